@@ -1,0 +1,34 @@
+#include "base/app_folder.h"
+
+#include <cstdlib>
+
+namespace nubrel {
+
+namespace {
+
+std::filesystem::path absolute_from_env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return {};
+  std::filesystem::path path(value);
+  return path.is_absolute() ? path : std::filesystem::path();
+}
+
+}  // namespace
+
+Result<std::filesystem::path> resolve_app_data_dir() {
+  if (auto data_home = absolute_from_env("XDG_DATA_HOME"); !data_home.empty()) {
+    return data_home / kAppIdentifier;
+  }
+  if (auto home = absolute_from_env("HOME"); !home.empty()) {
+    return home / ".local" / "share" / kAppIdentifier;
+  }
+  return error("config_unavailable");
+}
+
+std::filesystem::path legacy_app_data_dir(const std::filesystem::path& app_folder) {
+  auto parent = app_folder.parent_path();
+  if (parent.empty() || parent == app_folder) return {};
+  return parent / kLegacyAppIdentifier;
+}
+
+}  // namespace nubrel

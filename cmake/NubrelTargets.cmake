@@ -1,0 +1,38 @@
+include(GoogleTest)
+
+# nubrel_library(NAME SOURCES ... [DEPS ...]): one static library per folder, its public headers
+# reached as "folder/header.h" from the project root.
+function(nubrel_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# nubrel_tests(NAME SOURCES ... [DEPS ...] [LABEL unit|integration|gui] [ENVIRONMENT ...]):
+# one GoogleTest binary per library; every test case becomes one CTest test.
+function(nubrel_tests name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  if(NUBREL_UNIT_ONLY AND NOT ARG_LABEL STREQUAL "unit")
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${ARG_ENVIRONMENT}")
+endfunction()
+
+# nubrel_benchmark(NAME SOURCES ... [DEPS ...]): built with the project, run by scripts/bench.
+function(nubrel_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NUBREL_UNIT_ONLY)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY NUBREL_BENCHMARKS ${name})
+endfunction()
