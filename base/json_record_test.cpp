@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "base/testing/read_outcome.h"
+
 namespace nubrel {
 namespace {
 
@@ -50,20 +52,8 @@ const JsonRecordTable<Lamp>& json_record_table(JsonTag<Lamp>) {
   return table;
 }
 
-std::string read_message(std::string_view text) {
-  auto json = parse_json_text(text);
-  EXPECT_TRUE(json.ok()) << text;
-  if (!json.ok()) return "unparsable";
-  auto lamp = from_json_value<Lamp>(*json);
-  return lamp.ok() ? "ok" : lamp.error().text();
-}
-
 TEST(JsonRecord, ReaderMessages) {
-  struct Case {
-    std::string_view text;
-    std::string_view message;
-  };
-  const Case cases[] = {
+  const testing::ReadCase cases[] = {
       {R"({"on":true,"code":1})", "ok"},
       {R"({"code":1})", "missing field `on`"},
       {R"({})", "missing field `on`"},
@@ -108,7 +98,7 @@ TEST(JsonRecord, ReaderMessages) {
       {R"([true,7,1,"#0",null,0,"DIM","LEFT",[],null])", "ok"},
       {R"([true,7,1,"#0",null,0,"DIM","LEFT",[],null,0])", "invalid length 11, expected fewer elements in array"},
   };
-  for (const auto& c : cases) EXPECT_EQ(read_message(c.text), c.message) << c.text;
+  testing::expect_read_outcomes<Lamp>(cases);
 }
 
 TEST(JsonRecord, RepeatedKeyInTextKeepsTheLastValue) {
