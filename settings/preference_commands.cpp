@@ -139,7 +139,8 @@ Result<std::string> save_preferences_command(PreferenceServices& services, Prefe
 Result<std::string> set_participant_volume_command(PreferenceServices& services,
                                                    std::string_view participant_id, float gain) {
   auto participant = parse_uuid(participant_id);
-  if (!participant.ok() || !std::isfinite(gain) || !within(gain, 0, 2)) return error("invalid_preferences");
+  if (!participant.ok() || !std::isfinite(gain) || !within(gain, 0, 2))
+    return error("invalid_preferences");
   // The mixer knows participants by their canonical UUID text.
   std::string key = uuid_text(*participant);
 

@@ -42,8 +42,10 @@ TEST_F(PreferenceCommands, SaveRefusesEveryBrokenLimitAndChangesNothing) {
       {"dsp gain 3", [](Preferences& p) { p.dsp.gain = 3.0f; }, true},
       {"dsp gain 3.5", [](Preferences& p) { p.dsp.gain = 3.5f; }, false},
       {"dsp gain below 0", [](Preferences& p) { p.dsp.gain = -0.001f; }, false},
-      {"threshold -100", [](Preferences& p) { p.dsp.voice_activation_threshold_db = -100.0f; }, true},
-      {"threshold -100.5", [](Preferences& p) { p.dsp.voice_activation_threshold_db = -100.5f; }, false},
+      {"threshold -100", [](Preferences& p) { p.dsp.voice_activation_threshold_db = -100.0f; },
+       true},
+      {"threshold -100.5", [](Preferences& p) { p.dsp.voice_activation_threshold_db = -100.5f; },
+       false},
       {"threshold 0.5", [](Preferences& p) { p.dsp.voice_activation_threshold_db = 0.5f; }, false},
       {"threshold NaN", [&](Preferences& p) { p.dsp.voice_activation_threshold_db = kNan; }, false},
       {"attenuation -60", [](Preferences& p) { p.dsp.tx_attenuation_db = -60.0f; }, true},
@@ -55,22 +57,34 @@ TEST_F(PreferenceCommands, SaveRefusesEveryBrokenLimitAndChangesNothing) {
       {"height 23", [](Preferences& p) { p.overlay_options.height = 23.0; }, false},
       {"text scale 2.5", [](Preferences& p) { p.overlay_options.text_scale = 2.5; }, true},
       {"text scale 0.4", [](Preferences& p) { p.overlay_options.text_scale = 0.4; }, false},
-      {"network gain 6", [&](Preferences& p) { p.network_settings["a"] = BusSettings{6.0f}; }, true},
-      {"network gain 6.5", [&](Preferences& p) { p.network_settings["a"] = BusSettings{6.5f}; }, false},
+      {"network gain 6", [&](Preferences& p) { p.network_settings["a"] = BusSettings{6.0f}; },
+       true},
+      {"network gain 6.5", [&](Preferences& p) { p.network_settings["a"] = BusSettings{6.5f}; },
+       false},
       {"network pan infinite",
        [&](Preferences& p) { p.network_settings["a"] = BusSettings{1.0f, kInf}; }, false},
       {"network duck NaN",
-       [&](Preferences& p) { p.network_settings["a"] = BusSettings{1.0f, 0.0f, false, 0, MixPolicy::duck, kNan}; },
+       [&](Preferences& p) {
+         p.network_settings["a"] = BusSettings{1.0f, 0.0f, false, 0, MixPolicy::duck, kNan};
+       },
        false},
-      {"participant volume 2", [](Preferences& p) { p.participant_volumes[std::string(kParticipant)] = 2.0f; }, true},
+      {"participant volume 2",
+       [](Preferences& p) { p.participant_volumes[std::string(kParticipant)] = 2.0f; }, true},
       {"participant volume 2.0000002",
-       [](Preferences& p) { p.participant_volumes[std::string(kParticipant)] = 2.0000002f; }, false},
-      {"participant key not a UUID", [](Preferences& p) { p.participant_volumes["bob"] = 1.0f; }, false},
-      {"participant key braced", [](Preferences& p) { p.participant_volumes["{2F1C4E0A-9B7D-4C1E-8F3A-5D6B7C8D9E0F}"] = 1.0f; }, true},
+       [](Preferences& p) { p.participant_volumes[std::string(kParticipant)] = 2.0000002f; },
+       false},
+      {"participant key not a UUID", [](Preferences& p) { p.participant_volumes["bob"] = 1.0f; },
+       false},
+      {"participant key braced",
+       [](Preferences& p) {
+         p.participant_volumes["{2F1C4E0A-9B7D-4C1E-8F3A-5D6B7C8D9E0F}"] = 1.0f;
+       },
+       true},
       {"radio volume 2", [](Preferences& p) { p.radio_broadcast_volume = 2.0f; }, true},
       {"radio volume 2.5", [](Preferences& p) { p.radio_broadcast_volume = 2.5f; }, false},
       {"radio volume infinite", [&](Preferences& p) { p.radio_broadcast_volume = kInf; }, false},
-      {"overlay opacity NaN", [](Preferences& p) { p.overlay_options.opacity = std::nan(""); }, false},
+      {"overlay opacity NaN", [](Preferences& p) { p.overlay_options.opacity = std::nan(""); },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,7 +199,8 @@ TEST_F(PreferenceCommands, ParticipantVolumes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.participant) + " " + std::to_string(c.gain));
     testing::RecordingWorld world;
-    world.prefs.with([](Preferences& p) { p.participant_volumes[std::string(kParticipant)] = 0.25f; });
+    world.prefs.with(
+        [](Preferences& p) { p.participant_volumes[std::string(kParticipant)] = 0.25f; });
     auto result = set_participant_volume_command(world.context, c.participant, c.gain);
     auto volumes = world.prefs.copy().participant_volumes;
     if (c.outcome == "invalid_preferences") {
@@ -201,10 +216,11 @@ TEST_F(PreferenceCommands, ParticipantVolumes) {
       EXPECT_EQ(volumes.at(std::string(kParticipant)), c.gain);
     }
     EXPECT_EQ(world.log.entries(),
-              (std::vector<std::string>{"apply_participant_volume " + std::string(kParticipant) + " " +
-                                            format_f32(c.gain),
+              (std::vector<std::string>{"apply_participant_volume " + std::string(kParticipant) +
+                                            " " + format_f32(c.gain),
                                         "event preferences-updated"}));
-    EXPECT_EQ(parse_preferences_text(app_file_text(kPreferencesFile))->participant_volumes, volumes);
+    EXPECT_EQ(parse_preferences_text(app_file_text(kPreferencesFile))->participant_volumes,
+              volumes);
   }
 }
 
@@ -263,10 +279,18 @@ TEST_F(PreferenceCommands, PreferencesFillsBindingTextsInTheReplyOnly) {
   auto stored = world.prefs.copy();
   auto reply = *preferences_from_json_value(*parse_json_text(preferences_command(world.context)));
   EXPECT_EQ(world.prefs.copy(), stored);
-  EXPECT_EQ(reply.bindings[0], (Binding{"raw:kbd", 65, "common", {17, 16}, {"Ctrl", "Shift"}, "Ctrl+Shift+KeyA",
-                                        "raw:kbd", "KeyA"}));
-  EXPECT_EQ(reply.bindings[1], (Binding{"raw:gone", 259, "next", {}, {}, std::nullopt, "Stored", "Mouse 4"}));
-  EXPECT_EQ(reply.bindings[2], (Binding{"raw:gone", 17, "previous", {}, {}, "Kept", std::nullopt, "Ctrl"}));
+  EXPECT_EQ(reply.bindings[0], (Binding{"raw:kbd",
+                                        65,
+                                        "common",
+                                        {17, 16},
+                                        {"Ctrl", "Shift"},
+                                        "Ctrl+Shift+KeyA",
+                                        "raw:kbd",
+                                        "KeyA"}));
+  EXPECT_EQ(reply.bindings[1],
+            (Binding{"raw:gone", 259, "next", {}, {}, std::nullopt, "Stored", "Mouse 4"}));
+  EXPECT_EQ(reply.bindings[2],
+            (Binding{"raw:gone", 17, "previous", {}, {}, "Kept", std::nullopt, "Ctrl"}));
 }
 
 }  // namespace

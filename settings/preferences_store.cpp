@@ -35,7 +35,8 @@ std::optional<Candidate> first_valid_in(const std::filesystem::path& folder) {
   bool from_backup = false;
   for (const char* name : {kPreferencesFile, kPreferencesBackupFile}) {
     if (auto bytes = read_whole_file(folder / name)) {
-      if (auto preferences = parse_preferences_text(*bytes)) return Candidate{std::move(*preferences), from_backup};
+      if (auto preferences = parse_preferences_text(*bytes))
+        return Candidate{std::move(*preferences), from_backup};
     }
     from_backup = true;
   }
@@ -47,7 +48,8 @@ std::atomic<std::uint64_t> save_counter{0};
 
 std::filesystem::path temporary_path(const std::filesystem::path& folder, std::string_view stem,
                                      std::uint64_t counter) {
-  return folder / (std::string(stem) + "." + std::to_string(::getpid()) + "." + std::to_string(counter) + ".tmp");
+  return folder / (std::string(stem) + "." + std::to_string(::getpid()) + "." +
+                   std::to_string(counter) + ".tmp");
 }
 
 // Side copies (backup, unreadable keepsake) never fail a save; a failed one removes its
@@ -103,7 +105,9 @@ LoadedPreferences load_preferences(const std::filesystem::path& app_folder) {
   auto current = first_valid_in(app_folder);
   std::optional<Candidate> legacy;
   auto legacy_folder = legacy_app_data_dir(app_folder);
-  auto find_legacy = [&] { return legacy_folder.empty() ? std::nullopt : first_valid_in(legacy_folder); };
+  auto find_legacy = [&] {
+    return legacy_folder.empty() ? std::nullopt : first_valid_in(legacy_folder);
+  };
 
   if (!current) {
     legacy = find_legacy();
@@ -111,7 +115,8 @@ LoadedPreferences load_preferences(const std::filesystem::path& app_folder) {
     legacy->preferences.legacy_config_imported = true;
     return {std::move(legacy->preferences), true};
   }
-  if (current->preferences.legacy_config_imported) return {std::move(current->preferences), current->from_backup};
+  if (current->preferences.legacy_config_imported)
+    return {std::move(current->preferences), current->from_backup};
   legacy = find_legacy();
   if (!legacy) {
     current->preferences.legacy_config_imported = true;
@@ -127,7 +132,8 @@ Preferences merge_legacy_preferences(const Preferences& current, const Preferenc
   bool took_network_settings = false;
   for (const auto& [key, legacy_value] : old.items()) {
     if (key == "schema_version" || key == "legacy_config_imported") continue;
-    bool take = merged.contains(key) ? defaults.contains(key) && defaults[key] == merged[key] : !defaults.contains(key);
+    bool take = merged.contains(key) ? defaults.contains(key) && defaults[key] == merged[key]
+                                     : !defaults.contains(key);
     if (!take) continue;
     merged[key] = legacy_value;
     took_network_settings |= key == "network_settings";
@@ -146,7 +152,8 @@ Preferences merge_legacy_preferences(const Preferences& current, const Preferenc
 bool normalize_loaded_preferences(Preferences& preferences) {
   bool recalibrated = false;
   if (!preferences.voice_level_calibrated) {
-    for (auto& [key, bus] : preferences.network_settings) bus.gain = std::clamp(bus.gain / 6.0f, 0.0f, 1.0f);
+    for (auto& [key, bus] : preferences.network_settings)
+      bus.gain = std::clamp(bus.gain / 6.0f, 0.0f, 1.0f);
     preferences.dsp.automatic_gain = true;
     preferences.voice_level_calibrated = true;
     recalibrated = true;

@@ -15,8 +15,9 @@ using PreferencesStore = testing::AppFolderTest;
 constexpr std::string_view kUnreadable = "{\"language\": ";
 
 std::string stored(std::string_view language, bool imported) {
-  return std::string(R"({"language":")") + std::string(language) + R"(","legacy_config_imported":)" +
-         (imported ? "true" : "false") + R"(,"voice_level_calibrated":true})";
+  return std::string(R"({"language":")") + std::string(language) +
+         R"(","legacy_config_imported":)" + (imported ? "true" : "false") +
+         R"(,"voice_level_calibrated":true})";
 }
 
 TEST_F(PreferencesStore, LoadDecisionTable) {
@@ -29,14 +30,18 @@ TEST_F(PreferencesStore, LoadDecisionTable) {
   const Case cases[] = {
       {"nothing anywhere", "", "", "", "", "en", false},
       {"only legacy", "", "", stored("leg", false), "", "leg", true},
-      {"legacy backup when its main is unreadable", "", "", std::string(kUnreadable), stored("legbak", true),
-       "legbak", true},
-      {"imported current, legacy discarded", stored("cur", true), "", stored("leg", false), "", "cur", false},
-      {"imported backup", std::string(kUnreadable), stored("bak", true), stored("leg", false), "", "bak", true},
+      {"legacy backup when its main is unreadable", "", "", std::string(kUnreadable),
+       stored("legbak", true), "legbak", true},
+      {"imported current, legacy discarded", stored("cur", true), "", stored("leg", false), "",
+       "cur", false},
+      {"imported backup", std::string(kUnreadable), stored("bak", true), stored("leg", false), "",
+       "bak", true},
       {"not imported, no legacy", stored("cur", false), "", "", "", "cur", true},
-      {"schema 2 falls back to the backup", R"({"schema_version":2})", stored("bak", true), "", "", "bak", true},
+      {"schema 2 falls back to the backup", R"({"schema_version":2})", stored("bak", true), "", "",
+       "bak", true},
       {"schema 2 without backup", R"({"schema_version":2})", "", "", "", "en", false},
-      {"not imported with legacy merges", stored("cur", false), "", stored("leg", false), "", "cur", true},
+      {"not imported with legacy merges", stored("cur", false), "", stored("leg", false), "", "cur",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,10 +82,11 @@ TEST_F(PreferencesStore, MergedNetworkGainsAreRecalibratedOnlyWhenTheLegacyRecor
   const Case cases[] = {{true, 3.0f, false}, {false, 0.5f, true}};
   for (const auto& c : cases) {
     write_app_file(kPreferencesFile, R"({"language":"fr"})");
-    write_legacy_file(kPreferencesFile,
-                      std::string(R"({"voice_level_calibrated":)") + (c.legacy_calibrated ? "true" : "false") +
-                          R"(,"network_settings":{"a":{"gain":3,"pan":0,"muted":false,"priority":0,)"
-                          R"("policy":"MIX","duck_db":-12}}})");
+    write_legacy_file(
+        kPreferencesFile,
+        std::string(R"({"voice_level_calibrated":)") + (c.legacy_calibrated ? "true" : "false") +
+            R"(,"network_settings":{"a":{"gain":3,"pan":0,"muted":false,"priority":0,)"
+            R"("policy":"MIX","duck_db":-12}}})");
     auto loaded = load_preferences(app_folder());
     EXPECT_EQ(normalize_loaded_preferences(loaded.preferences), c.recalibrated);
     EXPECT_EQ(loaded.preferences.network_settings.at("a").gain, c.gain_after_start);
@@ -132,7 +138,8 @@ TEST_F(PreferencesStore, FirstSaveWritesBothFilesAndTheBackupThenLagsOneSave) {
   auto first = indented_text(default_preferences());
   EXPECT_EQ(app_file_text(kPreferencesFile), first);
   EXPECT_EQ(app_file_text(kPreferencesBackupFile), first);
-  EXPECT_EQ(std::filesystem::status(app_file(kPreferencesFile)).permissions() & std::filesystem::perms::all,
+  EXPECT_EQ(std::filesystem::status(app_file(kPreferencesFile)).permissions() &
+                std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   for (std::string language : {"fr", "de"}) {
@@ -189,7 +196,8 @@ TEST_F(PreferencesStore, AFaultAtAnySaveStepKeepsBothFilesAndLeavesNoTemporaryFi
     EXPECT_EQ(saved.error(), "config_unavailable");
     EXPECT_EQ(app_file_text(kPreferencesFile), main_before);
     EXPECT_EQ(app_file_text(kPreferencesBackupFile), backup_before);
-    EXPECT_EQ(app_file_names(), (std::vector<std::string>{kPreferencesBackupFile, kPreferencesFile}));
+    EXPECT_EQ(app_file_names(),
+              (std::vector<std::string>{kPreferencesBackupFile, kPreferencesFile}));
   }
 }
 
@@ -211,7 +219,8 @@ TEST_F(PreferencesStore, ConcurrentSavesLeaveOneValidFileEqualToTheLastRecord) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&prefs, t] {
       for (int i = 0; i < 20; ++i) {
-        prefs.with([&](Preferences& p) { p.language = std::to_string(t) + "-" + std::to_string(i); });
+        prefs.with(
+            [&](Preferences& p) { p.language = std::to_string(t) + "-" + std::to_string(i); });
         EXPECT_TRUE(write_preferences(prefs).ok());
       }
     });

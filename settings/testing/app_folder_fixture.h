@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -33,7 +32,9 @@ class AppFolderTest : public ::testing::Test {
   std::filesystem::path legacy_folder() const { return temp_.path() / "fr.torvane.nubrel"; }
   std::filesystem::path app_file(std::string_view name) const { return app_folder() / name; }
 
-  void write_app_file(std::string_view name, std::string_view bytes) const { write_file(app_file(name), bytes); }
+  void write_app_file(std::string_view name, std::string_view bytes) const {
+    write_file(app_file(name), bytes);
+  }
   void write_legacy_file(std::string_view name, std::string_view bytes) const {
     std::filesystem::create_directories(legacy_folder());
     write_file(legacy_folder() / name, bytes);

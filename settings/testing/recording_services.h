@@ -30,7 +30,8 @@ class RecordingAudioEngine final : public PreferenceAudioEngine {
  public:
   explicit RecordingAudioEngine(CallLog& log) : log_(log) {}
   void set_voice_activation_network(std::optional<Uuid> network) override {
-    log_.add("set_voice_activation_network " + (network ? uuid_text(*network) : std::string("none")));
+    log_.add("set_voice_activation_network " +
+             (network ? uuid_text(*network) : std::string("none")));
   }
   void set_ptt_target(std::optional<Uuid> network) override {
     log_.add("set_ptt_target " + (network ? uuid_text(*network) : std::string("none")));
@@ -44,7 +45,9 @@ class RecordingAudioEngine final : public PreferenceAudioEngine {
   void apply_participant_volume(const std::string& participant, float gain) override {
     log_.add("apply_participant_volume " + participant + " " + format_f32(gain));
   }
-  void set_capture_settings(const Dsp& dsp) override { log_.add("set_capture_settings " + format_f32(dsp.gain)); }
+  void set_capture_settings(const Dsp& dsp) override {
+    log_.add("set_capture_settings " + format_f32(dsp.gain));
+  }
   void play_network_change_cue() override { log_.add("play_network_change_cue"); }
 
  private:
@@ -59,7 +62,9 @@ class RecordingServices final : public PttLatchReset,
  public:
   explicit RecordingServices(CallLog& log) : log_(log) {}
   void clear_ptt_latch() override { log_.add("clear_ptt_latch"); }
-  void set_broadcast_gain(float gain) override { log_.add("set_broadcast_gain " + format_f32(gain)); }
+  void set_broadcast_gain(float gain) override {
+    log_.add("set_broadcast_gain " + format_f32(gain));
+  }
   Status refresh_organizations() override {
     log_.add("refresh_organizations");
     if (refresh_failure.empty()) return {};
@@ -93,7 +98,8 @@ struct RecordingWorld {
   Guarded<std::string> user_name;
   RecordingAudioEngine engine{log};
   RecordingServices services{log};
-  PreferenceServices context{prefs, user_name, services, engine, services, services, services, services};
+  PreferenceServices context{prefs,    user_name, services, engine,
+                             services, services,  services, services};
 };
 
 }  // namespace nubrel::testing
