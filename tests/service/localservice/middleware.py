@@ -27,7 +27,10 @@ def parsed_body(raw):
 @web.middleware
 async def record(request, handler):
     service = request.app[SERVICE]
-    raw = await request.read() if request.can_read_body else b""
+    try:
+        raw = await request.read() if request.can_read_body else b""
+    except web.HTTPRequestEntityTooLarge:
+        return json_response({"code": "payload_too_large"}, status=413)
     service.sequence += 1
     service.recorded.append(
         {
