@@ -72,15 +72,15 @@ class LocalService:
         return await self.http.ws_connect(self.ws_url, ssl=self.ssl)
 
 
-@pytest.fixture(scope="session")
-def service_process(tmp_path_factory):
-    data = tmp_path_factory.mktemp("service")
+def start_service(data, *extra):
+    """The service process and its ready file's content once it listens."""
     ready = data / "ready.json"
+    ready.unlink(missing_ok=True)
     environment = dict(os.environ, NUBREL_LIVEKIT_URL=LIVEKIT_URL, NUBREL_LIVEKIT_KEY=LIVEKIT_KEY,
                        NUBREL_LIVEKIT_SECRET=LIVEKIT_SECRET)
     process = subprocess.Popen(
         [sys.executable, str(HERE / "serve.py"), "--port", "0", "--control-port", "0", "--data", str(data),
-         "--ready-file", str(ready), "--fresh"],
+         "--ready-file", str(ready), *extra],
         env=environment,
     )
     deadline = time.monotonic() + 20
@@ -88,9 +88,19 @@ def service_process(tmp_path_factory):
         assert process.poll() is None, "the local service ended before it was ready"
         assert time.monotonic() < deadline, "the local service did not become ready"
         time.sleep(0.05)
-    yield json.loads(ready.read_text())
+    return process, json.loads(ready.read_text())
+
+
+def stop_service(process):
     process.terminate()
-    process.wait(timeout=10)
+    assert process.wait(timeout=10) == 0
+
+
+@pytest.fixture(scope="session")
+def service_process(tmp_path_factory):
+    process, info = start_service(tmp_path_factory.mktemp("service"), "--fresh")
+    yield info
+    stop_service(process)
 
 
 @pytest.fixture
