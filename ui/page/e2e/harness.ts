@@ -71,6 +71,8 @@ export interface FakePage {
   calls: () => Promise<Call[]>;
   names: () => Promise<string[]>;
   emit: (name: string, payload: unknown) => Promise<void>;
+  // Closes the page; console errors (policy violations among them) fail the test.
+  close: () => Promise<void>;
 }
 
 export async function openPage(context: BrowserContext, url: string, config: FakeConfig): Promise<FakePage> {
@@ -88,6 +90,10 @@ export async function openPage(context: BrowserContext, url: string, config: Fak
     names: async () => (await calls()).map((call) => (call.name === "listen" ? `listen ${call.args.event}` : call.name === "api" ? `api ${call.args.path}` : call.name)),
     emit: (name, payload) =>
       page.evaluate(([event, data]) => (window as unknown as { fakeNative: { emit: (n: unknown, p: unknown) => void } }).fakeNative.emit(event, data), [name, payload] as const),
+    close: async () => {
+      await page.close();
+      if (problems.length > 0) throw new Error(`console errors: ${problems.join("; ")}`);
+    },
   };
 }
 

@@ -88,7 +88,7 @@ describe("start-up", () => {
     expect(await page.locator(".login-version").textContent()).toBe("NUBREL · 0.5.5");
     expect(await page.locator(".window-title span").textContent()).toBe("NUBREL · 0.5.5");
     await page.screenshot({ path: join(artifacts, "sign-in.png") });
-    await page.close();
+    await fake.close();
   });
 
   it("shows French texts when the stored language is fr", async () => {
@@ -99,7 +99,7 @@ describe("start-up", () => {
     expect(await page.evaluate(() => document.documentElement.lang)).toBe("fr");
     await page.getByLabel("Langue").selectOption("en");
     await page.getByRole("heading", { name: "Welcome aboard." }).waitFor();
-    await page.close();
+    await fake.close();
   });
 });
 
@@ -125,7 +125,7 @@ describe("sign-in", () => {
     expect(await page.locator(".identity .avatar").textContent()).toBe("Ad");
     expect(await page.locator(".connection").textContent()).toContain("Connected");
     await page.screenshot({ path: join(artifacts, "frame.png") });
-    await page.close();
+    await fake.close();
   });
 
   it("with two eligible organisations and none saved shows the chooser", async () => {
@@ -140,7 +140,7 @@ describe("sign-in", () => {
     await chooser.selectOption("alpha");
     await page.getByRole("navigation").waitFor();
     expect(await page.getByRole("heading", { name: "Set up your audio" }).count()).toBe(0);
-    await page.close();
+    await fake.close();
   });
 
   it.each([
@@ -154,7 +154,7 @@ describe("sign-in", () => {
     expect(await alert.locator("span").textContent()).toBe(text);
     await fake.page.getByRole("button", { name: "Cancel" }).click();
     expect(await alert.count()).toBe(0);
-    await fake.page.close();
+    await fake.close();
   });
 });
 
@@ -177,7 +177,7 @@ describe("open space", () => {
     await page.getByRole("button", { name: "Leave network Open-Nubrel" }).click();
     await page.getByRole("heading", { name: "Welcome aboard." }).or(page.getByRole("heading", { name: "Set up your audio" })).waitFor();
     expect(saved(await fake.calls()).find((record) => record.open_nubrel_token === null)).toMatchObject({ organization: null });
-    await page.close();
+    await fake.close();
   });
 });
 
@@ -204,6 +204,29 @@ describe("title bar", () => {
     ]);
     await fake.emit("window-resized", null);
     await expect.poll(async () => (await windowCalls()).length).toBe(8);
-    await page.close();
+    await fake.close();
+  });
+});
+
+describe("updates", () => {
+  it("offers an update found at start, keeps its notice after Later and shows a refused install", async () => {
+    const replies = { ...config().replies, check_update: { available: true, version: "0.6.0" }, install_update: { error: "update_deferred" } };
+    const fake = await openPage(context, server.url, config({ signedIn: true, replies, preferences: { ...defaultPreferences, setup_completed: true } }));
+    const { page } = fake;
+    const splash = page.getByRole("dialog", { name: "Check for updates" });
+    await splash.getByRole("heading", { name: "A new version of NUBREL is available" }).waitFor();
+    expect(await splash.locator(".muted").textContent()).toBe("0.6.0");
+    await splash.getByRole("button", { name: "Later" }).click();
+    const notice = page.getByRole("status");
+    await notice.waitFor();
+    expect(await notice.textContent()).toContain("A new version of NUBREL is available · 0.6.0");
+    await notice.getByRole("button", { name: "Install and restart" }).click();
+    await splash.getByRole("heading", { name: "The update check failed" }).waitFor();
+    expect(await page.getByRole("alert").locator("span").textContent()).toBe("Stop transmitting before installing the update.");
+    await splash.getByRole("button", { name: "Close" }).click();
+    await fake.emit("minimum-version", true);
+    await page.getByRole("alert").filter({ hasText: "Update required" }).getByRole("button", { name: "Check for updates" }).click();
+    expect(await page.locator(".page-header h1").textContent()).toBe("Settings");
+    await fake.close();
   });
 });

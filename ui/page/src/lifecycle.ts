@@ -127,7 +127,8 @@ export async function refreshOrganization(ctx: PageContext): Promise<void> {
 export function keepActiveNetworkJoined(ctx: PageContext): void {
   const { preferences, networks } = ctx.store.get();
   const active = preferences.active_network;
-  if (!active) return;
+  // Before the first network list arrives there is nothing to check against.
+  if (!active || networks.length === 0) return;
   if (networks.some((network) => network.id === active && network.joined === true)) return;
   savePreferences(ctx, { ...preferences, active_network: null }).catch(() => {});
 }
