@@ -194,18 +194,18 @@ async def set_version(request):
     return json_response({"minimum_client_version": value})
 
 
-def stored(service, kind, key):
-    item = service.store.state[kind].get(key)
+async def stored_change(request, kind, key_name="id"):
+    """The service, the stored item the path names and the change asked for."""
+    service = service_of(request)
+    item = service.store.state[kind].get(request.match_info[key_name])
     if item is None:
         raise not_found(f"{kind[:-1]}_not_found")
-    return item
+    return service, item, await body.json_object(request)
 
 
 async def change_network(request):
     """Fields as the member sees them, "rights" {user: {rx, tx} or null}, "joined" {user: bool}."""
-    service = service_of(request)
-    network = stored(service, "networks", request.match_info["id"])
-    order = await body.json_object(request)
+    service, network, order = await stored_change(request, "networks")
     network.update({k: v for k, v in order.items() if k in NETWORK_FIELDS})
     for user_id, entry in order.get("rights", {}).items():
         if entry is None:
@@ -224,9 +224,7 @@ async def change_network(request):
 
 async def change_organization(request):
     """"service_available", "client_access", "name", and "members" {user: fields or null}."""
-    service = service_of(request)
-    organization = stored(service, "organizations", request.match_info["id"])
-    order = await body.json_object(request)
+    service, organization, order = await stored_change(request, "organizations")
     organization.update({k: v for k, v in order.items() if k in ("service_available", "client_access", "name")})
     members = organization.setdefault("members", {})
     for user_id, fields in order.get("members", {}).items():
@@ -240,9 +238,7 @@ async def change_organization(request):
 
 async def change_operation(request):
     """"state", "access_policy", and "participants" {user: state or null}."""
-    service = service_of(request)
-    operation = stored(service, "operations", request.match_info["id"])
-    order = await body.json_object(request)
+    service, operation, order = await stored_change(request, "operations")
     operation.update({k: v for k, v in order.items() if k in ("state", "access_policy", "name")})
     for user_id, state in order.get("participants", {}).items():
         if state == "APPROVED":
@@ -256,9 +252,7 @@ async def change_operation(request):
 
 
 async def change_station(request):
-    service = service_of(request)
-    station = stored(service, "stations", request.match_info["organization_id"])
-    order = await body.json_object(request)
+    service, station, order = await stored_change(request, "stations", "organization_id")
     station.update({k: v for k, v in order.items() if k in STATION_FIELDS})
     service.store.changed(station["organization_id"], "radio_state")
     return json_response(station)
