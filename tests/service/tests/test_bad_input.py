@@ -20,6 +20,8 @@ async def test_malformed_requests_answer_4xx_with_a_code_and_the_service_stays_u
         ("GET", "/api/v1/me/networks?organization_id=abc", None, 400, "invalid_field"),
         ("POST", "/api/v1/auth/exchange", b'{"state": 1, "verifier": null}', 400, "invalid_state"),
         ("POST", "/api/v1/auth/session/refresh", b'{"refresh_token": 7}', 400, "invalid_field"),
+        ("POST", "/api/v1/auth/session/refresh", '{"refresh_token": "\u00e9t\u00e9"}'.encode(), 401,
+         "session_expired"),
         ("POST", "/api/v1/radio/transfers/chunk", b'{"organization_id": "%s", "transfer_id": "x"}'
          % ORG.encode(), 404, "transfer_not_found"),
         ("GET", "/api/v1/nowhere", None, 404, "not_found"),
