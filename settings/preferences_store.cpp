@@ -130,6 +130,7 @@ Preferences merge_legacy_preferences(const Preferences& current, const Preferenc
   Json merged = preferences_to_json_value(current);
   Json old = preferences_to_json_value(legacy);
   bool took_network_settings = false;
+  bool took_overlay_options = false;
   for (const auto& [key, legacy_value] : old.items()) {
     if (key == "schema_version" || key == "legacy_config_imported") continue;
     bool take = merged.contains(key) ? defaults.contains(key) && defaults[key] == merged[key]
@@ -137,13 +138,19 @@ Preferences merge_legacy_preferences(const Preferences& current, const Preferenc
     if (!take) continue;
     merged[key] = legacy_value;
     took_network_settings |= key == "network_settings";
+    took_overlay_options |= key == "overlay_options";
   }
   // Gains taken from the legacy record are as calibrated as that record says; keeping the
   // current flag would divide already calibrated gains once more.
   if (took_network_settings) merged["voice_level_calibrated"] = old["voice_level_calibrated"];
   merged["legacy_config_imported"] = true;
   auto read = preferences_from_json_value(merged);
-  if (read.ok()) return std::move(*read);
+  if (read.ok()) {
+    // The overlay's legacy scale is never written, so it does not travel through the values.
+    read->overlay_options.scale =
+        took_overlay_options ? legacy.overlay_options.scale : current.overlay_options.scale;
+    return std::move(*read);
+  }
   Preferences unmerged = current;
   unmerged.legacy_config_imported = true;
   return unmerged;

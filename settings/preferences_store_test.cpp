@@ -73,6 +73,18 @@ TEST_F(PreferencesStore, MergeKeepsWhatTheUserChangedAndFillsTheRestFromLegacy) 
   EXPECT_TRUE(loaded.changed);
 }
 
+TEST_F(PreferencesStore, MergeKeepsTheLegacyOverlayScaleOfTheOverlayOptionsItTakes) {
+  write_app_file(kPreferencesFile, R"({"language":"fr"})");
+  write_legacy_file(
+      kPreferencesFile,
+      R"({"overlay_options":{"locked":false,"opacity":0.5,"x":1,"y":2,"scale":1.5}})");
+  auto loaded = load_preferences(app_folder());
+  EXPECT_EQ(loaded.preferences.overlay_options.scale, 1.5);
+  normalize_loaded_preferences(loaded.preferences);
+  EXPECT_EQ(loaded.preferences.overlay_options.width, 570.0);
+  EXPECT_FALSE(loaded.preferences.overlay_options.locked);
+}
+
 TEST_F(PreferencesStore, MergedNetworkGainsAreRecalibratedOnlyWhenTheLegacyRecordWasNot) {
   struct Case {
     bool legacy_calibrated;
