@@ -138,11 +138,10 @@ Result<std::string> save_preferences_command(PreferenceServices& services, Prefe
 
 Result<std::string> set_participant_volume_command(PreferenceServices& services,
                                                    std::string_view participant_id, float gain) {
-  auto participant = parse_uuid(participant_id);
-  if (!participant.ok() || !std::isfinite(gain) || !within(gain, 0, 2))
+  if (!parse_uuid(participant_id).ok() || !std::isfinite(gain) || !within(gain, 0, 2))
     return error("invalid_preferences");
-  // The mixer knows participants by their canonical UUID text.
-  std::string key = uuid_text(*participant);
+  // Kept as received: the mixer matches the participant's identity text byte for byte.
+  std::string key(participant_id);
 
   constexpr float kUnityTolerance = 1.1920929e-7f;
   Preferences changed = services.prefs.with([&](Preferences& preferences) {
