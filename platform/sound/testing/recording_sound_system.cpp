@@ -1,6 +1,7 @@
 #include "platform/sound/testing/recording_sound_system.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nubrel::sound::testing {
 
