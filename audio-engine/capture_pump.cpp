@@ -102,9 +102,10 @@ void CapturePump::on_frame(CaptureEngine& engine, CaptureFrame& frame) {
 
 std::thread start_capture_pump(std::weak_ptr<CaptureEngine> engine,
                                std::shared_ptr<CaptureQueue> queue,
-                               std::unique_ptr<NoiseSuppressor> suppressor) {
+                               DenoiserFactory make_denoiser) {
   return std::thread([engine = std::move(engine), queue = std::move(queue),
-                      pump = CapturePump(std::move(suppressor))]() mutable {
+                      make_denoiser = std::move(make_denoiser)] {
+    CapturePump pump(make_denoiser());
     CaptureFrame frame;
     while (true) {
       const CaptureQueue::Wait wait = queue->pop_for(kCaptureReceiveTimeout, frame);

@@ -31,6 +31,8 @@ CaptureFrame processed(CaptureFrame frame) {
   return frame;
 }
 
+std::unique_ptr<NoiseSuppressor> no_denoiser() { return nullptr; }
+
 class CapturePumpTest : public ::testing::Test {
  protected:
   CapturePumpTest() {
@@ -189,14 +191,14 @@ TEST_F(CapturePumpTest, ThreadPumpsQueuedFramesAndEndsWhenTheQueueCloses) {
   auto queue = std::make_shared<CaptureQueue>();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(queue->try_push(loud_frame()));
   queue->close();
-  start_capture_pump(shared, queue, nullptr).join();
+  start_capture_pump(shared, queue, no_denoiser).join();
   EXPECT_EQ(shared->sent_to(kNetworkA).size(), 3u);
 }
 
 TEST_F(CapturePumpTest, ThreadEndsAtTheFirstFrameAfterTheEngineIsGone) {
   auto shared = std::make_shared<FakeCaptureEngine>();
   auto queue = std::make_shared<CaptureQueue>();
-  std::thread pump_thread = start_capture_pump(shared, queue, nullptr);
+  std::thread pump_thread = start_capture_pump(shared, queue, no_denoiser);
   shared.reset();
   ASSERT_TRUE(queue->try_push(loud_frame()));
   pump_thread.join();

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace nubrel {
@@ -68,6 +69,14 @@ Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::st
   void* state = library->create(nullptr);
   if (!state) return unavailable;
   return std::unique_ptr<NoiseSuppressor>(new RnnoiseSuppressor(std::move(library), state));
+}
+
+std::unique_ptr<NoiseSuppressor> create_capture_denoiser() {
+  const std::string path = rnnoise_library_path();
+  auto suppressor = create_rnnoise_suppressor(path);
+  if (suppressor.ok()) return std::move(suppressor).value();
+  std::fprintf(stderr, "nubrel: noise suppression off, cannot load %s\n", path.c_str());
+  return nullptr;
 }
 
 }  // namespace nubrel

@@ -16,4 +16,8 @@ std::string rnnoise_library_path();
 // functions; the library stays loaded for as long as a suppressor made from it lives.
 Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::string& path);
 
+// The capture task's denoiser, or null (no suppression, voice probability 0) with one line on
+// standard error when RNNoise cannot be loaded.
+std::unique_ptr<NoiseSuppressor> create_capture_denoiser();
+
 }  // namespace nubrel
