@@ -10,7 +10,7 @@
 #include "audio-engine/testing/fake_capture_engine.h"
 #include "audio-engine/testing/test_signals.h"
 
-namespace nubrel {
+namespace nubrel::audio {
 namespace {
 
 constexpr std::size_t kInputFrames = 100;
@@ -69,6 +69,6 @@ BENCHMARK_CAPTURE(capture_chain, without_noise_suppression, false)
     ->DisplayAggregatesOnly(true);
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::audio
 
 BENCHMARK_MAIN();

@@ -8,17 +8,10 @@
 #include <vector>
 
 #include "audio-engine/capture_frame.h"
+#include "audio-engine/mix_records.h"
 #include "audio-engine/transmit_target.h"
 
-namespace nubrel {
-
-// The capture settings of the live signal-processing record.
-struct CaptureSettings {
-  float gain = 1.0f;
-  float voice_activation_threshold_db = -50.0f;
-  bool noise_suppression = false;
-  bool automatic_gain = true;
-};
+namespace nubrel::audio {
 
 // A room's native audio source: takes one 48 kHz mono frame and returns once it has it.
 class MicrophoneSource {
@@ -43,7 +36,7 @@ class CaptureEngine {
  public:
   virtual ~CaptureEngine() = default;
 
-  virtual CaptureSettings capture_settings() = 0;
+  virtual Dsp capture_settings() = 0;
   virtual TransmitTarget voice_activation_network() = 0;
   virtual TransmitTarget ptt_target() = 0;
   virtual bool microphone_muted() = 0;
@@ -62,4 +55,4 @@ class CaptureEngine {
   virtual std::vector<NetworkMicrophoneTrack> microphone_tracks() = 0;
 };
 
-}  // namespace nubrel
+}  // namespace nubrel::audio

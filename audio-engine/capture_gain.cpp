@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace nubrel {
+namespace nubrel::audio {
 namespace {
 
 constexpr float kMaxInputGain = 3.0f;
@@ -55,4 +55,4 @@ void process_capture_gain(float& agc_gain, const CaptureGainSettings& settings,
   }
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::audio

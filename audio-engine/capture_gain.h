@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace nubrel {
+namespace nubrel::audio {
 
 struct CaptureGainSettings {
   float gain = 1.0f;
@@ -19,4 +19,4 @@ void process_capture_gain(float& agc_gain, const CaptureGainSettings& settings,
 // Above the knee at 0.9 the magnitude bends towards 0.97 instead of clipping hard.
 float soft_clip(float x);
 
-}  // namespace nubrel
+}  // namespace nubrel::audio

@@ -7,7 +7,7 @@
 
 #include "audio-engine/capture_frame.h"
 
-namespace nubrel {
+namespace nubrel::audio {
 namespace {
 
 TEST(CaptureGain, AutomaticGainFollowsTheFrameLevel) {
@@ -60,4 +60,4 @@ TEST(CaptureGain, AppliesGainsAndBendsPeaksSoftly) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::audio

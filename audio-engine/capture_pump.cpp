@@ -7,7 +7,7 @@
 #include "audio-engine/capture_gain.h"
 #include "audio-engine/capture_level.h"
 
-namespace nubrel {
+namespace nubrel::audio {
 
 CapturePump::CapturePump(std::unique_ptr<NoiseSuppressor> suppressor)
     : suppressor_(std::move(suppressor)) {}
@@ -25,7 +25,7 @@ void CapturePump::on_timeout(CaptureEngine* engine) {
   reset_detection();
 }
 
-float CapturePump::suppress(const CaptureSettings& settings, bool voice_activation,
+float CapturePump::suppress(const Dsp& settings, bool voice_activation,
                             CaptureFrame& frame) {
   if (!suppressor_ || !(settings.noise_suppression || voice_activation)) return 0.0f;
   std::array<float, kCaptureFrameSamples> in;
@@ -84,7 +84,7 @@ void CapturePump::on_frame(CaptureEngine& engine, CaptureFrame& frame) {
   const float level = capture_level_dbfs(frame);
   engine.set_capture_level(true, level);
 
-  const CaptureSettings settings = engine.capture_settings();
+  const Dsp settings = engine.capture_settings();
   const float probability = suppress(settings, voice_activation.present, frame);
   process_capture_gain(agc_gain_, {settings.gain, settings.automatic_gain}, frame);
 
@@ -127,4 +127,4 @@ void apply_microphone_gate(CaptureEngine& engine, const TransmitTarget& transmit
   }
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::audio

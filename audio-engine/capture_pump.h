@@ -15,7 +15,7 @@
 #include "audio-engine/pre_roll.h"
 #include "audio-engine/voice_activation.h"
 
-namespace nubrel {
+namespace nubrel::audio {
 
 inline constexpr std::chrono::milliseconds kCaptureReceiveTimeout{100};
 
@@ -33,7 +33,7 @@ class CapturePump {
   std::size_t pre_roll_frames() const { return pre_roll_.size(); }
 
  private:
-  float suppress(const CaptureSettings& settings, bool voice_activation, CaptureFrame& frame);
+  float suppress(const Dsp& settings, bool voice_activation, CaptureFrame& frame);
   TransmitTarget decide(CaptureEngine& engine, const TransmitTarget& ptt,
                         const TransmitTarget& voice_activation);
   void send(CaptureEngine& engine, const TransmitTarget& target, bool va_start,
@@ -60,4 +60,4 @@ std::thread start_capture_pump(std::weak_ptr<CaptureEngine> engine,
 // Mutes every microphone track except the transmitted network's.
 void apply_microphone_gate(CaptureEngine& engine, const TransmitTarget& transmitting);
 
-}  // namespace nubrel
+}  // namespace nubrel::audio

@@ -9,7 +9,7 @@
 #include "audio-engine/testing/fake_capture_engine.h"
 #include "audio-engine/testing/scripted_suppressor.h"
 
-namespace nubrel {
+namespace nubrel::audio {
 namespace {
 
 using testing::FakeCaptureEngine;
@@ -214,4 +214,4 @@ TEST_F(CapturePumpTest, GateUnmutesOnlyTheTransmittedNetwork) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::audio

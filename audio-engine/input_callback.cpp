@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace nubrel {
+namespace nubrel::audio {
 
 std::uint32_t peak_to_millis(float peak) {
   const double scaled = static_cast<double>(peak) * 1000.0;
@@ -61,4 +61,4 @@ void InputCallbackState::finish_buffer(float peak) {
   peak_.store(peak_to_millis(peak), std::memory_order_relaxed);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::audio

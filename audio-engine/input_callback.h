@@ -18,7 +18,7 @@
 #include "audio-engine/capture_frame.h"
 #include "audio-engine/capture_queue.h"
 
-namespace nubrel {
+namespace nubrel::audio {
 
 // Device sample to float, one overload per accepted sample format.
 inline float sample_to_float(float s) { return s; }
@@ -81,4 +81,4 @@ void input_data_callback(InputCallbackState& state, std::span<const Sample> buff
   state.finish_buffer(peak);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::audio

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-namespace nubrel {
+namespace nubrel::audio {
 namespace {
 
 struct Capture {
@@ -126,4 +126,4 @@ TEST(InputCallback, PeakOfTheLastBuffer) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::audio

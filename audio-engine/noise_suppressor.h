@@ -6,7 +6,7 @@
 
 #include "audio-engine/capture_frame.h"
 
-namespace nubrel {
+namespace nubrel::audio {
 
 class NoiseSuppressor {
  public:
@@ -15,4 +15,4 @@ class NoiseSuppressor {
                               std::span<float, kCaptureFrameSamples> out) = 0;
 };
 
-}  // namespace nubrel
+}  // namespace nubrel::audio

@@ -7,7 +7,7 @@
 
 #include "audio-engine/capture_frame.h"
 
-namespace nubrel {
+namespace nubrel::audio {
 
 class PreRoll {
  public:
@@ -31,4 +31,4 @@ class PreRoll {
   std::size_t size_ = 0;
 };
 
-}  // namespace nubrel
+}  // namespace nubrel::audio

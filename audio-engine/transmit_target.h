@@ -1,21 +1,20 @@
-// The network transmitted to, or none. The UUID means nothing while `present` is clear.
+// An optional network to transmit to.
 #pragma once
 
 #include <boost/uuid/uuid.hpp>
 
-namespace nubrel {
+namespace nubrel::audio {
 
 struct TransmitTarget {
   bool present = false;
-  boost::uuids::uuid network{};
+  boost::uuids::uuid network{};  // meaningless while !present
 
   static TransmitTarget none() { return {}; }
   static TransmitTarget to(const boost::uuids::uuid& network) { return {true, network}; }
 
   friend bool operator==(const TransmitTarget& a, const TransmitTarget& b) {
-    if (!a.present || !b.present) return a.present == b.present;
-    return a.network == b.network;
+    return a.present == b.present && (!a.present || a.network == b.network);
   }
 };
 
-}  // namespace nubrel
+}  // namespace nubrel::audio

@@ -8,7 +8,7 @@
 
 #include "audio-engine/capture_engine.h"
 
-namespace nubrel::testing {
+namespace nubrel::audio::testing {
 
 class RecordingSource final : public MicrophoneSource {
  public:
@@ -33,7 +33,7 @@ struct FakeSession {
 
 class FakeCaptureEngine final : public CaptureEngine {
  public:
-  CaptureSettings capture_settings() override { return settings; }
+  Dsp capture_settings() override { return settings; }
   TransmitTarget voice_activation_network() override { return voice_activation; }
   TransmitTarget ptt_target() override { return ptt; }
   bool microphone_muted() override { return muted; }
@@ -71,7 +71,7 @@ class FakeCaptureEngine final : public CaptureEngine {
     return sessions.at(network).source->frames;
   }
 
-  CaptureSettings settings;
+  Dsp settings;
   TransmitTarget voice_activation;
   TransmitTarget ptt;
   bool muted = false;
@@ -84,4 +84,4 @@ class FakeCaptureEngine final : public CaptureEngine {
   std::map<boost::uuids::uuid, FakeSession> sessions;
 };
 
-}  // namespace nubrel::testing
+}  // namespace nubrel::audio::testing
