@@ -1,0 +1,42 @@
+#include "audio-engine/audio_devices.h"
+
+#include <algorithm>
+
+namespace nubrel::audio {
+
+const JsonRecordTable<AudioDevice>& json_record_table(JsonTag<AudioDevice>) {
+  static const JsonRecordTable<AudioDevice> table("AudioDevice", AudioDevice{},
+                                                  {
+                                                      json_field("id", &AudioDevice::id),
+                                                      json_field("name", &AudioDevice::name),
+                                                      json_field("input", &AudioDevice::input),
+                                                  });
+  return table;
+}
+
+Result<sound::Device> find_audio_device(sound::SoundSystem& sound, sound::Direction direction,
+                                        const std::optional<std::string>& name) {
+  if (!name || name->empty()) {
+    NUBREL_TRY(auto found, sound.default_device(direction));
+    if (!found) return error("no_audio_device");
+    return std::move(*found);
+  }
+  NUBREL_TRY(auto devices, sound.devices(direction));
+  auto match = std::find_if(devices.begin(), devices.end(),
+                            [&](const sound::Device& device) { return device.name == *name; });
+  if (match == devices.end()) return error("audio_device_disconnected");
+  return std::move(*match);
+}
+
+Result<std::vector<AudioDevice>> list_audio_devices(sound::SoundSystem& sound) {
+  std::vector<AudioDevice> listed;
+  for (auto direction : {sound::Direction::input, sound::Direction::output}) {
+    NUBREL_TRY(auto devices, sound.devices(direction));
+    for (const auto& device : devices) {
+      listed.push_back({device.name, device.name, direction == sound::Direction::input});
+    }
+  }
+  return listed;
+}
+
+}  // namespace nubrel::audio

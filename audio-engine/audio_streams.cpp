@@ -1,0 +1,99 @@
+#include "audio-engine/audio_streams.h"
+
+#include "audio-engine/audio_devices.h"
+#include "audio-engine/audio_engine.h"
+#include "audio-engine/input_callback.h"
+#include "audio-engine/output_callback.h"
+#include "audio-engine/stream_config.h"
+
+namespace nubrel::audio {
+namespace {
+
+// A stream's failure may be reported while the pair is still starting, before its alive flag is
+// set; `failed` keeps that report from being overwritten.
+struct StreamHealth {
+  std::atomic<bool>& alive;
+  std::shared_ptr<std::atomic<bool>> failed = std::make_shared<std::atomic<bool>>(false);
+
+  sound::ErrorCallback error_callback() const {
+    return [&alive = alive, failed = failed](const ErrorCode&) { mark_stream_dead(alive, *failed); };
+  }
+  void mark_started() const {
+    alive = true;
+    if (*failed) alive = false;
+  }
+  static void mark_stream_dead(std::atomic<bool>& alive, std::atomic<bool>& failed) {
+    failed = true;
+    alive = false;
+  }
+};
+
+template <class Sample>
+sound::InputCallback input_callback_for(const sound::StreamConfig& config,
+                                        std::shared_ptr<CaptureQueue> frames, AudioEngine& engine) {
+  auto state = std::make_shared<InputCallbackState>(static_cast<int>(config.rate), config.channels,
+                                                    std::move(frames), engine.dropped_frames,
+                                                    engine.input_peak);
+  return [state](sound::InputSamples samples) {
+    input_data_callback<Sample>(*state, samples.as<Sample>());
+  };
+}
+
+Result<std::unique_ptr<sound::SoundStream>> build_input_stream(sound::SoundSystem& sound,
+                                                              const sound::Device& device,
+                                                              const sound::StreamConfig& config,
+                                                              std::shared_ptr<CaptureQueue> frames,
+                                                              AudioEngine& engine,
+                                                              const StreamHealth& health) {
+  sound::InputCallback on_data;
+  switch (config.format) {
+    case sound::SampleFormat::i16: on_data = input_callback_for<std::int16_t>(config, frames, engine); break;
+    case sound::SampleFormat::i32: on_data = input_callback_for<std::int32_t>(config, frames, engine); break;
+    case sound::SampleFormat::u16: on_data = input_callback_for<std::uint16_t>(config, frames, engine); break;
+    case sound::SampleFormat::u32: on_data = input_callback_for<std::uint32_t>(config, frames, engine); break;
+    case sound::SampleFormat::f32: on_data = input_callback_for<float>(config, frames, engine); break;
+    case sound::SampleFormat::f64: on_data = input_callback_for<double>(config, frames, engine); break;
+    default: return error("microphone_format_unavailable");
+  }
+  return sound.open_input(device.name, config, std::move(on_data), health.error_callback());
+}
+
+// The renderer converts to the stream's sample format itself.
+Result<std::unique_ptr<sound::SoundStream>> build_output_stream(sound::SoundSystem& sound,
+                                                               const sound::Device& device,
+                                                               const sound::StreamConfig& config,
+                                                               AudioEngine& engine,
+                                                               const StreamHealth& health) {
+  return sound.open_output(device.name, config,
+                           make_output_callback(engine.mixer(), config.channels, config.rate),
+                           health.error_callback());
+}
+
+}  // namespace
+
+Result<AudioStreams> open_audio_streams(AudioEngine& engine, sound::SoundSystem& sound,
+                                        const std::optional<std::string>& input,
+                                        const std::optional<std::string>& output,
+                                        std::shared_ptr<CaptureQueue> frames) {
+  engine.input_alive = false;
+  engine.output_alive = false;
+  engine.dropped_frames = 0;
+  NUBREL_TRY(auto microphone, find_audio_device(sound, sound::Direction::input, input));
+  NUBREL_TRY(auto speaker, find_audio_device(sound, sound::Direction::output, output));
+  NUBREL_TRY(auto input_config, choose_stream_config(microphone));
+  NUBREL_TRY(auto output_config, choose_stream_config(speaker));
+
+  StreamHealth input_health{engine.input_alive};
+  StreamHealth output_health{engine.output_alive};
+  AudioStreams streams;
+  NUBREL_TRY(streams.input, build_input_stream(sound, microphone, input_config, std::move(frames),
+                                               engine, input_health));
+  NUBREL_TRY(streams.output, build_output_stream(sound, speaker, output_config, engine, output_health));
+  NUBREL_TRY_STATUS(streams.input->start());
+  NUBREL_TRY_STATUS(streams.output->start());
+  input_health.mark_started();
+  output_health.mark_started();
+  return streams;
+}
+
+}  // namespace nubrel::audio

@@ -1,0 +1,60 @@
+#include "audio-engine/device_supervisor.h"
+
+#include <thread>
+
+#include "audio-engine/audio_engine.h"
+
+namespace nubrel::audio {
+
+DeviceSupervisor::DeviceSupervisor(std::shared_ptr<AudioEngine> engine,
+                                   std::shared_ptr<sound::SoundSystem> sound,
+                                   std::shared_ptr<CaptureQueue> frames, Clock::time_point started)
+    : engine_(std::move(engine)), sound_(std::move(sound)), frames_(std::move(frames)), last_restart_(started) {}
+
+void DeviceSupervisor::serve(DeviceRequest request) {
+  streams_.reset();
+  requested_.emplace(request.input, request.output);
+  open_requested();
+  request.reply.send(streams_ ? Status{} : Status(error("audio_device_unavailable")));
+}
+
+void DeviceSupervisor::check_streams(Clock::time_point now) {
+  if (engine_->input_alive && engine_->output_alive) return;
+  if (now - last_restart_ < kRestartInterval) return;
+  last_restart_ = now;
+  engine_->set_ptt_target(TransmitTarget::none());
+  streams_.reset();
+  if (requested_) open_requested();
+}
+
+void DeviceSupervisor::open_requested() {
+  auto opened = open_audio_streams(*engine_, *sound_, requested_->first, requested_->second, frames_);
+  if (opened.ok()) streams_ = std::move(*opened);
+}
+
+void audio_device_supervisor(DeviceRequestReceiver requests, std::shared_ptr<AudioEngine> engine,
+                             std::shared_ptr<sound::SoundSystem> sound,
+                             std::shared_ptr<CaptureQueue> frames) {
+  using Clock = DeviceSupervisor::Clock;
+  DeviceSupervisor supervisor(std::move(engine), std::move(sound), std::move(frames), Clock::now());
+  while (true) {
+    auto received = requests.receive_until(Clock::now() + kDeviceIdleWait);
+    switch (received.outcome) {
+      case DeviceRequestReceiver::Outcome::closed: return;
+      case DeviceRequestReceiver::Outcome::request: supervisor.serve(std::move(*received.request)); break;
+      case DeviceRequestReceiver::Outcome::timeout: supervisor.check_streams(Clock::now()); break;
+    }
+  }
+}
+
+DeviceRequestSender start_audio_device_thread(std::shared_ptr<AudioEngine> engine,
+                                              std::shared_ptr<sound::SoundSystem> sound,
+                                              std::shared_ptr<CaptureQueue> frames) {
+  auto [sender, receiver] = make_device_request_queue();
+  std::thread(audio_device_supervisor, std::move(receiver), std::move(engine), std::move(sound),
+              std::move(frames))
+      .detach();
+  return std::move(sender);
+}
+
+}  // namespace nubrel::audio

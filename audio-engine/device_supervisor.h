@@ -1,0 +1,59 @@
+// The device thread: the only owner of the engine's sound streams. It opens them on request and
+// reopens them on its own, with the last requested names, while either one is down.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "audio-engine/audio_streams.h"
+#include "audio-engine/capture_queue.h"
+#include "audio-engine/device_requests.h"
+#include "platform/sound/sound_system.h"
+
+namespace nubrel::audio {
+
+class AudioEngine;
+
+inline constexpr std::chrono::seconds kDeviceIdleWait{2};
+inline constexpr std::chrono::seconds kRestartInterval{2};
+
+class DeviceSupervisor {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  DeviceSupervisor(std::shared_ptr<AudioEngine> engine, std::shared_ptr<sound::SoundSystem> sound,
+                   std::shared_ptr<CaptureQueue> frames, Clock::time_point started);
+
+  // The old streams stop before the new ones open; the reply is "audio_device_unavailable" for
+  // any failure, and the names are kept for the restarts either way.
+  void serve(DeviceRequest request);
+  // After a wait without requests: while a stream is down, at most one attempt per interval,
+  // each clearing the push-to-talk target first.
+  void check_streams(Clock::time_point now);
+  bool has_streams() const { return streams_.has_value(); }
+
+ private:
+  void open_requested();
+
+  std::shared_ptr<AudioEngine> engine_;
+  std::shared_ptr<sound::SoundSystem> sound_;
+  std::shared_ptr<CaptureQueue> frames_;
+  std::optional<AudioStreams> streams_;
+  std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> requested_;
+  Clock::time_point last_restart_;
+};
+
+// The thread's body: runs until every sender of the queue is gone, then drops the streams.
+void audio_device_supervisor(DeviceRequestReceiver requests, std::shared_ptr<AudioEngine> engine,
+                             std::shared_ptr<sound::SoundSystem> sound,
+                             std::shared_ptr<CaptureQueue> frames);
+
+// Starts the detached device thread; the engine keeps the returned sender for its whole life.
+DeviceRequestSender start_audio_device_thread(std::shared_ptr<AudioEngine> engine,
+                                              std::shared_ptr<sound::SoundSystem> sound,
+                                              std::shared_ptr<CaptureQueue> frames);
+
+}  // namespace nubrel::audio
