@@ -42,4 +42,10 @@ const JsonRecordTable<BusSettings>& json_record_table(JsonTag<BusSettings>) {
   return table;
 }
 
+bool dsp_within_limits(const Dsp& dsp) {
+  auto within = [](float value, float low, float high) { return value >= low && value <= high; };
+  return within(dsp.gain, 0, 3) && within(dsp.voice_activation_threshold_db, -100, 0) &&
+         within(dsp.tx_attenuation_db, -60, 0);
+}
+
 }  // namespace nubrel

@@ -35,6 +35,10 @@ struct BusSettings {
   friend bool operator==(const BusSettings&, const BusSettings&) = default;
 };
 
+// The ranges of the page's controls: gain [0, 3], threshold [-100, 0] dB, attenuation [-60, 0] dB;
+// NaN and the infinities are outside.
+bool dsp_within_limits(const Dsp& dsp);
+
 std::span<const std::string_view> json_enum_texts(JsonTag<PttMode>);
 std::span<const std::string_view> json_enum_texts(JsonTag<MixPolicy>);
 const JsonRecordTable<Dsp>& json_record_table(JsonTag<Dsp>);

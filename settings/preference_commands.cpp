@@ -69,11 +69,7 @@ TrimmedName trim_white_space(std::string_view text) {
 bool preferences_within_limits(const Preferences& value) {
   if (value.schema_version != kPreferencesSchemaVersion) return false;
   if (value.bindings.size() > kMaxBindings) return false;
-  const auto& dsp = value.dsp;
-  if (!within(dsp.gain, 0, 3) || !within(dsp.voice_activation_threshold_db, -100, 0) ||
-      !within(dsp.tx_attenuation_db, -60, 0)) {
-    return false;
-  }
+  if (!dsp_within_limits(value.dsp)) return false;
   const auto& overlay = value.overlay_options;
   if (!within(overlay.width, 40, 2000) || !within(overlay.height, 24, 2000) ||
       !within(overlay.text_scale, 0.5, 2.5)) {

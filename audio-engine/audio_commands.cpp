@@ -1,0 +1,71 @@
+#include "audio-engine/audio_commands.h"
+
+#include "audio-engine/audio_devices.h"
+#include "audio-engine/audio_engine.h"
+
+namespace nubrel::audio {
+namespace {
+
+constexpr char kNull[] = "null";
+
+ErrorCode unavailable() { return ErrorCode("audio_device_unavailable"); }
+
+Json optional_text(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json(nullptr);
+}
+
+}  // namespace
+
+Result<std::string> audio_devices_command(sound::SoundSystem& sound) {
+  auto devices = list_audio_devices(sound);
+  if (!devices.ok()) return unavailable();
+  return to_json_text(*devices, Layout::compact);
+}
+
+Result<std::string> configure_audio_command(AudioEngine& engine, const DeviceRequestSender& requests,
+                                            std::optional<std::string> input,
+                                            std::optional<std::string> output) {
+  if (!select_audio_devices(engine, requests, std::move(input), std::move(output)).ok()) {
+    return unavailable();
+  }
+  return std::string(kNull);
+}
+
+Result<std::string> preview_dsp_command(AudioEngine& engine, const Dsp& value) {
+  if (!dsp_within_limits(value)) return error("invalid_preferences");
+  engine.apply_dsp(value);
+  return std::string(kNull);
+}
+
+std::string diagnostics_command(DiagnosticsSources& sources, bool /*detailed_stats*/) {
+  auto network = sources.sessions.collect_session_stats(kSessionStatsLimit);
+  const bool timed_out = !network;
+  if (timed_out) network.emplace();
+  auto& engine = sources.engine;
+  const MixerDiagnostics audio = engine.collect_mixer_diagnostics();
+  const Preferences prefs = sources.prefs.copy();
+  const Dsp dsp = engine.capture_settings();
+
+  Json snapshot = Json::object();
+  snapshot["version"] = sources.version;
+  snapshot["platform"] = "linux";
+  snapshot["microphone"] = engine.input_alive.load();
+  snapshot["output"] = engine.output_alive.load();
+  snapshot["input_device"] = optional_text(prefs.input);
+  snapshot["output_device"] = optional_text(prefs.output);
+  snapshot["level"] = engine.input_peak.load();
+  snapshot["rooms"] = network->size();
+  snapshot["ptt"] = !prefs.bindings.empty();
+  snapshot["quality"] = sources.sessions.connection_quality_level();
+  snapshot["network"] = std::move(*network);
+  snapshot["network_stats_timed_out"] = timed_out;
+  snapshot["network_stats_limited"] = false;
+  snapshot["audio"] = to_json_value(audio);
+  snapshot["capture_dropped_frames"] = engine.dropped_capture_frames();
+  snapshot["dsp"] = to_json_value(dsp);
+  snapshot["overlay_wayland_limited"] = sources.overlay_wayland_limited;
+  snapshot["overlay_backend"] = sources.overlay_backend;
+  return snapshot.dump();
+}
+
+}  // namespace nubrel::audio

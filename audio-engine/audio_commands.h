@@ -1,0 +1,60 @@
+// The page's audio commands: the device list, the device choice, trying out capture settings
+// and the diagnostics snapshot. Results are compact JSON texts; every device failure is
+// "audio_device_unavailable". The blocking ones run on the runtime's blocking pool.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio-engine/device_requests.h"
+#include "base/guarded.h"
+#include "base/json.h"
+#include "base/result.h"
+#include "platform/sound/sound_system.h"
+#include "settings/preferences.h"
+
+namespace nubrel::audio {
+
+class AudioEngine;
+
+inline constexpr std::chrono::seconds kSessionStatsLimit{4};
+
+// What the voice sessions give the diagnostics.
+class VoiceSessionStats {
+ public:
+  virtual ~VoiceSessionStats() = default;
+  // One statistics object per voice room, or nothing when they did not all arrive within
+  // `limit`; the unfinished collection is then abandoned.
+  virtual std::optional<std::vector<Json>> collect_session_stats(std::chrono::milliseconds limit) = 0;
+  // 1 to 3.
+  virtual std::uint32_t connection_quality_level() = 0;
+};
+
+struct DiagnosticsSources {
+  AudioEngine& engine;
+  Guarded<Preferences>& prefs;
+  VoiceSessionStats& sessions;
+  std::string_view version;
+  bool overlay_wayland_limited = false;
+  std::string_view overlay_backend;
+};
+
+// Blocking.
+Result<std::string> audio_devices_command(sound::SoundSystem& sound);
+
+// Blocking; stores nothing. The push-to-talk target is cleared even when it fails.
+Result<std::string> configure_audio_command(AudioEngine& engine, const DeviceRequestSender& requests,
+                                            std::optional<std::string> input,
+                                            std::optional<std::string> output);
+
+// Fails with "invalid_preferences", changing nothing, when a value is outside its control's range.
+Result<std::string> preview_dsp_command(AudioEngine& engine, const Dsp& value);
+
+// Never fails. `detailed_stats` is accepted for the page; statistics are always gathered in full.
+std::string diagnostics_command(DiagnosticsSources& sources, bool detailed_stats);
+
+}  // namespace nubrel::audio

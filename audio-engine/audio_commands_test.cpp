@@ -1,0 +1,158 @@
+#include "audio-engine/audio_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "audio-engine/audio_engine.h"
+#include "platform/sound/testing/recording_sound_system.h"
+
+namespace nubrel::audio {
+namespace {
+
+using sound::Direction;
+using sound::testing::RecordingSoundSystem;
+
+std::optional<float> mixer_attenuation(AudioEngine& engine) {
+  std::lock_guard lock(engine.mixer()->lock);
+  return engine.mixer()->mixer.tx_attenuation_db();
+}
+
+TEST(PreviewDsp, AppliesValuesWithinTheControlsAndRefusesOthersUnchanged) {
+  auto engine = create_audio_engine();
+  const Dsp accepted[] = {
+      {true, false, 0.0f, -100.0f, true, -60.0f},
+      {false, true, 3.0f, 0.0f, true, 0.0f},
+  };
+  for (const auto& dsp : accepted) {
+    EXPECT_EQ(preview_dsp_command(*engine, dsp).value(), "null");
+    EXPECT_EQ(engine->capture_settings(), dsp);
+    EXPECT_EQ(mixer_attenuation(*engine), dsp.tx_attenuation_db);
+  }
+
+  const Dsp in_force{false, true, 1.5f, -40.0f, true, -12.0f};
+  ASSERT_TRUE(preview_dsp_command(*engine, in_force).ok());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  auto with = [&](auto field, float value) {
+    Dsp dsp = in_force;
+    dsp.*field = value;
+    dsp.tx_attenuation = false;
+    return dsp;
+  };
+  const Dsp refused[] = {
+      with(&Dsp::gain, 3.01f), with(&Dsp::gain, -0.5f), with(&Dsp::gain, nan), with(&Dsp::gain, inf),
+      with(&Dsp::voice_activation_threshold_db, -100.5f), with(&Dsp::voice_activation_threshold_db, 0.5f),
+      with(&Dsp::voice_activation_threshold_db, -inf), with(&Dsp::tx_attenuation_db, -61.0f),
+      with(&Dsp::tx_attenuation_db, 1.0f), with(&Dsp::tx_attenuation_db, nan),
+  };
+  for (const auto& dsp : refused) {
+    EXPECT_EQ(preview_dsp_command(*engine, dsp).error(), "invalid_preferences");
+    EXPECT_EQ(engine->capture_settings(), in_force);
+    EXPECT_EQ(mixer_attenuation(*engine), -12.0f);
+  }
+
+  ASSERT_TRUE(preview_dsp_command(*engine, with(&Dsp::tx_attenuation_db, -30.0f)).ok());
+  EXPECT_EQ(mixer_attenuation(*engine), std::nullopt) << "attenuation switched off";
+}
+
+TEST(AudioDevices, ListsInputsThenOutputsAndHidesListingFailures) {
+  RecordingSoundSystem sound;
+  sound.set_devices(Direction::input, {{"Mic", Direction::input, std::nullopt, {}}});
+  sound.set_devices(Direction::output, {{"Speakers", Direction::output, std::nullopt, {}},
+                                        {"Headset \"2\"", Direction::output, std::nullopt, {}}});
+  EXPECT_EQ(audio_devices_command(sound).value(),
+            R"([{"id":"Mic","name":"Mic","input":true},{"id":"Speakers","name":"Speakers","input":false},)"
+            R"({"id":"Headset \"2\"","name":"Headset \"2\"","input":false}])");
+  sound.fail_next(error("audio_enumeration_failed"));
+  EXPECT_EQ(audio_devices_command(sound).error(), "audio_device_unavailable");
+}
+
+class ScriptedSessionStats final : public VoiceSessionStats {
+ public:
+  std::optional<std::vector<Json>> stats;
+  std::uint32_t quality = 1;
+  std::chrono::milliseconds asked_limit{0};
+
+  std::optional<std::vector<Json>> collect_session_stats(std::chrono::milliseconds limit) override {
+    asked_limit = limit;
+    return stats;
+  }
+  std::uint32_t connection_quality_level() override { return quality; }
+};
+
+class DiagnosticsTest : public testing::Test {
+ protected:
+  Json snapshot(bool detailed = true) { return parse_json_text(diagnostics_command(sources_, detailed)).value(); }
+
+  std::shared_ptr<AudioEngine> engine_ = create_audio_engine();
+  Guarded<Preferences> prefs_{default_preferences()};
+  ScriptedSessionStats sessions_;
+  DiagnosticsSources sources_{*engine_, prefs_, sessions_, "0.5.5", false, "WebView"};
+};
+
+TEST_F(DiagnosticsTest, SnapshotWithoutRoomsOrDevices) {
+  sessions_.stats.emplace();
+  engine_->dropped_frames = 3;
+  engine_->input_peak = 250;
+  const std::string text = diagnostics_command(sources_, false);
+  EXPECT_EQ(sessions_.asked_limit, std::chrono::seconds(4));
+  EXPECT_EQ(text.substr(0, 62), R"({"audio":{"buffered_ms_max":0.0,"buffered_ms_min":0.0,"deafen")")
+      << "members in key order";
+  auto json = parse_json_text(text).value();
+  EXPECT_EQ(json.size(), 18u);
+  EXPECT_EQ(json["version"], "0.5.5");
+  EXPECT_EQ(json["platform"], "linux");
+  EXPECT_EQ(json["microphone"], false);
+  EXPECT_EQ(json["output"], false);
+  EXPECT_TRUE(json["input_device"].is_null());
+  EXPECT_TRUE(json["output_device"].is_null());
+  EXPECT_EQ(json["level"], 250);
+  EXPECT_EQ(json["rooms"], 0);
+  EXPECT_EQ(json["ptt"], false);
+  EXPECT_EQ(json["quality"], 1);
+  EXPECT_EQ(json["network"], Json::array());
+  EXPECT_EQ(json["network_stats_timed_out"], false);
+  EXPECT_EQ(json["network_stats_limited"], false);
+  EXPECT_EQ(json["capture_dropped_frames"], 3);
+  EXPECT_EQ(json["audio"]["streams"], 0);
+  EXPECT_EQ(json["overlay_wayland_limited"], false);
+  EXPECT_EQ(json["overlay_backend"], "WebView");
+  EXPECT_EQ(snapshot(true), json) << "detailedStats changes nothing";
+}
+
+TEST_F(DiagnosticsTest, ShowsRoomsDevicesBindingsAndThePreviewedDsp) {
+  sessions_.stats = std::vector<Json>{Json{{"network_id", "a"}}, Json{{"network_id", "b"}}};
+  sessions_.quality = 2;
+  prefs_.with([](Preferences& p) {
+    p.input = "TestMic";
+    p.output = "TestSink";
+    p.bindings.push_back({});
+  });
+  const Dsp previewed{true, false, 2.0f, -30.0f, true, -20.0f};
+  ASSERT_TRUE(preview_dsp_command(*engine_, previewed).ok());
+  engine_->input_alive = true;
+
+  auto json = snapshot();
+  EXPECT_EQ(json["rooms"], 2);
+  EXPECT_EQ(json["network"][1]["network_id"], "b");
+  EXPECT_EQ(json["quality"], 2);
+  EXPECT_EQ(json["input_device"], "TestMic");
+  EXPECT_EQ(json["output_device"], "TestSink");
+  EXPECT_EQ(json["ptt"], true);
+  EXPECT_EQ(json["microphone"], true);
+  EXPECT_EQ(from_json_value<Dsp>(json["dsp"]).value(), previewed);
+}
+
+TEST_F(DiagnosticsTest, StatisticsPastTheirLimitLeaveAnEmptyNetworkAndEverythingElse) {
+  sessions_.stats.reset();
+  auto json = snapshot();
+  EXPECT_EQ(json.size(), 18u);
+  EXPECT_EQ(json["network"], Json::array());
+  EXPECT_EQ(json["rooms"], 0);
+  EXPECT_EQ(json["network_stats_timed_out"], true);
+}
+
+}  // namespace
+}  // namespace nubrel::audio
