@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "audio-engine/audio_devices.h"
 #include "audio-engine/audio_engine.h"
 
 namespace nubrel::audio {
@@ -12,6 +13,13 @@ DeviceSupervisor::DeviceSupervisor(std::shared_ptr<AudioEngine> engine,
     : engine_(std::move(engine)), sound_(std::move(sound)), frames_(std::move(frames)), last_restart_(started) {}
 
 void DeviceSupervisor::serve(DeviceRequest request) {
+  // A name no device has would otherwise silence the working devices and be retried for good,
+  // while the saved choice still names the old ones.
+  if (!find_audio_device(*sound_, sound::Direction::input, request.input).ok() ||
+      !find_audio_device(*sound_, sound::Direction::output, request.output).ok()) {
+    request.reply.send(error("audio_device_unavailable"));
+    return;
+  }
   streams_.reset();
   requested_.emplace(request.input, request.output);
   open_requested();

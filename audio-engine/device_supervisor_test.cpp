@@ -63,21 +63,25 @@ TEST_F(DeviceSupervisorTest, RequestsOpenTheNamedOrDefaultDevices) {
   };
   const Case cases[] = {{std::nullopt, "Mic A"}, {"", "Mic A"}, {"Mic B", "Mic B"},
                         {"mic b", nullptr},       {"Mic C", nullptr}};
+  const char* last_opened = nullptr;
   for (const auto& c : cases) {
     auto outcome = request(c.input);
-    auto streams = running();
     if (c.opened == nullptr) {
       EXPECT_EQ(outcome.error(), "audio_device_unavailable") << *c.input;
-      EXPECT_TRUE(streams.empty());
-      EXPECT_FALSE(engine_->input_alive || engine_->output_alive);
-      continue;
+    } else {
+      ASSERT_TRUE(outcome.ok()) << c.opened;
+      last_opened = c.opened;
     }
-    ASSERT_TRUE(outcome.ok()) << c.opened;
-    ASSERT_EQ(streams.size(), 2u);
-    EXPECT_EQ(streams[0].device, c.opened);
+    auto streams = running();
+    ASSERT_EQ(streams.size(), 2u) << "a refused name keeps the devices in use";
+    EXPECT_EQ(streams[0].device, last_opened);
     EXPECT_EQ(streams[1].device, "Speakers");
     EXPECT_TRUE(alive());
   }
+  EXPECT_EQ(request(std::nullopt, "Nowhere").error(), "audio_device_unavailable");
+  EXPECT_EQ(running().size(), 2u);
+  supervisor_.check_streams(t0_ + 60s);
+  EXPECT_EQ(running()[0].device, "Mic B") << "no retry of the refused names";
 }
 
 TEST_F(DeviceSupervisorTest, StreamsCarryTheEngineCallbacks) {
@@ -117,8 +121,11 @@ TEST_F(DeviceSupervisorTest, FailedStreamReopensWithTheLastNamesAtMostEveryInter
   EXPECT_TRUE(alive());
 }
 
-TEST_F(DeviceSupervisorTest, RetriesTheNamesOfAFailedRequestUntilTheDeviceAppears) {
+TEST_F(DeviceSupervisorTest, RetriesTheNamesOfAFailedRequestUntilTheDeviceOpens) {
+  ASSERT_TRUE(request(std::nullopt).ok());
+  sound_->set_devices(Direction::input, {device("Mic C", {SampleFormat::i24, 1, 96000})});
   EXPECT_FALSE(request("Mic C").ok());
+  EXPECT_TRUE(running().empty()) << "the old devices stopped first";
   supervisor_.check_streams(t0_ + 1s);
   supervisor_.check_streams(t0_ + 2s);
   EXPECT_FALSE(supervisor_.has_streams());
@@ -147,6 +154,7 @@ TEST_F(DeviceSupervisorTest, ThreadServesSelectionsAndStopsItsStreamsWhenTheSend
   EXPECT_FALSE(engine_->ptt_target().present);
   EXPECT_EQ(running().size(), 2u);
   EXPECT_EQ(select_audio_devices(*engine_, sender, "Nothing", std::nullopt).error(), "audio_device_unavailable");
+  EXPECT_EQ(running().size(), 2u);
   ASSERT_TRUE(select_audio_devices(*engine_, sender, "Mic B", std::nullopt).ok());
   sender = {};
   thread.join();
