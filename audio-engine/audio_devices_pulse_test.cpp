@@ -1,0 +1,160 @@
+// The device thread and the audio commands against the PulseAudio daemon of scripts/test-env:
+// its default devices "TestMic" (a 1 kHz tone at -20 dBFS) and "TestSink".
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "audio-engine/audio_commands.h"
+#include "audio-engine/audio_engine.h"
+#include "audio-engine/capture_pump.h"
+#include "audio-engine/device_supervisor.h"
+#include "platform/sound/sdl_sound_system.h"
+#include "platform/sound/testing/pulse_fixture.h"
+
+namespace nubrel::audio {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace nubrel::sound::testing;
+
+// The engine as the capture task sees it, before any voice room exists.
+class EngineWithoutRooms final : public CaptureEngine {
+ public:
+  explicit EngineWithoutRooms(std::shared_ptr<AudioEngine> engine) : engine_(std::move(engine)) {}
+  Dsp capture_settings() override { return engine_->capture_settings(); }
+  TransmitTarget voice_activation_network() override { return engine_->voice_activation_network(); }
+  TransmitTarget ptt_target() override { return engine_->ptt_target(); }
+  bool microphone_muted() override { return engine_->microphone_muted(); }
+  bool microphone_monitor() override { return false; }
+  void feed_microphone_monitor(std::span<const std::int16_t>) override {}
+  void set_capture_level(bool valid, float dbfs) override {
+    engine_->capture_level_db = dbfs;
+    engine_->capture_level_valid = valid;
+  }
+  TransmitTarget current_transmit_state() override { return engine_->current_transmit_state(); }
+  void publish_transmit_state(const TransmitTarget& target) override { engine_->publish_transmit_state(target); }
+  bool microphone_ready(const boost::uuids::uuid&) override { return false; }
+  std::shared_ptr<MicrophoneSource> microphone_source(const boost::uuids::uuid&) override { return nullptr; }
+  std::vector<NetworkMicrophoneTrack> microphone_tracks() override { return {}; }
+
+ private:
+  std::shared_ptr<AudioEngine> engine_;
+};
+
+class NoRooms final : public VoiceSessionStats {
+ public:
+  std::optional<std::vector<Json>> collect_session_stats(std::chrono::milliseconds) override {
+    return std::vector<Json>{};
+  }
+  std::uint32_t connection_quality_level() override { return 1; }
+};
+
+// A null sink of the test's own, so unplugging it leaves the shared devices alone.
+class PluggableSink {
+ public:
+  ~PluggableSink() { unplug(); }
+  void plug() {
+    auto index = pactl("load-module module-null-sink sink_name=device_test_sink rate=48000 channels=2 "
+                       "sink_properties=device.description=DeviceTestSink");
+    ASSERT_TRUE(index.ok());
+    module_ = std::stoi(*index);
+  }
+  void unplug() {
+    if (module_ < 0) return;
+    EXPECT_TRUE(pactl("unload-module " + std::to_string(module_)).ok());
+    module_ = -1;
+  }
+
+ private:
+  int module_ = -1;
+};
+
+class AudioDevicesPulseTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!pulse_available()) GTEST_SKIP() << "needs the PulseAudio daemon of scripts/test-env";
+    auto sound = sound::open_sdl_sound_system();
+    ASSERT_TRUE(sound.ok()) << sound.error().text();
+    sound_ = std::move(*sound);
+    auto [sender, receiver] = make_device_request_queue();
+    sender_ = std::move(sender);
+    device_thread_ = std::thread(audio_device_supervisor, std::move(receiver), engine_, sound_, frames_);
+    capture_thread_ = start_capture_pump(capture_, frames_, [] { return nullptr; });
+  }
+
+  void TearDown() override {
+    sender_ = {};
+    if (device_thread_.joinable()) device_thread_.join();
+    frames_->close();
+    if (capture_thread_.joinable()) capture_thread_.join();
+  }
+
+  Result<std::string> configure(std::optional<std::string> input, std::optional<std::string> output) {
+    return configure_audio_command(*engine_, sender_, std::move(input), std::move(output));
+  }
+
+  Json diagnostics() {
+    DiagnosticsSources sources{*engine_, prefs_, rooms_, "0.5.5", false, "WebView"};
+    return parse_json_text(diagnostics_command(sources, true)).value();
+  }
+
+  bool devices_running() {
+    auto json = diagnostics();
+    return json["microphone"] == true && json["output"] == true;
+  }
+
+  bool metered() { return engine_->capture_level().active; }
+
+  std::shared_ptr<sound::SoundSystem> sound_;
+  std::shared_ptr<AudioEngine> engine_ = create_audio_engine();
+  std::shared_ptr<CaptureEngine> capture_ = std::make_shared<EngineWithoutRooms>(engine_);
+  std::shared_ptr<CaptureQueue> frames_ = std::make_shared<CaptureQueue>();
+  Guarded<Preferences> prefs_{default_preferences()};
+  NoRooms rooms_;
+  DeviceRequestSender sender_;
+  std::thread device_thread_;
+  std::thread capture_thread_;
+};
+
+TEST_F(AudioDevicesPulseTest, DefaultDevicesOpenAndTheToneIsMeteredAtItsLevel) {
+  auto listed = parse_json_text(audio_devices_command(*sound_).value()).value();
+  EXPECT_EQ(listed, (Json{{{"id", kTestMic}, {"name", kTestMic}, {"input", true}},
+                          {{"id", kTestSink}, {"name", kTestSink}, {"input", false}}}));
+
+  ASSERT_EQ(configure(std::nullopt, std::nullopt).value(), "null");
+  EXPECT_TRUE(devices_running());
+  ASSERT_TRUE(wait_until(5s, [&] { return metered(); }));
+  ASSERT_TRUE(wait_until(2s, [&] { return std::abs(engine_->capture_level().dbfs - kToneRmsDbfs) < 0.5; }))
+      << engine_->capture_level().dbfs;
+  const auto level = diagnostics()["level"].get<std::uint32_t>();
+  EXPECT_GE(level, 95u);
+  EXPECT_LE(level, 101u);
+}
+
+TEST_F(AudioDevicesPulseTest, UnpluggedOutputIsRetriedAndRestoredWhenPluggedBack) {
+  PluggableSink sink;
+  sink.plug();
+  ASSERT_TRUE(wait_until(5s, [&] { return configure(kTestMic, "DeviceTestSink").ok(); }));
+  ASSERT_TRUE(devices_running());
+  sink.unplug();
+  ASSERT_TRUE(wait_until(5s, [&] { return diagnostics()["output"] == false; }));
+  // Long enough for attempts to fail on the missing device.
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_FALSE(devices_running());
+  sink.plug();
+  EXPECT_TRUE(wait_until(10s, [&] { return devices_running(); }));
+  EXPECT_TRUE(wait_until(5s, [&] { return metered(); }));
+}
+
+TEST_F(AudioDevicesPulseTest, UnknownDeviceAnswersItsCodeAndKeepsTheDevicesRunning) {
+  ASSERT_TRUE(configure(std::nullopt, std::nullopt).ok());
+  ASSERT_TRUE(wait_until(5s, [&] { return metered(); }));
+  EXPECT_EQ(configure("No Such Microphone", std::nullopt).error(), "audio_device_unavailable");
+  EXPECT_EQ(configure(std::nullopt, "testsink").error(), "audio_device_unavailable");
+  EXPECT_TRUE(devices_running());
+  engine_->capture_level_valid = false;
+  EXPECT_TRUE(wait_until(2s, [&] { return metered(); })) << "the microphone still delivers";
+}
+
+}  // namespace
+}  // namespace nubrel::audio
