@@ -94,12 +94,15 @@ TEST_F(DispatcherTest, NamesOutsideTheTableAreLeftToTheShell) {
   }
 }
 
-TEST_F(DispatcherTest, CommandsWithoutABodyAnswerUnavailable) {
-  for (std::string name : {"ptt", "api", "save_preferences"}) {
-    auto call = invoke(dispatcher_, name, "{}");
+TEST_F(DispatcherTest, CommandsWithoutABodyReadTheirArgumentsThenAnswerUnavailable) {
+  for (std::string name : {"ptt", "api", "login"}) {
+    const CommandSpec& spec = *find_command(name);
+    auto call = invoke(dispatcher_, name, valid_args(spec).dump());
     EXPECT_TRUE(call.handled);
     EXPECT_EQ(call.reply->wait(), (Answer{false, "command_unavailable"})) << name;
   }
+  EXPECT_EQ(invoke(dispatcher_, "ptt", "{}").reply->answer(),
+            (Answer{false, "invalid args `pressed` for command `ptt`: command ptt missing required key pressed"}));
 }
 
 TEST_F(DispatcherTest, ArgumentErrorsAnswerBeforeTheBodyRuns) {
