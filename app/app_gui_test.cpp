@@ -185,6 +185,9 @@ TEST_F(AppGuiTest, ASecondStartHandsOverAndExitsWhileTheFirstRuns) {
   ASSERT_TRUE(WIFEXITED(status)) << "the second start did not end";
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(program_->wait_for("second-instance 1")) << "the start was not handed over";
+  for (const std::string window : {"main", "overlay"}) {
+    EXPECT_EQ(program_->probe(window, "event"), (nlohmann::json{{"args", 1}})) << window;
+  }
   EXPECT_TRUE(program_->running());
 }
 

@@ -48,7 +48,7 @@ Dispatcher::Dispatcher(std::shared_ptr<const CommandRegistry> registry,
                        boost::asio::any_io_executor tasks)
     : registry_(std::move(registry)), tasks_(std::move(tasks)) {}
 
-bool Dispatcher::invoke(const shell::CommandCall& call) const {
+bool Dispatcher::invoke_handler(const shell::CommandCall& call) const {
   const CommandSpec* spec = find_command(call.name);
   if (spec == nullptr) return false;
   if (spec->mode == CommandMode::task) {

@@ -43,7 +43,7 @@ struct Call {
 
 Call invoke(const Dispatcher& dispatcher, std::string name, std::optional<std::string> args) {
   Call call;
-  call.handled = dispatcher.invoke({std::move(name), std::move(args), "main", call.reply});
+  call.handled = dispatcher.invoke_handler({std::move(name), std::move(args), "main", call.reply});
   return call;
 }
 
@@ -141,11 +141,11 @@ TEST_F(DispatcherTest, RegistrationChecksTheTable) {
 
 class FakeEngine final : public AudioLevels {
  public:
-  CaptureLevel level;
+  LevelMeter level;
   bool refuse_monitor = false;
   std::optional<bool> monitor;
   int quality = 1;
-  CaptureLevel capture_level() const override { return level; }
+  LevelMeter capture_level() const override { return level; }
   Status set_microphone_monitor(bool enabled) override {
     if (refuse_monitor) return error("device_lost");
     monitor = enabled;

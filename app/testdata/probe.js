@@ -31,6 +31,10 @@
   report("frozen", Object.isFrozen(window.nubrelNative) &&
     !Object.getOwnPropertyDescriptor(window, "nubrelNative").writable);
 
+  const stop = window.nubrelNative.listen("test-second-instance", (payload) => {
+    report("event", payload);
+    stop();
+  });
   report("ready", location.href);
   if (role === "main") {
     location.href = "https://example.org/elsewhere";

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/shell/bridge_script.h"
+#include "platform/shell/event_name.h"
 #include "platform/shell/shell.h"
 
 namespace nubrel::shell {
@@ -23,16 +24,6 @@ struct PageWindow {
   bool keep_above;
   int x = 0, y = 0, width = 0, height = 0;
 };
-
-bool valid_event_name(std::string_view name) {
-  if (name.empty()) return false;
-  for (char c : name) {
-    bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                   c == '-' || c == '/' || c == ':' || c == '_';
-    if (!allowed) return false;
-  }
-  return true;
-}
 
 bool session_bus_available() {
   GError* failure = nullptr;
