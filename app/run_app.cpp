@@ -93,10 +93,14 @@ int run_app(int argc, char** argv) {
       (void)shell.hide(label);
     }
   };
-  int status = shell.run(argc, argv, std::move(callbacks));
+  auto status = shell.run(argc, argv, std::move(callbacks));
   tasks.stop();
   tasks.join();
-  return status;
+  if (!status.ok()) {
+    std::fprintf(stderr, "Nubrel runtime could not start: %s\n", status.error().text().c_str());
+    return 101;
+  }
+  return *status;
 }
 
 }  // namespace nubrel::app
