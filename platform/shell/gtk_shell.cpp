@@ -24,6 +24,8 @@ struct PageWindow {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+std::string text_or_empty(const char* text) { return text != nullptr ? text : ""; }
+
 bool session_bus_available() {
   GError* failure = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
@@ -217,7 +219,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   auto* window = static_cast<PageWindow*>(data);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::string uri = text_or_empty(
+      webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
   bool modified =
       (webkit_navigation_action_get_modifiers(action) & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0 &&
       webkit_navigation_action_is_user_gesture(action);
@@ -313,7 +316,7 @@ nlohmann::json window_state_json(const WindowState& state) {
 }  // namespace
 
 void Shell::Impl::handle_call(PageWindow& window, CommandCall call) {
-  std::string uri = window.view ? webkit_web_view_get_uri(window.view) : "";
+  std::string uri = window.view ? text_or_empty(webkit_web_view_get_uri(window.view)) : "";
   bool local = is_app_uri(uri);
   if (!config.admit(call.name, window.options.label, local)) {
     call.reply->reject("Command " + call.name + " not allowed by ACL");
