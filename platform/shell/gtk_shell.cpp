@@ -219,8 +219,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   auto* window = static_cast<PageWindow*>(data);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  std::string uri = text_or_empty(
-      webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  std::string uri =
+      text_or_empty(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
   bool modified =
       (webkit_navigation_action_get_modifiers(action) & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0 &&
       webkit_navigation_action_is_user_gesture(action);
@@ -532,6 +532,12 @@ Result<int> Shell::run(int argc, char** argv, ShellCallbacks callbacks) {
 }
 
 void Shell::post(std::function<void()> task) { impl_->post(std::move(task)); }
+
+Status Shell::create_window(const WindowOptions& options) {
+  if (impl_->find(options.label) != nullptr) return error("window_exists");
+  impl_->create_window(options);
+  return {};
+}
 
 Status Shell::emit(std::string_view event, std::string_view payload_json) {
   if (!valid_event_name(event)) return error("invalid_event_name");

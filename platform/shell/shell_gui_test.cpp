@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -75,6 +76,33 @@ TEST_F(ShellGuiTest, AFailedSetupEndsTheRun) {
   ASSERT_TRUE(status.ok());
   EXPECT_EQ(*status, 1);
   EXPECT_NE(output.find("Failed to setup app: config_unavailable\n"), std::string::npos);
+}
+
+TEST_F(ShellGuiTest, WindowsCanBeCreatedWhileRunning) {
+  Shell shell(windowless_config("com.nubrel.shell-test.window"));
+  WindowOptions options;
+  options.label = "overlay";
+  options.url = "index.html?overlay=1";
+  options.title = "NUBREL Overlay";
+  options.visible = false;
+  options.skip_taskbar = true;
+  std::optional<WindowState> state;
+  Status again;
+  ShellCallbacks callbacks;
+  callbacks.setup = [&](Shell& running) -> Status {
+    NUBREL_TRY_STATUS(running.create_window(options));
+    again = running.create_window(options);
+    auto read = running.window_state("overlay");
+    if (read.ok()) state = *read;
+    running.exit(0);
+    return {};
+  };
+  ASSERT_TRUE(shell.run(1, test_argv, std::move(callbacks)).ok());
+  EXPECT_EQ(again.error(), "window_exists");
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(state->title, "NUBREL Overlay");
+  EXPECT_FALSE(state->visible);
+  EXPECT_TRUE(state->skip_taskbar);
 }
 
 TEST_F(ShellGuiTest, EventsNeedAValidNameAndText) {
