@@ -12,8 +12,8 @@ namespace nubrel {
 template <class T>
 Result<T> read_command_argument(const Json& args, std::string_view command, std::string_view key) {
   auto wrapped = [&](const std::string& reason) {
-    return ErrorCode("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-                     "`: " + reason);
+    return ErrorCode("invalid args `" + std::string(key) + "` for command `" +
+                     std::string(command) + "`: " + reason);
   };
   auto member = args.is_object() ? args.find(key) : args.end();
   if (!args.is_object() || member == args.end()) {
