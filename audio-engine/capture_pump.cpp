@@ -100,25 +100,21 @@ void CapturePump::on_frame(CaptureEngine& engine, CaptureFrame& frame) {
   send(engine, target, va_start, voice_activation, frame);
 }
 
-std::thread start_capture_pump(std::weak_ptr<CaptureEngine> engine,
-                               std::shared_ptr<CaptureQueue> queue,
-                               DenoiserFactory make_denoiser) {
-  return std::thread([engine = std::move(engine), queue = std::move(queue),
-                      make_denoiser = std::move(make_denoiser)] {
-    CapturePump pump(make_denoiser());
-    CaptureFrame frame;
-    while (true) {
-      const CaptureQueue::Wait wait = queue->pop_for(kCaptureReceiveTimeout, frame);
-      if (wait == CaptureQueue::Wait::closed) return;
-      const std::shared_ptr<CaptureEngine> live = engine.lock();
-      if (wait == CaptureQueue::Wait::timeout) {
-        pump.on_timeout(live.get());
-        continue;
-      }
-      if (!live) return;
-      pump.on_frame(*live, frame);
+void run_capture_pump(const std::weak_ptr<CaptureEngine>& engine, CaptureQueue& queue,
+                      std::unique_ptr<NoiseSuppressor> denoiser) {
+  CapturePump pump(std::move(denoiser));
+  CaptureFrame frame;
+  while (true) {
+    const CaptureQueue::Wait wait = queue.pop_for(kCaptureReceiveTimeout, frame);
+    if (wait == CaptureQueue::Wait::closed) return;
+    const std::shared_ptr<CaptureEngine> live = engine.lock();
+    if (wait == CaptureQueue::Wait::timeout) {
+      pump.on_timeout(live.get());
+      continue;
     }
-  });
+    if (!live) return;
+    pump.on_frame(*live, frame);
+  }
 }
 
 void apply_microphone_gate(CaptureEngine& engine, const TransmitTarget& transmitting) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "audio-engine/capture_gain.h"
@@ -30,8 +31,6 @@ CaptureFrame processed(CaptureFrame frame) {
   process_capture_gain(agc, {1.0f, false}, frame);
   return frame;
 }
-
-std::unique_ptr<NoiseSuppressor> no_denoiser() { return nullptr; }
 
 class CapturePumpTest : public ::testing::Test {
  protected:
@@ -184,21 +183,23 @@ TEST_F(CapturePumpTest, NoPreRollWithoutVoiceActivation) {
   EXPECT_EQ(engine.published, std::vector<TransmitTarget>(2, TransmitTarget::none()));
 }
 
-TEST_F(CapturePumpTest, ThreadPumpsQueuedFramesAndEndsWhenTheQueueCloses) {
+TEST_F(CapturePumpTest, PumpsQueuedFramesAndEndsWhenTheQueueCloses) {
   auto shared = std::make_shared<FakeCaptureEngine>();
   shared->sessions[kNetworkA];
   shared->ptt = TransmitTarget::to(kNetworkA);
   auto queue = std::make_shared<CaptureQueue>();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(queue->try_push(loud_frame()));
   queue->close();
-  start_capture_pump(shared, queue, no_denoiser).join();
+  run_capture_pump(shared, *queue, nullptr);
   EXPECT_EQ(shared->sent_to(kNetworkA).size(), 3u);
 }
 
 TEST_F(CapturePumpTest, ThreadEndsAtTheFirstFrameAfterTheEngineIsGone) {
   auto shared = std::make_shared<FakeCaptureEngine>();
   auto queue = std::make_shared<CaptureQueue>();
-  std::thread pump_thread = start_capture_pump(shared, queue, no_denoiser);
+  std::thread pump_thread([&, weak = std::weak_ptr<FakeCaptureEngine>(shared)] {
+    run_capture_pump(weak, *queue, nullptr);
+  });
   shared.reset();
   ASSERT_TRUE(queue->try_push(loud_frame()));
   pump_thread.join();

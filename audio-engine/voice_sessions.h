@@ -1,0 +1,30 @@
+// The engine's record of each network's connected voice room and its microphone, keyed by the
+// network's UUID. The voice session inserts and removes entries; the capture side reads them.
+#pragma once
+
+#include <boost/uuid/uuid.hpp>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/livekit/room_client.h"
+
+namespace nubrel::audio {
+
+// Both present exactly when the network granted transmit and the microphone was published.
+struct MicrophonePublication {
+  std::shared_ptr<livekit::AudioSource> source;
+  std::shared_ptr<livekit::LocalAudioTrack> track;
+};
+
+struct VoiceSession {
+  MicrophonePublication microphone;
+  std::shared_ptr<livekit::Room> room;
+};
+
+struct GuardedSessions {
+  std::mutex lock;
+  std::map<boost::uuids::uuid, VoiceSession> sessions;
+};
+
+}  // namespace nubrel::audio
