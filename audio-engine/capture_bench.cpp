@@ -30,7 +30,8 @@ void capture_chain(benchmark::State& state, bool noise_suppression) {
                                                   testing::white_noise(samples, 300, 1));
   std::vector<CaptureFrame> frames(kInputFrames);
   for (std::size_t i = 0; i < samples; ++i) {
-    frames[i / kCaptureFrameSamples][i % kCaptureFrameSamples] = static_cast<std::int16_t>(input[i]);
+    frames[i / kCaptureFrameSamples][i % kCaptureFrameSamples] =
+        static_cast<std::int16_t>(input[i]);
   }
 
   const boost::uuids::uuid network{{1}};

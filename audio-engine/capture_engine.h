@@ -50,7 +50,8 @@ class CaptureEngine {
   // The network has a voice session with a microphone track and its room is connected.
   virtual bool microphone_ready(const boost::uuids::uuid& network) = 0;
   // The network's native audio source, or null.
-  virtual std::shared_ptr<MicrophoneSource> microphone_source(const boost::uuids::uuid& network) = 0;
+  virtual std::shared_ptr<MicrophoneSource> microphone_source(
+      const boost::uuids::uuid& network) = 0;
   // Every voice session's microphone track, collected under the sessions lock.
   virtual std::vector<NetworkMicrophoneTrack> microphone_tracks() = 0;
 };

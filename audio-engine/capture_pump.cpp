@@ -86,7 +86,7 @@ void CapturePump::on_frame(CaptureEngine& engine, CaptureFrame& frame) {
 
   const Dsp settings = engine.capture_settings();
   const float probability = suppress(settings, voice_activation.present, frame);
-  process_capture_gain(agc_gain_, {settings.gain, settings.automatic_gain}, frame);
+  process_capture_gain(agc_gain_, settings, frame);
 
   if (engine.microphone_monitor()) engine.feed_microphone_monitor(frame);
 

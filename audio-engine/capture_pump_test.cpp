@@ -28,7 +28,9 @@ CaptureFrame loud_frame(std::int16_t value = 3000) {
 // The frame as the pump sends it with the gain stage left neutral.
 CaptureFrame processed(CaptureFrame frame) {
   float agc = 1.0f;
-  process_capture_gain(agc, {1.0f, false}, frame);
+  Dsp neutral;
+  neutral.automatic_gain = false;
+  process_capture_gain(agc, neutral, frame);
   return frame;
 }
 

@@ -91,7 +91,8 @@ class EngineCaptureView final : public CaptureEngine {
     std::lock_guard lock(sessions_->lock);
     for (const auto& [network, session] : sessions_->sessions) {
       if (session.microphone.track) {
-        tracks.push_back({network, std::make_shared<RoomMicrophoneTrack>(session.microphone.track)});
+        tracks.push_back(
+            {network, std::make_shared<RoomMicrophoneTrack>(session.microphone.track)});
       }
     }
     return tracks;
@@ -124,7 +125,8 @@ CaptureThreads start_engine_capture(const std::shared_ptr<AudioEngine>& engine,
                                     std::shared_ptr<CaptureQueue> queue,
                                     livekit::Executor executor, DenoiserFactory make_denoiser) {
   // The view shares the engine's lifetime: a weak reference to it expires with the engine.
-  auto view = std::make_shared<EngineCaptureView>(*engine, std::move(sessions), std::move(executor));
+  auto view =
+      std::make_shared<EngineCaptureView>(*engine, std::move(sessions), std::move(executor));
   const std::weak_ptr<CaptureEngine> weak(std::shared_ptr<CaptureEngine>(engine, view.get()));
   CaptureThreads threads;
   threads.gate = std::thread([view, weak, changes = engine->subscribe_transmit_state()]() mutable {

@@ -20,9 +20,10 @@ struct CaptureThreads {
   std::thread gate;
 };
 
-// The denoiser is made on the pump's thread as it starts. Neither thread keeps the engine alive: the pump ends at the first frame after the engine is
-// gone (or when the queue closes), the gate when the engine's transmit-state broadcast closes.
-// Frames are handed to the rooms' sources on `executor`, one awaited after the other.
+// The denoiser is made on the pump's thread as it starts. Neither thread keeps the engine alive:
+// the pump ends at the first frame after the engine is gone (or when the queue closes), the gate
+// when the engine's transmit-state broadcast closes. Frames are handed to the rooms' sources on
+// `executor`, one awaited after the other.
 CaptureThreads start_engine_capture(const std::shared_ptr<AudioEngine>& engine,
                                     std::shared_ptr<GuardedSessions> sessions,
                                     std::shared_ptr<CaptureQueue> queue,
