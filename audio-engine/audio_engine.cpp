@@ -61,7 +61,7 @@ void AudioEngine::set_microphone_muted(bool muted) {
   if (muted) set_ptt_target(TransmitTarget::none());
 }
 
-void AudioEngine::apply_bus_settings(const boost::uuids::uuid& bus, const BusSettings& settings) {
+void AudioEngine::apply_bus_settings(const Uuid& bus, const BusSettings& settings) {
   std::lock_guard lock(mixer_->lock);
   mixer_->mixer.set_bus_settings(bus, settings);
 }
@@ -112,7 +112,12 @@ Status AudioEngine::set_microphone_monitor(bool enabled) {
   microphone_monitor_ = enabled;
   std::lock_guard lock(mixer_->lock);
   if (enabled) {
-    mixer_->mixer.set_bus_settings(MICROPHONE_MONITOR_BUS, BusSettings{1.0f, 0.0f, 0, -12.0f, MixPolicy::mix, false});
+    mixer_->mixer.set_bus_settings(MICROPHONE_MONITOR_BUS, BusSettings{.gain = 1.0f,
+                                                                  .pan = 0.0f,
+                                                                  .muted = false,
+                                                                  .priority = 0,
+                                                                  .policy = MixPolicy::mix,
+                                                                  .duck_db = -12.0f});
   } else {
     mixer_->mixer.remove_bus(MICROPHONE_MONITOR_BUS);
   }

@@ -22,10 +22,12 @@
 #include <vector>
 
 #include "audio-engine/broadcast.h"
-#include "audio-engine/mix_records.h"
 #include "audio-engine/output_callback.h"
 #include "audio-engine/transmit_target.h"
 #include "base/result.h"
+#include "base/uuid.h"
+#include "settings/audio_settings.h"
+#include "settings/diagnostics_records.h"
 
 namespace nubrel::audio {
 
@@ -34,7 +36,7 @@ inline constexpr std::size_t kBroadcastCapacity = 64;
 struct VoiceStateUpdate {
   std::string state;  // "CONNECTED", "RECONNECTING" or "DISCONNECTED"
   std::vector<std::string> speakers;
-  boost::uuids::uuid network_id{};
+  Uuid network_id{};
   friend bool operator==(const VoiceStateUpdate&, const VoiceStateUpdate&) = default;
 };
 
@@ -60,7 +62,7 @@ class AudioEngine {
   void send_voice_state(VoiceStateUpdate update) { voice_state_.send(std::move(update)); }
 
   // Mixing controls: each holds the mixer lock for one mixer operation.
-  void apply_bus_settings(const boost::uuids::uuid& bus, const BusSettings& settings);
+  void apply_bus_settings(const Uuid& bus, const BusSettings& settings);
   void apply_participant_volume(const std::string& identity, float gain);
   void apply_participant_volumes(const std::map<std::string, float>& volumes);
   void set_tx_attenuation(bool enabled, float db);

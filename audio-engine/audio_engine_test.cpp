@@ -101,7 +101,7 @@ TEST_F(AudioEngineTest, TheMicrophoneTestNeedsBothStreamsToStartButNoneToStop) {
     engine_->mixer()->mixer.push_source_samples(MICROPHONE_MONITOR_BUS, "microphone-monitor", std::nullopt,
                                                 steady(480, 1));
     EXPECT_EQ(engine_->mixer()->mixer.bus_settings(MICROPHONE_MONITOR_BUS),
-              (BusSettings{1, 0, 0, -12, MixPolicy::mix, false}));
+              (BusSettings{}));
   }
 
   engine_->input_alive = engine_->output_alive = false;
@@ -113,7 +113,12 @@ TEST_F(AudioEngineTest, TheMicrophoneTestNeedsBothStreamsToStartButNoneToStop) {
 
 TEST_F(AudioEngineTest, CaptureSettingsCarryTheTransmitAttenuationIntoTheMixer) {
   EXPECT_EQ(engine_->capture_settings(), Dsp{});
-  Dsp dsp{2.0f, -40.0f, -90.0f, true, false, true};
+  Dsp dsp{.noise_suppression = true,
+          .automatic_gain = false,
+          .gain = 2.0f,
+          .voice_activation_threshold_db = -40.0f,
+          .tx_attenuation = true,
+          .tx_attenuation_db = -90.0f};
   engine_->apply_dsp(dsp);
   EXPECT_EQ(engine_->capture_settings(), dsp);
   {
@@ -135,7 +140,7 @@ TEST_F(AudioEngineTest, VoiceStateReachesEverySubscriber) {
 }
 
 TEST_F(AudioEngineTest, MixingControlsReachTheMixer) {
-  engine_->apply_bus_settings(bus(1), BusSettings{3});
+  engine_->apply_bus_settings(bus(1), BusSettings{.gain = 3});
   engine_->apply_participant_volumes({{"alice", 0.5f}, {"bob", 5.0f}});
   engine_->apply_participant_volume("alice", 1.0f);
   engine_->play_network_change_cue();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "audio-engine/mix_records.h"
+#include "settings/audio_settings.h"
 
 namespace nubrel::audio {
 

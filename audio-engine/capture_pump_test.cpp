@@ -16,8 +16,8 @@ namespace {
 using testing::FakeCaptureEngine;
 using testing::ScriptedSuppressor;
 
-const boost::uuids::uuid kNetworkA{{1}};
-const boost::uuids::uuid kNetworkB{{2}};
+const Uuid kNetworkA{{1}};
+const Uuid kNetworkB{{2}};
 
 CaptureFrame loud_frame(std::int16_t value = 3000) {
   CaptureFrame frame;

@@ -68,14 +68,14 @@ class EngineCaptureView final : public CaptureEngine {
     engine_.publish_transmit_state(target);
   }
 
-  bool microphone_ready(const boost::uuids::uuid& network) override {
+  bool microphone_ready(const Uuid& network) override {
     std::lock_guard lock(sessions_->lock);
     const auto it = sessions_->sessions.find(network);
     return it != sessions_->sessions.end() && it->second.microphone.track && it->second.room &&
            it->second.room->connection_state() == livekit::ConnectionState::connected;
   }
 
-  std::shared_ptr<MicrophoneSource> microphone_source(const boost::uuids::uuid& network) override {
+  std::shared_ptr<MicrophoneSource> microphone_source(const Uuid& network) override {
     std::shared_ptr<livekit::AudioSource> source;
     {
       std::lock_guard lock(sessions_->lock);

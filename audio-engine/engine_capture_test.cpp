@@ -17,8 +17,8 @@ using livekit::testing::FakeAudioSource;
 using livekit::testing::FakeLocalAudioTrack;
 using livekit::testing::FakeRoom;
 
-const boost::uuids::uuid kNetworkA{{1}};
-const boost::uuids::uuid kNetworkB{{2}};
+const Uuid kNetworkA{{1}};
+const Uuid kNetworkB{{2}};
 
 struct FakeMicrophone {
   std::shared_ptr<FakeRoom> room;
@@ -79,7 +79,7 @@ class EngineCaptureTest : public ::testing::Test {
   std::shared_ptr<AudioEngine> engine = create_audio_engine();
   std::shared_ptr<GuardedSessions> sessions = std::make_shared<GuardedSessions>();
   std::shared_ptr<CaptureQueue> queue = std::make_shared<CaptureQueue>();
-  std::map<boost::uuids::uuid, FakeMicrophone> microphones;
+  std::map<Uuid, FakeMicrophone> microphones;
   CaptureThreads threads;
 };
 

@@ -27,9 +27,21 @@ void add_saturating(std::uint64_t& counter, std::uint64_t amount) {
 }
 
 float peak_of_next_block(const MixerSource& source) {
-  float peak = 0;
+  const float* samples = source.buffer.data();
   std::size_t count = std::min(source.buffer.size(), kBlockFrames);
-  for (std::size_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(source.buffer[i]));
+  // Independent lanes let the compiler use vector maxima.
+  constexpr std::size_t kLanes = 8;
+  float lanes[kLanes] = {};
+  std::size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      float magnitude = std::fabs(samples[i + lane]);
+      lanes[lane] = lanes[lane] < magnitude ? magnitude : lanes[lane];
+    }
+  }
+  float peak = 0;
+  for (; i < count; ++i) peak = std::max(peak, std::fabs(samples[i]));
+  for (float lane : lanes) peak = std::max(peak, lane);
   return peak;
 }
 
@@ -204,26 +216,28 @@ void Mixer::render_mixer(std::span<float, kBlockFloats> block) {
   for (float& value : block) value = soft_limit(value);
 }
 
+// Frame f reads at phase + f * rate from the oldest buffered sample, interpolating linearly;
+// past the last sample it plays nothing.
 void Mixer::render_source(MixerSource& source, float gain, float left, float right, double rate,
                           std::span<float, kBlockFloats> block) {
-  SampleRing& buffer = source.buffer;
-  double phase = source.phase;
+  const float* samples = source.buffer.data();
+  const std::size_t buffered = source.buffer.size();
+  const double start = source.phase;
+  const float left_gain = gain * left, right_gain = gain * right;
   for (std::size_t frame = 0; frame < kBlockFrames; ++frame) {
-    float sample = 0.0f;
-    if (buffer.size() > 0) {
-      float first = buffer[0];
-      float second = buffer.size() > 1 ? buffer[1] : first;
-      sample = float(first + (second - first) * phase);
-    }
-    phase += rate;
-    while (phase >= 1.0) {
-      buffer.pop_front(1);
-      phase -= 1.0;
-    }
-    block[2 * frame] += sample * gain * left;
-    block[2 * frame + 1] += sample * gain * right;
+    double position = start + double(frame) * rate;
+    auto index = std::size_t(position);
+    if (index >= buffered) break;
+    float first = samples[index];
+    float second = index + 1 < buffered ? samples[index + 1] : first;
+    float sample = float(first + (second - first) * (position - double(index)));
+    block[2 * frame] += sample * left_gain;
+    block[2 * frame + 1] += sample * right_gain;
   }
-  source.phase = phase;
+  double end = start + double(kBlockFrames) * rate;
+  auto whole = std::size_t(end);
+  source.buffer.pop_front(std::min(whole, buffered));
+  source.phase = end - double(whole);
 }
 
 MixerDiagnostics Mixer::collect_mixer_diagnostics() const {

@@ -2,8 +2,6 @@
 // 10 ms blocks of stereo floats. Not thread-safe: the engine's mixer lock guards every call.
 #pragma once
 
-#include <boost/uuid/uuid.hpp>
-
 #include <compare>
 #include <cstdint>
 #include <map>
@@ -12,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "audio-engine/mix_records.h"
 #include "audio-engine/sample_ring.h"
+#include "base/uuid.h"
+#include "settings/audio_settings.h"
+#include "settings/diagnostics_records.h"
 
 namespace nubrel::audio {
-
-using Uuid = boost::uuids::uuid;
 
 // Fixed buses no network can have (not version-4 UUIDs).
 inline constexpr Uuid NETWORK_CHANGE_BUS{{0x6e, 0x75, 0x62, 0x72, 0x65, 0x6c, 0x00, 0x00,

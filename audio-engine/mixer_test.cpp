@@ -116,7 +116,7 @@ TEST(MixerTest, PanWeighsEachSideWithoutPanLaw) {
                            Case{std::numeric_limits<float>::quiet_NaN(), 1, 1}}) {
     SCOPED_TRACE(pan);
     Mixer mixer;
-    mixer.set_bus_settings(bus(1), BusSettings{1, pan, 0, -12, MixPolicy::mix, false});
+    mixer.set_bus_settings(bus(1), BusSettings{.pan = pan});
     mixer.push_source_samples(bus(1), "a", std::nullopt, steady(kStartFill, kTenth));
     auto block = render(mixer);
     EXPECT_FLOAT_EQ(left(block), l * kTenthLevel);
@@ -134,7 +134,7 @@ TEST(MixerTest, BusGainMuteAndDeafen) {
                                              Case{-1, false, false, 0}, Case{1, true, false, 0},
                                              Case{1, false, true, 0}}) {
     Mixer mixer;
-    mixer.set_bus_settings(bus(1), BusSettings{gain, 0, 0, -12, MixPolicy::mix, muted});
+    mixer.set_bus_settings(bus(1), BusSettings{.gain = gain, .muted = muted});
     mixer.set_deafen(deafen);
     mixer.push_source_samples(bus(1), "a", std::nullopt, steady(kStartFill, 1000));
     EXPECT_FLOAT_EQ(left(render(mixer)), factor * 1000 / 32768.0f) << gain << muted << deafen;
@@ -149,13 +149,13 @@ TEST(MixerTest, DuckingFollowsTheDominantSourcesPolicyAndPriority) {
     std::int16_t dominant_level, other_level;
     float dominant_factor, other_factor;
   };
-  const BusSettings duck5{1, 0, 5, -12, MixPolicy::duck, false};
-  const BusSettings exclusive5{1, 0, 5, -12, MixPolicy::exclusive, false};
-  const BusSettings mix5{1, 0, 5, -12, MixPolicy::mix, false};
-  const BusSettings mix3{1, 0, 3, -6, MixPolicy::mix, false};
-  const BusSettings duck3{1, 0, 3, -6, MixPolicy::duck, false};
-  const BusSettings mix9{1, 0, 9, -6, MixPolicy::mix, false};
-  const BusSettings deep{1, 0, 5, -90, MixPolicy::duck, false};
+  const BusSettings duck5{.priority = 5, .policy = MixPolicy::duck};
+  const BusSettings exclusive5{.priority = 5, .policy = MixPolicy::exclusive};
+  const BusSettings mix5{.priority = 5};
+  const BusSettings mix3{.priority = 3, .duck_db = -6};
+  const BusSettings duck3{.priority = 3, .policy = MixPolicy::duck, .duck_db = -6};
+  const BusSettings mix9{.priority = 9, .duck_db = -6};
+  const BusSettings deep{.priority = 5, .policy = MixPolicy::duck, .duck_db = -90};
   for (const auto& c : std::vector<Case>{
            {"duck", duck5, mix3, 1000, 1000, 1, kDuck12},
            {"exclusive", exclusive5, mix3, 1000, 1000, 1, 0},
@@ -181,7 +181,7 @@ TEST(MixerTest, DuckingFollowsTheDominantSourcesPolicyAndPriority) {
 
 TEST(MixerTest, TheDominantBusIsNeverDuckedNorABusWithoutSettingsDominant) {
   Mixer mixer;
-  mixer.set_bus_settings(bus(1), BusSettings{1, 0, 5, -12, MixPolicy::exclusive, false});
+  mixer.set_bus_settings(bus(1), BusSettings{.priority = 5, .policy = MixPolicy::exclusive});
   mixer.push_source_samples(bus(1), "loud", std::nullopt, steady(kStartFill, 2000));
   mixer.push_source_samples(bus(1), "quiet", std::nullopt, steady(kStartFill, 1000));
   mixer.push_source_samples(bus(2), "unset", std::nullopt, steady(kStartFill, 30000));
@@ -220,7 +220,10 @@ TEST(MixerTest, TheSoftLimiterBendsAboveTheKneeAndStaysBelowItsCeiling) {
 
 TEST(MixerTest, DiagnosticsSumOverTheSources) {
   Mixer mixer;
-  EXPECT_EQ(mixer.collect_mixer_diagnostics(), MixerDiagnostics{});
+  MixerDiagnostics empty = mixer.collect_mixer_diagnostics();
+  EXPECT_EQ(empty.streams, 0u);
+  EXPECT_EQ(empty.buffered_ms_min, 0.0);
+  EXPECT_EQ(empty.buffered_ms_max, 0.0);
   mixer.push_source_samples(bus(1), "a", std::nullopt, steady(13000, 1));
   mixer.push_source_samples(bus(2), "b", std::nullopt, steady(480, 1));
   mixer.set_deafen(true);
@@ -237,7 +240,7 @@ TEST(MixerTest, DiagnosticsSumOverTheSources) {
 TEST(MixerTest, RemovingSourcesAndBuses) {
   Mixer mixer;
   mixer.set_bus_settings(bus(1), BusSettings{});
-  EXPECT_EQ(mixer.set_bus_settings(bus(1), BusSettings{2}), BusSettings{});
+  EXPECT_EQ(mixer.set_bus_settings(bus(1), BusSettings{.gain = 2}), BusSettings{});
   for (const char* name : {"a", "b"}) mixer.push_source_samples(bus(1), name, std::nullopt, steady(10, 1));
   mixer.push_source_samples(bus(2), "c", std::nullopt, steady(10, 1));
 

@@ -36,7 +36,7 @@ TEST(NetworkChangeCueTest, PlaysAtOnceOnItsOwnBusAndASecondCueReplacesTheFirst) 
   EXPECT_TRUE(cue->playing);
   auto settings = mixer.bus_settings(NETWORK_CHANGE_BUS);
   ASSERT_TRUE(settings.has_value());
-  EXPECT_EQ(*settings, (BusSettings{1, 0, std::numeric_limits<std::int32_t>::max(), -12, MixPolicy::mix, false}));
+  EXPECT_EQ(*settings, (BusSettings{.priority = std::numeric_limits<std::int32_t>::max()}));
 
   render(mixer);
   render(mixer);

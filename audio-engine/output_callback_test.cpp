@@ -46,7 +46,7 @@ class OutputStreamTest : public ::testing::Test {
   OutputStreamTest() {
     system_.set_devices(sound::Direction::output, {sound::Device{"Speakers"}});
     // Left at half of the right: pan 0.5 on a steady tenth.
-    mixer_->mixer.set_bus_settings(bus(1), BusSettings{1, 0.5f, 0, -12, MixPolicy::mix, false});
+    mixer_->mixer.set_bus_settings(bus(1), BusSettings{.pan = 0.5f});
   }
 
   void refill() { mixer_->mixer.push_source_samples(bus(1), "a", std::nullopt, steady(kSourceCapacity, kTenth)); }

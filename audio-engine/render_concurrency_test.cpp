@@ -35,7 +35,7 @@ TEST(RenderConcurrencyTest, PushingAndControllingWhileTheOutputRenders) {
   });
   for (int i = 0; i < 200; ++i) {
     engine->publish_transmit_state(i % 2 ? TransmitTarget::to(bus(1)) : TransmitTarget::none());
-    engine->apply_bus_settings(bus(std::uint8_t(i % 4)), BusSettings{1, 0, i % 3, -12, MixPolicy(i % 3), false});
+    engine->apply_bus_settings(bus(std::uint8_t(i % 4)), BusSettings{.priority = i % 3, .policy = MixPolicy(i % 3)});
     engine->apply_participant_volume("alice", float(i % 5) / 2);
     if (i % 40 == 0) engine->play_network_change_cue();
   }

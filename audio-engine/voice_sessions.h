@@ -2,11 +2,11 @@
 // network's UUID. The voice session inserts and removes entries; the capture side reads them.
 #pragma once
 
-#include <boost/uuid/uuid.hpp>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "base/uuid.h"
 #include "platform/livekit/room_client.h"
 
 namespace nubrel::audio {
@@ -24,7 +24,7 @@ struct VoiceSession {
 
 struct GuardedSessions {
   std::mutex lock;
-  std::map<boost::uuids::uuid, VoiceSession> sessions;
+  std::map<Uuid, VoiceSession> sessions;
 };
 
 }  // namespace nubrel::audio

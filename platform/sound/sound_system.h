@@ -80,7 +80,7 @@ using InputCallback = std::function<void(InputSamples)>;
 // Must fill the whole buffer.
 using OutputCallback = std::function<void(OutputSamples)>;
 // Called at most once per stream, off the real-time thread, when the stream has failed for good
-// (device unplugged, sound server gone). It must not destroy its own stream.
+// (device unplugged, sound server gone). It must not open or destroy streams.
 using ErrorCallback = std::function<void(const ErrorCode&)>;
 
 class SoundStream {

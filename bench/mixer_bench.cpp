@@ -27,7 +27,7 @@ void BM_RenderBlock(benchmark::State& state) {
   Mixer mixer;
   const MixPolicy policies[] = {MixPolicy::mix, MixPolicy::duck, MixPolicy::exclusive, MixPolicy::duck};
   for (std::uint8_t b = 0; b < 4; ++b) {
-    mixer.set_bus_settings(bus(b), BusSettings{1.0f, -0.5f + b / 3.0f, b, -12.0f, policies[b], false});
+    mixer.set_bus_settings(bus(b), BusSettings{.pan = -0.5f + b / 3.0f, .priority = b, .policy = policies[b]});
   }
   mixer.store_participant_volume("participant-3", 1.5f);
   mixer.set_tx_attenuation(-12.0f);

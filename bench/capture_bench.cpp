@@ -34,7 +34,7 @@ void capture_chain(benchmark::State& state, bool noise_suppression) {
         static_cast<std::int16_t>(input[i]);
   }
 
-  const boost::uuids::uuid network{{1}};
+  const Uuid network{{1}};
   testing::FakeCaptureEngine engine;
   engine.settings.noise_suppression = noise_suppression;
   engine.voice_activation = TransmitTarget::to(network);
