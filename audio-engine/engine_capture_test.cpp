@@ -128,6 +128,17 @@ TEST_F(EngineCaptureTest, MicrophoneTestHearsTheFrameAndTheLevelIsReported) {
   EXPECT_NEAR(level.dbfs, 20 * std::log10(3277.0 / 32768.0), 0.01);
 }
 
+TEST_F(EngineCaptureTest, TransmitNeedsAPublishedMicrophoneARunningInputAndNoMute) {
+  sessions->sessions[kNetworkB].microphone = {};
+  EXPECT_FALSE(can_transmit_on(*engine, *sessions, kNetworkA));
+  engine->input_alive = true;
+  EXPECT_TRUE(can_transmit_on(*engine, *sessions, kNetworkA));
+  EXPECT_FALSE(can_transmit_on(*engine, *sessions, kNetworkB));
+  EXPECT_FALSE(can_transmit_on(*engine, *sessions, Uuid{{9}}));
+  engine->set_microphone_muted(true);
+  EXPECT_FALSE(can_transmit_on(*engine, *sessions, kNetworkA));
+}
+
 TEST_F(EngineCaptureTest, PumpEndsAtTheFirstFrameOnceTheEngineIsGone) {
   engine.reset();
   push_frames(1);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "audio-engine/audio_engine.h"
 #include "base/uuid.h"
 #include "platform/livekit/room_client.h"
 
@@ -26,5 +27,9 @@ struct GuardedSessions {
   std::mutex lock;
   std::map<Uuid, VoiceSession> sessions;
 };
+
+// Whether push-to-talk may transmit on the network: its room published a microphone, the input
+// stream runs and the microphone is not muted.
+bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network);
 
 }  // namespace nubrel::audio
