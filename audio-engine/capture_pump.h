@@ -19,14 +19,13 @@ inline constexpr std::chrono::milliseconds kCaptureReceiveTimeout{100};
 
 class CapturePump {
  public:
-  // A null suppressor leaves frames as they are and gives voice probability 0.
-  explicit CapturePump(std::unique_ptr<NoiseSuppressor> suppressor);
+  // A null denoiser leaves frames as they are and gives voice probability 0.
+  explicit CapturePump(std::unique_ptr<NoiseSuppressor> denoiser);
 
   void on_frame(CaptureEngine& engine, CaptureFrame& frame);
   // No frame within the receive time-out; `engine` is null once the engine is gone.
   void on_timeout(CaptureEngine* engine);
 
-  float agc_gain() const { return agc_gain_; }
   bool voice_active() const { return detector_.active(); }
   std::size_t pre_roll_frames() const { return pre_roll_.size(); }
 
@@ -38,7 +37,7 @@ class CapturePump {
             const TransmitTarget& voice_activation, const CaptureFrame& frame);
   void reset_detection();
 
-  std::unique_ptr<NoiseSuppressor> suppressor_;
+  std::unique_ptr<NoiseSuppressor> denoiser_;
   float agc_gain_ = 1.0f;
   VoiceDetector detector_;
   TransmitTarget last_va_network_;
