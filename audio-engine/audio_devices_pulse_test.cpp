@@ -2,12 +2,14 @@
 // its default devices "TestMic" (a 1 kHz tone at -20 dBFS) and "TestSink".
 #include <gtest/gtest.h>
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <thread>
 
 #include "audio-engine/audio_commands.h"
 #include "audio-engine/audio_engine.h"
-#include "audio-engine/capture_pump.h"
 #include "audio-engine/device_supervisor.h"
+#include "audio-engine/engine_capture.h"
 #include "platform/sound/sdl_sound_system.h"
 #include "platform/sound/testing/pulse_fixture.h"
 
@@ -16,30 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace nubrel::sound::testing;
-
-// The engine as the capture task sees it, before any voice room exists.
-class EngineWithoutRooms final : public CaptureEngine {
- public:
-  explicit EngineWithoutRooms(std::shared_ptr<AudioEngine> engine) : engine_(std::move(engine)) {}
-  Dsp capture_settings() override { return engine_->capture_settings(); }
-  TransmitTarget voice_activation_network() override { return engine_->voice_activation_network(); }
-  TransmitTarget ptt_target() override { return engine_->ptt_target(); }
-  bool microphone_muted() override { return engine_->microphone_muted(); }
-  bool microphone_monitor() override { return false; }
-  void feed_microphone_monitor(std::span<const std::int16_t>) override {}
-  void set_capture_level(bool valid, float dbfs) override {
-    engine_->capture_level_db = dbfs;
-    engine_->capture_level_valid = valid;
-  }
-  TransmitTarget current_transmit_state() override { return engine_->current_transmit_state(); }
-  void publish_transmit_state(const TransmitTarget& target) override { engine_->publish_transmit_state(target); }
-  bool microphone_ready(const boost::uuids::uuid&) override { return false; }
-  std::shared_ptr<MicrophoneSource> microphone_source(const boost::uuids::uuid&) override { return nullptr; }
-  std::vector<NetworkMicrophoneTrack> microphone_tracks() override { return {}; }
-
- private:
-  std::shared_ptr<AudioEngine> engine_;
-};
 
 class NoRooms final : public VoiceSessionStats {
  public:
@@ -79,14 +57,20 @@ class AudioDevicesPulseTest : public testing::Test {
     auto [sender, receiver] = make_device_request_queue();
     sender_ = std::move(sender);
     device_thread_ = std::thread(audio_device_supervisor, std::move(receiver), engine_, sound_, frames_);
-    capture_thread_ = start_capture_pump(capture_, frames_, [] { return nullptr; });
+    capture_ = start_engine_capture(engine_, std::make_shared<GuardedSessions>(), frames_,
+                                    io_.get_executor(), [] { return nullptr; });
   }
 
+  // The capture threads end once the streams are gone and the engine with them.
   void TearDown() override {
     sender_ = {};
     if (device_thread_.joinable()) device_thread_.join();
     frames_->close();
-    if (capture_thread_.joinable()) capture_thread_.join();
+    if (capture_.pump.joinable()) capture_.pump.join();
+    engine_.reset();
+    if (capture_.gate.joinable()) capture_.gate.join();
+    work_.reset();
+    io_thread_.join();
   }
 
   Result<std::string> configure(std::optional<std::string> input, std::optional<std::string> output) {
@@ -107,13 +91,15 @@ class AudioDevicesPulseTest : public testing::Test {
 
   std::shared_ptr<sound::SoundSystem> sound_;
   std::shared_ptr<AudioEngine> engine_ = create_audio_engine();
-  std::shared_ptr<CaptureEngine> capture_ = std::make_shared<EngineWithoutRooms>(engine_);
   std::shared_ptr<CaptureQueue> frames_ = std::make_shared<CaptureQueue>();
   Guarded<Preferences> prefs_{default_preferences()};
   NoRooms rooms_;
   DeviceRequestSender sender_;
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_{io_.get_executor()};
+  std::thread io_thread_{[this] { io_.run(); }};
   std::thread device_thread_;
-  std::thread capture_thread_;
+  CaptureThreads capture_;
 };
 
 TEST_F(AudioDevicesPulseTest, DefaultDevicesOpenAndTheToneIsMeteredAtItsLevel) {

@@ -28,33 +28,17 @@ struct StreamHealth {
   }
 };
 
-template <class Sample>
-sound::InputCallback input_callback_for(const sound::StreamConfig& config,
-                                        std::shared_ptr<CaptureQueue> frames, AudioEngine& engine) {
-  auto state = std::make_shared<InputCallbackState>(static_cast<int>(config.rate), config.channels,
-                                                    std::move(frames), engine.dropped_frames,
-                                                    engine.input_peak);
-  return [state](sound::InputSamples samples) {
-    input_data_callback<Sample>(*state, samples.as<Sample>());
-  };
-}
-
+// The callback converts from the stream's sample format itself.
 Result<std::unique_ptr<sound::SoundStream>> build_input_stream(sound::SoundSystem& sound,
                                                               const sound::Device& device,
                                                               const sound::StreamConfig& config,
                                                               std::shared_ptr<CaptureQueue> frames,
                                                               AudioEngine& engine,
                                                               const StreamHealth& health) {
-  sound::InputCallback on_data;
-  switch (config.format) {
-    case sound::SampleFormat::i16: on_data = input_callback_for<std::int16_t>(config, frames, engine); break;
-    case sound::SampleFormat::i32: on_data = input_callback_for<std::int32_t>(config, frames, engine); break;
-    case sound::SampleFormat::u16: on_data = input_callback_for<std::uint16_t>(config, frames, engine); break;
-    case sound::SampleFormat::u32: on_data = input_callback_for<std::uint32_t>(config, frames, engine); break;
-    case sound::SampleFormat::f32: on_data = input_callback_for<float>(config, frames, engine); break;
-    case sound::SampleFormat::f64: on_data = input_callback_for<double>(config, frames, engine); break;
-    default: return error("microphone_format_unavailable");
-  }
+  auto state = std::make_shared<InputCallbackState>(static_cast<int>(config.rate), config.channels,
+                                                    std::move(frames), engine.dropped_frames,
+                                                    engine.input_peak);
+  auto on_data = [state](sound::InputSamples samples) { input_data_callback(*state, samples); };
   return sound.open_input(device.name, config, std::move(on_data), health.error_callback());
 }
 

@@ -2,14 +2,14 @@
 // Kept narrow so the task can be driven by a fake in tests.
 #pragma once
 
-#include <boost/uuid/uuid.hpp>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "audio-engine/capture_frame.h"
-#include "settings/audio_settings.h"
 #include "audio-engine/transmit_target.h"
+#include "base/uuid.h"
+#include "settings/audio_settings.h"
 
 namespace nubrel::audio {
 
@@ -28,7 +28,7 @@ class MicrophoneTrack {
 };
 
 struct NetworkMicrophoneTrack {
-  boost::uuids::uuid network;
+  Uuid network;
   std::shared_ptr<MicrophoneTrack> track;
 };
 
@@ -48,9 +48,10 @@ class CaptureEngine {
   virtual void publish_transmit_state(const TransmitTarget& target) = 0;
 
   // The network has a voice session with a microphone track and its room is connected.
-  virtual bool microphone_ready(const boost::uuids::uuid& network) = 0;
+  virtual bool microphone_ready(const Uuid& network) = 0;
   // The network's native audio source, or null.
-  virtual std::shared_ptr<MicrophoneSource> microphone_source(const boost::uuids::uuid& network) = 0;
+  virtual std::shared_ptr<MicrophoneSource> microphone_source(
+      const Uuid& network) = 0;
   // Every voice session's microphone track, collected under the sessions lock.
   virtual std::vector<NetworkMicrophoneTrack> microphone_tracks() = 0;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio-engine/mixer.h"
+
 namespace nubrel::audio {
 namespace {
 
@@ -12,8 +14,6 @@ constexpr double kPeakTarget = 29000.0;
 constexpr double kRmsTarget = 6000.0;
 constexpr double kFallingCoefficient = 0.35;
 constexpr double kRisingCoefficient = 0.04;
-constexpr float kKnee = 0.9f;
-constexpr float kDepth = 0.07f;
 
 void adapt_automatic_gain(float& agc_gain, double peak, double rms) {
   if (rms < kAdaptBelowRms) return;
@@ -25,14 +25,7 @@ void adapt_automatic_gain(float& agc_gain, double peak, double rms) {
 
 }  // namespace
 
-float soft_clip(float x) {
-  const float magnitude = std::abs(x);
-  if (magnitude <= kKnee) return x;
-  const float bent = kKnee + kDepth * (1.0f - std::exp(-(magnitude - kKnee) / kDepth));
-  return std::copysign(bent, x);
-}
-
-void process_capture_gain(float& agc_gain, const CaptureGainSettings& settings,
+void process_capture_gain(float& agc_gain, const Dsp& settings,
                           std::span<std::int16_t> frame) {
   const float gain = std::clamp(settings.gain, 0.0f, kMaxInputGain);
   double peak = 0.0;
@@ -49,7 +42,7 @@ void process_capture_gain(float& agc_gain, const CaptureGainSettings& settings,
     agc_gain = 1.0f;
   }
   for (std::int16_t& s : frame) {
-    const float x = soft_clip(static_cast<float>(s) / 32768.0f * gain * agc_gain);
+    const float x = soft_limit(static_cast<float>(s) / 32768.0f * gain * agc_gain);
     const float out = std::round(x * 32767.0f);
     s = static_cast<std::int16_t>(std::clamp(out, -32768.0f, 32767.0f));
   }

@@ -9,8 +9,8 @@
 
 namespace nubrel::audio {
 
-CapturePump::CapturePump(std::unique_ptr<NoiseSuppressor> suppressor)
-    : suppressor_(std::move(suppressor)) {}
+CapturePump::CapturePump(std::unique_ptr<NoiseSuppressor> denoiser)
+    : denoiser_(std::move(denoiser)) {}
 
 void CapturePump::reset_detection() {
   detector_.reset();
@@ -25,13 +25,12 @@ void CapturePump::on_timeout(CaptureEngine* engine) {
   reset_detection();
 }
 
-float CapturePump::suppress(const Dsp& settings, bool voice_activation,
-                            CaptureFrame& frame) {
-  if (!suppressor_ || !(settings.noise_suppression || voice_activation)) return 0.0f;
+float CapturePump::suppress(const Dsp& settings, bool voice_activation, CaptureFrame& frame) {
+  if (!denoiser_ || !(settings.noise_suppression || voice_activation)) return 0.0f;
   std::array<float, kCaptureFrameSamples> in;
   std::array<float, kCaptureFrameSamples> out;
   std::copy(frame.begin(), frame.end(), in.begin());
-  const float probability = suppressor_->process_frame(in, out);
+  const float probability = denoiser_->process_frame(in, out);
   if (settings.noise_suppression) {
     std::transform(out.begin(), out.end(), frame.begin(), [](float v) {
       return static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
@@ -76,7 +75,7 @@ void CapturePump::send(CaptureEngine& engine, const TransmitTarget& target, bool
 
 void CapturePump::on_frame(CaptureEngine& engine, CaptureFrame& frame) {
   const TransmitTarget voice_activation = engine.voice_activation_network();
-  if (!(voice_activation == last_va_network_)) {
+  if (voice_activation != last_va_network_) {
     last_va_network_ = voice_activation;
     reset_detection();
   }
@@ -86,7 +85,7 @@ void CapturePump::on_frame(CaptureEngine& engine, CaptureFrame& frame) {
 
   const Dsp settings = engine.capture_settings();
   const float probability = suppress(settings, voice_activation.present, frame);
-  process_capture_gain(agc_gain_, {settings.gain, settings.automatic_gain}, frame);
+  process_capture_gain(agc_gain_, settings, frame);
 
   if (engine.microphone_monitor()) engine.feed_microphone_monitor(frame);
 
@@ -100,25 +99,21 @@ void CapturePump::on_frame(CaptureEngine& engine, CaptureFrame& frame) {
   send(engine, target, va_start, voice_activation, frame);
 }
 
-std::thread start_capture_pump(std::weak_ptr<CaptureEngine> engine,
-                               std::shared_ptr<CaptureQueue> queue,
-                               DenoiserFactory make_denoiser) {
-  return std::thread([engine = std::move(engine), queue = std::move(queue),
-                      make_denoiser = std::move(make_denoiser)] {
-    CapturePump pump(make_denoiser());
-    CaptureFrame frame;
-    while (true) {
-      const CaptureQueue::Wait wait = queue->pop_for(kCaptureReceiveTimeout, frame);
-      if (wait == CaptureQueue::Wait::closed) return;
-      const std::shared_ptr<CaptureEngine> live = engine.lock();
-      if (wait == CaptureQueue::Wait::timeout) {
-        pump.on_timeout(live.get());
-        continue;
-      }
-      if (!live) return;
-      pump.on_frame(*live, frame);
+void run_capture_pump(const std::weak_ptr<CaptureEngine>& engine, CaptureQueue& queue,
+                      std::unique_ptr<NoiseSuppressor> denoiser) {
+  CapturePump pump(std::move(denoiser));
+  CaptureFrame frame;
+  while (true) {
+    const CaptureQueue::Wait wait = queue.pop_for(kCaptureReceiveTimeout, frame);
+    if (wait == CaptureQueue::Wait::closed) return;
+    const std::shared_ptr<CaptureEngine> live = engine.lock();
+    if (wait == CaptureQueue::Wait::timeout) {
+      pump.on_timeout(live.get());
+      continue;
     }
-  });
+    if (!live) return;
+    pump.on_frame(*live, frame);
+  }
 }
 
 void apply_microphone_gate(CaptureEngine& engine, const TransmitTarget& transmitting) {

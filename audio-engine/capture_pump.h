@@ -5,9 +5,7 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
 
 #include "audio-engine/capture_engine.h"
 #include "audio-engine/capture_queue.h"
@@ -21,14 +19,13 @@ inline constexpr std::chrono::milliseconds kCaptureReceiveTimeout{100};
 
 class CapturePump {
  public:
-  // A null suppressor leaves frames as they are and gives voice probability 0.
-  explicit CapturePump(std::unique_ptr<NoiseSuppressor> suppressor);
+  // A null denoiser leaves frames as they are and gives voice probability 0.
+  explicit CapturePump(std::unique_ptr<NoiseSuppressor> denoiser);
 
   void on_frame(CaptureEngine& engine, CaptureFrame& frame);
   // No frame within the receive time-out; `engine` is null once the engine is gone.
   void on_timeout(CaptureEngine* engine);
 
-  float agc_gain() const { return agc_gain_; }
   bool voice_active() const { return detector_.active(); }
   std::size_t pre_roll_frames() const { return pre_roll_.size(); }
 
@@ -40,22 +37,19 @@ class CapturePump {
             const TransmitTarget& voice_activation, const CaptureFrame& frame);
   void reset_detection();
 
-  std::unique_ptr<NoiseSuppressor> suppressor_;
+  std::unique_ptr<NoiseSuppressor> denoiser_;
   float agc_gain_ = 1.0f;
   VoiceDetector detector_;
   TransmitTarget last_va_network_;
   PreRoll pre_roll_;
 };
 
-using DenoiserFactory = std::function<std::unique_ptr<NoiseSuppressor>()>;
-
-// Runs the pump on its own thread until the queue closes or a frame arrives after the engine is
-// gone; the denoiser is made on that thread when it starts. The thread holds the engine only
-// weakly; its frame wait is a blocking semaphore wait, the one kind of wake-up the input
-// callback can give without locking or allocating.
-std::thread start_capture_pump(std::weak_ptr<CaptureEngine> engine,
-                               std::shared_ptr<CaptureQueue> queue,
-                               DenoiserFactory make_denoiser);
+// The capture task's body, run on a thread of its own until the queue closes or a frame arrives
+// after the engine is gone. It holds the engine only weakly. Its frame wait is a blocking
+// semaphore wait, the one kind of wake-up the input callback can give without locking or
+// allocating.
+void run_capture_pump(const std::weak_ptr<CaptureEngine>& engine, CaptureQueue& queue,
+                      std::unique_ptr<NoiseSuppressor> denoiser);
 
 // Mutes every microphone track except the transmitted network's.
 void apply_microphone_gate(CaptureEngine& engine, const TransmitTarget& transmitting);

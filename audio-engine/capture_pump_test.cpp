@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "audio-engine/capture_gain.h"
@@ -15,8 +16,8 @@ namespace {
 using testing::FakeCaptureEngine;
 using testing::ScriptedSuppressor;
 
-const boost::uuids::uuid kNetworkA{{1}};
-const boost::uuids::uuid kNetworkB{{2}};
+const Uuid kNetworkA{{1}};
+const Uuid kNetworkB{{2}};
 
 CaptureFrame loud_frame(std::int16_t value = 3000) {
   CaptureFrame frame;
@@ -27,11 +28,11 @@ CaptureFrame loud_frame(std::int16_t value = 3000) {
 // The frame as the pump sends it with the gain stage left neutral.
 CaptureFrame processed(CaptureFrame frame) {
   float agc = 1.0f;
-  process_capture_gain(agc, {1.0f, false}, frame);
+  Dsp neutral;
+  neutral.automatic_gain = false;
+  process_capture_gain(agc, neutral, frame);
   return frame;
 }
-
-std::unique_ptr<NoiseSuppressor> no_denoiser() { return nullptr; }
 
 class CapturePumpTest : public ::testing::Test {
  protected:
@@ -184,21 +185,23 @@ TEST_F(CapturePumpTest, NoPreRollWithoutVoiceActivation) {
   EXPECT_EQ(engine.published, std::vector<TransmitTarget>(2, TransmitTarget::none()));
 }
 
-TEST_F(CapturePumpTest, ThreadPumpsQueuedFramesAndEndsWhenTheQueueCloses) {
+TEST_F(CapturePumpTest, PumpsQueuedFramesAndEndsWhenTheQueueCloses) {
   auto shared = std::make_shared<FakeCaptureEngine>();
   shared->sessions[kNetworkA];
   shared->ptt = TransmitTarget::to(kNetworkA);
   auto queue = std::make_shared<CaptureQueue>();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(queue->try_push(loud_frame()));
   queue->close();
-  start_capture_pump(shared, queue, no_denoiser).join();
+  run_capture_pump(shared, *queue, nullptr);
   EXPECT_EQ(shared->sent_to(kNetworkA).size(), 3u);
 }
 
 TEST_F(CapturePumpTest, ThreadEndsAtTheFirstFrameAfterTheEngineIsGone) {
   auto shared = std::make_shared<FakeCaptureEngine>();
   auto queue = std::make_shared<CaptureQueue>();
-  std::thread pump_thread = start_capture_pump(shared, queue, no_denoiser);
+  std::thread pump_thread([&, weak = std::weak_ptr<FakeCaptureEngine>(shared)] {
+    run_capture_pump(weak, *queue, nullptr);
+  });
   shared.reset();
   ASSERT_TRUE(queue->try_push(loud_frame()));
   pump_thread.join();

@@ -1,9 +1,6 @@
 // The input stream's data callback: device channels to mono, linear resampling to 48 kHz,
-// 480-sample frames offered to the capture queue, and the buffer's peak.
-//
-// Real-time contract of every audio callback in this engine: no allocation, no lock another
-// thread can hold, no I/O, no logging. State crosses threads only through the preallocated
-// capture queue and atomics.
+// 480-sample frames offered to the capture queue, and the buffer's peak. It keeps the engine's
+// real-time contract (audio_engine.h): everything it needs is allocated with its state.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +14,7 @@
 
 #include "audio-engine/capture_frame.h"
 #include "audio-engine/capture_queue.h"
+#include "platform/sound/sound_system.h"
 
 namespace nubrel::audio {
 
@@ -80,5 +78,8 @@ void input_data_callback(InputCallbackState& state, std::span<const Sample> buff
   }
   state.finish_buffer(peak);
 }
+
+// The stream's data callback: dispatches on the stream's sample format.
+void input_data_callback(InputCallbackState& state, sound::InputSamples samples);
 
 }  // namespace nubrel::audio

@@ -79,11 +79,13 @@ TEST(InputCallback, IgnoresTrailingPartialDeviceFrame) {
   EXPECT_EQ(capture.peak.load(), 500u);
 }
 
+// Through the stream's type-erased buffer, as the sound layer hands it over.
 template <class Sample>
 std::int16_t first_output(Sample value) {
   Capture capture(48000, 1);
   const std::vector<Sample> buffer(481, value);
-  input_data_callback(capture.state, std::span<const Sample>(buffer));
+  input_data_callback(capture.state, sound::InputSamples{sound::SampleFormatOf<Sample>::value,
+                                                         buffer.data(), buffer.size()});
   return capture.drain().at(0);
 }
 

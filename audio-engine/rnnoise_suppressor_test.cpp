@@ -105,7 +105,7 @@ TEST(RnnoiseSuppressor, SpeechLikeInputIsMoreLikelyVoiceThanNoise) {
 
 // Frames sent by voice activation through the whole capture chain.
 std::size_t voice_activated_frames(const std::vector<float>& input) {
-  const boost::uuids::uuid network{{7}};
+  const Uuid network{{7}};
   testing::FakeCaptureEngine engine;
   engine.sessions[network];
   engine.voice_activation = TransmitTarget::to(network);

@@ -2,11 +2,11 @@
 // tracks record what they are given.
 #pragma once
 
-#include <boost/uuid/uuid.hpp>
 #include <map>
 #include <vector>
 
 #include "audio-engine/capture_engine.h"
+#include "base/uuid.h"
 
 namespace nubrel::audio::testing {
 
@@ -51,11 +51,11 @@ class FakeCaptureEngine final : public CaptureEngine {
     published.push_back(effective);
     current = effective;
   }
-  bool microphone_ready(const boost::uuids::uuid& network) override {
+  bool microphone_ready(const Uuid& network) override {
     const auto it = sessions.find(network);
     return it != sessions.end() && it->second.track && it->second.connected;
   }
-  std::shared_ptr<MicrophoneSource> microphone_source(const boost::uuids::uuid& network) override {
+  std::shared_ptr<MicrophoneSource> microphone_source(const Uuid& network) override {
     const auto it = sessions.find(network);
     return it == sessions.end() ? nullptr : it->second.source;
   }
@@ -67,7 +67,7 @@ class FakeCaptureEngine final : public CaptureEngine {
     return tracks;
   }
 
-  std::vector<CaptureFrame>& sent_to(const boost::uuids::uuid& network) {
+  std::vector<CaptureFrame>& sent_to(const Uuid& network) {
     return sessions.at(network).source->frames;
   }
 
@@ -81,7 +81,7 @@ class FakeCaptureEngine final : public CaptureEngine {
   TransmitTarget current;
   std::vector<TransmitTarget> published;
   std::vector<std::vector<std::int16_t>> monitored;
-  std::map<boost::uuids::uuid, FakeSession> sessions;
+  std::map<Uuid, FakeSession> sessions;
 };
 
 }  // namespace nubrel::audio::testing

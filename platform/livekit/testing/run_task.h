@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <future>
 #include <optional>
 
 #include <boost/asio/co_spawn.hpp>
@@ -21,6 +22,20 @@ T run_task(boost::asio::io_context& io, Task<T> task) {
   io.run();
   io.restart();
   return std::move(*out);
+}
+
+// Runs `task` on `executor` (a thread pool's) and blocks until it is done.
+template <class T>
+T run_blocking(Executor executor, Task<T> task) {
+  std::promise<T> promise;
+  auto future = promise.get_future();
+  auto store = [&promise, task = std::move(task)]() mutable -> Task<void> {
+    promise.set_value(co_await std::move(task));
+  };
+  boost::asio::co_spawn(executor, store(), [&promise](std::exception_ptr failure) {
+    if (failure) promise.set_exception(failure);
+  });
+  return future.get();
 }
 
 }  // namespace nubrel::livekit::testing

@@ -3,7 +3,7 @@
 // that keeping up with the microphone takes.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <chrono>
 
 #include "audio-engine/capture_pump.h"
 #include "audio-engine/rnnoise_suppressor.h"
@@ -30,10 +30,11 @@ void capture_chain(benchmark::State& state, bool noise_suppression) {
                                                   testing::white_noise(samples, 300, 1));
   std::vector<CaptureFrame> frames(kInputFrames);
   for (std::size_t i = 0; i < samples; ++i) {
-    frames[i / kCaptureFrameSamples][i % kCaptureFrameSamples] = static_cast<std::int16_t>(input[i]);
+    frames[i / kCaptureFrameSamples][i % kCaptureFrameSamples] =
+        static_cast<std::int16_t>(input[i]);
   }
 
-  const boost::uuids::uuid network{{1}};
+  const Uuid network{{1}};
   testing::FakeCaptureEngine engine;
   engine.settings.noise_suppression = noise_suppression;
   engine.voice_activation = TransmitTarget::to(network);
@@ -44,9 +45,12 @@ void capture_chain(benchmark::State& state, bool noise_suppression) {
 
   std::size_t next = 0;
   CaptureFrame frame;
+  std::chrono::duration<double> busy{0};
   for (auto _ : state) {
     frame = frames[next];
+    const auto start = std::chrono::steady_clock::now();
     pump.on_frame(engine, frame);
+    busy += std::chrono::steady_clock::now() - start;
     benchmark::DoNotOptimize(frame);
     if (++next == kInputFrames) {
       next = 0;
@@ -54,9 +58,9 @@ void capture_chain(benchmark::State& state, bool noise_suppression) {
       engine.published.clear();
     }
   }
+  // Each frame is 10 ms of audio: percent = seconds per frame / 0.01 s x 100.
   state.counters["core_pct"] =
-      benchmark::Counter(1e-4, benchmark::Counter::kIsIterationInvariantRate |
-                                   benchmark::Counter::kInvert);
+      benchmark::Counter(busy.count() * 1e4, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK_CAPTURE(capture_chain, with_noise_suppression, true)
