@@ -27,26 +27,6 @@ class NoRooms final : public VoiceSessionStats {
   std::uint32_t connection_quality_level() override { return 1; }
 };
 
-// A null sink of the test's own, so unplugging it leaves the shared devices alone.
-class PluggableSink {
- public:
-  ~PluggableSink() { unplug(); }
-  void plug() {
-    auto index = pactl("load-module module-null-sink sink_name=device_test_sink rate=48000 channels=2 "
-                       "sink_properties=device.description=DeviceTestSink");
-    ASSERT_TRUE(index.ok());
-    module_ = std::stoi(*index);
-  }
-  void unplug() {
-    if (module_ < 0) return;
-    EXPECT_TRUE(pactl("unload-module " + std::to_string(module_)).ok());
-    module_ = -1;
-  }
-
- private:
-  int module_ = -1;
-};
-
 class AudioDevicesPulseTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -118,16 +98,16 @@ TEST_F(AudioDevicesPulseTest, DefaultDevicesOpenAndTheToneIsMeteredAtItsLevel) {
 }
 
 TEST_F(AudioDevicesPulseTest, UnpluggedOutputIsRetriedAndRestoredWhenPluggedBack) {
-  PluggableSink sink;
-  sink.plug();
-  ASSERT_TRUE(wait_until(5s, [&] { return configure(kTestMic, "DeviceTestSink").ok(); }));
+  PluggedSink sink("device_test_sink", "DeviceTestSink");
+  ASSERT_TRUE(sink.plug().ok());
+  ASSERT_TRUE(wait_until(5s, [&] { return configure(kTestMic, sink.description()).ok(); }));
   ASSERT_TRUE(devices_running());
-  sink.unplug();
+  ASSERT_TRUE(sink.unplug().ok());
   ASSERT_TRUE(wait_until(5s, [&] { return diagnostics()["output"] == false; }));
   // Long enough for attempts to fail on the missing device.
   std::this_thread::sleep_for(2500ms);
   EXPECT_FALSE(devices_running());
-  sink.plug();
+  ASSERT_TRUE(sink.plug().ok());
   EXPECT_TRUE(wait_until(10s, [&] { return devices_running(); }));
   EXPECT_TRUE(wait_until(5s, [&] { return metered(); }));
 }

@@ -124,40 +124,19 @@ TEST_F(SdlSoundSystemTest, UnknownNamesAndFormatsAreRefused) {
   EXPECT_EQ(format.error(), "audio_format_unsupported");
 }
 
-// A sink of its own, so the shared test devices stay in place.
-class PluggedSink {
- public:
-  static constexpr const char* kName = "PlugSink";
-  PluggedSink() { plug(); }
-  ~PluggedSink() { unplug(); }
-  void plug() {
-    auto index = pactl("load-module module-null-sink sink_name=plug_sink rate=48000 channels=2 "
-                       "sink_properties=device.description=PlugSink");
-    ASSERT_TRUE(index.ok());
-    module_ = std::stoi(*index);
-  }
-  void unplug() {
-    if (module_ < 0) return;
-    EXPECT_TRUE(pactl("unload-module " + std::to_string(module_)).ok());
-    module_ = -1;
-  }
-
- private:
-  int module_ = -1;
-};
-
 TEST_F(SdlSoundSystemTest, AnUnpluggedDeviceFailsItsStreamAndIsFoundAgainWhenReplugged) {
-  PluggedSink sink;
+  PluggedSink sink("plug_sink", "PlugSink");
+  ASSERT_TRUE(sink.plug().ok());
   auto listed = [&] {
     auto outputs = names(Direction::output);
-    return std::find(outputs.begin(), outputs.end(), PluggedSink::kName) != outputs.end();
+    return std::find(outputs.begin(), outputs.end(), sink.description()) != outputs.end();
   };
   ASSERT_TRUE(wait_until(5s, listed));
 
   std::atomic<int> errors = 0;
   ToneWriter tone(2, 48000);
   auto open = [&] {
-    return system_->open_output(PluggedSink::kName, {SampleFormat::f32, 2, 48000},
+    return system_->open_output(sink.description(), {SampleFormat::f32, 2, 48000},
                                 [&](OutputSamples s) { tone.on_output(s); }, [&](const ErrorCode&) { ++errors; });
   };
   auto first = open();
@@ -165,12 +144,12 @@ TEST_F(SdlSoundSystemTest, AnUnpluggedDeviceFailsItsStreamAndIsFoundAgainWhenRep
   ASSERT_TRUE((*first)->start().ok());
   ASSERT_TRUE(wait_until(5s, [&] { return tone.callbacks() > 0; }));
 
-  sink.unplug();
+  ASSERT_TRUE(sink.unplug().ok());
   EXPECT_TRUE(wait_until(5s, [&] { return errors == 1; }));
   EXPECT_TRUE(wait_until(5s, [&] { return !listed(); }));
   first->reset();
 
-  sink.plug();
+  ASSERT_TRUE(sink.plug().ok());
   ASSERT_TRUE(wait_until(5s, listed));
   auto second = open();
   ASSERT_TRUE(second.ok()) << second.error().text();

@@ -20,6 +20,20 @@ Result<std::string> pactl(const std::string& arguments) {
   return output;
 }
 
+Status PluggedSink::plug() {
+  NUBREL_TRY(auto index, pactl("load-module module-null-sink sink_name=" + sink_name_ +
+                                   " rate=48000 channels=2 sink_properties=device.description=" + description_));
+  module_ = std::stoi(index);
+  return {};
+}
+
+Status PluggedSink::unplug() {
+  if (module_ < 0) return {};
+  NUBREL_TRY_STATUS(pactl("unload-module " + std::to_string(module_)));
+  module_ = -1;
+  return {};
+}
+
 double sample_as_unit(InputSamples samples, std::size_t index) {
   switch (samples.format) {
     case SampleFormat::i16: return samples.as<std::int16_t>()[index] / 32768.0;

@@ -26,6 +26,22 @@ bool pulse_available();
 // Runs `pactl` with fixed arguments; its standard output, or "pactl_failed".
 Result<std::string> pactl(const std::string& arguments);
 
+// A null sink of a test's own, so the shared test devices stay in place; unplugged at the end.
+class PluggedSink {
+ public:
+  PluggedSink(std::string sink_name, std::string description)
+      : sink_name_(std::move(sink_name)), description_(std::move(description)) {}
+  ~PluggedSink() { (void)unplug(); }
+  const std::string& description() const { return description_; }
+  Status plug();
+  Status unplug();
+
+ private:
+  std::string sink_name_;
+  std::string description_;
+  int module_ = -1;
+};
+
 double sample_as_unit(InputSamples samples, std::size_t index);
 void write_unit(OutputSamples samples, std::size_t index, double value);
 double rms_dbfs(const std::vector<double>& samples);
