@@ -6,8 +6,6 @@
 namespace nubrel::audio {
 namespace {
 
-constexpr char kNull[] = "null";
-
 ErrorCode unavailable() { return ErrorCode("audio_device_unavailable"); }
 
 Json optional_text(const std::optional<std::string>& text) {
@@ -16,28 +14,27 @@ Json optional_text(const std::optional<std::string>& text) {
 
 }  // namespace
 
-Result<std::string> audio_devices_command(sound::SoundSystem& sound) {
+Result<Json> audio_devices_command(sound::SoundSystem& sound) {
   auto devices = list_audio_devices(sound);
   if (!devices.ok()) return unavailable();
-  return to_json_text(*devices, Layout::compact);
+  return to_json_value(*devices);
 }
 
-Result<std::string> configure_audio_command(AudioEngine& engine, const DeviceRequestSender& requests,
-                                            std::optional<std::string> input,
-                                            std::optional<std::string> output) {
+Result<Json> configure_audio_command(AudioEngine& engine, const DeviceRequestSender& requests,
+                                     std::optional<std::string> input, std::optional<std::string> output) {
   if (!select_audio_devices(engine, requests, std::move(input), std::move(output)).ok()) {
     return unavailable();
   }
-  return std::string(kNull);
+  return Json(nullptr);
 }
 
-Result<std::string> preview_dsp_command(AudioEngine& engine, const Dsp& value) {
+Result<Json> preview_dsp_command(AudioEngine& engine, const Dsp& value) {
   if (!dsp_within_limits(value)) return error("invalid_preferences");
   engine.apply_dsp(value);
-  return std::string(kNull);
+  return Json(nullptr);
 }
 
-std::string diagnostics_command(DiagnosticsSources& sources, bool /*detailed_stats*/) {
+Json diagnostics_command(DiagnosticsSources& sources, bool /*detailed_stats*/) {
   auto network = sources.sessions.collect_session_stats(kSessionStatsLimit);
   const bool timed_out = !network;
   if (timed_out) network.emplace();
@@ -65,7 +62,7 @@ std::string diagnostics_command(DiagnosticsSources& sources, bool /*detailed_sta
   snapshot["dsp"] = to_json_value(dsp);
   snapshot["overlay_wayland_limited"] = sources.overlay_wayland_limited;
   snapshot["overlay_backend"] = sources.overlay_backend;
-  return snapshot.dump();
+  return snapshot;
 }
 
 }  // namespace nubrel::audio

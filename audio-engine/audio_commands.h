@@ -1,6 +1,7 @@
 // The page's audio commands: the device list, the device choice, trying out capture settings
-// and the diagnostics snapshot. Results are compact JSON texts; every device failure is
-// "audio_device_unavailable". The blocking ones run on the runtime's blocking pool.
+// and the diagnostics snapshot. Results are JSON values (null for success without a value);
+// every device failure is "audio_device_unavailable". The blocking ones run on the runtime's
+// blocking pool.
 #pragma once
 
 #include <chrono>
@@ -44,17 +45,16 @@ struct DiagnosticsSources {
 };
 
 // Blocking.
-Result<std::string> audio_devices_command(sound::SoundSystem& sound);
+Result<Json> audio_devices_command(sound::SoundSystem& sound);
 
 // Blocking; stores nothing. The push-to-talk target is cleared even when it fails.
-Result<std::string> configure_audio_command(AudioEngine& engine, const DeviceRequestSender& requests,
-                                            std::optional<std::string> input,
-                                            std::optional<std::string> output);
+Result<Json> configure_audio_command(AudioEngine& engine, const DeviceRequestSender& requests,
+                                     std::optional<std::string> input, std::optional<std::string> output);
 
 // Fails with "invalid_preferences", changing nothing, when a value is outside its control's range.
-Result<std::string> preview_dsp_command(AudioEngine& engine, const Dsp& value);
+Result<Json> preview_dsp_command(AudioEngine& engine, const Dsp& value);
 
 // Never fails. `detailed_stats` is accepted for the page; statistics are always gathered in full.
-std::string diagnostics_command(DiagnosticsSources& sources, bool detailed_stats);
+Json diagnostics_command(DiagnosticsSources& sources, bool detailed_stats);
 
 }  // namespace nubrel::audio

@@ -26,7 +26,7 @@ TEST(PreviewDsp, AppliesValuesWithinTheControlsAndRefusesOthersUnchanged) {
       {false, true, 3.0f, 0.0f, true, 0.0f},
   };
   for (const auto& dsp : accepted) {
-    EXPECT_EQ(preview_dsp_command(*engine, dsp).value(), "null");
+    EXPECT_EQ(preview_dsp_command(*engine, dsp).value(), Json(nullptr));
     EXPECT_EQ(engine->capture_settings(), dsp);
     EXPECT_EQ(mixer_attenuation(*engine), dsp.tx_attenuation_db);
   }
@@ -62,9 +62,9 @@ TEST(AudioDevices, ListsInputsThenOutputsAndHidesListingFailures) {
   sound.set_devices(Direction::input, {{"Mic", Direction::input, std::nullopt, {}}});
   sound.set_devices(Direction::output, {{"Speakers", Direction::output, std::nullopt, {}},
                                         {"Headset \"2\"", Direction::output, std::nullopt, {}}});
-  EXPECT_EQ(audio_devices_command(sound).value(),
-            R"([{"id":"Mic","name":"Mic","input":true},{"id":"Speakers","name":"Speakers","input":false},)"
-            R"({"id":"Headset \"2\"","name":"Headset \"2\"","input":false}])");
+  EXPECT_EQ(audio_devices_command(sound).value().dump(),
+            R"([{"id":"Mic","input":true,"name":"Mic"},{"id":"Speakers","input":false,"name":"Speakers"},)"
+            R"({"id":"Headset \"2\"","input":false,"name":"Headset \"2\""}])");
   sound.fail_next(error("audio_enumeration_failed"));
   EXPECT_EQ(audio_devices_command(sound).error(), "audio_device_unavailable");
 }
@@ -84,7 +84,7 @@ class ScriptedSessionStats final : public VoiceSessionStats {
 
 class DiagnosticsTest : public testing::Test {
  protected:
-  Json snapshot(bool detailed = true) { return parse_json_text(diagnostics_command(sources_, detailed)).value(); }
+  Json snapshot(bool detailed = true) { return diagnostics_command(sources_, detailed); }
 
   std::shared_ptr<AudioEngine> engine_ = create_audio_engine();
   Guarded<Preferences> prefs_{default_preferences()};
@@ -96,7 +96,7 @@ TEST_F(DiagnosticsTest, SnapshotWithoutRoomsOrDevices) {
   sessions_.stats.emplace();
   engine_->dropped_frames = 3;
   engine_->input_peak = 250;
-  const std::string text = diagnostics_command(sources_, false);
+  const std::string text = diagnostics_command(sources_, false).dump();
   EXPECT_EQ(sessions_.asked_limit, std::chrono::seconds(4));
   EXPECT_EQ(text.substr(0, 62), R"({"audio":{"buffered_ms_max":0.0,"buffered_ms_min":0.0,"deafen")")
       << "members in key order";

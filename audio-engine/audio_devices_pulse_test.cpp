@@ -53,13 +53,13 @@ class AudioDevicesPulseTest : public testing::Test {
     io_thread_.join();
   }
 
-  Result<std::string> configure(std::optional<std::string> input, std::optional<std::string> output) {
+  Result<Json> configure(std::optional<std::string> input, std::optional<std::string> output) {
     return configure_audio_command(*engine_, sender_, std::move(input), std::move(output));
   }
 
   Json diagnostics() {
     DiagnosticsSources sources{*engine_, prefs_, rooms_, "0.5.5", false, "WebView"};
-    return parse_json_text(diagnostics_command(sources, true)).value();
+    return diagnostics_command(sources, true);
   }
 
   bool devices_running() {
@@ -83,11 +83,11 @@ class AudioDevicesPulseTest : public testing::Test {
 };
 
 TEST_F(AudioDevicesPulseTest, DefaultDevicesOpenAndTheToneIsMeteredAtItsLevel) {
-  auto listed = parse_json_text(audio_devices_command(*sound_).value()).value();
+  auto listed = audio_devices_command(*sound_).value();
   EXPECT_EQ(listed, (Json{{{"id", kTestMic}, {"name", kTestMic}, {"input", true}},
                           {{"id", kTestSink}, {"name", kTestSink}, {"input", false}}}));
 
-  ASSERT_EQ(configure(std::nullopt, std::nullopt).value(), "null");
+  ASSERT_EQ(configure(std::nullopt, std::nullopt).value(), Json(nullptr));
   EXPECT_TRUE(devices_running());
   ASSERT_TRUE(wait_until(5s, [&] { return metered(); }));
   ASSERT_TRUE(wait_until(2s, [&] { return std::abs(engine_->capture_level().dbfs - kToneRmsDbfs) < 0.5; }))
