@@ -1,0 +1,30 @@
+// Records that are only written: the mixer's statistics and one entry of the input-device list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/json_record.h"
+
+namespace nubrel {
+
+struct MixerDiagnostics {
+  std::uint64_t streams = 0;
+  std::uint64_t ready_streams = 0;
+  double buffered_ms_min = 0.0;
+  double buffered_ms_max = 0.0;
+  std::uint64_t underruns = 0;
+  std::uint64_t dropped_samples = 0;
+  bool deafen = false;
+};
+
+struct InputDevice {
+  std::string id;  // "raw:" and the device's interface name
+  std::string name;
+  bool available = true;
+};
+
+const JsonRecordTable<MixerDiagnostics>& json_record_table(JsonTag<MixerDiagnostics>);
+const JsonRecordTable<InputDevice>& json_record_table(JsonTag<InputDevice>);
+
+}  // namespace nubrel

@@ -1,0 +1,28 @@
+"""The update endpoint: 204 while no update is offered, else the answer the control API set."""
+from aiohttp import web
+
+from .context import service_of
+from .errors import json_response
+
+PACKAGE_FILE = "update-package.bin"
+
+
+async def check(request):
+    service = service_of(request)
+    update = service.store.state["update"]
+    if update.get("status", 204) == 204:
+        return web.Response(status=204)
+    return json_response(update.get("answer", {}), status=update["status"])
+
+
+async def package(request):
+    service = service_of(request)
+    path = service.store.data_dir / PACKAGE_FILE
+    if not path.exists():
+        return json_response({"code": "not_found"}, status=404)
+    return web.FileResponse(path, headers={"Content-Type": "application/octet-stream"})
+
+
+def add_routes(app):
+    app.router.add_get("/updates/stable/{target}/{arch}/{current_version}", check)
+    app.router.add_get("/updates/package", package)

@@ -1,0 +1,79 @@
+import { useEffect } from "react";
+import { applyBranding } from "./branding";
+import { insideShell, windowLabel } from "./bridge";
+import { Frame } from "./components/Frame";
+import { MainShell } from "./components/MainShell";
+import { Onboarding } from "./components/Onboarding";
+import { SignIn } from "./components/SignIn";
+import {
+  keepActiveNetworkJoined,
+  organizationRefreshMs,
+  pollAudioDevices,
+  refreshOrganization,
+  repeat,
+  startMainPage,
+} from "./lifecycle";
+import { usePage } from "./pageContext";
+import { selectedOrganization } from "./selectors";
+
+function useDocumentAttributes() {
+  const { state } = usePage();
+  const { language, high_contrast, reduced_motion, compact } = state.preferences;
+  useEffect(() => {
+    document.documentElement.lang = language;
+    const classes = document.body.classList;
+    classes.toggle("high-contrast", high_contrast === true);
+    classes.toggle("reduced-motion", reduced_motion === true);
+    classes.toggle("compact", compact === true);
+    classes.toggle("overlay-body", windowLabel === "overlay");
+  }, [language, high_contrast, reduced_motion, compact]);
+}
+
+function useMainPageLifecycle() {
+  const { ctx, state } = usePage();
+  const organization = selectedOrganization(state);
+  const userKnown = state.user !== null;
+  const devicesWanted = state.onboarding || state.view === "settings";
+  const brandingKey = JSON.stringify([organization?.id, organization?.branding]);
+
+  useEffect(() => (insideShell ? startMainPage(ctx) : undefined), [ctx]);
+
+  useEffect(() => {
+    if (!insideShell || !userKnown) return;
+    return repeat(() => void refreshOrganization(ctx), organizationRefreshMs, false);
+  }, [ctx, userKnown]);
+
+  useEffect(() => {
+    if (!insideShell || !devicesWanted) return;
+    return pollAudioDevices(ctx);
+  }, [ctx, devicesWanted]);
+
+  useEffect(() => keepActiveNetworkJoined(ctx), [ctx, state.networks, state.preferences.active_network]);
+
+  useEffect(() => {
+    applyBranding(organization);
+    ctx.store.update({ failedLogo: null });
+    // Every refresh brings new objects; the key tells whether the branding really changed.
+  }, [ctx, brandingKey]);
+}
+
+function MainPage() {
+  const { state } = usePage();
+  useDocumentAttributes();
+  useMainPageLifecycle();
+  const signedIn = state.user !== null && state.preferences.organization !== null;
+  let screen = <MainShell />;
+  if (!signedIn) screen = <SignIn />;
+  else if (state.onboarding) screen = <Onboarding />;
+  return <Frame>{screen}</Frame>;
+}
+
+// The overlay window's page arrives with its own work; the main page never starts there.
+function OverlayPage() {
+  useDocumentAttributes();
+  return <main className="overlay" />;
+}
+
+export function App() {
+  return windowLabel === "overlay" ? <OverlayPage /> : <MainPage />;
+}

@@ -1,0 +1,41 @@
+import { invokeNative, serviceRequest } from "./bridge";
+import { errorCodeOf } from "./errors";
+import type { Preferences } from "./preferences";
+import type { PageStore } from "./store";
+
+export interface PageContext {
+  store: PageStore;
+  invoke: <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;
+  request: <T = unknown>(path: string, method?: string, body?: unknown) => Promise<T>;
+}
+
+export function shellContext(store: PageStore): PageContext {
+  return { store, invoke: invokeNative, request: serviceRequest };
+}
+
+export function reportError(ctx: PageContext, failure: unknown): void {
+  ctx.store.update({ errorCode: errorCodeOf(failure) });
+}
+
+export async function runGuarded(ctx: PageContext, step: () => Promise<unknown>): Promise<void> {
+  ctx.store.update({ errorCode: "", busy: true });
+  try {
+    await step();
+  } catch (failure) {
+    reportError(ctx, failure);
+  } finally {
+    ctx.store.update({ busy: false });
+  }
+}
+
+// For flows that write the copy themselves: no DSP preview.
+export async function savePreferences(ctx: PageContext, record: Preferences): Promise<void> {
+  ctx.store.update({ preferences: record });
+  await ctx.invoke("save_preferences", { value: record });
+}
+
+export async function commitPreferences(ctx: PageContext, record: Preferences): Promise<void> {
+  await savePreferences(ctx, record);
+  const { dspDirty, dspDraft } = ctx.store.get();
+  if (dspDirty) await ctx.invoke("preview_dsp", { value: dspDraft });
+}

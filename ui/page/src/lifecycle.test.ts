@@ -1,0 +1,42 @@
+import { describe, expect, it } from "vitest";
+import { keepActiveNetworkJoined, refreshOrganization } from "./lifecycle";
+import { defaultPreferences } from "./preferences";
+import { fakeContext } from "./testing/fakeContext";
+
+describe("organisation refresh", () => {
+  it.each([
+    [new Error("client_access_required"), "OFFLINE", "client_access_required"],
+    [new Error("subscription_required"), "OFFLINE", "subscription_required"],
+    [new Error("api_unavailable"), "DEGRADED", ""],
+  ])("a failure %s sets %s", async (failure, controlState, errorCode) => {
+    const fake = fakeContext(
+      { "GET /me/organizations": failure },
+      { preferences: { ...defaultPreferences, organization: "o" }, controlState: "CONNECTED" },
+    );
+    await refreshOrganization(fake.ctx);
+    expect(fake.store.get()).toMatchObject({ controlState, errorCode });
+  });
+
+  it("does nothing while no organisation is selected", async () => {
+    const fake = fakeContext({});
+    await refreshOrganization(fake.ctx);
+    expect(fake.calls).toEqual([]);
+  });
+});
+
+describe("active-network rule", () => {
+  const joined = { id: "n1", joined: true };
+  it.each([
+    { case: "joined", networks: [joined], saves: false },
+    { case: "listed but not joined", networks: [{ id: "n1", joined: false }], saves: true },
+    { case: "absent from the list", networks: [{ id: "n2", joined: true }], saves: true },
+    { case: "list not loaded yet", networks: [], saves: false },
+  ])("an active network $case", ({ networks, saves }) => {
+    const fake = fakeContext(
+      { save_preferences: null },
+      { preferences: { ...defaultPreferences, active_network: "n1" }, networks },
+    );
+    keepActiveNetworkJoined(fake.ctx);
+    expect(fake.calls.map((call) => (call.args.value as { active_network: unknown }).active_network)).toEqual(saves ? [null] : []);
+  });
+});

@@ -1,0 +1,151 @@
+import { loadAccount, loadOrganization } from "./account";
+import { subscribe, windowResizedEvent, type Release } from "./bridge";
+import { reportError, savePreferences, type PageContext } from "./context";
+import { errorCodeOf } from "./errors";
+import type { Preferences } from "./preferences";
+import type { Device, ServiceObject } from "./service";
+import { onUpdateProgress, startupUpdateCheck } from "./updateFlow";
+import type { UpdateProgress } from "./updates";
+import { refreshMaximized } from "./windowActions";
+
+export const connectionQualityMs = 2000;
+export const audioDevicesMs = 5000;
+export const organizationRefreshMs = 10000;
+
+export function adoptPreferences(ctx: PageContext, record: Preferences): void {
+  ctx.store.update((state) => ({ preferences: record, dspDraft: state.dspDirty ? state.dspDraft : record.dsp }));
+}
+
+export async function accountChain(ctx: PageContext): Promise<void> {
+  try {
+    const record = await ctx.invoke<Preferences>("preferences");
+    ctx.store.update({ preferences: record, dspDraft: record.dsp });
+    ctx.store.update({ devices: await ctx.invoke<Device[]>("audio_devices") });
+    await loadAccount(ctx);
+  } catch (failure) {
+    // Not being signed in is the normal state at start.
+    if (!errorCodeOf(failure).includes("session")) reportError(ctx, failure);
+  }
+}
+
+export function registerEvents(ctx: PageContext): Release[] {
+  const { store } = ctx;
+  return [
+    subscribe<boolean>("minimum-version", (tooOld) => store.update({ versionTooOld: tooOld === true })),
+    subscribe<Preferences>("preferences-updated", (record) => adoptPreferences(ctx, record)),
+    subscribe<string>("update-available", (version) => store.update({ updateVersion: version, updateState: "available" })),
+    subscribe<UpdateProgress>("update-progress", (progress) => onUpdateProgress(ctx, progress)),
+    subscribe<string>("control-state", (state) => store.update({ controlState: state })),
+    subscribe<{ organization_id?: string; code?: string }>("organization-access-denied", (payload) => {
+      store.update((state) => ({
+        organizations: state.organizations.filter((entry) => entry.id !== payload?.organization_id),
+        networks: [],
+        operations: [],
+        voiceStates: {},
+        station: null,
+        transmitting: null,
+        controlState: "OFFLINE",
+      }));
+      reportError(ctx, payload?.code ?? "");
+    }),
+    subscribe<ServiceObject[]>("networks-updated", (networks) => store.update({ networks: Array.isArray(networks) ? networks : [] })),
+    subscribe<string | null>("ptt-state", (network) => store.update({ transmitting: network ?? null })),
+    subscribe<ServiceObject>("voice-state", (payload) => {
+      const id = String(payload?.network_id ?? "");
+      store.update((state) => ({ voiceStates: { ...state.voiceStates, [id]: payload } }));
+    }),
+    subscribe<string>("voice-error", (code) => reportError(ctx, code)),
+    subscribe<ServiceObject>("radio-state", (station) => store.update({ station })),
+    subscribe<string>("radio-error", (code) => reportError(ctx, code)),
+    subscribe<string | null>("active-network", (network) =>
+      store.update((state) => ({ preferences: { ...state.preferences, active_network: network ?? null } })),
+    ),
+    subscribe("input-disconnected", () => reportError(ctx, "input_disconnected")),
+    // Without a capture target a captured binding is ignored; the binding editor sets one.
+    subscribe("binding-captured", () => {}),
+  ];
+}
+
+export function followMaximized(ctx: PageContext): Release {
+  const follow = () => refreshMaximized(ctx).catch(() => {});
+  follow();
+  return subscribe(windowResizedEvent, follow);
+}
+
+export function repeat(task: () => void, periodMs: number, runAtOnce: boolean): Release {
+  if (runAtOnce) task();
+  const timer = setInterval(task, periodMs);
+  return () => clearInterval(timer);
+}
+
+export function pollConnectionQuality(ctx: PageContext): Release {
+  return repeat(
+    () => {
+      ctx
+        .invoke<number>("connection_quality")
+        .then((quality) => {
+          if (typeof quality === "number" && Number.isFinite(quality)) {
+            ctx.store.update({ connectionQuality: Math.min(3, Math.max(1, quality)) });
+          }
+        })
+        .catch(() => {});
+    },
+    connectionQualityMs,
+    true,
+  );
+}
+
+export function pollAudioDevices(ctx: PageContext): Release {
+  return repeat(
+    () => {
+      ctx
+        .invoke<Device[]>("audio_devices")
+        .then((devices) => ctx.store.update({ devices }))
+        .catch((failure) => reportError(ctx, failure));
+    },
+    audioDevicesMs,
+    true,
+  );
+}
+
+export async function refreshOrganization(ctx: PageContext): Promise<void> {
+  const organization = ctx.store.latestPreferences().organization;
+  if (!organization) return;
+  try {
+    await loadOrganization(ctx, organization);
+  } catch (failure) {
+    const code = errorCodeOf(failure);
+    if (code.includes("client_access_required") || code.includes("subscription_required")) {
+      ctx.store.update({ controlState: "OFFLINE" });
+      reportError(ctx, failure);
+    } else {
+      ctx.store.update({ controlState: "DEGRADED" });
+    }
+  }
+}
+
+export function keepActiveNetworkJoined(ctx: PageContext): void {
+  const { preferences, networks } = ctx.store.get();
+  const active = preferences.active_network;
+  // Before the first network list arrives there is nothing to check against.
+  if (!active || networks.length === 0) return;
+  if (networks.some((network) => network.id === active && network.joined === true)) return;
+  savePreferences(ctx, { ...preferences, active_network: null }).catch(() => {});
+}
+
+// A press held with the on-screen button ends when the window loses focus.
+export function releaseOnFocusLoss(ctx: PageContext): Release {
+  const onBlur = () => {
+    if (ctx.store.latestPreferences().mode === "HOLD") ctx.invoke("ptt", { pressed: false }).catch(() => {});
+  };
+  window.addEventListener("blur", onBlur);
+  return () => window.removeEventListener("blur", onBlur);
+}
+
+export function startMainPage(ctx: PageContext): Release {
+  void startupUpdateCheck(ctx);
+  void accountChain(ctx);
+  const releases = registerEvents(ctx);
+  releases.push(followMaximized(ctx), pollConnectionQuality(ctx), releaseOnFocusLoss(ctx));
+  return () => releases.forEach((release) => release());
+}

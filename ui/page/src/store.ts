@@ -1,0 +1,90 @@
+import { defaultPreferences, type Dsp, type Preferences } from "./preferences";
+import type { Device, Organization, ServiceObject, User } from "./service";
+import type { UpdateProgress, UpdateState } from "./updates";
+
+export type ViewId = "communications" | "joined_networks" | "operation" | "radio" | "settings" | "diagnostics";
+
+export interface PageState {
+  preferences: Preferences;
+  dspDraft: Dsp;
+  dspDirty: boolean;
+  user: User | null;
+  organizations: Organization[];
+  networks: ServiceObject[];
+  operations: ServiceObject[];
+  station: ServiceObject | null;
+  controlState: string;
+  voiceStates: Record<string, ServiceObject>;
+  transmitting: string | null;
+  view: ViewId;
+  onboarding: boolean;
+  errorCode: string;
+  busy: boolean;
+  invitation: string;
+  devices: Device[];
+  diagnostics: ServiceObject | null;
+  microphoneTest: boolean;
+  connectionQuality: number;
+  updateVersion: string | null;
+  updateState: UpdateState;
+  updateProgress: UpdateProgress | null;
+  versionTooOld: boolean;
+  windowMaximized: boolean;
+  failedLogo: string | null;
+}
+
+export const initialPageState: PageState = {
+  preferences: defaultPreferences,
+  dspDraft: defaultPreferences.dsp,
+  dspDirty: false,
+  user: null,
+  organizations: [],
+  networks: [],
+  operations: [],
+  station: null,
+  controlState: "OFFLINE",
+  voiceStates: {},
+  transmitting: null,
+  view: "communications",
+  onboarding: false,
+  errorCode: "",
+  busy: false,
+  invitation: "",
+  devices: [],
+  diagnostics: null,
+  microphoneTest: false,
+  connectionQuality: 1,
+  updateVersion: null,
+  updateState: "idle",
+  updateProgress: null,
+  versionTooOld: false,
+  windowMaximized: false,
+  failedLogo: null,
+};
+
+export type Patch = Partial<PageState> | ((state: PageState) => Partial<PageState>);
+
+// Holds the root state outside React so that async flows always read the newest values.
+export class PageStore {
+  private state: PageState;
+  private readonly listeners = new Set<() => void>();
+
+  constructor(initial: PageState = initialPageState) {
+    this.state = initial;
+  }
+
+  get = (): PageState => this.state;
+
+  latestPreferences = (): Preferences => this.state.preferences;
+
+  update = (patch: Patch): void => {
+    const change = typeof patch === "function" ? patch(this.state) : patch;
+    this.state = { ...this.state, ...change };
+    this.listeners.forEach((listener) => listener());
+  };
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+}
