@@ -95,7 +95,7 @@ HttpClient::HttpClient(std::chrono::steady_clock::duration request_limit)
 
 HttpClient::~HttpClient() = default;
 
-asio::awaitable<Result<HttpResponse>> HttpClient::send(HttpRequest request, WantBody want_body) {
+asio::awaitable<Result<HttpResponse>> HttpClient::send(const HttpRequest& request, WantBody want_body) {
   const auto deadline = std::chrono::steady_clock::now() + request_limit_;
   NUBREL_CO_TRY(HttpTarget target, parse_http_target(request.url));
   NUBREL_CO_TRY(auto message, build_request(request, target));

@@ -48,7 +48,7 @@ class HttpClient {
 
   // Fails with "api_unavailable" when no answer head arrives in time (bad URL, no connection,
   // TLS or certificate failure, deadline); a body that fails afterwards leaves `body` empty.
-  boost::asio::awaitable<Result<HttpResponse>> send(HttpRequest request,
+  boost::asio::awaitable<Result<HttpResponse>> send(const HttpRequest& request,
                                                     WantBody want_body = always_read_body);
 
   std::chrono::steady_clock::duration request_limit() const { return request_limit_; }
