@@ -11,7 +11,7 @@ endfunction()
 
 # nubrel_tests(NAME SOURCES ... [DEPS ...] [LABEL unit|integration|gui] [ENVIRONMENT ...]
 #              [RESOURCE_LOCK name]): one GoogleTest binary per library; every test case becomes
-# one CTest test; cases that share a lock never run at the same time.
+# one CTest test. Cases that share a RESOURCE_LOCK never run at the same time.
 function(nubrel_tests name)
   cmake_parse_arguments(ARG "" "LABEL;RESOURCE_LOCK" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_LABEL)
@@ -22,17 +22,17 @@ function(nubrel_tests name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  # An empty value would drop out of the list and shift every later property onto the wrong key.
-  set(extra)
+  # An empty property value would swallow the next property's name.
+  set(properties LABELS ${ARG_LABEL})
   if(ARG_ENVIRONMENT)
-    list(APPEND extra ENVIRONMENT "${ARG_ENVIRONMENT}")
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
   if(ARG_RESOURCE_LOCK)
-    list(APPEND extra RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" ${extra})
+    PROPERTIES ${properties} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 
 # nubrel_benchmark(NAME SOURCES ... [DEPS ...]): built with the project, run by scripts/bench.
