@@ -95,6 +95,28 @@ void configure(Stream& socket) {
       [](websocket::request_type& request) { request.set(beast::http::field::user_agent, "nubrel"); }));
 }
 
+// Connection, TLS when the stream has it, and the opening handshake, all before the deadline.
+template <class Stream>
+asio::awaitable<Result<std::shared_ptr<WebSocketConnection>>> open(
+    std::shared_ptr<Connection<Stream>> connection, const tcp::resolver::results_type& endpoints,
+    std::chrono::steady_clock::time_point deadline, const HttpTarget& target) {
+  auto& socket = connection->socket();
+  auto& tcp_layer = beast::get_lowest_layer(socket);
+  tcp_layer.expires_at(deadline);
+  auto [connect_error, endpoint] = co_await tcp_layer.async_connect(endpoints, kTuple);
+  if (connect_error) co_return error("connection_failed");
+  if constexpr (!std::is_same_v<Stream, websocket::stream<beast::tcp_stream>>) {
+    auto [tls_error] = co_await socket.next_layer().async_handshake(asio::ssl::stream_base::client, kTuple);
+    if (tls_error) co_return error("connection_failed");
+  }
+  configure(socket);
+  auto [handshake_error] = co_await socket.async_handshake(target.host_header, target.resource, kTuple);
+  if (handshake_error) co_return error("connection_failed");
+  tcp_layer.expires_never();
+  connection->start_reading(socket.get_executor());
+  co_return std::shared_ptr<WebSocketConnection>(std::move(connection));
+}
+
 }  // namespace
 
 asio::awaitable<Result<std::shared_ptr<WebSocketConnection>>> connect_websocket(
@@ -120,34 +142,12 @@ asio::awaitable<Result<std::shared_ptr<WebSocketConnection>>> connect_websocket(
 
   if (!target->tls) {
     using Stream = websocket::stream<beast::tcp_stream>;
-    auto connection = std::make_shared<Connection<Stream>>(executor, executor);
-    auto& socket = connection->socket();
-    beast::get_lowest_layer(socket).expires_at(deadline);
-    auto [connect_error, endpoint] = co_await beast::get_lowest_layer(socket).async_connect(endpoints, kTuple);
-    if (connect_error) co_return failed();
-    configure(socket);
-    auto [handshake_error] = co_await socket.async_handshake(target->host_header, target->resource, kTuple);
-    if (handshake_error) co_return failed();
-    beast::get_lowest_layer(socket).expires_never();
-    connection->start_reading(executor);
-    co_return std::shared_ptr<WebSocketConnection>(connection);
+    co_return co_await open(std::make_shared<Connection<Stream>>(executor, executor), endpoints, deadline, *target);
   }
-
   using Stream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
   auto connection = std::make_shared<Connection<Stream>>(executor, executor, tls_client_context());
-  auto& socket = connection->socket();
-  if (!expect_tls_peer(socket.next_layer().native_handle(), target->host)) co_return failed();
-  beast::get_lowest_layer(socket).expires_at(deadline);
-  auto [connect_error, endpoint] = co_await beast::get_lowest_layer(socket).async_connect(endpoints, kTuple);
-  if (connect_error) co_return failed();
-  auto [tls_error] = co_await socket.next_layer().async_handshake(asio::ssl::stream_base::client, kTuple);
-  if (tls_error) co_return failed();
-  configure(socket);
-  auto [handshake_error] = co_await socket.async_handshake(target->host_header, target->resource, kTuple);
-  if (handshake_error) co_return failed();
-  beast::get_lowest_layer(socket).expires_never();
-  connection->start_reading(executor);
-  co_return std::shared_ptr<WebSocketConnection>(connection);
+  if (!expect_tls_peer(connection->socket().next_layer().native_handle(), target->host)) co_return failed();
+  co_return co_await open(std::move(connection), endpoints, deadline, *target);
 }
 
 }  // namespace nubrel
