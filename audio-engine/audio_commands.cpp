@@ -2,30 +2,37 @@
 
 #include "audio-engine/audio_devices.h"
 #include "audio-engine/audio_engine.h"
+#include "base/runtime.h"
+#include "base/timeout.h"
 
 namespace nubrel::audio {
 namespace {
 
 ErrorCode unavailable() { return ErrorCode("audio_device_unavailable"); }
 
-Json optional_text(const std::optional<std::string>& text) {
-  return text ? Json(*text) : Json(nullptr);
-}
+Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 }  // namespace
 
-Result<Json> audio_devices_command(sound::SoundSystem& sound) {
-  auto devices = list_audio_devices(sound);
-  if (!devices.ok()) return unavailable();
-  return to_json_value(*devices);
+boost::asio::awaitable<Result<Json>> audio_devices_command(boost::asio::any_io_executor blocking,
+                                                           std::shared_ptr<sound::SoundSystem> sound) {
+  auto work = [sound] { return list_audio_devices(*sound); };
+  auto devices = co_await run_blocking(std::move(blocking), std::move(work));
+  if (!devices.ok()) co_return unavailable();
+  co_return to_json_value(*devices);
 }
 
-Result<Json> configure_audio_command(AudioEngine& engine, const DeviceRequestSender& requests,
-                                     std::optional<std::string> input, std::optional<std::string> output) {
-  if (!select_audio_devices(engine, requests, std::move(input), std::move(output)).ok()) {
-    return unavailable();
-  }
-  return Json(nullptr);
+boost::asio::awaitable<Result<Json>> configure_audio_command(boost::asio::any_io_executor blocking,
+                                                             std::shared_ptr<AudioEngine> engine,
+                                                             DeviceRequestSender requests,
+                                                             std::optional<std::string> input,
+                                                             std::optional<std::string> output) {
+  auto work = [engine, requests, input, output] {
+    return select_audio_devices(*engine, requests, input, output);
+  };
+  auto selected = co_await run_blocking(std::move(blocking), std::move(work));
+  if (!selected.ok()) co_return unavailable();
+  co_return Json(nullptr);
 }
 
 Result<Json> preview_dsp_command(AudioEngine& engine, const Dsp& value) {
@@ -34,8 +41,9 @@ Result<Json> preview_dsp_command(AudioEngine& engine, const Dsp& value) {
   return Json(nullptr);
 }
 
-Json diagnostics_command(DiagnosticsSources& sources, bool /*detailed_stats*/) {
-  auto network = sources.sessions.collect_session_stats(kSessionStatsLimit);
+boost::asio::awaitable<Json> diagnostics_command(DiagnosticsSources sources, bool /*detailed_stats*/,
+                                                 std::chrono::milliseconds stats_limit) {
+  auto network = co_await with_timeout(stats_limit, sources.sessions.collect_session_stats());
   const bool timed_out = !network;
   if (timed_out) network.emplace();
   auto& engine = sources.engine;
@@ -62,7 +70,7 @@ Json diagnostics_command(DiagnosticsSources& sources, bool /*detailed_stats*/) {
   snapshot["dsp"] = to_json_value(dsp);
   snapshot["overlay_wayland_limited"] = sources.overlay_wayland_limited;
   snapshot["overlay_backend"] = sources.overlay_backend;
-  return snapshot;
+  co_return snapshot;
 }
 
 }  // namespace nubrel::audio

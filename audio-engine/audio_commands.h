@@ -1,11 +1,14 @@
 // The page's audio commands: the device list, the device choice, trying out capture settings
 // and the diagnostics snapshot. Results are JSON values (null for success without a value);
-// every device failure is "audio_device_unavailable". The blocking ones run on the runtime's
-// blocking pool.
+// every device failure is "audio_device_unavailable". The tasks do their blocking work on the
+// runtime's blocking pool; what they are given by reference must outlive them.
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +31,8 @@ inline constexpr std::chrono::seconds kSessionStatsLimit{4};
 class VoiceSessionStats {
  public:
   virtual ~VoiceSessionStats() = default;
-  // One statistics object per voice room, or nothing when they did not all arrive within
-  // `limit`; the unfinished collection is then abandoned.
-  virtual std::optional<std::vector<Json>> collect_session_stats(std::chrono::milliseconds limit) = 0;
+  // One statistics object per voice room; cancellable.
+  virtual boost::asio::awaitable<std::vector<Json>> collect_session_stats() = 0;
   // 1 to 3.
   virtual std::uint32_t connection_quality_level() = 0;
 };
@@ -44,17 +46,22 @@ struct DiagnosticsSources {
   std::string_view overlay_backend;
 };
 
-// Blocking.
-Result<Json> audio_devices_command(sound::SoundSystem& sound);
+boost::asio::awaitable<Result<Json>> audio_devices_command(boost::asio::any_io_executor blocking,
+                                                           std::shared_ptr<sound::SoundSystem> sound);
 
-// Blocking; stores nothing. The push-to-talk target is cleared even when it fails.
-Result<Json> configure_audio_command(AudioEngine& engine, const DeviceRequestSender& requests,
-                                     std::optional<std::string> input, std::optional<std::string> output);
+// Stores nothing. The push-to-talk target is cleared even when it fails.
+boost::asio::awaitable<Result<Json>> configure_audio_command(boost::asio::any_io_executor blocking,
+                                                             std::shared_ptr<AudioEngine> engine,
+                                                             DeviceRequestSender requests,
+                                                             std::optional<std::string> input,
+                                                             std::optional<std::string> output);
 
 // Fails with "invalid_preferences", changing nothing, when a value is outside its control's range.
 Result<Json> preview_dsp_command(AudioEngine& engine, const Dsp& value);
 
-// Never fails. `detailed_stats` is accepted for the page; statistics are always gathered in full.
-Json diagnostics_command(DiagnosticsSources& sources, bool detailed_stats);
+// Never fails: statistics that miss `stats_limit` leave `network` empty and say so.
+// `detailed_stats` is accepted for the page; statistics are always gathered in full.
+boost::asio::awaitable<Json> diagnostics_command(DiagnosticsSources sources, bool detailed_stats,
+                                                 std::chrono::milliseconds stats_limit = kSessionStatsLimit);
 
 }  // namespace nubrel::audio

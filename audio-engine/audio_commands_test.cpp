@@ -3,16 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <limits>
 
 #include "audio-engine/audio_engine.h"
+#include "base/runtime.h"
+#include "base/timeout.h"
 #include "platform/sound/testing/recording_sound_system.h"
 
 namespace nubrel::audio {
 namespace {
 
+using boost::asio::awaitable;
 using sound::Direction;
 using sound::testing::RecordingSoundSystem;
+
+template <class T>
+awaitable<void> deliver(awaitable<T> task, std::promise<T>* result) {
+  result->set_value(co_await std::move(task));
+}
+
+template <class T>
+T run_task(Runtime& runtime, awaitable<T> task) {
+  std::promise<T> result;
+  runtime.spawn("test", deliver(std::move(task), &result));
+  return result.get_future().get();
+}
 
 std::optional<float> mixer_attenuation(AudioEngine& engine) {
   std::lock_guard lock(engine.mixer()->lock);
@@ -58,34 +74,39 @@ TEST(PreviewDsp, AppliesValuesWithinTheControlsAndRefusesOthersUnchanged) {
 }
 
 TEST(AudioDevices, ListsInputsThenOutputsAndHidesListingFailures) {
-  RecordingSoundSystem sound;
-  sound.set_devices(Direction::input, {{"Mic", Direction::input, std::nullopt, {}}});
-  sound.set_devices(Direction::output, {{"Speakers", Direction::output, std::nullopt, {}},
-                                        {"Headset \"2\"", Direction::output, std::nullopt, {}}});
-  EXPECT_EQ(audio_devices_command(sound).value().dump(),
+  Runtime runtime(1, 1);
+  auto sound = std::make_shared<RecordingSoundSystem>();
+  sound->set_devices(Direction::input, {{"Mic", Direction::input, std::nullopt, {}}});
+  sound->set_devices(Direction::output, {{"Speakers", Direction::output, std::nullopt, {}},
+                                         {"Headset \"2\"", Direction::output, std::nullopt, {}}});
+  auto list = [&] { return run_task(runtime, audio_devices_command(runtime.blocking_executor(), sound)); };
+  EXPECT_EQ(list().value().dump(),
             R"([{"id":"Mic","input":true,"name":"Mic"},{"id":"Speakers","input":false,"name":"Speakers"},)"
             R"({"id":"Headset \"2\"","input":false,"name":"Headset \"2\""}])");
-  sound.fail_next(error("audio_enumeration_failed"));
-  EXPECT_EQ(audio_devices_command(sound).error(), "audio_device_unavailable");
+  sound->fail_next(error("audio_enumeration_failed"));
+  EXPECT_EQ(list().error(), "audio_device_unavailable");
 }
 
+// Statistics that arrive at once, or never when absent.
 class ScriptedSessionStats final : public VoiceSessionStats {
  public:
   std::optional<std::vector<Json>> stats;
   std::uint32_t quality = 1;
-  std::chrono::milliseconds asked_limit{0};
 
-  std::optional<std::vector<Json>> collect_session_stats(std::chrono::milliseconds limit) override {
-    asked_limit = limit;
-    return stats;
+  awaitable<std::vector<Json>> collect_session_stats() override {
+    if (!stats) co_await sleep_for(std::chrono::hours(1));
+    co_return stats.value_or(std::vector<Json>{});
   }
   std::uint32_t connection_quality_level() override { return quality; }
 };
 
 class DiagnosticsTest : public testing::Test {
  protected:
-  Json snapshot(bool detailed = true) { return diagnostics_command(sources_, detailed); }
+  Json snapshot(bool detailed = true, std::chrono::milliseconds limit = kSessionStatsLimit) {
+    return run_task(runtime_, diagnostics_command(sources_, detailed, limit));
+  }
 
+  Runtime runtime_{1, 1};
   std::shared_ptr<AudioEngine> engine_ = create_audio_engine();
   Guarded<Preferences> prefs_{default_preferences()};
   ScriptedSessionStats sessions_;
@@ -96,8 +117,7 @@ TEST_F(DiagnosticsTest, SnapshotWithoutRoomsOrDevices) {
   sessions_.stats.emplace();
   engine_->dropped_frames = 3;
   engine_->input_peak = 250;
-  const std::string text = diagnostics_command(sources_, false).dump();
-  EXPECT_EQ(sessions_.asked_limit, std::chrono::seconds(4));
+  const std::string text = snapshot(false).dump();
   EXPECT_EQ(text.substr(0, 62), R"({"audio":{"buffered_ms_max":0.0,"buffered_ms_min":0.0,"deafen")")
       << "members in key order";
   auto json = parse_json_text(text).value();
@@ -147,7 +167,7 @@ TEST_F(DiagnosticsTest, ShowsRoomsDevicesBindingsAndThePreviewedDsp) {
 
 TEST_F(DiagnosticsTest, StatisticsPastTheirLimitLeaveAnEmptyNetworkAndEverythingElse) {
   sessions_.stats.reset();
-  auto json = snapshot();
+  auto json = snapshot(true, std::chrono::milliseconds(10));
   EXPECT_EQ(json.size(), 18u);
   EXPECT_EQ(json["network"], Json::array());
   EXPECT_EQ(json["rooms"], 0);

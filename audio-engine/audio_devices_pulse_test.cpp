@@ -2,8 +2,12 @@
 // its default devices "TestMic" (a 1 kHz tone at -20 dBFS) and "TestSink".
 #include <gtest/gtest.h>
 
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/detached.hpp>
+#include <future>
 #include <thread>
 
 #include "audio-engine/audio_commands.h"
@@ -21,9 +25,7 @@ using namespace nubrel::sound::testing;
 
 class NoRooms final : public VoiceSessionStats {
  public:
-  std::optional<std::vector<Json>> collect_session_stats(std::chrono::milliseconds) override {
-    return std::vector<Json>{};
-  }
+  boost::asio::awaitable<std::vector<Json>> collect_session_stats() override { co_return std::vector<Json>{}; }
   std::uint32_t connection_quality_level() override { return 1; }
 };
 
@@ -51,16 +53,27 @@ class AudioDevicesPulseTest : public testing::Test {
     if (capture_.gate.joinable()) capture_.gate.join();
     work_.reset();
     io_thread_.join();
+    blocking_.join();
+  }
+
+  template <class T>
+  static boost::asio::awaitable<void> deliver(boost::asio::awaitable<T> task, std::promise<T>* result) {
+    result->set_value(co_await std::move(task));
+  }
+
+  template <class T>
+  T run(boost::asio::awaitable<T> task) {
+    std::promise<T> result;
+    boost::asio::co_spawn(io_, deliver(std::move(task), &result), boost::asio::detached);
+    return result.get_future().get();
   }
 
   Result<Json> configure(std::optional<std::string> input, std::optional<std::string> output) {
-    return configure_audio_command(*engine_, sender_, std::move(input), std::move(output));
+    return run(configure_audio_command(blocking_.get_executor(), engine_, sender_, std::move(input),
+                                       std::move(output)));
   }
 
-  Json diagnostics() {
-    DiagnosticsSources sources{*engine_, prefs_, rooms_, "0.5.5", false, "WebView"};
-    return diagnostics_command(sources, true);
-  }
+  Json diagnostics() { return run(diagnostics_command({*engine_, prefs_, rooms_, "0.5.5", false, "WebView"}, true)); }
 
   bool devices_running() {
     auto json = diagnostics();
@@ -75,6 +88,7 @@ class AudioDevicesPulseTest : public testing::Test {
   Guarded<Preferences> prefs_{default_preferences()};
   NoRooms rooms_;
   DeviceRequestSender sender_;
+  boost::asio::thread_pool blocking_{1};
   boost::asio::io_context io_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_{io_.get_executor()};
   std::thread io_thread_{[this] { io_.run(); }};
@@ -83,7 +97,7 @@ class AudioDevicesPulseTest : public testing::Test {
 };
 
 TEST_F(AudioDevicesPulseTest, DefaultDevicesOpenAndTheToneIsMeteredAtItsLevel) {
-  auto listed = audio_devices_command(*sound_).value();
+  auto listed = run(audio_devices_command(blocking_.get_executor(), sound_)).value();
   EXPECT_EQ(listed, (Json{{{"id", kTestMic}, {"name", kTestMic}, {"input", true}},
                           {{"id", kTestSink}, {"name", kTestSink}, {"input", false}}}));
 
