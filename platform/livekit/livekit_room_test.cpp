@@ -127,5 +127,17 @@ TEST_F(LivekitRoom, DisconnectingEndsTheEventsAndLeavesTheRoom) {
   EXPECT_TRUE(run(alice->disconnect()).ok());
 }
 
+TEST_F(LivekitRoom, ReleasingARoomLeavesIt) {
+  auto alice_client = make_client();
+  auto bob_client = make_client();
+  auto alice = join(*alice_client, "alice", room_name);
+  auto bob = join(*bob_client, "bob", room_name);
+  ASSERT_TRUE(alice && bob);
+  alice.reset();
+  auto left = run(wait_for_event(
+      *bob, [](const RoomEvent& e) { return std::holds_alternative<events::ParticipantLeft>(e); }, 5s));
+  EXPECT_TRUE(left);
+}
+
 }  // namespace
 }  // namespace nubrel::livekit::testing
