@@ -1,9 +1,10 @@
+#include <cstdio>
 #include <cstring>
 
 #include <boost/asio/post.hpp>
 
-#include "platform/livekit/detail/ffi_call.h"
 #include "platform/livekit/detail/ffi_objects.h"
+#include "platform/livekit/redact.h"
 
 namespace nubrel::livekit::detail {
 
@@ -16,19 +17,64 @@ Task<Status> FfiAudioSource::capture_frame(AudioFrame frame) {
   if (frame.channels != options_.channels || frame.sample_rate != options_.sample_rate ||
       frame.samples.empty() || frame.samples.size() % frame.channels != 0)
     co_return error("audio_frame_invalid");
-  auto buffer = std::make_shared<const AudioFrame>(std::move(frame));
+  auto reply = std::make_shared<AsyncQueue<Status>>(executor_, 1);
+  line_->enqueue(std::make_shared<const AudioFrame>(std::move(frame)), reply);
+  auto answer = co_await reply->next("audio_capture_failed");
+  if (!answer.ok()) co_return answer.error();
+  co_return *answer;
+}
+
+void CaptureLine::enqueue(std::shared_ptr<const AudioFrame> frame, std::shared_ptr<AsyncQueue<Status>> reply) {
+  {
+    std::lock_guard lock(mutex_);
+    if (busy_) {
+      waiting_.push_back({std::move(frame), std::move(reply)});
+      return;
+    }
+    busy_ = true;
+  }
+  send({std::move(frame), std::move(reply)});
+}
+
+void CaptureLine::send(Entry entry) {
+  const auto async_id = library_.next_async_id();
   proto::FfiRequest request;
   auto* capture = request.mutable_capture_audio_frame();
-  capture->set_source_handle(handle_.id());
+  capture->set_source_handle(source_.id());
+  capture->set_request_async_id(async_id);
   auto* info = capture->mutable_buffer();
-  info->set_data_ptr(reinterpret_cast<std::uintptr_t>(buffer->samples.data()));
-  info->set_num_channels(buffer->channels);
-  info->set_sample_rate(buffer->sample_rate);
-  info->set_samples_per_channel(static_cast<std::uint32_t>(buffer->samples_per_channel()));
-  auto done = co_await call(library_, std::move(request), executor_, buffer);
-  if (!done.ok()) co_return done.error() == "cancelled" ? done.error() : error("audio_capture_failed");
-  if ((*done)->event().capture_audio_frame().has_error()) co_return error("audio_capture_failed");
-  co_return Status{};
+  info->set_data_ptr(reinterpret_cast<std::uintptr_t>(entry.frame->samples.data()));
+  info->set_num_channels(entry.frame->channels);
+  info->set_sample_rate(entry.frame->sample_rate);
+  info->set_samples_per_channel(static_cast<std::uint32_t>(entry.frame->samples_per_channel()));
+  library_.expect_callback(async_id, [self = shared_from_this(), entry](std::shared_ptr<OwnedEvent> event) {
+    boost::asio::post(self->executor_, [self, entry, event = std::move(event)] {
+      const auto& answer = event->event().capture_audio_frame();
+      if (answer.has_error())
+        std::fprintf(stderr, "livekit: a frame was refused: %s\n", redact_secrets(answer.error()).c_str());
+      self->finished(entry, answer.has_error() ? Status(error("audio_capture_failed")) : Status{});
+    });
+  });
+  auto response = library_.request(request);
+  if (!response.ok() || response->capture_audio_frame().async_id() != async_id) {
+    library_.forget_callback(async_id);
+    finished(entry, error("audio_capture_failed"));
+  }
+}
+
+void CaptureLine::finished(const Entry& entry, Status status) {
+  entry.reply->push(std::move(status));
+  Entry next;
+  {
+    std::lock_guard lock(mutex_);
+    if (waiting_.empty()) {
+      busy_ = false;
+      return;
+    }
+    next = std::move(waiting_.front());
+    waiting_.pop_front();
+  }
+  send(std::move(next));
 }
 
 std::string FfiLocalAudioTrack::sid() const {

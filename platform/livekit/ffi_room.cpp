@@ -73,6 +73,15 @@ FfiRoom::FfiRoom(FfiLibrary& library, Executor executor, proto::ConnectCallback:
 FfiRoom::~FfiRoom() {
   library_.unroute_handle(handle_.id());
   events_.close();
+  // Releasing the handle alone would leave the participant in the room until the server times
+  // it out; the library finishes this disconnection on its own.
+  if (state_ != ConnectionState::disconnected) {
+    proto::FfiRequest request;
+    request.mutable_disconnect()->set_room_handle(handle_.id());
+    request.mutable_disconnect()->set_reason(proto::CLIENT_INITIATED);
+    request.mutable_disconnect()->set_request_async_id(library_.next_async_id());
+    (void)library_.request(request);
+  }
 }
 
 void FfiRoom::start() {

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+
 #include "platform/livekit/testing/room_fixture.h"
 #include "platform/livekit/testing/room_waits.h"
 #include "platform/livekit/testing/tone.h"
@@ -11,6 +14,7 @@ namespace nubrel::livekit::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace boost::asio::experimental::awaitable_operators;
 
 bool has_outbound_audio(const std::vector<StatsEntry>& entries) {
   return std::ranges::any_of(entries, [](const StatsEntry& entry) {
@@ -125,6 +129,54 @@ TEST_F(LivekitRoom, DisconnectingEndsTheEventsAndLeavesTheRoom) {
       *bob, [](const RoomEvent& e) { return std::holds_alternative<events::ParticipantLeft>(e); }, 10s));
   EXPECT_TRUE(left);
   EXPECT_TRUE(run(alice->disconnect()).ok());
+}
+
+// Frames whose capture the caller gave up on are still read by the library afterwards; their
+// buffers must outlive the wait (an ASan build of this test catches a buffer freed early).
+Task<int> capture_giving_up(std::shared_ptr<AudioSource> source, int frames) {
+  ToneGenerator tone(440);
+  boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
+  int given_up = 0;
+  for (int i = 0; i < frames; ++i) {
+    AudioFrame frame{tone.next(480)};
+    timer.expires_after(std::chrono::milliseconds(i % 3));
+    auto first = co_await (source->capture_frame(std::move(frame)) ||
+                           timer.async_wait(boost::asio::use_awaitable_t<Executor>{}));
+    if (first.index() == 1) ++given_up;
+    else EXPECT_TRUE(std::get<0>(first).ok());
+  }
+  co_return given_up;
+}
+
+TEST_F(LivekitRoom, CapturesGivenUpOnDoNotDisturbTheSource) {
+  auto alice_client = make_client();
+  auto bob_client = make_client();
+  auto alice = join(*alice_client, "alice", room_name);
+  auto bob = join(*bob_client, "bob", room_name);
+  ASSERT_TRUE(alice && bob);
+  auto microphone = publish_microphone(*alice_client, *alice, "microphone");
+  ASSERT_TRUE(microphone.source);
+  EXPECT_GT(run(capture_giving_up(microphone.source, 300)), 0);
+
+  play_tone(microphone.source, 440);
+  auto track = run(wait_for_audio_track(*bob, "alice", 10s));
+  ASSERT_TRUE(track);
+  auto stream = track->open_stream(48000, 1);
+  ASSERT_TRUE(stream.ok());
+  const auto heard = run(collect_audio(**stream, 500ms, 1000, 10s));
+  EXPECT_GT(tone_prominence(heard, 440), 100.0);
+}
+
+TEST_F(LivekitRoom, ReleasingARoomLeavesIt) {
+  auto alice_client = make_client();
+  auto bob_client = make_client();
+  auto alice = join(*alice_client, "alice", room_name);
+  auto bob = join(*bob_client, "bob", room_name);
+  ASSERT_TRUE(alice && bob);
+  alice.reset();
+  auto left = run(wait_for_event(
+      *bob, [](const RoomEvent& e) { return std::holds_alternative<events::ParticipantLeft>(e); }, 5s));
+  EXPECT_TRUE(left);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -14,17 +15,45 @@
 
 namespace nubrel::livekit::detail {
 
+// The library takes one frame of a source at a time and refuses a second one in the meantime, so
+// frames wait in this line, each sent when the previous one was taken. A frame whose caller gave
+// up stays in the line, its buffer alive until the library answered.
+class CaptureLine : public std::enable_shared_from_this<CaptureLine> {
+ public:
+  CaptureLine(FfiLibrary& library, Executor executor, FfiHandle source)
+      : library_(library), executor_(std::move(executor)), source_(std::move(source)) {}
+  std::uint64_t source() const { return source_.id(); }
+  // The answer arrives in `reply`.
+  void enqueue(std::shared_ptr<const AudioFrame> frame, std::shared_ptr<AsyncQueue<Status>> reply);
+
+ private:
+  struct Entry {
+    std::shared_ptr<const AudioFrame> frame;
+    std::shared_ptr<AsyncQueue<Status>> reply;
+  };
+  void send(Entry entry);
+  void finished(const Entry& entry, Status status);
+
+  FfiLibrary& library_;
+  Executor executor_;
+  FfiHandle source_;
+  std::mutex mutex_;
+  std::deque<Entry> waiting_;
+  bool busy_ = false;
+};
+
 class FfiAudioSource final : public AudioSource {
  public:
   FfiAudioSource(FfiLibrary& library, Executor executor, FfiHandle handle, AudioSourceOptions options)
-      : library_(library), executor_(std::move(executor)), handle_(std::move(handle)), options_(options) {}
+      : executor_(executor),
+        line_(std::make_shared<CaptureLine>(library, std::move(executor), std::move(handle))),
+        options_(options) {}
   Task<Status> capture_frame(AudioFrame frame) override;
-  std::uint64_t handle() const { return handle_.id(); }
+  std::uint64_t handle() const { return line_->source(); }
 
  private:
-  FfiLibrary& library_;
   Executor executor_;
-  FfiHandle handle_;
+  std::shared_ptr<CaptureLine> line_;
   AudioSourceOptions options_;
 };
 
