@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <future>
 #include <limits>
 
 #include "audio-engine/audio_engine.h"
-#include "base/runtime.h"
+#include "base/testing/run_task.h"
 #include "base/timeout.h"
 #include "platform/sound/testing/recording_sound_system.h"
 
@@ -18,17 +17,7 @@ using boost::asio::awaitable;
 using sound::Direction;
 using sound::testing::RecordingSoundSystem;
 
-template <class T>
-awaitable<void> deliver(awaitable<T> task, std::promise<T>* result) {
-  result->set_value(co_await std::move(task));
-}
-
-template <class T>
-T run_task(Runtime& runtime, awaitable<T> task) {
-  std::promise<T> result;
-  runtime.spawn("test", deliver(std::move(task), &result));
-  return result.get_future().get();
-}
+using nubrel::testing::run_task;
 
 std::optional<float> mixer_attenuation(AudioEngine& engine) {
   std::lock_guard lock(engine.mixer()->lock);
@@ -100,7 +89,7 @@ class ScriptedSessionStats final : public VoiceSessionStats {
   std::uint32_t connection_quality_level() override { return quality; }
 };
 
-class DiagnosticsTest : public testing::Test {
+class DiagnosticsTest : public ::testing::Test {
  protected:
   Json snapshot(bool detailed = true, std::chrono::milliseconds limit = kSessionStatsLimit) {
     return run_task(runtime_, diagnostics_command(sources_, detailed, limit));

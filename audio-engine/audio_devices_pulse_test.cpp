@@ -2,18 +2,13 @@
 // its default devices "TestMic" (a 1 kHz tone at -20 dBFS) and "TestSink".
 #include <gtest/gtest.h>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/thread_pool.hpp>
-#include <boost/asio/detached.hpp>
-#include <future>
 #include <thread>
 
 #include "audio-engine/audio_commands.h"
 #include "audio-engine/audio_engine.h"
 #include "audio-engine/device_supervisor.h"
 #include "audio-engine/engine_capture.h"
+#include "base/testing/run_task.h"
 #include "platform/sound/sdl_sound_system.h"
 #include "platform/sound/testing/pulse_fixture.h"
 
@@ -29,7 +24,7 @@ class NoRooms final : public VoiceSessionStats {
   std::uint32_t connection_quality_level() override { return 1; }
 };
 
-class AudioDevicesPulseTest : public testing::Test {
+class AudioDevicesPulseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!pulse_available()) GTEST_SKIP() << "needs the PulseAudio daemon of scripts/test-env";
@@ -40,7 +35,7 @@ class AudioDevicesPulseTest : public testing::Test {
     sender_ = std::move(sender);
     device_thread_ = std::thread(audio_device_supervisor, std::move(receiver), engine_, sound_, frames_);
     capture_ = start_engine_capture(engine_, std::make_shared<GuardedSessions>(), frames_,
-                                    io_.get_executor(), [] { return nullptr; });
+                                    runtime_.task_executor(), [] { return nullptr; });
   }
 
   // The capture threads end once the streams are gone and the engine with them.
@@ -51,25 +46,15 @@ class AudioDevicesPulseTest : public testing::Test {
     if (capture_.pump.joinable()) capture_.pump.join();
     engine_.reset();
     if (capture_.gate.joinable()) capture_.gate.join();
-    work_.reset();
-    io_thread_.join();
-    blocking_.join();
-  }
-
-  template <class T>
-  static boost::asio::awaitable<void> deliver(boost::asio::awaitable<T> task, std::promise<T>* result) {
-    result->set_value(co_await std::move(task));
   }
 
   template <class T>
   T run(boost::asio::awaitable<T> task) {
-    std::promise<T> result;
-    boost::asio::co_spawn(io_, deliver(std::move(task), &result), boost::asio::detached);
-    return result.get_future().get();
+    return nubrel::testing::run_task(runtime_, std::move(task));
   }
 
   Result<Json> configure(std::optional<std::string> input, std::optional<std::string> output) {
-    return run(configure_audio_command(blocking_.get_executor(), engine_, sender_, std::move(input),
+    return run(configure_audio_command(runtime_.blocking_executor(), engine_, sender_, std::move(input),
                                        std::move(output)));
   }
 
@@ -88,16 +73,13 @@ class AudioDevicesPulseTest : public testing::Test {
   Guarded<Preferences> prefs_{default_preferences()};
   NoRooms rooms_;
   DeviceRequestSender sender_;
-  boost::asio::thread_pool blocking_{1};
-  boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_{io_.get_executor()};
-  std::thread io_thread_{[this] { io_.run(); }};
+  Runtime runtime_{1, 1};
   std::thread device_thread_;
   CaptureThreads capture_;
 };
 
 TEST_F(AudioDevicesPulseTest, DefaultDevicesOpenAndTheToneIsMeteredAtItsLevel) {
-  auto listed = run(audio_devices_command(blocking_.get_executor(), sound_)).value();
+  auto listed = run(audio_devices_command(runtime_.blocking_executor(), sound_)).value();
   EXPECT_EQ(listed, (Json{{{"id", kTestMic}, {"name", kTestMic}, {"input", true}},
                           {{"id", kTestSink}, {"name", kTestSink}, {"input", false}}}));
 

@@ -1,6 +1,7 @@
 #include "base/runtime.h"
 
 #include "base/async_lock.h"
+#include "base/testing/run_task.h"
 #include "base/timeout.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,7 @@ namespace {
 
 using boost::asio::awaitable;
 
-template <class T>
-awaitable<void> deliver(awaitable<T> task, std::promise<T>* result) {
-  result->set_value(co_await std::move(task));
-}
-
-// Runs a task on the runtime and waits for its value.
-template <class T>
-T run_task(Runtime& runtime, awaitable<T> task) {
-  std::promise<T> result;
-  runtime.spawn("test", deliver(std::move(task), &result));
-  return result.get_future().get();
-}
+using testing::run_task;
 
 TEST(Runtime, BlockingWorkRunsOffTheTaskThreadAndResumesTheTask) {
   Runtime runtime(2, 1);
