@@ -34,7 +34,11 @@ void RoomFixture::SetUp() {
 
 void RoomFixture::TearDown() {
   stopping_ = true;
-  while (tones_running_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (tones_running_ > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(tones_running_, 0) << "a capture never completed";
+  if (tones_running_ > 0) pool.stop();
   pool.join();
 }
 
