@@ -58,9 +58,10 @@ awaitable<Status> give_up(AccountState& state, const ErrorCode& code, const Uuid
 
 awaitable<Status> refresh_open_space(AccountState& state, const Preferences& snapshot) {
   const std::string& token = *snapshot.open_nubrel_token;
-  Result<Json> answer = is_open_space_code(token)
-                            ? co_await state.api.request("GET", "/api/v1/open-nubrel/" + token, std::nullopt)
-                            : Result<Json>(error("invalid_invitation"));
+  Result<Json> answer = error("invalid_invitation");
+  if (is_open_space_code(token)) {
+    answer = co_await state.api.request("GET", "/api/v1/open-nubrel/" + token, std::nullopt);
+  }
   if (!answer.ok()) {
     clear_transmit_targets(state);
     // Only a refusal ends the invitation; a passing failure keeps it for the next refresh.
