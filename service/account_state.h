@@ -17,7 +17,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "base/uuid.h"
-#include "service/api_client.h"
+#include "service/service_state.h"
 #include "settings/preferences.h"
 
 namespace nubrel {
@@ -62,7 +62,7 @@ struct VoicePermission {
 };
 
 struct AccountState {
-  ApiClient& api;
+  ServiceState& service;
   Guarded<Preferences>& prefs;
   AsyncLock& refresh_lock;
   Guarded<std::string>& organization_name;

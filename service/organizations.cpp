@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "service/api_request.h"
 #include "service/invitation_link.h"
 #include "service/network_records.h"
 #include "settings/preferences_store.h"
@@ -60,7 +61,7 @@ awaitable<Status> refresh_open_space(AccountState& state, const Preferences& sna
   const std::string& token = *snapshot.open_nubrel_token;
   Result<Json> answer = error("invalid_invitation");
   if (is_open_space_code(token)) {
-    answer = co_await state.api.request("GET", "/api/v1/open-nubrel/" + token, std::nullopt);
+    answer = co_await api_request(state.service, "GET", "/api/v1/open-nubrel/" + token, std::nullopt);
   }
   if (!answer.ok()) {
     clear_transmit_targets(state);
@@ -82,7 +83,7 @@ awaitable<Status> refresh_open_space(AccountState& state, const Preferences& sna
 
 awaitable<Status> refresh_organization(AccountState& state, const Preferences& snapshot) {
   const Uuid organization = *snapshot.organization;
-  auto listed = co_await state.api.request("GET", "/api/v1/me/organizations", std::nullopt);
+  auto listed = co_await api_request(state.service, "GET", "/api/v1/me/organizations", std::nullopt);
   if (!listed.ok()) {
     if (is_access_code(listed.error().text())) co_return co_await give_up(state, listed.error(), organization);
     co_return listed.error();
@@ -103,7 +104,7 @@ awaitable<Status> refresh_organization(AccountState& state, const Preferences& s
   store_text(state.organization_name, *found, "name");
   store_text(state.user_name, *found, "display_name");
 
-  auto networks = co_await state.api.request(
+  auto networks = co_await api_request(state.service, 
       "GET", "/api/v1/me/networks?organization_id=" + uuid_text(organization), std::nullopt);
   if (!networks.ok()) {
     if (is_access_code(networks.error().text())) co_return co_await give_up(state, networks.error(), organization);

@@ -17,7 +17,7 @@ const std::vector<std::string> kClearingEvents = {"preferences-updated", "networ
 
 class OrganizationRefresh : public testing::AccountTest {
  protected:
-  Status refresh(ApiClient& api) {
+  Status refresh(ServiceState& api) {
     auto state = state_for(api);
     return testing::run_task(service.runtime(), refresh_organizations(state));
   }

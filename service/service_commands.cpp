@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/command_args.h"
+#include "service/api_request.h"
 #include "service/invitation_link.h"
 #include "service/network_records.h"
 #include "service/organizations.h"
@@ -31,7 +32,7 @@ std::optional<Uuid> organization_of(const Json& answer) {
 }
 
 awaitable<Result<Json>> open_space_answer(AccountState& state, const std::string& code) {
-  co_return co_await state.api.request("GET", "/api/v1/open-nubrel/" + code, std::nullopt);
+  co_return co_await api_request(state.service, "GET", "/api/v1/open-nubrel/" + code, std::nullopt);
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ awaitable<Result<Json>> api_command(AccountState& state, const Json& args) {
   NUBREL_CO_TRY(auto method, read_command_argument<std::string>(args, "api", "method"));
   std::optional<Json> body;
   if (auto found = args.find("body"); found != args.end() && !found->is_null()) body = *found;
-  auto answer = co_await state.api.request(std::move(method), std::move(path), std::move(body));
+  auto answer = co_await api_request(state.service, std::move(method), std::move(path), std::move(body));
   co_return answer;
 }
 

@@ -17,7 +17,6 @@ namespace {
 
 using boost::asio::awaitable;
 
-constexpr auto kCheckLimit = std::chrono::seconds(15);
 
 bool installed_by_flatpak() { return std::getenv("FLATPAK_ID") != nullptr; }
 
@@ -33,7 +32,7 @@ awaitable<Result<Json>> check_update_command(UpdateServices& services) {
   if (installed_by_flatpak()) co_return error("update_via_flatpak");
   auto updater = Updater::build(services.config, services.http);
   if (!updater.ok()) co_return error("updater_not_configured");
-  auto checked = co_await with_timeout(kCheckLimit, updater->check());
+  auto checked = co_await with_timeout(services.check_limit, updater->check());
   if (!checked || !checked->ok()) co_return error("update_unavailable");
   const auto& offered = checked->value();
   if (!offered) co_return Json{{"available", false}};

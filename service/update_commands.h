@@ -10,6 +10,7 @@
 #include "base/event_sink.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "base/timing.h"
 #include "platform/http/http_client.h"
 #include "service/account_state.h"
 #include "service/updater.h"
@@ -24,6 +25,7 @@ struct UpdateServices {
   EventSink& events;
   // Starts the installed executable in place of this process; returns only in tests.
   std::function<void(const std::filesystem::path& executable)> restart;
+  Timing::Duration check_limit = Timing{}.update_check_limit;
 };
 
 // {"available": false} or {"available": true, "body": ..., "version": ...}. Fails with

@@ -96,8 +96,8 @@ class AccountTest : public AppFolderTest {
     service.control("POST", "/control/reset");
   }
 
-  AccountState state_for(ApiClient& api) {
-    return AccountState{api, prefs, refresh_lock, organization_name, user_name, voice_permissions,
+  AccountState state_for(ServiceState& client) {
+    return AccountState{client, prefs, refresh_lock, organization_name, user_name, voice_permissions,
                         joined_networks, networks, speakers, latch, transmit, voice, radio, events};
   }
 

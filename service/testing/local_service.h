@@ -1,25 +1,25 @@
-// The local service of the test command: its control API, sessions made without a sign-in, and a
-// client that calls the API with a fixed bearer token.
+// The local service of the test command for the account tests: its control API and a service
+// client signed in through a session made without the sign-in.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/awaitable.hpp>
-
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "base/json.h"
 #include "base/runtime.h"
 #include "platform/http/http_client.h"
-#include "service/api_client.h"
+#include "service/service_state.h"
+#include "service/testing/memory_credential_store.h"
+#include "service/testing/service_fixture.h"
 #include "service/testing/run_task.h"
 
 namespace nubrel::testing {
 
-inline constexpr char kAlice[] = "5f0c6a1e-2b7d-4c1a-9f3e-0a1b2c3d4e01";
 inline constexpr char kBruno[] = "5f0c6a1e-2b7d-4c1a-9f3e-0a1b2c3d4e02";
 inline constexpr char kOrganization[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d01";
 inline constexpr char kLapsedOrganization[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d02";
@@ -32,39 +32,10 @@ inline std::string environment(const char* name) {
   return value ? value : "";
 }
 
-class BearerApiClient final : public ApiClient {
- public:
-  BearerApiClient(HttpClient& http, std::string base_url, std::string token)
-      : http_(http), base_url_(std::move(base_url)), token_(std::move(token)) {}
-
-  boost::asio::awaitable<Result<Json>> request(std::string method, std::string path,
-                                               std::optional<Json> body) override {
-    HttpRequest request{method, base_url_ + path, {{"Authorization", "Bearer " + token_}}};
-    if (body) request.body = body->dump();
-    if (method == "POST") request.headers.emplace_back("Idempotency-Key", "7d4b9a3e-1111-4c2a-9e55-000000000001");
-    auto answer = co_await http_.send(request);
-    if (!answer.ok()) co_return answer.error();
-    if (!answer->body) co_return error("invalid_response");
-    auto json = parse_json_text(*answer->body);
-    if (!json.ok()) co_return error("invalid_response");
-    if (answer->status >= 200 && answer->status < 300) co_return *json;
-    if (json->is_object() && json->contains("code") && (*json)["code"].is_string()) {
-      co_return error((*json)["code"].get<std::string>());
-    }
-    co_return error("request_failed");
-  }
-
- private:
-  HttpClient& http_;
-  std::string base_url_;
-  std::string token_;
-};
-
 // Tests that use it skip when it is not running and start from the seed.
 class LocalService {
  public:
   static bool running() { return !api_url().empty() && !control_url().empty(); }
-
   static std::string api_url() { return environment("NUBREL_API_URL"); }
   static std::string control_url() { return environment("NUBREL_SERVICE_CONTROL_URL"); }
 
@@ -78,16 +49,17 @@ class LocalService {
     return Json::parse(*answer->body);
   }
 
-  // An API client signed in as `user`.
-  BearerApiClient& sign_in(const std::string& user) {
-    const Json session = control("POST", "/control/sessions", Json{{"user_id", user}});
-    api_.emplace(http_, api_url(), session.value("access_token", ""));
-    return *api_;
+  // The service client signed in as `user`.
+  ServiceState& sign_in(const std::string& user, Timing timing = {}) {
+    const Json answer = control("POST", "/control/sessions", Json{{"user_id", user}});
+    Session session{answer.value("access_token", ""), answer.value("refresh_token", ""), std::nullopt};
+    state_ = std::make_unique<ServiceState>(api_url(), timing, store_, runtime_.blocking_executor(),
+                                            std::move(session), AccountHooks{});
+    return *state_;
   }
 
-  Json requests(const std::string& path) {
-    return control("GET", "/control/requests?path=" + path);
-  }
+  // The API requests made to exactly this path.
+  Json requests(const std::string& path) { return control("GET", "/control/requests?path=" + path); }
 
   Runtime& runtime() { return runtime_; }
   HttpClient& http() { return http_; }
@@ -95,7 +67,8 @@ class LocalService {
  private:
   Runtime runtime_{2, 1};
   HttpClient http_{std::chrono::seconds(12)};
-  std::optional<BearerApiClient> api_;
+  MemoryCredentialStore store_;
+  std::unique_ptr<ServiceState> state_;
 };
 
 }  // namespace nubrel::testing
