@@ -4,7 +4,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/channel.hpp>
-#include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -14,10 +13,9 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/url/parse.hpp>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 
 #include "base/timeout.h"
+#include "service/tls_peer.h"
 
 namespace nubrel {
 
@@ -36,16 +34,6 @@ struct EventsConnection::Link {
 };
 
 namespace {
-
-bool expect_peer(SSL* ssl, const std::string& host) {
-  X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
-  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-  boost::system::error_code not_an_address;
-  asio::ip::make_address(host, not_an_address);
-  if (!not_an_address) return X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1;
-  return X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1 &&
-         SSL_set_tlsext_host_name(ssl, host.c_str()) == 1;
-}
 
 struct Endpoint {
   std::string host;
@@ -70,7 +58,7 @@ std::optional<Endpoint> endpoint_of(const std::string& url) {
 
 asio::awaitable<Status> connect(std::shared_ptr<EventsConnection::Link> link, Endpoint endpoint) {
   auto& ssl = link->socket.next_layer();
-  if (!expect_peer(ssl.native_handle(), endpoint.host)) co_return error("events_unavailable");
+  if (!expect_tls_peer(ssl.native_handle(), endpoint.host)) co_return error("events_unavailable");
   tcp::resolver resolver(co_await asio::this_coro::executor);
   auto [resolve_error, endpoints] = co_await resolver.async_resolve(endpoint.host, endpoint.port, kTuple);
   if (resolve_error) co_return error("events_unavailable");
@@ -116,9 +104,7 @@ asio::awaitable<Result<std::unique_ptr<EventsConnection>>> EventsConnection::ope
   auto endpoint = endpoint_of(url);
   if (!endpoint) co_return error("events_unavailable");
   auto link = std::make_shared<Link>(co_await asio::this_coro::executor);
-  link->tls.set_default_verify_paths();
-  link->tls.set_verify_mode(asio::ssl::verify_peer);
-  SSL_CTX_set_min_proto_version(link->tls.native_handle(), TLS1_2_VERSION);
+  configure_tls_client(link->tls);
   link->socket.read_message_max(kMessageLimit);
   auto connected = co_await with_timeout(limit, connect(link, std::move(*endpoint)));
   if (!connected || !connected->ok()) co_return error("events_unavailable");

@@ -1,7 +1,6 @@
 #include "service/update_download.h"
 
 #include <boost/asio/as_tuple.hpp>
-#include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -9,13 +8,12 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 
 #include <array>
 #include <chrono>
 
 #include "platform/http/http_target.h"
+#include "service/tls_peer.h"
 
 namespace nubrel {
 
@@ -28,16 +26,6 @@ using tcp = asio::ip::tcp;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr auto kStallLimit = std::chrono::seconds(30);
 
-bool expect_peer(SSL* ssl, const std::string& host) {
-  X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
-  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-  boost::system::error_code not_an_address;
-  asio::ip::make_address(host, not_an_address);
-  if (!not_an_address) return X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1;
-  return X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1 &&
-         SSL_set_tlsext_host_name(ssl, host.c_str()) == 1;
-}
-
 }  // namespace
 
 asio::awaitable<Result<std::vector<std::uint8_t>>> download_update_package(std::string url,
@@ -46,13 +34,11 @@ asio::awaitable<Result<std::vector<std::uint8_t>>> download_update_package(std::
   if (!target.ok() || !target->tls) co_return error("download_failed");
 
   asio::ssl::context tls(asio::ssl::context::tls_client);
-  tls.set_default_verify_paths();
-  tls.set_verify_mode(asio::ssl::verify_peer);
-  SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
+  configure_tls_client(tls);
 
   auto executor = co_await asio::this_coro::executor;
   beast::ssl_stream<beast::tcp_stream> stream(executor, tls);
-  if (!expect_peer(stream.native_handle(), target->host)) co_return error("download_failed");
+  if (!expect_tls_peer(stream.native_handle(), target->host)) co_return error("download_failed");
   auto& socket = beast::get_lowest_layer(stream);
   socket.expires_after(kStallLimit);
   tcp::resolver resolver(executor);

@@ -27,8 +27,8 @@ async def package(request):
     response.enable_chunked_encoding()
     await response.prepare(request)
     half = len(data) // 2
-    for piece in (data[:half], data[half:]):
-        await response.write(piece)
+    for part in (data[:half], data[half:]):
+        await response.write(part)
     await response.write_eof()
     return response
 
