@@ -6,6 +6,7 @@
 #include "base/testing/temp_folder.h"
 #include "service/testing/update_signer.h"
 #include "service/update_signature.h"
+#include "service/updater.h"
 
 namespace nubrel {
 namespace {
@@ -90,6 +91,10 @@ TEST(UpdatePackage, ReplacesTheExecutableAtomicallyAndRunnable) {
 
   EXPECT_EQ(replace_executable(folder / "missing-folder" / "nubrel", bytes_of("new")).error(),
             "install_failed");
+}
+
+TEST(UpdatePackage, TheRunningExecutableIsTheTestBinary) {
+  EXPECT_EQ(running_executable().filename(), "nubrel_service_test");
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ Result<OfferedUpdate> read_offer(const std::string& body) {
 
 }  // namespace
 
+std::filesystem::path running_executable() {
+  std::error_code failure;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", failure);
+  return failure ? std::filesystem::path() : path;
+}
+
 std::string update_arch() {
   struct utsname names {};
   if (::uname(&names) != 0) return "unknown";

@@ -65,6 +65,9 @@ class Updater {
   HttpClient* http_;
 };
 
+// The file this process runs from, resolved before an install renames another over it.
+std::filesystem::path running_executable();
+
 // The processor as update endpoints name it ("x86_64", "aarch64" ...).
 std::string update_arch();
 
