@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -66,17 +67,21 @@ class Login : public ServiceFixture {
 };
 
 TEST_F(Login, SignsInThroughTheBrowserAndTheServiceChecksTheProof) {
+  std::set<std::string> earlier;
+  for (const auto& entry : control("GET", "/control/auth/pending")) earlier.insert(entry.value("state", ""));
   auto state = make_state(std::nullopt, hooks(), fast_polls());
   std::promise<Result<Json>> result;
   runtime_.spawn("login", testing::deliver(login(*state), &result));
 
-  Json pending;
-  for (int tries = 0; tries < 500 && pending.empty(); ++tries) {
+  std::string ours;
+  for (int tries = 0; tries < 500 && ours.empty(); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    pending = control("GET", "/control/auth/pending");
+    for (const auto& entry : control("GET", "/control/auth/pending")) {
+      if (!earlier.contains(entry.value("state", ""))) ours = entry.value("state", "");
+    }
   }
-  ASSERT_FALSE(pending.empty()) << "no sign-in reached the service";
-  control("POST", "/control/auth/approve", Json{{"state", pending.back()["state"]}, {"user_id", testing::kAlice}});
+  ASSERT_FALSE(ours.empty()) << "no sign-in reached the service";
+  control("POST", "/control/auth/approve", Json{{"state", ours}, {"user_id", testing::kAlice}});
 
   auto outcome = result.get_future().get();
   ASSERT_TRUE(outcome.ok()) << outcome.error().text();
@@ -92,7 +97,7 @@ TEST_F(Login, SignsInThroughTheBrowserAndTheServiceChecksTheProof) {
   const std::string verifier = exchanges.back()["body"].value("verifier", "");
   EXPECT_EQ(verifier.size(), 43u);
   EXPECT_EQ(start[0]["body"]["challenge"], pkce_challenge(verifier));
-  EXPECT_EQ(exchanges.back()["body"]["state"], pending.back()["state"]);
+  EXPECT_EQ(exchanges.back()["body"]["state"], ours);
   const auto entries = journal_.entries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].rfind("browser https://", 0), 0u) << entries[0];

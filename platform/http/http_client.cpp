@@ -1,7 +1,6 @@
 #include "platform/http/http_client.h"
 
 #include <boost/asio/as_tuple.hpp>
-#include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -9,11 +8,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 
 #include "base/timeout.h"
 #include "platform/http/http_target.h"
+#include "platform/http/tls_peer.h"
 
 namespace nubrel {
 
@@ -22,10 +20,6 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
-
-struct HttpClient::Tls {
-  asio::ssl::context context{asio::ssl::context::tls_client};
-};
 
 namespace {
 
@@ -73,27 +67,9 @@ asio::awaitable<Result<HttpResponse>> exchange(Stream& stream,
   co_return response;
 }
 
-// Checks the certificate against the host, by name or by address; names also go out as SNI.
-bool expect_peer(SSL* ssl, const std::string& host) {
-  X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
-  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-  boost::system::error_code not_an_address;
-  asio::ip::make_address(host, not_an_address);
-  if (!not_an_address) return X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1;
-  return X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1 &&
-         SSL_set_tlsext_host_name(ssl, host.c_str()) == 1;
-}
-
 }  // namespace
 
-HttpClient::HttpClient(std::chrono::steady_clock::duration request_limit)
-    : request_limit_(request_limit), tls_(std::make_unique<Tls>()) {
-  tls_->context.set_default_verify_paths();
-  tls_->context.set_verify_mode(asio::ssl::verify_peer);
-  SSL_CTX_set_min_proto_version(tls_->context.native_handle(), TLS1_2_VERSION);
-}
-
-HttpClient::~HttpClient() = default;
+HttpClient::HttpClient(std::chrono::steady_clock::duration request_limit) : request_limit_(request_limit) {}
 
 asio::awaitable<Result<HttpResponse>> HttpClient::send(const HttpRequest& request, WantBody want_body) {
   const auto deadline = std::chrono::steady_clock::now() + request_limit_;
@@ -114,8 +90,8 @@ asio::awaitable<Result<HttpResponse>> HttpClient::send(const HttpRequest& reques
     co_return co_await exchange(stream, message, want_body);
   }
 
-  beast::ssl_stream<beast::tcp_stream> stream(executor, tls_->context);
-  if (!expect_peer(stream.native_handle(), target.host)) co_return error("api_unavailable");
+  beast::ssl_stream<beast::tcp_stream> stream(executor, tls_client_context());
+  if (!expect_tls_peer(stream.native_handle(), target.host)) co_return error("api_unavailable");
   beast::get_lowest_layer(stream).expires_at(deadline);
   auto [connect_error, endpoint] = co_await beast::get_lowest_layer(stream).async_connect(endpoints, kTuple);
   if (connect_error) co_return error("api_unavailable");

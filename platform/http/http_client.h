@@ -44,7 +44,6 @@ class HttpClient {
   static constexpr std::size_t kBodyLimit = 16 * 1024 * 1024;
 
   explicit HttpClient(std::chrono::steady_clock::duration request_limit);
-  ~HttpClient();
 
   // Fails with "api_unavailable" when no answer head arrives in time (bad URL, no connection,
   // TLS or certificate failure, deadline); a body that fails afterwards leaves `body` empty.
@@ -54,9 +53,7 @@ class HttpClient {
   std::chrono::steady_clock::duration request_limit() const { return request_limit_; }
 
  private:
-  struct Tls;
   std::chrono::steady_clock::duration request_limit_;
-  std::unique_ptr<Tls> tls_;
 };
 
 }  // namespace nubrel

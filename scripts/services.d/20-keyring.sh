@@ -1,5 +1,6 @@
-# An unlocked Secret Service (gnome-keyring) on the test session bus, in the fresh HOME of the
-# test environment. Sourced by scripts/test-services.
+# An unlocked Secret Service on the session bus. A keyring that already runs there (the desktop's,
+# during `make run`) is used as it is; otherwise one starts with its files under $NUBREL_TEST_ROOT,
+# never in the user's own keyring folder. Sourced by scripts/test-services.
 keyring_stop() {
   [ -n "${keyring_pid:-}" ] || return 0
   kill "$keyring_pid" 2>/dev/null
@@ -7,7 +8,7 @@ keyring_stop() {
   return 0
 }
 
-# Asks the bus, not the name: querying the name first would start a second, locked daemon.
+# Asks the bus, not the name: querying the name first would activate a second, locked daemon.
 keyring_owned() {
   timeout 5 busctl --user call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus \
     NameHasOwner s org.freedesktop.secrets 2>/dev/null | grep -qx "b true"
@@ -20,12 +21,13 @@ keyring_unlocked() {
 }
 
 keyring_start() {
-  local tries
-  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || return 1
-  mkdir -p "$HOME" "${XDG_DATA_HOME:-$HOME/.local/share}"
+  local tries data=$NUBREL_TEST_ROOT/keyring
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || return 0
+  keyring_owned && return 0
+  mkdir -p -m700 "$data"
   # printf, not echo: a trailing newline would become part of the password.
-  printf %s nubrel-test | gnome-keyring-daemon --foreground --unlock --components=secrets \
-    >/dev/null 2>&1 &
+  printf %s nubrel-test | XDG_DATA_HOME=$data gnome-keyring-daemon --foreground --unlock \
+    --components=secrets >/dev/null 2>&1 &
   keyring_pid=$!
   for ((tries = 0; tries < 100; tries++)); do
     keyring_owned && keyring_unlocked && return 0
