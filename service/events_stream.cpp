@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/timeout.h"
+#include "platform/http/websocket_client.h"
 #include "service/api_request.h"
 #include "service/event_kind.h"
-#include "service/events_connection.h"
 #include "service/organizations.h"
 
 namespace nubrel {
@@ -17,6 +17,7 @@ namespace {
 using boost::asio::awaitable;
 
 constexpr auto kConnectLimit = std::chrono::seconds(12);
+constexpr std::size_t kMessageLimit = 1024 * 1024;
 
 awaitable<bool> signed_in(ServiceState& service) {
   auto session = co_await service.session.lock();
@@ -49,14 +50,17 @@ awaitable<void> handle_text(AccountState& state, const std::string& text) {
 }
 
 // Until the organisation changes, the member signs out, or the connection ends.
-awaitable<void> listen(AccountState& state, EventsConnection& connection, const Uuid& organization) {
+awaitable<void> listen(AccountState& state, WebSocketConnection& connection, const Uuid& organization) {
   for (;;) {
     if (selected_organization(state) != organization) co_return;
     if (!co_await signed_in(state.service)) co_return;
-    auto frame = co_await connection.next_text(state.service.timing.events_read_limit);
-    if (!frame) continue;
-    if (!frame->ok()) co_return;
-    co_await handle_text(state, **frame);
+    auto frame = co_await connection.read(state.service.timing.events_read_limit);
+    if (!frame.ok()) {
+      if (frame.error() == "timeout") continue;
+      co_return;
+    }
+    if (frame->kind == WebSocketFrame::Kind::closed || frame->data.size() > kMessageLimit) co_return;
+    if (frame->kind == WebSocketFrame::Kind::text) co_await handle_text(state, frame->data);
   }
 }
 
@@ -70,11 +74,11 @@ awaitable<void> attempt(AccountState& state) {
   if (!ticket.ok()) co_return;
   auto url = events_url(state.service.api_base_url);
   if (!url.ok()) co_return;
-  auto connection = co_await EventsConnection::open(*url, kConnectLimit);
+  auto connection = co_await connect_websocket(*url, kConnectLimit);
   if (!connection.ok()) co_return;
   auto sent = co_await (*connection)->send_text(ticket_of(*ticket));
-  if (!sent.ok()) co_return;
-  co_await listen(state, **connection, *organization);
+  if (sent.ok()) co_await listen(state, **connection, *organization);
+  (*connection)->drop();
 }
 
 }  // namespace

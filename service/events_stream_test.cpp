@@ -16,7 +16,6 @@
 namespace nubrel {
 namespace {
 
-using testing::kAlice;
 using testing::kOrganization;
 
 bool eventually(const std::function<bool()>& condition) {
@@ -42,10 +41,10 @@ class EventsStream : public testing::AccountTest {
     Timing timing;
     timing.events_retry_delay = std::chrono::milliseconds(100);
     timing.events_read_limit = std::chrono::milliseconds(200);
-    auto& client = service.sign_in(kAlice, timing);
+    auto& client = sign_in(timing);
     choose(kOrganization);
     state_.emplace(state_for(client));
-    executor_ = service.runtime().task_executor();
+    executor_ = runtime_.task_executor();
     boost::asio::co_spawn(executor_, events_socket(*state_),
                           boost::asio::bind_cancellation_slot(stop_.slot(), [this](std::exception_ptr) {
                             stopped_.set_value();
@@ -53,11 +52,11 @@ class EventsStream : public testing::AccountTest {
     return client;
   }
 
-  std::size_t open_sockets() { return service.control("GET", "/control/events").size(); }
-  std::size_t tickets() { return service.requests("/api/v1/events/ticket").size(); }
+  std::size_t open_sockets() { return control("GET", "/control/events").size(); }
+  std::size_t tickets() { return requests_to("/api/v1/events/ticket").size(); }
 
   void push(const Json& frame) {
-    service.control("POST", "/control/events/push", Json{{"frame", frame}});
+    control("POST", "/control/events/push", Json{{"frame", frame}});
   }
 
   std::optional<AccountState> state_;
@@ -69,17 +68,17 @@ class EventsStream : public testing::AccountTest {
 TEST_F(EventsStream, NetworkChangeOnTheServiceBecomesOneRefresh) {
   start();
   ASSERT_TRUE(eventually([&] { return open_sockets() == 1; }));
-  const Json ticket = service.requests("/api/v1/events/ticket");
+  const Json ticket = requests_to("/api/v1/events/ticket");
   ASSERT_EQ(ticket.size(), 1u);
   EXPECT_EQ(ticket[0]["body"], Json({{"organization_id", kOrganization}}));
   EXPECT_TRUE(ticket[0]["headers"].contains("Idempotency-Key"));
 
-  service.control("POST", std::string("/control/networks/") + testing::kCommandNetwork, Json{{"name", "Command 2"}});
+  control("POST", std::string("/control/networks/") + testing::kCommandNetwork, Json{{"name", "Command 2"}});
   ASSERT_TRUE(eventually([&] { return voice.connected().size() == 1 && radio.radio_refreshes == 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_EQ(voice.connected().size(), 1u);
   EXPECT_EQ(radio.radio_refreshes, 1);
-  EXPECT_EQ(service.requests("/api/v1/me/organizations").size(), 1u);
+  EXPECT_EQ(requests_to("/api/v1/me/organizations").size(), 1u);
   EXPECT_EQ(open_sockets(), 1u);
 }
 
@@ -87,7 +86,7 @@ TEST_F(EventsStream, EachFrameRefreshesWhatItsKindAsks) {
   start();
   ASSERT_TRUE(eventually([&] { return open_sockets() == 1; }));
   push({{"kind", "state.changed"}, {"change_kind", "radio_state"}});
-  service.control("POST", "/control/events/push", Json{{"text", "not json"}});
+  control("POST", "/control/events/push", Json{{"text", "not json"}});
   push({{"kind", "Network_update"}});
   push({{"change_kind", "group_renamed"}});
   ASSERT_TRUE(eventually([&] { return voice.connected().size() == 1; }));
@@ -109,20 +108,23 @@ TEST_F(EventsStream, ConnectionFollowsTheOrganizationAndTheSession) {
   ASSERT_TRUE(eventually([&] { return open_sockets() == 1; }));
   EXPECT_EQ(tickets(), 2u);
 
-  service.control("POST", "/control/events/close", Json::object());
+  control("POST", "/control/events/close", Json::object());
   ASSERT_TRUE(eventually([&] { return tickets() == 3u && open_sockets() == 1; }));
 
-  testing::run_task(service.runtime(), [&]() -> boost::asio::awaitable<void> {
+  const bool was_signed_in = run([&]() -> boost::asio::awaitable<bool> {
     auto session = co_await client.session.lock();
+    const bool present = session->has_value();
     session->reset();
+    co_return present;
   }());
+  ASSERT_TRUE(was_signed_in);
   ASSERT_TRUE(eventually([&] { return open_sockets() == 0; })) << "signing out closes the connection";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(tickets(), 3u);
 }
 
 TEST_F(EventsStream, RefusedTicketsAreRetried) {
-  service.control("POST", "/control/faults",
+  control("POST", "/control/faults",
                   Json{{"path", "/api/v1/events/ticket"}, {"status", 503}, {"body", {{"code", "api_unavailable"}}}, {"times", 2}});
   start();
   ASSERT_TRUE(eventually([&] { return open_sockets() == 1; }));

@@ -9,7 +9,6 @@
 namespace nubrel {
 namespace {
 
-using testing::kAlice;
 using testing::kOrganization;
 
 const std::vector<std::string> kClearingEvents = {"preferences-updated", "networks-updated", "ptt-state",
@@ -19,11 +18,11 @@ class OrganizationRefresh : public testing::AccountTest {
  protected:
   Status refresh(ServiceState& api) {
     auto state = state_for(api);
-    return testing::run_task(service.runtime(), refresh_organizations(state));
+    return run(refresh_organizations(state));
   }
 
   void fault(const std::string& path, int status, const Json& body, int delay_ms = 0) {
-    service.control("POST", "/control/faults",
+    control("POST", "/control/faults",
                     Json{{"path", path}, {"status", status}, {"body", body}, {"delay_ms", delay_ms}});
   }
 
@@ -47,7 +46,7 @@ class OrganizationRefresh : public testing::AccountTest {
 };
 
 TEST_F(OrganizationRefresh, GrantedOrganizationHandsItsNetworksToTheReconcile) {
-  auto& api = service.sign_in(kAlice);
+  auto& api = sign_in();
   choose(kOrganization);
   ASSERT_TRUE(refresh(api).ok());
   EXPECT_EQ(organization_name.copy(), "Escadre Demo");
@@ -56,7 +55,7 @@ TEST_F(OrganizationRefresh, GrantedOrganizationHandsItsNetworksToTheReconcile) {
   ASSERT_TRUE(voice.connected()[0].is_array());
   EXPECT_FALSE(voice.connected()[0].empty());
   EXPECT_TRUE(events.events().empty());
-  const Json asked = service.requests("/api/v1/me/networks");
+  const Json asked = requests_to("/api/v1/me/networks");
   EXPECT_EQ(asked.at(0)["query"], "organization_id=" + std::string(kOrganization));
 }
 
@@ -72,8 +71,8 @@ class OrganizationGivenUp : public OrganizationRefresh, public ::testing::WithPa
 
 TEST_P(OrganizationGivenUp, ClearsSavesAndTellsThePage) {
   const auto& c = GetParam();
-  auto& api = service.sign_in(kAlice);
-  if (!c.change.is_null()) service.control("POST", std::string("/control/organizations/") + kOrganization, c.change);
+  auto& api = sign_in();
+  if (!c.change.is_null()) control("POST", std::string("/control/organizations/") + kOrganization, c.change);
   if (!c.organizations.is_null()) fault("/api/v1/me/organizations", 200, c.organizations);
   choose(kOrganization);
   prefs.with([](Preferences& live) { live.operation = *parse_uuid(testing::kCommandNetwork); });
@@ -100,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(OrganizationRefresh, ListRefusalWithAnAccessCodeGivesUp) {
-  auto& api = service.sign_in(kAlice);
+  auto& api = sign_in();
   fault("/api/v1/me/organizations", 403, {{"code", "subscription_required"}});
   choose(kOrganization);
   EXPECT_EQ(refresh(api).error(), "subscription_required");
@@ -108,7 +107,7 @@ TEST_F(OrganizationRefresh, ListRefusalWithAnAccessCodeGivesUp) {
 }
 
 TEST_F(OrganizationRefresh, NetworkListRefusedAfterAccessWasGrantedGivesUp) {
-  auto& api = service.sign_in(kAlice);
+  auto& api = sign_in();
   fault("/api/v1/me/networks", 403, {{"code", "permission_denied"}});
   choose(kOrganization);
   EXPECT_EQ(refresh(api).error(), "permission_denied");
@@ -130,11 +129,11 @@ TEST_F(OrganizationRefresh, PassingFailuresAndOddAnswersChangeNothing) {
       {"/api/v1/me/networks", 429, {{"code", "rate_limited"}}, "rate_limited"},
       {"/api/v1/me/networks", 500, {{"no", "code"}}, "request_failed"},
   };
-  auto& api = service.sign_in(kAlice);
+  auto& api = sign_in();
   choose(kOrganization);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    service.control("DELETE", "/control/faults");
+    control("DELETE", "/control/faults");
     fault(c.path, c.status, c.body);
     auto result = refresh(api);
     ASSERT_FALSE(result.ok());
@@ -147,7 +146,7 @@ TEST_F(OrganizationRefresh, PassingFailuresAndOddAnswersChangeNothing) {
 }
 
 TEST_F(OrganizationRefresh, UpperCaseIdFromTheServiceStillMatches) {
-  auto& api = service.sign_in(kAlice);
+  auto& api = sign_in();
   std::string upper = kOrganization;
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   Json organization = kGranted;
@@ -162,22 +161,22 @@ TEST_F(OrganizationRefresh, UpperCaseIdFromTheServiceStillMatches) {
 
 TEST_F(OrganizationRefresh, ConcurrentRefreshesRunOneAfterTheOther) {
   using namespace boost::asio::experimental::awaitable_operators;
-  auto& api = service.sign_in(kAlice);
+  auto& api = sign_in();
   fault("/api/v1/me/organizations", 200, Json::array({kGranted}), 200);
-  service.control("DELETE", "/control/faults");
+  control("DELETE", "/control/faults");
   choose(kOrganization);
-  service.control("POST", "/control/faults",
+  control("POST", "/control/faults",
                   Json{{"path", "/api/v1/me/organizations"}, {"delay_ms", 200}, {"times", 1}});
   auto state = state_for(api);
-  testing::run_task(service.runtime(), [&]() -> boost::asio::awaitable<void> {
+  const bool both_ok = run([&]() -> boost::asio::awaitable<bool> {
     auto [first, second] = co_await (refresh_organizations(state) && refresh_organizations(state));
-    EXPECT_TRUE(first.ok());
-    EXPECT_TRUE(second.ok());
+    co_return first.ok() && second.ok();
   }());
+  EXPECT_TRUE(both_ok);
   EXPECT_EQ(voice.connected().size(), 2u);
   EXPECT_FALSE(voice.overlapped());
   std::vector<std::string> order;
-  for (const auto& request : service.control("GET", "/control/requests")) {
+  for (const auto& request : control("GET", "/control/requests")) {
     order.push_back(request["path"].get<std::string>());
   }
   const std::vector<std::string> expected = {"/api/v1/me/organizations", "/api/v1/me/networks",
@@ -186,17 +185,17 @@ TEST_F(OrganizationRefresh, ConcurrentRefreshesRunOneAfterTheOther) {
 }
 
 TEST_F(OrganizationRefresh, NothingChosenClearsOnceThenRests) {
-  auto& api = service.sign_in(kAlice);
+  auto& api = sign_in();
   ASSERT_TRUE(refresh(api).ok());
   EXPECT_EQ(event_names(), kClearingEvents);
   ASSERT_TRUE(refresh(api).ok());
   EXPECT_EQ(event_names().size(), kClearingEvents.size());
   EXPECT_EQ(voice.disconnects(), 1);
-  EXPECT_TRUE(service.control("GET", "/control/requests").empty());
+  EXPECT_TRUE(control("GET", "/control/requests").empty());
 }
 
 TEST_F(OrganizationRefresh, AnotherChoiceMadeDuringTheClearingIsKept) {
-  auto& api = service.sign_in(kAlice);
+  auto& api = sign_in();
   const Uuid other = *parse_uuid(testing::kLapsedOrganization);
   voice.during_disconnect = [&] { prefs.with([&](Preferences& live) { live.organization = other; }); };
   fault("/api/v1/me/organizations", 403, {{"code", "permission_denied"}});
@@ -209,7 +208,7 @@ TEST_F(OrganizationRefresh, AnotherChoiceMadeDuringTheClearingIsKept) {
 }
 
 TEST_F(OrganizationRefresh, OpenSpaceNamesTheSpaceAndConnectsItsNormalisedNetworks) {
-  auto& api = service.sign_in(kAlice);
+  auto& api = sign_in();
   choose(testing::kOpenSpaceOrganization, testing::kOpenSpaceCode);
   ASSERT_TRUE(refresh(api).ok());
   EXPECT_EQ(organization_name.copy(), "Open-Nubrel \u00B7 Salon ouvert");
@@ -222,24 +221,24 @@ TEST_F(OrganizationRefresh, OpenSpaceNamesTheSpaceAndConnectsItsNormalisedNetwor
 }
 
 TEST_F(OrganizationRefresh, OpenSpaceKeepsItsInvitationThroughPassingFailures) {
-  auto& api = service.sign_in(kAlice);
+  auto& api = sign_in();
   const std::string path = std::string("/api/v1/open-nubrel/") + testing::kOpenSpaceCode;
   choose(std::nullopt, testing::kOpenSpaceCode);
   for (const char* code : {"api_unavailable", "rate_limited"}) {
-    service.control("DELETE", "/control/faults");
+    control("DELETE", "/control/faults");
     fault(path, 503, {{"code", code}});
     EXPECT_EQ(refresh(api).error(), code);
   }
-  service.control("DELETE", "/control/faults");
+  control("DELETE", "/control/faults");
   fault(path, 200, Json("not json"));
-  service.control("DELETE", "/control/faults");
-  service.control("POST", "/control/faults", Json{{"path", path}, {"status", 200}, {"body_text", "<html>"}});
+  control("DELETE", "/control/faults");
+  control("POST", "/control/faults", Json{{"path", path}, {"status", 200}, {"body_text", "<html>"}});
   EXPECT_EQ(refresh(api).error(), "invalid_response");
   EXPECT_EQ(prefs.copy().open_nubrel_token, testing::kOpenSpaceCode);
   EXPECT_TRUE(events.events().empty());
   EXPECT_EQ(transmit.clears, 6) << "every failure clears both transmit targets";
 
-  service.control("DELETE", "/control/faults");
+  control("DELETE", "/control/faults");
   fault(path, 403, {{"code", "permission_denied"}});
   EXPECT_EQ(refresh(api).error(), "permission_denied");
   EXPECT_EQ(prefs.copy().open_nubrel_token, std::nullopt);
@@ -247,10 +246,10 @@ TEST_F(OrganizationRefresh, OpenSpaceKeepsItsInvitationThroughPassingFailures) {
 }
 
 TEST_F(OrganizationRefresh, MalformedStoredTokenIsNeverSent) {
-  auto& api = service.sign_in(kAlice);
+  auto& api = sign_in();
   choose(std::nullopt, "../../me/organizations?x=" + std::string(40, 'a'));
   EXPECT_EQ(refresh(api).error(), "invalid_invitation");
-  EXPECT_TRUE(service.control("GET", "/control/requests").empty());
+  EXPECT_TRUE(control("GET", "/control/requests").empty());
   EXPECT_TRUE(prefs.copy().open_nubrel_token.has_value());
 }
 

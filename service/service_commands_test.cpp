@@ -7,24 +7,18 @@
 namespace nubrel {
 namespace {
 
-using testing::kAlice;
 
 const std::string kLink = std::string("https://nubrel.example/open-nubrel/") + testing::kOpenSpaceCode;
 
-class ServiceCommands : public testing::AccountTest {
- protected:
-  Result<Json> run(boost::asio::awaitable<Result<Json>> command) {
-    return testing::run_task(service.runtime(), std::move(command));
-  }
-};
+class ServiceCommands : public testing::AccountTest {};
 
 TEST_F(ServiceCommands, ApiPassesTheBodyOnlyWhenItIsNotNull) {
-  auto state = state_for(service.sign_in(kAlice));
+  auto state = state_for(sign_in());
   const std::string path = std::string("/api/v1/networks/") + testing::kCommandNetwork + "/join";
   for (const Json& body : {Json(nullptr), Json::object()}) {
-    service.control("DELETE", "/control/requests");
+    control("DELETE", "/control/requests");
     (void)run(api_command(state, {{"path", path}, {"method", "POST"}, {"body", body}}));
-    const Json sent = service.requests(path);
+    const Json sent = requests_to(path);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["body"], body.is_null() ? Json(nullptr) : Json::object()) << body;
   }
@@ -37,18 +31,18 @@ TEST_F(ServiceCommands, ApiPassesTheBodyOnlyWhenItIsNotNull) {
 }
 
 TEST_F(ServiceCommands, SynchronizeGivesNullAndPassesTheRefreshCodeUp) {
-  auto state = state_for(service.sign_in(kAlice));
+  auto state = state_for(sign_in());
   choose(testing::kOrganization);
   auto synced = run(synchronize_command(state));
   ASSERT_TRUE(synced.ok());
   EXPECT_EQ(*synced, nullptr);
-  service.control("POST", "/control/faults",
+  control("POST", "/control/faults",
                   Json{{"path", "/api/v1/me/organizations"}, {"status", 503}, {"body", {{"code", "api_unavailable"}}}});
   EXPECT_EQ(run(synchronize_command(state)).error().text(), "api_unavailable");
 }
 
 TEST_F(ServiceCommands, EnteringWithNothingChosenClearsFirstThenConnectsTheSpace) {
-  auto state = state_for(service.sign_in(kAlice));
+  auto state = state_for(sign_in());
   auto entered = run(open_nubrel_enter_command(state, {{"link", "  " + kLink + "\n"}}));
   ASSERT_TRUE(entered.ok()) << entered.error().text();
   EXPECT_EQ((*entered)["name"], "Salon ouvert");
@@ -71,7 +65,7 @@ TEST_F(ServiceCommands, EnteringWithNothingChosenClearsFirstThenConnectsTheSpace
 }
 
 TEST_F(ServiceCommands, EnteringFromAnOrganizationReplacesItWithoutGoingOffline) {
-  auto state = state_for(service.sign_in(kAlice));
+  auto state = state_for(sign_in());
   choose(testing::kOrganization);
   ASSERT_TRUE(run(open_nubrel_enter_command(state, {{"link", kLink}})).ok());
   EXPECT_TRUE(events.events_named("control-state").empty());
@@ -80,13 +74,13 @@ TEST_F(ServiceCommands, EnteringFromAnOrganizationReplacesItWithoutGoingOffline)
 }
 
 TEST_F(ServiceCommands, RefusedInvitationsChangeNothing) {
-  auto state = state_for(service.sign_in(kAlice));
+  auto state = state_for(sign_in());
   choose(testing::kOrganization);
   const std::string unknown = "https://h/open-nubrel/" + std::string(40, 'x');
   for (const std::string& link : {std::string("http://h/open-nubrel/") + testing::kOpenSpaceCode, unknown}) {
     EXPECT_EQ(run(open_nubrel_enter_command(state, {{"link", link}})).error().text(), "invalid_invitation") << link;
   }
-  EXPECT_EQ(service.control("GET", "/control/requests").size(), 1u) << "only the well-formed code was asked";
+  EXPECT_EQ(control("GET", "/control/requests").size(), 1u) << "only the well-formed code was asked";
   EXPECT_EQ(prefs.copy().open_nubrel_token, std::nullopt);
   EXPECT_EQ(prefs.copy().organization, parse_uuid(testing::kOrganization).value());
   EXPECT_TRUE(events.events().empty());

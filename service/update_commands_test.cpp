@@ -13,20 +13,24 @@ namespace {
 
 using testing::TempFolder;
 
-class UpdateCommands : public ::testing::Test {
+class UpdateCommands : public testing::ServiceFixture {
  protected:
   void SetUp() override {
-    if (!testing::LocalService::running()) GTEST_SKIP() << "the local service is not running";
-    service.control("POST", "/control/reset");
+    ServiceFixture::SetUp();
+    if (IsSkipped()) return;
+    control("POST", "/control/reset");
     ::unsetenv("FLATPAK_ID");
     testing::write_file(executable, "old executable");
   }
-  void TearDown() override { ::unsetenv("FLATPAK_ID"); }
+  void TearDown() override {
+    ::unsetenv("FLATPAK_ID");
+    ServiceFixture::TearDown();
+  }
 
   UpdateServices services(std::string pubkey) {
-    UpdaterConfig config{{testing::LocalService::api_url() + "/updates/stable/{{target}}/{{arch}}/{{current_version}}"},
+    UpdaterConfig config{{api_url_ + "/updates/stable/{{target}}/{{arch}}/{{current_version}}"},
                          std::move(pubkey), "0.5.5", executable};
-    return UpdateServices{std::move(config), service.http(), latch, voice, events,
+    return UpdateServices{std::move(config), client_, latch, voice, events,
                           [this](const std::filesystem::path& path) { restarted = path; }};
   }
 
@@ -43,11 +47,7 @@ class UpdateCommands : public ::testing::Test {
     Json order = {{"status", 200}, {"chunked", chunked}};
     order["answer"] = std::move(answer);
     order["package_base64"] = encode_base64(package);
-    service.control("POST", "/control/update", order);
-  }
-
-  Result<Json> run(boost::asio::awaitable<Result<Json>> command) {
-    return testing::run_task(service.runtime(), std::move(command));
+    control("POST", "/control/update", order);
   }
 
   std::vector<Json> progress() const {
@@ -56,7 +56,6 @@ class UpdateCommands : public ::testing::Test {
     return payloads;
   }
 
-  testing::LocalService service;
   TempFolder folder;
   std::filesystem::path executable = folder / "nubrel";
   testing::UpdateSigner signer;
@@ -73,11 +72,11 @@ TEST_F(UpdateCommands, CheckAnswersWhatIsOffered) {
   EXPECT_EQ(run(check_update_command(updates))->dump(), R"({"available":true,"body":null,"version":"0.6.0"})");
   offer(signer, "new", false, "Notes");
   EXPECT_EQ(run(check_update_command(updates))->dump(), R"({"available":true,"body":"Notes","version":"0.6.0"})");
-  const Json asked = service.control("GET", "/control/requests");
+  const Json asked = control("GET", "/control/requests");
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked[0]["path"], "/updates/stable/linux/" + update_arch() + "/0.5.5");
 
-  service.control("POST", "/control/update", Json{{"status", 500}, {"answer", {{"code", "x"}}}});
+  control("POST", "/control/update", Json{{"status", 500}, {"answer", {{"code", "x"}}}});
   EXPECT_EQ(run(check_update_command(updates)).error().text(), "update_unavailable");
   auto unconfigured = services("");
   EXPECT_EQ(run(check_update_command(unconfigured)).error().text(), "updater_not_configured");

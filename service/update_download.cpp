@@ -13,7 +13,7 @@
 #include <chrono>
 
 #include "platform/http/http_target.h"
-#include "service/tls_peer.h"
+#include "platform/http/tls_peer.h"
 
 namespace nubrel {
 
@@ -33,11 +33,8 @@ asio::awaitable<Result<std::vector<std::uint8_t>>> download_update_package(std::
   auto target = parse_http_target(url);
   if (!target.ok() || !target->tls) co_return error("download_failed");
 
-  asio::ssl::context tls(asio::ssl::context::tls_client);
-  configure_tls_client(tls);
-
   auto executor = co_await asio::this_coro::executor;
-  beast::ssl_stream<beast::tcp_stream> stream(executor, tls);
+  beast::ssl_stream<beast::tcp_stream> stream(executor, tls_client_context());
   if (!expect_tls_peer(stream.native_handle(), target->host)) co_return error("download_failed");
   auto& socket = beast::get_lowest_layer(stream);
   socket.expires_after(kStallLimit);

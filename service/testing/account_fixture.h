@@ -1,5 +1,6 @@
 // The shared state of the account operations with recording stand-ins for the voice rooms, the
-// engine's transmit targets, the radio and the push-to-talk latch, over a temporary app folder.
+// engine's transmit targets, the radio and the push-to-talk latch, over a temporary app folder,
+// against the local service started from its seed.
 #pragma once
 
 #include <atomic>
@@ -12,11 +13,17 @@
 #include "base/async_lock.h"
 #include "base/timeout.h"
 #include "service/account_state.h"
-#include "service/testing/local_service.h"
+#include "base/testing/temp_folder.h"
+#include "service/testing/service_fixture.h"
 #include "settings/preferences_store.h"
-#include "settings/testing/app_folder_fixture.h"
 
 namespace nubrel::testing {
+
+inline constexpr char kOrganization[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d01";
+inline constexpr char kLapsedOrganization[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d02";
+inline constexpr char kOpenSpaceOrganization[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d03";
+inline constexpr char kCommandNetwork[] = "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e01";
+inline constexpr char kOpenSpaceCode[] = "demo-open-space-invitation-code-0123456789abcdef";
 
 class RecordingVoiceRooms final : public VoiceRooms {
  public:
@@ -88,12 +95,30 @@ class RecordingLatch final : public PttLatchAccess {
   std::atomic<int> clears = 0;
 };
 
-class AccountTest : public AppFolderTest {
+class AccountTest : public ServiceFixture {
  protected:
   void SetUp() override {
-    AppFolderTest::SetUp();
-    if (!LocalService::running()) GTEST_SKIP() << "the local service is not running";
-    service.control("POST", "/control/reset");
+    ServiceFixture::SetUp();
+    if (IsSkipped()) return;
+    control("POST", "/control/reset");
+    baseline_ = 0;
+    if (const char* old = std::getenv("XDG_DATA_HOME")) saved_data_home_ = old;
+    ::setenv("XDG_DATA_HOME", app_data_.path().c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (saved_data_home_) {
+      ::setenv("XDG_DATA_HOME", saved_data_home_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+    ServiceFixture::TearDown();
+  }
+
+  // The service client signed in as the seed's first member.
+  ServiceState& sign_in(Timing timing = {}) {
+    account_client_ = make_state(open_session(), {}, timing);
+    return *account_client_;
   }
 
   AccountState state_for(ServiceState& client) {
@@ -115,10 +140,12 @@ class AccountTest : public AppFolderTest {
   }
 
   std::optional<Preferences> saved_preferences() const {
-    return parse_preferences_text(app_file_text(kPreferencesFile));
+    return parse_preferences_text(read_file(app_data_.path() / "com.nubrel.app" / kPreferencesFile));
   }
 
-  LocalService service;
+  TempFolder app_data_;
+  std::optional<std::string> saved_data_home_;
+  std::unique_ptr<ServiceState> account_client_;
   Guarded<Preferences> prefs{default_preferences()};
   AsyncLock refresh_lock;
   Guarded<std::string> organization_name{"Organisation"};
