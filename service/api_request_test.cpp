@@ -224,7 +224,7 @@ TEST_F(ApiRequest, HungAnswerEndsAtTheRequestLimit) {
 }
 
 TEST_F(ApiRequest, SignOutDuringTheRequestMakesItSessionRequired) {
-  fault({{"path", "/api/v1/me"}, {"delay_ms", 400}, {"times", 1}});
+  fault({{"path", "/api/v1/me"}, {"delay_ms", 1500}, {"times", 1}});
   auto state = make_state(open_session());
   std::promise<Result<Json>> result;
   runtime_.spawn("request", testing::deliver(api_request(*state, "GET", "/api/v1/me", std::nullopt), &result));

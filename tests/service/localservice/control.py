@@ -271,11 +271,12 @@ async def change_station(request):
 
 
 async def set_update(request):
-    """{"status": 204} offers nothing; {"status": 200, "answer": {...}, "package_base64": ...}."""
+    """{"status": 204} offers nothing; {"status": 200, "answer": {...}, "package_base64": ...,
+    "chunked": true?}; a chunked package is sent without Content-Length."""
     service = service_of(request)
     order = await body.json_object(request)
     status = body.integer(order, "status", minimum=100)
-    update = {"status": status, "answer": order.get("answer", {})}
+    update = {"status": status, "answer": order.get("answer", {}), "chunked": order.get("chunked") is True}
     if "package_base64" in order:
         try:
             package = base64.b64decode(body.text(order, "package_base64", max_length=1 << 30), validate=True)

@@ -20,7 +20,17 @@ async def package(request):
     path = service.store.data_dir / PACKAGE_FILE
     if not path.exists():
         return json_response({"code": "not_found"}, status=404)
-    return web.FileResponse(path, headers={"Content-Type": "application/octet-stream"})
+    if not service.store.state["update"].get("chunked"):
+        return web.FileResponse(path, headers={"Content-Type": "application/octet-stream"})
+    data = path.read_bytes()
+    response = web.StreamResponse(headers={"Content-Type": "application/octet-stream"})
+    response.enable_chunked_encoding()
+    await response.prepare(request)
+    half = len(data) // 2
+    for part in (data[:half], data[half:]):
+        await response.write(part)
+    await response.write_eof()
+    return response
 
 
 def add_routes(app):

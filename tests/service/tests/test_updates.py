@@ -16,3 +16,14 @@ async def test_no_update_until_one_is_offered_then_its_package_is_served(local):
     async with local.http.get(offered.json["url"], ssl=local.ssl) as response:
         assert response.headers["Content-Length"] == str(len(package))
         assert await response.read() == package
+
+
+async def test_a_chunked_package_comes_without_content_length(local):
+    package = b"chunked package bytes"
+    await local.control("POST", "/control/update", {
+        "status": 200, "answer": {"version": "0.6.0", "signature": "c2ln"},
+        "package_base64": base64.b64encode(package).decode(), "chunked": True})
+    offered = await local.api("GET", UPDATE_PATH)
+    async with local.http.get(offered.json["url"], ssl=local.ssl) as response:
+        assert "Content-Length" not in response.headers
+        assert await response.read() == package

@@ -1,0 +1,81 @@
+// What the organisation refresh, the events stream and the service commands reach of the shared
+// state and of the subsystems around them. The set-up builds the real ones; tests use fakes where
+// the real part is another subsystem.
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/async_lock.h"
+#include "base/event_sink.h"
+#include "base/guarded.h"
+#include "base/json.h"
+#include "base/result.h"
+#include "base/uuid.h"
+#include "service/service_state.h"
+#include "settings/preferences.h"
+
+namespace nubrel {
+
+// The voice reconcile and leaving every room.
+class VoiceRooms {
+ public:
+  virtual ~VoiceRooms() = default;
+  virtual boost::asio::awaitable<Status> connect_voice(Preferences preferences, Json networks) = 0;
+  virtual boost::asio::awaitable<void> disconnect_voice() = 0;
+};
+
+// The engine's two transmit targets; the refresh only ever clears them.
+class TransmitTargets {
+ public:
+  virtual ~TransmitTargets() = default;
+  virtual void set_voice_activation_network(std::optional<Uuid> network) = 0;
+  virtual void set_ptt_target(std::optional<Uuid> network) = 0;
+};
+
+class RadioTransport {
+ public:
+  virtual ~RadioTransport() = default;
+  virtual boost::asio::awaitable<void> reset_radio_transport() = 0;
+  virtual bool is_radio_transport_running() = 0;
+  virtual std::optional<std::string> current_broadcast_media() = 0;
+  virtual boost::asio::awaitable<void> refresh_radio_state() = 0;
+};
+
+// The push-to-talk latch, each call under the latch's own lock.
+class PttLatchAccess {
+ public:
+  virtual ~PttLatchAccess() = default;
+  virtual bool has_target() = 0;
+  virtual void clear_ptt_latch() = 0;
+};
+
+struct VoicePermission {
+  bool rx = false;
+  bool tx = false;
+  friend bool operator==(const VoicePermission&, const VoicePermission&) = default;
+};
+
+struct AccountState {
+  ServiceState& service;
+  Guarded<Preferences>& prefs;
+  AsyncLock& refresh_lock;
+  Guarded<std::string>& organization_name;
+  Guarded<std::string>& user_name;
+  Guarded<std::map<Uuid, VoicePermission>>& voice_permissions;
+  Guarded<std::vector<Json>>& joined_networks;
+  Guarded<std::vector<Json>>& networks;
+  Guarded<std::map<std::string, std::vector<std::string>>>& speakers;
+  PttLatchAccess& ptt_latch;
+  TransmitTargets& transmit;
+  VoiceRooms& voice;
+  RadioTransport& radio;
+  EventSink& events;
+};
+
+}  // namespace nubrel

@@ -1,0 +1,38 @@
+#include "service/event_kind.h"
+
+#include <array>
+#include <boost/url/parse.hpp>
+#include <boost/url/url.hpp>
+
+namespace nubrel {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kOrganizationPrefixes = {
+    "network_", "operation_", "membership_", "participant_", "manager_", "group_", "discord_roles_"};
+
+}  // namespace
+
+EventRefreshes classify_event_kind(std::string_view kind, std::optional<std::string_view> change_kind) {
+  if (kind == "state.resync") return {true, true};
+  if (kind == "state.changed" && !change_kind) return {true, true};
+  const std::string_view subject = change_kind ? *change_kind : kind;
+  if (subject == "network_update" || subject == "resource_delete") return {true, true};
+  if (subject == "emergency" || subject.starts_with("open_nubrel_")) return {true, false};
+  for (auto prefix : kOrganizationPrefixes) {
+    if (subject.starts_with(prefix)) return {true, false};
+  }
+  if (subject.starts_with("radio_")) return {false, true};
+  return {};
+}
+
+Result<std::string> events_url(std::string_view api_base_url) {
+  const std::string text = std::string(api_base_url) + "/api/v1/events";
+  auto parsed = boost::urls::parse_absolute_uri(text);
+  if (!parsed) return error("invalid_request");
+  boost::urls::url url(*parsed);
+  url.set_scheme(url.scheme() == "https" ? "wss" : "ws");
+  return std::string(url.buffer());
+}
+
+}  // namespace nubrel

@@ -1,0 +1,93 @@
+#include "service/events_stream.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "base/timeout.h"
+#include "platform/http/websocket_client.h"
+#include "service/api_request.h"
+#include "service/event_kind.h"
+#include "service/organizations.h"
+
+namespace nubrel {
+
+namespace {
+
+using boost::asio::awaitable;
+
+constexpr auto kConnectLimit = std::chrono::seconds(12);
+constexpr std::size_t kMessageLimit = 1024 * 1024;
+
+awaitable<bool> signed_in(ServiceState& service) {
+  auto session = co_await service.session.lock();
+  co_return session->has_value();
+}
+
+std::optional<Uuid> selected_organization(AccountState& state) {
+  return state.prefs.with([](const Preferences& live) { return live.organization; });
+}
+
+std::string ticket_of(const Json& answer) {
+  if (!answer.is_object()) return {};
+  auto found = answer.find("ticket");
+  return found != answer.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::optional<std::string_view> text_member(const Json& frame, const char* name) {
+  auto found = frame.find(name);
+  if (found == frame.end() || !found->is_string()) return std::nullopt;
+  return std::string_view(found->get_ref<const std::string&>());
+}
+
+awaitable<void> handle_text(AccountState& state, const std::string& text) {
+  auto frame = parse_json_text(text);
+  if (!frame.ok() || !frame->is_object()) co_return;
+  const std::string_view kind = text_member(*frame, "kind").value_or(std::string_view());
+  const auto refreshes = classify_event_kind(kind, text_member(*frame, "change_kind"));
+  if (refreshes.organizations) (void)co_await refresh_organizations(state);
+  if (refreshes.radio) co_await state.radio.refresh_radio_state();
+}
+
+// Until the organisation changes, the member signs out, or the connection ends.
+awaitable<void> listen(AccountState& state, WebSocketConnection& connection, const Uuid& organization) {
+  for (;;) {
+    if (selected_organization(state) != organization) co_return;
+    if (!co_await signed_in(state.service)) co_return;
+    auto frame = co_await connection.read(state.service.timing.events_read_limit);
+    if (!frame.ok()) {
+      if (frame.error() == "timeout") continue;
+      co_return;
+    }
+    if (frame->kind == WebSocketFrame::Kind::closed || frame->data.size() > kMessageLimit) co_return;
+    if (frame->kind == WebSocketFrame::Kind::text) co_await handle_text(state, frame->data);
+  }
+}
+
+awaitable<void> attempt(AccountState& state) {
+  if (!co_await signed_in(state.service)) co_return;
+  const auto organization = selected_organization(state);
+  if (!organization) co_return;
+  Json order = Json::object();
+  order["organization_id"] = uuid_text(*organization);
+  auto ticket = co_await api_request(state.service, "POST", "/api/v1/events/ticket", std::move(order));
+  if (!ticket.ok()) co_return;
+  auto url = events_url(state.service.api_base_url);
+  if (!url.ok()) co_return;
+  auto connection = co_await connect_websocket(*url, kConnectLimit);
+  if (!connection.ok()) co_return;
+  auto sent = co_await (*connection)->send_text(ticket_of(*ticket));
+  if (sent.ok()) co_await listen(state, **connection, *organization);
+  (*connection)->drop();
+}
+
+}  // namespace
+
+awaitable<void> events_socket(AccountState& state) {
+  for (;;) {
+    co_await sleep_for(state.service.timing.events_retry_delay);
+    co_await attempt(state);
+  }
+}
+
+}  // namespace nubrel

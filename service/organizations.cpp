@@ -1,0 +1,177 @@
+#include "service/organizations.h"
+
+#include <string>
+
+#include "service/api_request.h"
+#include "service/invitation_link.h"
+#include "service/network_records.h"
+#include "settings/preferences_store.h"
+
+namespace nubrel {
+
+namespace {
+
+using boost::asio::awaitable;
+
+std::string compact_preferences(const Preferences& preferences) {
+  std::string text;
+  preferences_to_json_text(preferences, Layout::compact, text);
+  return text;
+}
+
+bool names_organization(Guarded<Preferences>& prefs, const std::optional<Uuid>& expected) {
+  return prefs.with(
+      [&](const Preferences& live) { return live.organization == expected; });
+}
+
+// Ids are compared as UUIDs, so a service that writes them in capitals still matches.
+const Json* find_by_id(const Json& organizations, const Uuid& id) {
+  for (const auto& organization : organizations) {
+    if (!organization.is_object()) continue;
+    auto found = organization.find("id");
+    if (found == organization.end() || !found->is_string()) continue;
+    auto parsed = parse_uuid(found->get_ref<const std::string&>());
+    if (parsed.ok() && *parsed == id) return &organization;
+  }
+  return nullptr;
+}
+
+bool is_true(const Json& object, const char* name) {
+  auto found = object.find(name);
+  return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
+void store_text(Guarded<std::string>& field, const Json& object, const char* name) {
+  auto found = object.find(name);
+  if (found != object.end() && found->is_string()) field.replace(found->get<std::string>());
+}
+
+void clear_transmit_targets(AccountState& state) {
+  state.transmit.set_voice_activation_network(std::nullopt);
+  state.transmit.set_ptt_target(std::nullopt);
+}
+
+awaitable<Status> give_up(AccountState& state, const ErrorCode& code, const Uuid& organization) {
+  auto cleared = co_await apply_organization_state(state, code.text(), organization);
+  if (!cleared.ok()) co_return cleared.error();
+  co_return code;
+}
+
+awaitable<Status> refresh_open_space(AccountState& state, const Preferences& snapshot) {
+  const std::string& token = *snapshot.open_nubrel_token;
+  Result<Json> answer = error("invalid_invitation");
+  if (is_open_space_code(token)) {
+    answer = co_await api_request(state.service, "GET", "/api/v1/open-nubrel/" + token, std::nullopt);
+  }
+  if (!answer.ok()) {
+    clear_transmit_targets(state);
+    // Only a refusal ends the invitation; a passing failure keeps it for the next refresh.
+    if (!is_access_code(answer.error().text())) co_return answer.error();
+    auto cleared = co_await apply_organization_state(state, std::nullopt, std::nullopt);
+    if (!cleared.ok()) co_return cleared.error();
+    co_return answer.error();
+  }
+  Json networks = parse_networks(*answer);
+  std::string name = kOpenSpaceNamePrefix;
+  if (answer->is_object()) {
+    auto found = answer->find("name");
+    if (found != answer->end() && found->is_string()) name += found->get<std::string>();
+  }
+  state.organization_name.replace(std::move(name));
+  co_return co_await state.voice.connect_voice(snapshot, std::move(networks));
+}
+
+awaitable<Status> refresh_organization(AccountState& state, const Preferences& snapshot) {
+  const Uuid organization = *snapshot.organization;
+  auto listed = co_await api_request(state.service, "GET", "/api/v1/me/organizations", std::nullopt);
+  if (!listed.ok()) {
+    if (is_access_code(listed.error().text())) co_return co_await give_up(state, listed.error(), organization);
+    co_return listed.error();
+  }
+  if (!listed->is_array()) co_return error("invalid_response");
+
+  const Json* found = find_by_id(*listed, organization);
+  std::optional<ErrorCode> refused;
+  if (found == nullptr) {
+    refused = error("client_access_required");
+  } else if (!is_true(*found, "service_available")) {
+    refused = error("subscription_required");
+  } else if (!is_true(*found, "client_access")) {
+    refused = error("client_access_required");
+  }
+  if (refused) co_return co_await give_up(state, *refused, organization);
+
+  store_text(state.organization_name, *found, "name");
+  store_text(state.user_name, *found, "display_name");
+
+  auto networks = co_await api_request(state.service, 
+      "GET", "/api/v1/me/networks?organization_id=" + uuid_text(organization), std::nullopt);
+  if (!networks.ok()) {
+    if (is_access_code(networks.error().text())) co_return co_await give_up(state, networks.error(), organization);
+    co_return networks.error();
+  }
+  co_return co_await state.voice.connect_voice(snapshot, std::move(*networks));
+}
+
+bool earlier_choice_left(AccountState& state, const Preferences& snapshot) {
+  return snapshot.operation || snapshot.active_network || !state.organization_name.copy().empty() ||
+         state.voice_permissions.with([](auto& map) { return !map.empty(); }) ||
+         state.joined_networks.with([](auto& list) { return !list.empty(); }) ||
+         state.networks.with([](auto& list) { return !list.empty(); }) ||
+         state.radio.current_broadcast_media().has_value() || state.radio.is_radio_transport_running();
+}
+
+}  // namespace
+
+bool is_access_code(std::string_view code) {
+  return code == "permission_denied" || code == "subscription_required" || code == "client_access_required";
+}
+
+awaitable<Status> refresh_organizations(AccountState& state) {
+  auto held = co_await state.refresh_lock.lock();
+  const Preferences snapshot = state.prefs.copy();
+  if (snapshot.open_nubrel_token) co_return co_await refresh_open_space(state, snapshot);
+  if (snapshot.organization) co_return co_await refresh_organization(state, snapshot);
+  if (earlier_choice_left(state, snapshot)) {
+    co_return co_await apply_organization_state(state, std::nullopt, std::nullopt);
+  }
+  co_return Status{};
+}
+
+awaitable<Status> apply_organization_state(AccountState& state, std::optional<std::string> code,
+                                           std::optional<Uuid> expected) {
+  if (!names_organization(state.prefs, expected)) co_return Status{};
+  co_await state.voice.disconnect_voice();
+  co_await state.radio.reset_radio_transport();
+  state.voice_permissions.replace({});
+  state.joined_networks.replace({});
+  state.networks.replace({});
+  state.ptt_latch.clear_ptt_latch();
+  clear_transmit_targets(state);
+
+  std::optional<Uuid> given_up;
+  auto cleared = state.prefs.with([&](Preferences& live) -> std::optional<Preferences> {
+    if (live.organization != expected) return std::nullopt;
+    given_up = live.organization;
+    live.organization.reset();
+    live.operation.reset();
+    live.active_network.reset();
+    live.open_nubrel_token.reset();
+    return live;
+  });
+  if (!cleared) co_return Status{};
+
+  state.events.emit("preferences-updated", compact_preferences(*cleared));
+  state.organization_name.replace({});
+  state.speakers.replace({});
+  state.events.emit("networks-updated", "[]");
+  state.events.emit("ptt-state", "null");
+  state.events.emit("control-state", "\"OFFLINE\"");
+  if (code) {
+    const Json denied = {{"code", *code}, {"organization_id", given_up ? Json(uuid_text(*given_up)) : Json(nullptr)}};
+    state.events.emit("organization-access-denied", denied.dump());
+  }
+  co_return write_preferences(state.prefs);
+}
+
+}  // namespace nubrel
