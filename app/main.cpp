@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "app/run_app.h"
+
+int main(int argc, char** argv) { return nubrel::app::run_app(argc, argv); }

@@ -1,0 +1,79 @@
+#include "app/dispatcher.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+
+namespace nubrel::app {
+
+namespace {
+
+std::optional<nlohmann::json> parsed_args(const shell::CommandCall& call) {
+  if (!call.args_json) return std::nullopt;
+  auto value = nlohmann::json::parse(*call.args_json, nullptr, false);
+  return value.is_discarded() ? nlohmann::json() : value;
+}
+
+void answer(shell::Reply& reply, const CommandResult& result) {
+  if (result.ok()) {
+    reply.resolve(result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  } else {
+    reply.reject(result.error().text());
+  }
+}
+
+boost::asio::awaitable<void> run_task(std::shared_ptr<const CommandRegistry> registry,
+                                      const CommandSpec* spec, std::optional<nlohmann::json> args,
+                                      std::shared_ptr<shell::Reply> reply, TaskBody body) {
+  auto read = read_args(*spec, args, registry->record_readers());
+  if (!read.ok()) {
+    reply->reject(read.error().text());
+    co_return;
+  }
+  // A body that throws must still answer its call, and nothing may reach the runtime's loop.
+  try {
+    answer(*reply, co_await body(std::move(read).value()));
+  } catch (const std::exception&) {
+    reply->reject("internal_error");
+  }
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(std::shared_ptr<const CommandRegistry> registry,
+                       boost::asio::any_io_executor tasks)
+    : registry_(std::move(registry)), tasks_(std::move(tasks)) {}
+
+bool Dispatcher::invoke(const shell::CommandCall& call) const {
+  const CommandSpec* spec = find_command(call.name);
+  if (spec == nullptr) return false;
+
+  if (spec->mode == CommandMode::sync) {
+    const SyncBody* body = registry_->sync_body(spec->name);
+    if (body == nullptr) {
+      call.reply->reject(std::string(kCommandUnavailable));
+      return true;
+    }
+    auto read = read_args(*spec, parsed_args(call), registry_->record_readers());
+    if (!read.ok()) {
+      call.reply->reject(read.error().text());
+    } else {
+      try {
+        answer(*call.reply, (*body)(read.value()));
+      } catch (const std::exception&) {
+        call.reply->reject("internal_error");
+      }
+    }
+    return true;
+  }
+
+  const TaskBody* body = registry_->task_body(spec->name);
+  if (body == nullptr) {
+    call.reply->reject(std::string(kCommandUnavailable));
+    return true;
+  }
+  boost::asio::co_spawn(tasks_, run_task(registry_, spec, parsed_args(call), call.reply, *body),
+                        boost::asio::detached);
+  return true;
+}
+
+}  // namespace nubrel::app

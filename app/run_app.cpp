@@ -1,0 +1,100 @@
+#include "app/run_app.h"
+
+#include <boost/asio/thread_pool.hpp>
+#include <cstdio>
+#include <thread>
+
+#include "app/context_thread.h"
+#include "app/dispatcher.h"
+#include "app/instance_lock.h"
+#include "app/stale_processes.h"
+#include "platform/shell/shell.h"
+#include "ui/asset_resolver.h"
+#include "ui/page_permissions.h"
+
+#ifdef NUBREL_TEST_HOOKS
+#include "app/test_hooks.h"
+#endif
+
+namespace nubrel::app {
+
+namespace {
+
+void end_stale_copies() {
+  auto path = instance_lock_path();
+  if (!path.ok()) return;
+  auto first = acquire_instance_lock(*path);
+  if (first.ok() && *first) terminate_stale_instances(own_executable_path());
+}
+
+shell::ShellConfig shell_config(const ui::AppContext& context) {
+  shell::ShellConfig config;
+  config.app_id = context.config.identifier;
+  config.scheme = ui::kAppScheme;
+  config.host = ui::kAppHost;
+  config.windows = context.config.windows;
+  config.serve = [&context](std::string_view path) {
+    return ui::resolve_asset(context.assets, context.config.content_security_policy, path);
+  };
+  config.admit = [](std::string_view name, std::string_view window, bool local) {
+    return ui::authorize_page_command(name, {window, local});
+  };
+  config.opener_allows = ui::opener_allows;
+  config.devtools = context.config.devtools;
+#ifdef NUBREL_TEST_HOOKS
+  test_hooks::apply(config);
+#endif
+  return config;
+}
+
+bool brings_main_forward(const std::vector<std::string>& args) {
+  if (args.size() <= 1) return true;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i].starts_with("nubrel://auth/complete")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int run_app(int argc, char** argv) {
+  end_stale_copies();
+
+  auto context = build_app_context(ui::kPageAssets);
+  if (!context.ok()) {
+    std::fprintf(stderr, "%s\n", context.error().text().c_str());
+    return 101;
+  }
+
+  boost::asio::thread_pool tasks(std::max(1u, std::thread::hardware_concurrency()));
+  auto registry = std::make_shared<CommandRegistry>();
+  Dispatcher dispatcher(registry, tasks.get_executor());
+  shell::Shell shell(shell_config(*context));
+
+  shell::ShellCallbacks callbacks;
+  callbacks.setup = [](shell::Shell&) -> Status { return {}; };
+  callbacks.invoke = [&dispatcher](const shell::CommandCall& call) { return dispatcher.invoke(call); };
+  callbacks.second_instance = [&shell](std::vector<std::string> args, std::string) {
+#ifdef NUBREL_TEST_HOOKS
+    test_hooks::trace("second-instance " + std::to_string(args.size()));
+#endif
+    if (!brings_main_forward(args)) return;
+    (void)shell.unminimize("main");
+    (void)shell.show("main");
+    (void)shell.focus("main");
+  };
+  callbacks.window_event = [&shell](std::string_view label, shell::WindowEvent event) {
+    if (event != shell::WindowEvent::close_requested) return;
+    if (label == "main") {
+      shell.exit(0);
+    } else {
+      (void)shell.hide(label);
+    }
+  };
+  int status = shell.run(argc, argv, std::move(callbacks));
+  tasks.stop();
+  tasks.join();
+  return status;
+}
+
+}  // namespace nubrel::app

@@ -1,0 +1,31 @@
+#include "app/test_hooks.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace nubrel::app::test_hooks {
+
+void apply(shell::ShellConfig& config) {
+  const char* probe = std::getenv("NUBREL_TEST_PROBE");
+  if (probe == nullptr || *probe == '\0') return;
+  std::ifstream file(probe);
+  std::ostringstream script;
+  script << file.rdbuf();
+  config.document_end_scripts.push_back(script.str());
+  config.console_to_stdout = true;
+  config.window_state_command = true;
+  config.admit = [admit = std::move(config.admit)](std::string_view name, std::string_view window,
+                                                    bool local) {
+    return (local && name == "plugin:test|window_state") || admit(name, window, local);
+  };
+}
+
+void trace(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace nubrel::app::test_hooks

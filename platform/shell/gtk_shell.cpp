@@ -1,0 +1,650 @@
+// The shell on GTK 3 and WebKitGTK 4.1: the only translation unit that includes their headers.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/shell/bridge_script.h"
+#include "platform/shell/shell.h"
+
+namespace nubrel::shell {
+
+namespace {
+
+struct PageWindow {
+  Shell::Impl* shell;
+  WindowOptions options;
+  GtkWindow* window;
+  WebKitWebView* view;
+  bool keep_above;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+bool valid_event_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '/' || c == ':' || c == '_';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+bool session_bus_available() {
+  GError* failure = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
+  if (bus == nullptr) {
+    g_clear_error(&failure);
+    return false;
+  }
+  g_object_unref(bus);
+  return true;
+}
+
+// Hands (name, payload text) to the page's receiver as values, never as script text.
+void deliver_event(WebKitWebView* view, const std::string& name, const std::string& payload) {
+  GVariantDict dict;
+  g_variant_dict_init(&dict, nullptr);
+  g_variant_dict_insert(&dict, "name", "s", name.c_str());
+  g_variant_dict_insert(&dict, "payload", "s", payload.c_str());
+  static const std::string body =
+      "if (typeof window." + std::string(kEventReceiver) + " === 'function') window." +
+      std::string(kEventReceiver) + "(name, payload);";
+  webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, g_variant_dict_end(&dict),
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string property_text(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::string text;
+  if (jsc_value_is_string(value)) {
+    char* chars = jsc_value_to_string(value);
+    text = chars;
+    g_free(chars);
+  }
+  g_object_unref(value);
+  return text;
+}
+
+bool property_flag(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  bool flag = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  g_object_unref(value);
+  return flag;
+}
+
+}  // namespace
+
+struct Shell::Impl {
+  Shell* owner;
+  ShellConfig config;
+  ShellCallbacks callbacks;
+  std::string origin;  // "scheme://host"
+  GtkApplication* app = nullptr;
+  std::vector<std::unique_ptr<PageWindow>> windows;
+  bool started = false;
+  int exit_code = 0;
+
+  std::mutex queue_mutex;
+  std::deque<std::function<void()>> queue;
+  bool drain_scheduled = false;
+
+  PageWindow* find(std::string_view label) const {
+    for (const auto& window : windows) {
+      if (window->window != nullptr && window->options.label == label) return window.get();
+    }
+    return nullptr;
+  }
+
+  bool is_app_uri(std::string_view uri) const {
+    return uri.starts_with(origin) &&
+           (uri.size() == origin.size() || uri[origin.size()] == '/' ||
+            uri[origin.size()] == '?' || uri[origin.size()] == '#');
+  }
+
+  void post(std::function<void()> task) {
+    std::lock_guard lock(queue_mutex);
+    queue.push_back(std::move(task));
+    if (!drain_scheduled) {
+      drain_scheduled = true;
+      g_idle_add(drain, this);
+    }
+  }
+
+  static gboolean drain(gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard lock(self->queue_mutex);
+        if (self->queue.empty()) {
+          self->drain_scheduled = false;
+          return G_SOURCE_REMOVE;
+        }
+        task = std::move(self->queue.front());
+        self->queue.pop_front();
+      }
+      task();
+    }
+  }
+
+  void handle_call(PageWindow& window, CommandCall call);
+  void run_builtin(PageWindow& window, const CommandCall& call);
+  void create_windows();
+  void create_window(const WindowOptions& options);
+};
+
+namespace {
+
+// Answers on the main thread, where WebKit objects live.
+class PageReply final : public Reply {
+ public:
+  PageReply(Shell::Impl* shell, WebKitScriptMessageReply* reply, JSCContext* context)
+      : shell_(shell),
+        reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+  ~PageReply() override {
+    if (!delivered_) deliver(false, "command_dropped");
+  }
+
+ protected:
+  void deliver(bool ok, std::string text) override {
+    delivered_ = true;
+    shell_->post([reply = reply_, context = context_, ok, text = std::move(text)] {
+      if (ok) {
+        JSCValue* value = jsc_value_new_string(context, text.c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+      } else {
+        webkit_script_message_reply_return_error_message(reply, text.c_str());
+      }
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+ private:
+  Shell::Impl* shell_;
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  std::atomic<bool> delivered_{false};
+};
+
+void serve_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* shell = static_cast<Shell::Impl*>(data);
+  std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+  std::optional<SchemeResponse> response;
+  if (shell->is_app_uri(uri)) response = shell->config.serve(uri.substr(shell->origin.size()));
+  if (!response) {
+    GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    webkit_uri_scheme_request_finish_error(request, failure);
+    g_error_free(failure);
+    return;
+  }
+  GBytes* bytes = g_bytes_new(response->body.data(), response->body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* answer =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(response->body.size()));
+  webkit_uri_scheme_response_set_content_type(answer, response->content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", response->content_type.c_str());
+  if (response->content_security_policy) {
+    soup_message_headers_append(headers, "Content-Security-Policy",
+                                response->content_security_policy->c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(answer, headers);
+  webkit_uri_scheme_response_set_status(answer, 200, nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, answer);
+  g_object_unref(answer);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* body, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+  auto* window = static_cast<PageWindow*>(data);
+  auto page_reply =
+      std::make_shared<PageReply>(window->shell, reply, jsc_value_get_context(body));
+  if (!jsc_value_is_object(body)) {
+    page_reply->reject("invalid_message");
+    return TRUE;
+  }
+  CommandCall call;
+  call.name = property_text(body, "name");
+  if (!property_flag(body, "bytes")) call.args_json = property_text(body, "args");
+  call.window_label = window->options.label;
+  call.reply = std::move(page_reply);
+  window->shell->handle_call(*window, std::move(call));
+  return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* window = static_cast<PageWindow*>(data);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  bool modified = (webkit_navigation_action_get_modifiers(action) &
+                   (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0 &&
+                  webkit_navigation_action_is_user_gesture(action);
+  bool external = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || modified;
+  if (!external && window->shell->is_app_uri(uri)) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  webkit_policy_decision_ignore(decision);
+  if (external) (void)window->shell->owner->open_url(uri);
+  return TRUE;
+}
+
+GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+gboolean hide_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                           gpointer) {
+  return TRUE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* window = static_cast<PageWindow*>(data);
+  auto& callbacks = window->shell->callbacks;
+  if (callbacks.window_event) {
+    callbacks.window_event(window->options.label, WindowEvent::close_requested);
+    return TRUE;
+  }
+  if (window->options.label == "main") window->shell->owner->exit(0);
+  return FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto* window = static_cast<PageWindow*>(data);
+  window->window = nullptr;
+  window->view = nullptr;
+}
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
+  auto* window = static_cast<PageWindow*>(data);
+  int scale = gtk_widget_get_scale_factor(widget);
+  int x = event->x * scale, y = event->y * scale;
+  int width = event->width * scale, height = event->height * scale;
+  bool moved = x != window->x || y != window->y;
+  bool resized = width != window->width || height != window->height;
+  window->x = x, window->y = y, window->width = width, window->height = height;
+  auto& callbacks = window->shell->callbacks;
+  if (moved) {
+    deliver_event(window->view, "window-moved", nlohmann::json{{"x", x}, {"y", y}}.dump());
+    if (callbacks.window_event) callbacks.window_event(window->options.label, WindowEvent::moved);
+  }
+  if (resized) {
+    deliver_event(window->view, "window-resized",
+                  nlohmann::json{{"width", width}, {"height", height}}.dump());
+    if (callbacks.window_event) callbacks.window_event(window->options.label, WindowEvent::resized);
+  }
+  return FALSE;
+}
+
+std::optional<GdkWindowEdge> edge_named(std::string_view name) {
+  if (name == "NorthWest") return GDK_WINDOW_EDGE_NORTH_WEST;
+  if (name == "NorthEast") return GDK_WINDOW_EDGE_NORTH_EAST;
+  if (name == "SouthWest") return GDK_WINDOW_EDGE_SOUTH_WEST;
+  if (name == "SouthEast") return GDK_WINDOW_EDGE_SOUTH_EAST;
+  return std::nullopt;
+}
+
+void pointer_position(GtkWindow* window, int* x, int* y) {
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window)));
+  gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, x, y);
+}
+
+void add_script(WebKitUserContentManager* content, std::string_view source,
+                WebKitUserScriptInjectionTime when) {
+  WebKitUserScript* script = webkit_user_script_new(std::string(source).c_str(),
+                                                    WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when,
+                                                    nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+nlohmann::json window_state_json(const WindowState& state) {
+  return {{"title", state.title},        {"visible", state.visible},
+          {"skip_taskbar", state.skip_taskbar}, {"keep_above", state.keep_above},
+          {"decorated", state.decorated}, {"maximized", state.maximized},
+          {"x", state.x}, {"y", state.y}, {"width", state.width}, {"height", state.height}};
+}
+
+}  // namespace
+
+void Shell::Impl::handle_call(PageWindow& window, CommandCall call) {
+  std::string uri = window.view ? webkit_web_view_get_uri(window.view) : "";
+  bool local = is_app_uri(uri);
+  if (!config.admit(call.name, window.options.label, local)) {
+    call.reply->reject("Command " + call.name + " not allowed by ACL");
+    return;
+  }
+  if (call.name.starts_with("plugin:")) {
+    run_builtin(window, call);
+    return;
+  }
+  if (!callbacks.invoke || !callbacks.invoke(call)) {
+    call.reply->reject("Command " + call.name + " not found");
+  }
+}
+
+void Shell::Impl::run_builtin(PageWindow& window, const CommandCall& call) {
+  GtkWindow* gtk_window = window.window;
+  std::string_view name = call.name;
+  auto args = nlohmann::json::parse(call.args_json.value_or("{}"), nullptr, false);
+  auto& reply = *call.reply;
+  if (name == "plugin:event|listen" || name == "plugin:event|unlisten") {
+    reply.resolve("null");
+  } else if (name == "plugin:window|minimize") {
+    gtk_window_iconify(gtk_window);
+    reply.resolve("null");
+  } else if (name == "plugin:window|toggle_maximize" ||
+             name == "plugin:window|internal_toggle_maximize") {
+    if (gtk_window_is_maximized(gtk_window)) {
+      gtk_window_unmaximize(gtk_window);
+    } else {
+      gtk_window_maximize(gtk_window);
+    }
+    reply.resolve("null");
+  } else if (name == "plugin:window|is_maximized") {
+    reply.resolve(gtk_window_is_maximized(gtk_window) ? "true" : "false");
+  } else if (name == "plugin:window|close") {
+    reply.resolve("null");
+    gtk_window_close(gtk_window);
+  } else if (name == "plugin:window|start_dragging") {
+    int x = 0, y = 0;
+    pointer_position(gtk_window, &x, &y);
+    gtk_window_begin_move_drag(gtk_window, 1, x, y, GDK_CURRENT_TIME);
+    reply.resolve("null");
+  } else if (name == "plugin:window|start_resize_dragging") {
+    auto edge = args.is_object() && args["value"].is_string()
+                    ? edge_named(args["value"].get<std::string>())
+                    : std::nullopt;
+    if (!edge) {
+      reply.reject("invalid_resize_direction");
+      return;
+    }
+    int x = 0, y = 0;
+    pointer_position(gtk_window, &x, &y);
+    gtk_window_begin_resize_drag(gtk_window, *edge, 1, x, y, GDK_CURRENT_TIME);
+    reply.resolve("null");
+  } else if (name == "plugin:window|scale_factor") {
+    reply.resolve(std::to_string(gtk_widget_get_scale_factor(GTK_WIDGET(gtk_window))));
+  } else if (name == "plugin:test|window_state" && config.window_state_command) {
+    std::string label = args.is_object() && args["label"].is_string()
+                            ? args["label"].get<std::string>()
+                            : window.options.label;
+    auto state = owner->window_state(label);
+    if (state.ok()) {
+      reply.resolve(window_state_json(*state).dump());
+    } else {
+      reply.reject(state.error().text());
+    }
+  } else {
+    reply.reject("Command " + call.name + " not found");
+  }
+}
+
+void Shell::Impl::create_window(const WindowOptions& options) {
+  auto page = std::make_unique<PageWindow>();
+  page->shell = this;
+  page->options = options;
+  page->keep_above = options.always_on_top;
+
+  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app));
+  gtk_window_set_title(window, options.title.c_str());
+  gtk_window_set_default_size(window, options.width, options.height);
+  if (options.min_width || options.min_height) {
+    GdkGeometry geometry{};
+    geometry.min_width = options.min_width.value_or(0);
+    geometry.min_height = options.min_height.value_or(0);
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_decorated(window, options.decorations);
+  gtk_window_set_resizable(window, options.resizable);
+  gtk_window_set_keep_above(window, options.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
+  gtk_window_set_focus_on_map(window, options.focus);
+  if (options.transparent) {
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(window)))) {
+      gtk_widget_set_visual(GTK_WIDGET(window), visual);
+    }
+    gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  std::string signal = "script-message-with-reply-received::" + std::string(kMessageHandler);
+  g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), page.get());
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content, std::string(kMessageHandler).c_str(), nullptr);
+  add_script(content, bridge_script(), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
+  for (const auto& script : config.document_end_scripts) {
+    add_script(content, script, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
+  }
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, config.devtools);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, config.console_to_stdout);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                            webkit_web_context_get_default(),
+                                            "user-content-manager", content, "settings", settings,
+                                            nullptr));
+  g_object_unref(content);
+  g_object_unref(settings);
+  if (options.transparent) {
+    GdkRGBA clear = {0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+  }
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), page.get());
+  g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), page.get());
+  if (!config.devtools) g_signal_connect(view, "context-menu", G_CALLBACK(hide_context_menu), nullptr);
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), page.get());
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), page.get());
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), page.get());
+
+  page->window = window;
+  page->view = view;
+  webkit_web_view_load_uri(view, (origin + "/" + options.url).c_str());
+  if (options.visible) {
+    gtk_widget_show_all(GTK_WIDGET(window));
+    if (options.focus) gtk_window_present(window);
+  } else {
+    gtk_widget_show(GTK_WIDGET(view));
+    gtk_widget_realize(GTK_WIDGET(window));
+  }
+  windows.push_back(std::move(page));
+}
+
+void Shell::Impl::create_windows() {
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context, config.scheme.c_str(), serve_request, this,
+                                         nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(
+      webkit_web_context_get_security_manager(context), config.scheme.c_str());
+  for (const auto& options : config.windows) create_window(options);
+}
+
+namespace {
+
+int on_command_line(GApplication* application, GApplicationCommandLine* command_line,
+                    gpointer data) {
+  auto* shell = static_cast<Shell::Impl*>(data);
+  if (!shell->started) {
+    shell->started = true;
+    g_application_hold(application);
+    shell->create_windows();
+    if (shell->callbacks.setup) {
+      Status status = shell->callbacks.setup(*shell->owner);
+      if (!status.ok()) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", status.error().text().c_str());
+        shell->owner->exit(1);
+      }
+    }
+    return 0;
+  }
+  if (shell->callbacks.second_instance) {
+    int count = 0;
+    gchar** argv = g_application_command_line_get_arguments(command_line, &count);
+    std::vector<std::string> args(argv, argv + count);
+    g_strfreev(argv);
+    const gchar* cwd = g_application_command_line_get_cwd(command_line);
+    shell->callbacks.second_instance(std::move(args), cwd ? cwd : "");
+  }
+  return 0;
+}
+
+}  // namespace
+
+Shell::Shell(ShellConfig config) : impl_(std::make_unique<Impl>()) {
+  impl_->owner = this;
+  impl_->origin = config.scheme + "://" + config.host;
+  impl_->config = std::move(config);
+}
+
+Shell::~Shell() {
+  if (impl_->app != nullptr) g_object_unref(impl_->app);
+}
+
+int Shell::run(int argc, char** argv, ShellCallbacks callbacks) {
+  impl_->callbacks = std::move(callbacks);
+  // The overlay's stacking and window positions need X11; XWayland provides it under Wayland.
+  if (g_getenv("GDK_BACKEND") == nullptr) gdk_set_allowed_backends("x11");
+  auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
+  if (!session_bus_available()) flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
+  impl_->app = gtk_application_new(impl_->config.app_id.c_str(), flags);
+  g_signal_connect(impl_->app, "command-line", G_CALLBACK(on_command_line), impl_.get());
+  int status = g_application_run(G_APPLICATION(impl_->app), argc, argv);
+  return impl_->started ? impl_->exit_code : status;
+}
+
+void Shell::post(std::function<void()> task) { impl_->post(std::move(task)); }
+
+Status Shell::emit(std::string_view event, std::string_view payload_json) {
+  if (!valid_event_name(event)) return error("invalid_event_name");
+  if (!g_utf8_validate(payload_json.data(), static_cast<gssize>(payload_json.size()), nullptr)) {
+    return error("invalid_event_payload");
+  }
+  impl_->post([impl = impl_.get(), name = std::string(event), payload = std::string(payload_json)] {
+    for (const auto& window : impl->windows) {
+      if (window->view != nullptr) deliver_event(window->view, name, payload);
+    }
+  });
+  return {};
+}
+
+namespace {
+
+template <class Operation>
+Status with_window(Shell::Impl& impl, std::string_view label, Operation operation) {
+  PageWindow* window = impl.find(label);
+  if (window == nullptr) return error("window_not_found");
+  operation(*window);
+  return {};
+}
+
+}  // namespace
+
+Status Shell::show(std::string_view label) {
+  return with_window(*impl_, label, [](PageWindow& w) { gtk_widget_show_all(GTK_WIDGET(w.window)); });
+}
+
+Status Shell::hide(std::string_view label) {
+  return with_window(*impl_, label, [](PageWindow& w) { gtk_widget_hide(GTK_WIDGET(w.window)); });
+}
+
+Status Shell::focus(std::string_view label) {
+  return with_window(*impl_, label, [](PageWindow& w) { gtk_window_present(w.window); });
+}
+
+Status Shell::unminimize(std::string_view label) {
+  return with_window(*impl_, label, [](PageWindow& w) { gtk_window_deiconify(w.window); });
+}
+
+Status Shell::maximize(std::string_view label) {
+  return with_window(*impl_, label, [](PageWindow& w) { gtk_window_maximize(w.window); });
+}
+
+Status Shell::set_position(std::string_view label, int x, int y) {
+  return with_window(*impl_, label, [&](PageWindow& w) {
+    int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w.window));
+    gtk_window_move(w.window, x / scale, y / scale);
+  });
+}
+
+Status Shell::set_size(std::string_view label, int width, int height) {
+  return with_window(*impl_, label, [&](PageWindow& w) {
+    int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w.window));
+    gtk_window_resize(w.window, std::max(1, width / scale), std::max(1, height / scale));
+  });
+}
+
+Status Shell::set_always_on_top(std::string_view label, bool on_top) {
+  return with_window(*impl_, label, [&](PageWindow& w) {
+    w.keep_above = on_top;
+    gtk_window_set_keep_above(w.window, on_top);
+  });
+}
+
+Status Shell::set_ignore_cursor_events(std::string_view label, bool ignore) {
+  PageWindow* window = impl_->find(label);
+  if (window == nullptr) return error("window_not_found");
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window->window));
+  if (gdk_window == nullptr) return error("window_not_realized");
+  if (ignore) {
+    cairo_region_t* nothing = cairo_region_create();
+    gdk_window_input_shape_combine_region(gdk_window, nothing, 0, 0);
+    cairo_region_destroy(nothing);
+  } else {
+    gdk_window_input_shape_combine_region(gdk_window, nullptr, 0, 0);
+  }
+  return {};
+}
+
+Result<WindowState> Shell::window_state(std::string_view label) const {
+  PageWindow* window = impl_->find(label);
+  if (window == nullptr) return error("window_not_found");
+  GtkWindow* gtk_window = window->window;
+  int scale = gtk_widget_get_scale_factor(GTK_WIDGET(gtk_window));
+  WindowState state;
+  state.title = gtk_window_get_title(gtk_window);
+  state.visible = gtk_widget_get_visible(GTK_WIDGET(gtk_window));
+  state.skip_taskbar = gtk_window_get_skip_taskbar_hint(gtk_window);
+  state.keep_above = window->keep_above;
+  state.decorated = gtk_window_get_decorated(gtk_window);
+  state.maximized = gtk_window_is_maximized(gtk_window);
+  gtk_window_get_position(gtk_window, &state.x, &state.y);
+  gtk_window_get_size(gtk_window, &state.width, &state.height);
+  state.x *= scale, state.y *= scale, state.width *= scale, state.height *= scale;
+  return state;
+}
+
+Status Shell::open_url(std::string_view url) {
+  if (!impl_->config.opener_allows || !impl_->config.opener_allows(url)) {
+    return error("url_not_allowed");
+  }
+  GError* failure = nullptr;
+  if (!g_app_info_launch_default_for_uri(std::string(url).c_str(), nullptr, &failure)) {
+    g_clear_error(&failure);
+    return error("browser_unavailable");
+  }
+  return {};
+}
+
+void Shell::exit(int code) {
+  impl_->exit_code = code;
+  if (impl_->app != nullptr) g_application_quit(G_APPLICATION(impl_->app));
+}
+
+}  // namespace nubrel::shell

@@ -1,0 +1,63 @@
+#include "ui/app_config.h"
+
+namespace nubrel::ui {
+
+std::string origin_of(std::string_view url) {
+  size_t scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return std::string(url);
+  size_t path = url.find_first_of("/?#", scheme_end + 3);
+  return std::string(url.substr(0, path));
+}
+
+AppConfig app_config(std::string_view api_base_url, std::string_view update_pubkey, bool devtools) {
+  AppConfig config;
+  config.product_name = "NUBREL";
+  config.version = "0.5.5";
+  config.identifier = "com.nubrel.app";
+
+  shell::WindowOptions main;
+  main.label = "main";
+  main.url = "index.html";
+  main.title = "NUBREL";
+  main.width = 1280;
+  main.height = 850;
+  main.min_width = 720;
+  main.min_height = 540;
+  main.decorations = false;
+
+  shell::WindowOptions overlay;
+  overlay.label = "overlay";
+  overlay.url = "index.html?overlay=1";
+  overlay.title = "NUBREL Overlay";
+  overlay.width = 380;
+  overlay.height = 260;
+  overlay.visible = false;
+  overlay.focus = false;
+  overlay.decorations = false;
+  overlay.transparent = true;
+  overlay.shadow = false;
+  overlay.always_on_top = true;
+  overlay.skip_taskbar = true;
+  config.windows = {main, overlay};
+
+  // The page talks to the native side through the bridge only, so no ipc sources; images come
+  // from the page itself, data URLs, the avatar host and the service (organisation logos).
+  std::string service = origin_of(api_base_url);
+  config.content_security_policy = "default-src 'self'; img-src 'self' data: " +
+                                    std::string(kAvatarHost) + " " + service +
+                                    "; style-src 'self' 'unsafe-inline'; connect-src 'self'; "
+                                    "script-src 'self'";
+  config.deep_link_schemes = {"nubrel"};
+  config.updater.endpoints = {service +
+                              "/updates/stable/{{target}}/{{arch}}/{{current_version}}"};
+  config.updater.pubkey = std::string(update_pubkey);
+  config.devtools = devtools;
+  return config;
+}
+
+AppContext app_context(const AssetStoreData& assets) {
+  return AppContext{app_config(NUBREL_API_URL, NUBREL_UPDATE_PUBKEY, NUBREL_DEVTOOLS),
+                    AssetStore(assets)};
+}
+
+}  // namespace nubrel::ui

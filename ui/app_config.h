@@ -1,0 +1,47 @@
+// The application configuration compiled into the program, and the context built from it once at
+// start.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/shell/window_options.h"
+#include "ui/asset_store.h"
+
+namespace nubrel::ui {
+
+inline constexpr char kAppScheme[] = "nubrel-app";
+inline constexpr char kAppHost[] = "localhost";
+inline constexpr char kAvatarHost[] = "https://cdn.discordapp.com";
+
+struct UpdaterSettings {
+  std::vector<std::string> endpoints;
+  std::string pubkey;
+};
+
+struct AppConfig {
+  std::string product_name;
+  std::string version;
+  std::string identifier;
+  std::vector<shell::WindowOptions> windows;  // in creation order: "main", then "overlay"
+  std::string content_security_policy;
+  std::vector<std::string> deep_link_schemes;
+  UpdaterSettings updater;
+  bool devtools = false;
+};
+
+// scheme://host[:port] of an absolute URL, without path, query or fragment.
+std::string origin_of(std::string_view url);
+
+// `api_base_url` and `update_pubkey` are build settings.
+AppConfig app_config(std::string_view api_base_url, std::string_view update_pubkey, bool devtools);
+
+struct AppContext {
+  AppConfig config;
+  AssetStore assets;
+};
+
+AppContext app_context(const AssetStoreData& assets);
+
+}  // namespace nubrel::ui
