@@ -74,6 +74,8 @@ async def start(request):
     challenge = request_body.get("challenge")
     if not isinstance(challenge, str) or not BASE64URL_43.match(challenge):
         raise bad_request("invalid_challenge")
+    for stale in [p.state for p in service.pending.values() if now() - p.created_at > PENDING_LIFETIME]:
+        del service.pending[stale]
     state = secrets.token_urlsafe(24)
     service.pending[state] = PendingSignIn(state=state, challenge=challenge, created_at=now())
     return json_response(
@@ -110,7 +112,7 @@ async def refresh(request):
     request_body = await body.json_object(request)
     token = body.text(request_body, "refresh_token")
     for session in service.store.state["sessions"].values():
-        if secrets.compare_digest(session["refresh_token"], token):
+        if secrets.compare_digest(session["refresh_token"].encode(), token.encode()):
             session["access_token"] = secrets.token_urlsafe(32)
             session["refresh_token"] = secrets.token_urlsafe(32)
             session["expires_at"] = now() + service.settings.access_ttl

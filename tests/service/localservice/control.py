@@ -25,6 +25,13 @@ def service_of(request):
     return request.app[SERVICE]
 
 
+def mapping(order, key):
+    value = order.get(key, {})
+    if not isinstance(value, dict):
+        raise bad_request("invalid_field", field=key)
+    return value
+
+
 async def health(request):
     return json_response({"ok": True})
 
@@ -50,8 +57,9 @@ async def add_fault(request):
         raise bad_request("invalid_field", field="mode")
     if "status" in fault:
         body.integer(fault, "status", minimum=100)
-    for key in ("delay_ms", "hang_ms", "times"):
+    for key in ("delay_ms", "hang_ms"):
         body.integer(fault, key, required=False, minimum=0)
+    body.integer(fault, "times", required=False, minimum=1)
     service.fault_sequence += 1
     fault["id"] = service.fault_sequence
     service.faults.append(fault)
@@ -194,26 +202,28 @@ async def set_version(request):
     return json_response({"minimum_client_version": value})
 
 
-def stored(service, kind, key):
-    item = service.store.state[kind].get(key)
+async def stored_change(request, kind, key_name="id"):
+    """The service, the stored item the path names and the change asked for."""
+    service = service_of(request)
+    item = service.store.state[kind].get(request.match_info[key_name])
     if item is None:
         raise not_found(f"{kind[:-1]}_not_found")
-    return item
+    return service, item, await body.json_object(request)
 
 
 async def change_network(request):
     """Fields as the member sees them, "rights" {user: {rx, tx} or null}, "joined" {user: bool}."""
-    service = service_of(request)
-    network = stored(service, "networks", request.match_info["id"])
-    order = await body.json_object(request)
+    service, network, order = await stored_change(request, "networks")
     network.update({k: v for k, v in order.items() if k in NETWORK_FIELDS})
-    for user_id, entry in order.get("rights", {}).items():
+    for user_id, entry in mapping(order, "rights").items():
         if entry is None:
             network.setdefault("rights", {}).pop(user_id, None)
+        elif not isinstance(entry, dict):
+            raise bad_request("invalid_field", field="rights")
         else:
             network.setdefault("rights", {})[user_id] = {"rx": bool(entry.get("rx")), "tx": bool(entry.get("tx"))}
     joined_by = network.setdefault("joined_by", [])
-    for user_id, joined in order.get("joined", {}).items():
+    for user_id, joined in mapping(order, "joined").items():
         if joined and user_id not in joined_by:
             joined_by.append(user_id)
         elif not joined and user_id in joined_by:
@@ -224,14 +234,14 @@ async def change_network(request):
 
 async def change_organization(request):
     """"service_available", "client_access", "name", and "members" {user: fields or null}."""
-    service = service_of(request)
-    organization = stored(service, "organizations", request.match_info["id"])
-    order = await body.json_object(request)
+    service, organization, order = await stored_change(request, "organizations")
     organization.update({k: v for k, v in order.items() if k in ("service_available", "client_access", "name")})
     members = organization.setdefault("members", {})
-    for user_id, fields in order.get("members", {}).items():
+    for user_id, fields in mapping(order, "members").items():
         if fields is None:
             members.pop(user_id, None)
+        elif not isinstance(fields, dict):
+            raise bad_request("invalid_field", field="members")
         else:
             members.setdefault(user_id, {}).update(fields)
     service.store.changed(organization["id"], "membership_update")
@@ -240,11 +250,9 @@ async def change_organization(request):
 
 async def change_operation(request):
     """"state", "access_policy", and "participants" {user: state or null}."""
-    service = service_of(request)
-    operation = stored(service, "operations", request.match_info["id"])
-    order = await body.json_object(request)
+    service, operation, order = await stored_change(request, "operations")
     operation.update({k: v for k, v in order.items() if k in ("state", "access_policy", "name")})
-    for user_id, state in order.get("participants", {}).items():
+    for user_id, state in mapping(order, "participants").items():
         if state == "APPROVED":
             admit(service.store, operation, user_id)
         elif state is None:
@@ -256,9 +264,7 @@ async def change_operation(request):
 
 
 async def change_station(request):
-    service = service_of(request)
-    station = stored(service, "stations", request.match_info["organization_id"])
-    order = await body.json_object(request)
+    service, station, order = await stored_change(request, "stations", "organization_id")
     station.update({k: v for k, v in order.items() if k in STATION_FIELDS})
     service.store.changed(station["organization_id"], "radio_state")
     return json_response(station)

@@ -12,6 +12,14 @@ def organization_query(request):
     return parse_uuid(value, "organization_id")
 
 
+def organization_scope(request):
+    """The service, the caller's user id and the organisation the query names, access checked."""
+    service = service_of(request)
+    session = authenticate(request)
+    organization, _ = require_access(service.store, organization_query(request), session["user_id"])
+    return service, session["user_id"], organization
+
+
 async def me(request):
     service = service_of(request)
     session = authenticate(request)
@@ -30,23 +38,15 @@ async def organizations(request):
 
 
 async def networks(request):
-    service = service_of(request)
-    session = authenticate(request)
-    organization_id = organization_query(request)
-    require_access(service.store, organization_id, session["user_id"])
+    service, user_id, organization = organization_scope(request)
     return json_response(
-        [network_view(service.store, n, session["user_id"]) for n in service.store.networks_of(organization_id)]
+        [network_view(service.store, n, user_id) for n in service.store.networks_of(organization["id"])]
     )
 
 
 async def operations(request):
-    service = service_of(request)
-    session = authenticate(request)
-    organization_id = organization_query(request)
-    require_access(service.store, organization_id, session["user_id"])
-    return json_response(
-        [operation_view(o, session["user_id"]) for o in service.store.operations_of(organization_id)]
-    )
+    service, user_id, organization = organization_scope(request)
+    return json_response([operation_view(o, user_id) for o in service.store.operations_of(organization["id"])])
 
 
 def open_space(service, code):

@@ -4,7 +4,7 @@ import time
 
 from . import body
 from .context import authenticate, service_of
-from .directory import organization_query
+from .directory import organization_scope
 from .errors import bad_request, conflict, forbidden, json_response, not_found
 from .views import require_access, user_view
 from .voice import credential
@@ -136,18 +136,12 @@ def control(store, user_id, organization_id, command):
 
 
 async def station(request):
-    service = service_of(request)
-    session = authenticate(request)
-    organization_id = organization_query(request)
-    require_access(service.store, organization_id, session["user_id"])
-    return json_response(station_view(service.store, station_of(service.store, organization_id), session["user_id"]))
+    service, user_id, organization = organization_scope(request)
+    return json_response(station_view(service.store, station_of(service.store, organization["id"]), user_id))
 
 
 async def regisseurs(request):
-    service = service_of(request)
-    session = authenticate(request)
-    organization_id = organization_query(request)
-    organization, _ = require_access(service.store, organization_id, session["user_id"])
+    service, user_id, organization = organization_scope(request)
     answer = []
     for member_id, member in organization.get("members", {}).items():
         if is_operator(member):
@@ -157,7 +151,7 @@ async def regisseurs(request):
                     "id": member_id,
                     "name": member.get("display_name") or user.get("name"),
                     "avatar": user.get("avatar"),
-                    "is_me": member_id == session["user_id"],
+                    "is_me": member_id == user_id,
                 }
             )
     return json_response(answer)

@@ -10,7 +10,7 @@ import uuid
 
 from . import body
 from .context import authenticate, service_of
-from .directory import organization_query
+from .directory import organization_scope
 from .errors import ApiError, bad_request, conflict, forbidden, json_response, not_found
 from .views import require_access
 
@@ -45,6 +45,14 @@ def listing(store, transfer):
         "state": transfer["state"],
         "expires_at": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(transfer["expires_at"])),
     }
+
+
+async def transfer_request(request, role):
+    """The service, the body and the transfer it names, which the caller must be the role of."""
+    service = service_of(request)
+    session = authenticate(request)
+    request_body = await body.json_object(request)
+    return service, request_body, find(service, request_body, session["user_id"], role)
 
 
 def find(service, request_body, user_id, role):
@@ -125,10 +133,7 @@ def decoded(request_body):
 
 
 async def chunk(request):
-    service = service_of(request)
-    session = authenticate(request)
-    request_body = await body.json_object(request)
-    transfer = find(service, request_body, session["user_id"], "sender_user_id")
+    service, request_body, transfer = await transfer_request(request, "sender_user_id")
     offset = body.integer(request_body, "offset", minimum=0)
     data = decoded(request_body)
     if transfer["state"] != "UPLOADING":
@@ -147,26 +152,20 @@ async def chunk(request):
 
 
 async def incoming(request):
-    service = service_of(request)
-    session = authenticate(request)
-    organization_id = organization_query(request)
-    require_access(service.store, organization_id, session["user_id"])
+    service, user_id, organization = organization_scope(request)
     return json_response(
         [
             listing(service.store, transfer)
             for transfer in service.store.state["transfers"].values()
-            if transfer["organization_id"] == organization_id
-            and transfer["recipient_user_id"] == session["user_id"]
+            if transfer["organization_id"] == organization["id"]
+            and transfer["recipient_user_id"] == user_id
             and not transfer.get("acknowledged")
         ]
     )
 
 
 async def read(request):
-    service = service_of(request)
-    session = authenticate(request)
-    request_body = await body.json_object(request)
-    transfer = find(service, request_body, session["user_id"], "recipient_user_id")
+    service, request_body, transfer = await transfer_request(request, "recipient_user_id")
     offset = body.integer(request_body, "offset", minimum=0)
     limit = min(body.integer(request_body, "limit", minimum=1), CHUNK_SIZE)
     if transfer["state"] != "AVAILABLE":
@@ -188,10 +187,7 @@ async def read(request):
 
 
 async def acknowledge(request):
-    service = service_of(request)
-    session = authenticate(request)
-    request_body = await body.json_object(request)
-    transfer = find(service, request_body, session["user_id"], "recipient_user_id")
+    service, request_body, transfer = await transfer_request(request, "recipient_user_id")
     transfer["acknowledged"] = True
     file_of(service, transfer).unlink(missing_ok=True)
     service.store.changed(transfer["organization_id"], "radio_transfer_acknowledged")

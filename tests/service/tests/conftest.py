@@ -13,9 +13,10 @@ import pytest
 from seed_ids import ALICE, ORG
 
 HERE = pathlib.Path(__file__).resolve().parent.parent
-LIVEKIT_KEY = "testkey"
-LIVEKIT_SECRET = "a-test-secret-that-is-long-enough-for-hs256"
-LIVEKIT_URL = "ws://127.0.0.1:7880"
+# The local LiveKit server's, when the test command started one.
+LIVEKIT_KEY = os.environ.get("NUBREL_LIVEKIT_KEY", "testkey")
+LIVEKIT_SECRET = os.environ.get("NUBREL_LIVEKIT_SECRET", "a-test-secret-that-is-long-enough-for-hs256")
+LIVEKIT_URL = os.environ.get("NUBREL_LIVEKIT_URL", "ws://127.0.0.1:7880")
 
 
 class Answer:

@@ -103,3 +103,20 @@ async def test_reset_returns_to_the_seed(local):
     token = await local.sign_in(ALICE)
     assert (await local.networks(token))[LOGISTICS]["joined"] is False
     assert (await local.api("GET", "/api/v1/version", token)).json["minimum_client_version"] == "0.5.0"
+
+
+async def test_health_state_sessions_and_station_calls(local):
+    assert await local.control("GET", "/control/health") == {"ok": True}
+    token = await local.sign_in(ALICE)
+    sessions = await local.control("GET", "/control/sessions")
+    assert [(s["user_id"], s["access_token"]) for s in sessions] == [(ALICE, token)]
+
+    changed = await local.control("POST", f"/control/stations/{ORG}", {
+        "playback_state": "PLAYING", "source_kind": "REGISSEUR", "source_user_id": ALICE,
+        "current_media_hash": "cd" * 32, "revision": 7, "started_at": 0})
+    assert changed["revision"] == 7 and changed["started_at"] is None
+    station = (await local.api("GET", f"/api/v1/me/radio?organization_id={ORG}", token)).json
+    assert (station["playback_state"], station["source_is_me"], station["revision"]) == ("PLAYING", True, 7)
+
+    state = await local.control("GET", "/control/state")
+    assert state["stations"][ORG]["revision"] == 7 and ALICE in state["users"]
