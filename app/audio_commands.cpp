@@ -19,7 +19,7 @@ double shortest_decimal(float value) {
 
 Status register_audio_commands(CommandRegistry& registry, std::shared_ptr<AudioLevels> engine) {
   NUBREL_TRY_STATUS(registry.add_sync("capture_meter", [engine](const CommandArgs&) -> CommandResult {
-    CaptureLevel level = engine->capture_level();
+    LevelMeter level = engine->capture_level();
     return nlohmann::json{{"dbfs", shortest_decimal(level.dbfs)}, {"active", level.active}};
   }));
   NUBREL_TRY_STATUS(registry.add_sync("microphone_test", [engine](const CommandArgs& args) -> CommandResult {

@@ -9,7 +9,7 @@
 
 namespace nubrel::app {
 
-struct CaptureLevel {
+struct LevelMeter {
   bool active = false;
   float dbfs = -100.0f;
 };
@@ -18,7 +18,7 @@ struct CaptureLevel {
 class AudioLevels {
  public:
   virtual ~AudioLevels() = default;
-  virtual CaptureLevel capture_level() const = 0;
+  virtual LevelMeter capture_level() const = 0;
   virtual Status set_microphone_monitor(bool enabled) = 0;
   virtual int connection_quality_level() const = 0;  // 1..3, 1 without a voice session
 };

@@ -23,15 +23,20 @@ void answer(shell::Reply& reply, const CommandResult& result) {
 
 boost::asio::awaitable<void> run_task(std::shared_ptr<const CommandRegistry> registry,
                                       const CommandSpec* spec, std::optional<nlohmann::json> args,
-                                      std::shared_ptr<shell::Reply> reply, TaskBody body) {
+                                      std::shared_ptr<shell::Reply> reply) {
   auto read = read_args(*spec, args, registry->record_readers());
   if (!read.ok()) {
     reply->reject(read.error().text());
     co_return;
   }
+  const TaskBody* body = registry->task_body(spec->name);
+  if (body == nullptr) {
+    reply->reject(std::string(kCommandUnavailable));
+    co_return;
+  }
   // A body that throws must still answer its call, and nothing may reach the runtime's loop.
   try {
-    answer(*reply, co_await body(std::move(read).value()));
+    answer(*reply, co_await (*body)(std::move(read).value()));
   } catch (const std::exception&) {
     reply->reject("internal_error");
   }
@@ -43,36 +48,30 @@ Dispatcher::Dispatcher(std::shared_ptr<const CommandRegistry> registry,
                        boost::asio::any_io_executor tasks)
     : registry_(std::move(registry)), tasks_(std::move(tasks)) {}
 
-bool Dispatcher::invoke(const shell::CommandCall& call) const {
+bool Dispatcher::invoke_handler(const shell::CommandCall& call) const {
   const CommandSpec* spec = find_command(call.name);
   if (spec == nullptr) return false;
-
-  if (spec->mode == CommandMode::sync) {
-    const SyncBody* body = registry_->sync_body(spec->name);
-    if (body == nullptr) {
-      call.reply->reject(std::string(kCommandUnavailable));
-      return true;
-    }
-    auto read = read_args(*spec, parsed_args(call), registry_->record_readers());
-    if (!read.ok()) {
-      call.reply->reject(read.error().text());
-    } else {
-      try {
-        answer(*call.reply, (*body)(read.value()));
-      } catch (const std::exception&) {
-        call.reply->reject("internal_error");
-      }
-    }
+  if (spec->mode == CommandMode::task) {
+    boost::asio::co_spawn(tasks_, run_task(registry_, spec, parsed_args(call), call.reply),
+                          boost::asio::detached);
     return true;
   }
 
-  const TaskBody* body = registry_->task_body(spec->name);
+  auto read = read_args(*spec, parsed_args(call), registry_->record_readers());
+  if (!read.ok()) {
+    call.reply->reject(read.error().text());
+    return true;
+  }
+  const SyncBody* body = registry_->sync_body(spec->name);
   if (body == nullptr) {
     call.reply->reject(std::string(kCommandUnavailable));
     return true;
   }
-  boost::asio::co_spawn(tasks_, run_task(registry_, spec, parsed_args(call), call.reply, *body),
-                        boost::asio::detached);
+  try {
+    answer(*call.reply, (*body)(read.value()));
+  } catch (const std::exception&) {
+    call.reply->reject("internal_error");
+  }
   return true;
 }
 

@@ -16,7 +16,7 @@ class Dispatcher {
   Dispatcher(std::shared_ptr<const CommandRegistry> registry, boost::asio::any_io_executor tasks);
 
   // False, with the call unanswered, when the name is none of the table's: the shell answers it.
-  bool invoke(const shell::CommandCall& call) const;
+  bool invoke_handler(const shell::CommandCall& call) const;
 
  private:
   std::shared_ptr<const CommandRegistry> registry_;

@@ -43,7 +43,7 @@ struct Call {
 
 Call invoke(const Dispatcher& dispatcher, std::string name, std::optional<std::string> args) {
   Call call;
-  call.handled = dispatcher.invoke({std::move(name), std::move(args), "main", call.reply});
+  call.handled = dispatcher.invoke_handler({std::move(name), std::move(args), "main", call.reply});
   return call;
 }
 
@@ -94,12 +94,15 @@ TEST_F(DispatcherTest, NamesOutsideTheTableAreLeftToTheShell) {
   }
 }
 
-TEST_F(DispatcherTest, CommandsWithoutABodyAnswerUnavailable) {
-  for (std::string name : {"ptt", "api", "save_preferences"}) {
-    auto call = invoke(dispatcher_, name, "{}");
+TEST_F(DispatcherTest, CommandsWithoutABodyReadTheirArgumentsThenAnswerUnavailable) {
+  for (std::string name : {"ptt", "api", "login"}) {
+    const CommandSpec& spec = *find_command(name);
+    auto call = invoke(dispatcher_, name, valid_args(spec).dump());
     EXPECT_TRUE(call.handled);
     EXPECT_EQ(call.reply->wait(), (Answer{false, "command_unavailable"})) << name;
   }
+  EXPECT_EQ(invoke(dispatcher_, "ptt", "{}").reply->answer(),
+            (Answer{false, "invalid args `pressed` for command `ptt`: command ptt missing required key pressed"}));
 }
 
 TEST_F(DispatcherTest, ArgumentErrorsAnswerBeforeTheBodyRuns) {
@@ -138,11 +141,11 @@ TEST_F(DispatcherTest, RegistrationChecksTheTable) {
 
 class FakeEngine final : public AudioLevels {
  public:
-  CaptureLevel level;
+  LevelMeter level;
   bool refuse_monitor = false;
   std::optional<bool> monitor;
   int quality = 1;
-  CaptureLevel capture_level() const override { return level; }
+  LevelMeter capture_level() const override { return level; }
   Status set_microphone_monitor(bool enabled) override {
     if (refuse_monitor) return error("device_lost");
     monitor = enabled;

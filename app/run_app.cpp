@@ -1,6 +1,7 @@
 #include "app/run_app.h"
 
 #include <boost/asio/thread_pool.hpp>
+#include <nlohmann/json.hpp>
 #include <cstdio>
 #include <thread>
 
@@ -73,10 +74,11 @@ int run_app(int argc, char** argv) {
 
   shell::ShellCallbacks callbacks;
   callbacks.setup = [](shell::Shell&) -> Status { return {}; };
-  callbacks.invoke = [&dispatcher](const shell::CommandCall& call) { return dispatcher.invoke(call); };
+  callbacks.invoke = [&dispatcher](const shell::CommandCall& call) { return dispatcher.invoke_handler(call); };
   callbacks.second_instance = [&shell](std::vector<std::string> args, std::string) {
 #ifdef NUBREL_TEST_HOOKS
     test_hooks::trace("second-instance " + std::to_string(args.size()));
+    (void)shell.emit("test-second-instance", nlohmann::json{{"args", args.size()}}.dump());
 #endif
     if (!brings_main_forward(args)) return;
     (void)shell.unminimize("main");
@@ -91,10 +93,14 @@ int run_app(int argc, char** argv) {
       (void)shell.hide(label);
     }
   };
-  int status = shell.run(argc, argv, std::move(callbacks));
+  auto status = shell.run(argc, argv, std::move(callbacks));
   tasks.stop();
   tasks.join();
-  return status;
+  if (!status.ok()) {
+    std::fprintf(stderr, "Nubrel runtime could not start: %s\n", status.error().text().c_str());
+    return 101;
+  }
+  return *status;
 }
 
 }  // namespace nubrel::app

@@ -9,10 +9,11 @@ function(nubrel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# nubrel_tests(NAME SOURCES ... [DEPS ...] [LABEL unit|integration|gui] [ENVIRONMENT ...]):
-# one GoogleTest binary per library; every test case becomes one CTest test.
+# nubrel_tests(NAME SOURCES ... [DEPS ...] [LABEL unit|integration|gui] [ENVIRONMENT ...]
+#              [RESOURCE_LOCK name]): one GoogleTest binary per library; every test case becomes
+# one CTest test. Cases that share a RESOURCE_LOCK never run at the same time.
 function(nubrel_tests name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;RESOURCE_LOCK" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -21,10 +22,17 @@ function(nubrel_tests name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # An empty property value would swallow the next property's name.
+  set(properties LABELS ${ARG_LABEL})
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${ARG_ENVIRONMENT}"
-      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    PROPERTIES ${properties} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 
 # nubrel_benchmark(NAME SOURCES ... [DEPS ...]): built with the project, run by scripts/bench.

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/shell/bridge_script.h"
+#include "platform/shell/event_name.h"
 #include "platform/shell/shell.h"
 
 namespace nubrel::shell {
@@ -23,16 +24,6 @@ struct PageWindow {
   bool keep_above;
   int x = 0, y = 0, width = 0, height = 0;
 };
-
-bool valid_event_name(std::string_view name) {
-  if (name.empty()) return false;
-  for (char c : name) {
-    bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                   c == '-' || c == '/' || c == ':' || c == '_';
-    if (!allowed) return false;
-  }
-  return true;
-}
 
 bool session_bus_available() {
   GError* failure = nullptr;
@@ -517,7 +508,7 @@ Shell::~Shell() {
   if (impl_->app != nullptr) g_object_unref(impl_->app);
 }
 
-int Shell::run(int argc, char** argv, ShellCallbacks callbacks) {
+Result<int> Shell::run(int argc, char** argv, ShellCallbacks callbacks) {
   impl_->callbacks = std::move(callbacks);
   // The overlay's stacking and window positions need X11; XWayland provides it under Wayland.
   if (g_getenv("GDK_BACKEND") == nullptr) gdk_set_allowed_backends("x11");
@@ -525,6 +516,12 @@ int Shell::run(int argc, char** argv, ShellCallbacks callbacks) {
   if (!session_bus_available()) flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
   impl_->app = gtk_application_new(impl_->config.app_id.c_str(), flags);
   g_signal_connect(impl_->app, "command-line", G_CALLBACK(on_command_line), impl_.get());
+  GError* failure = nullptr;
+  if (!g_application_register(G_APPLICATION(impl_->app), nullptr, &failure)) {
+    std::string text = failure->message;
+    g_error_free(failure);
+    return error(text);
+  }
   int status = g_application_run(G_APPLICATION(impl_->app), argc, argv);
   return impl_->started ? impl_->exit_code : status;
 }

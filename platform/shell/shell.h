@@ -63,9 +63,10 @@ class Shell {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
-  // Runs the event loop until exit(); a second start hands its arguments to the first and
-  // returns 0. A failed set-up ends the run with "Failed to setup app: <error>".
-  int run(int argc, char** argv, ShellCallbacks callbacks);
+  // Runs the event loop until exit() and gives its exit code; a second start hands its arguments
+  // to the first and gives 0. A failed set-up ends the run with "Failed to setup app: <error>".
+  // Fails when the application cannot be registered.
+  Result<int> run(int argc, char** argv, ShellCallbacks callbacks);
 
   // Any thread; tasks run on the main thread in the order they were posted.
   void post(std::function<void()> task);
