@@ -31,6 +31,7 @@ struct WindowFrame {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool maximized = false;
+  bool minimized = false;
 };
 
 // A window built at run time, with the flags of a configured one.
