@@ -1,6 +1,6 @@
 // The real program under Xvfb with the embedded page, driven by the probe script of test builds.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,13 +10,12 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 extern char** environ;
 
@@ -51,7 +50,8 @@ class Program {
   pid_t pid() const { return pid_; }
 
   // The first line that contains `needle`, waiting at most `limit`.
-  std::optional<std::string> wait_for(const std::string& needle, std::chrono::seconds limit = kStartLimit) {
+  std::optional<std::string> wait_for(const std::string& needle,
+                                      std::chrono::seconds limit = kStartLimit) {
     std::unique_lock lock(mutex_);
     std::optional<std::string> found;
     arrived_.wait_for(lock, limit, [&] {
@@ -148,8 +148,9 @@ TEST_F(AppGuiTest, BothWindowsExistWithTheirConfiguration) {
 TEST_F(AppGuiTest, PageCallsGetTheDispatcherAndBridgeAnswers) {
   for (const std::string window : {"main", "overlay"}) {
     EXPECT_EQ(program_->probe(window, "ptt"),
-              (nlohmann::json{{"error", "invalid args `pressed` for command `ptt`: command ptt "
-                                        "missing required key pressed"}}));
+              (nlohmann::json{{"error",
+                               "invalid args `pressed` for command `ptt`: command ptt "
+                               "missing required key pressed"}}));
     EXPECT_EQ(program_->probe(window, "Ptt"), (nlohmann::json{{"error", "Command Ptt not found"}}));
     // A task answers from a worker thread through the main loop.
     EXPECT_EQ(program_->probe(window, "login"), (nlohmann::json{{"error", "command_unavailable"}}));
@@ -181,7 +182,8 @@ TEST_F(AppGuiTest, ASecondStartHandsOverAndExitsWhileTheFirstRuns) {
   ASSERT_GT(second.pid(), 0);
   int status = -1;
   auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-  while (waitpid(second.pid(), &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+  while (waitpid(second.pid(), &status, WNOHANG) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
   }
   ASSERT_TRUE(WIFEXITED(status)) << "the second start did not end";

@@ -18,16 +18,18 @@ double shortest_decimal(float value) {
 }  // namespace
 
 Status register_audio_commands(CommandRegistry& registry, std::shared_ptr<AudioLevels> engine) {
-  NUBREL_TRY_STATUS(registry.add_sync("capture_meter", [engine](const CommandArgs&) -> CommandResult {
-    LevelMeter level = engine->capture_level();
-    return nlohmann::json{{"dbfs", shortest_decimal(level.dbfs)}, {"active", level.active}};
-  }));
-  NUBREL_TRY_STATUS(registry.add_sync("microphone_test", [engine](const CommandArgs& args) -> CommandResult {
-    if (!engine->set_microphone_monitor(args.get<bool>(0)).ok()) {
-      return error("audio_device_unavailable");
-    }
-    return nlohmann::json();
-  }));
+  NUBREL_TRY_STATUS(
+      registry.add_sync("capture_meter", [engine](const CommandArgs&) -> CommandResult {
+        LevelMeter level = engine->capture_level();
+        return nlohmann::json{{"dbfs", shortest_decimal(level.dbfs)}, {"active", level.active}};
+      }));
+  NUBREL_TRY_STATUS(
+      registry.add_sync("microphone_test", [engine](const CommandArgs& args) -> CommandResult {
+        if (!engine->set_microphone_monitor(args.get<bool>(0)).ok()) {
+          return error("audio_device_unavailable");
+        }
+        return nlohmann::json();
+      }));
   return registry.add_sync("connection_quality", [engine](const CommandArgs&) -> CommandResult {
     return nlohmann::json(engine->connection_quality_level());
   });

@@ -1,9 +1,8 @@
 #include "app/command_args.h"
 
+#include <boost/uuid/string_generator.hpp>
 #include <cctype>
 #include <limits>
-
-#include <boost/uuid/string_generator.hpp>
 
 namespace nubrel::app {
 
@@ -71,7 +70,7 @@ Result<ArgValue> read_integer(const nlohmann::json& value, std::string_view expe
   return invalid_type(value, expected);
 }
 
-Result<ArgValue> read_value(const ArgSpec& arg, const nlohmann::json& value,
+Result<ArgValue> read_value(const ArgEntry& arg, const nlohmann::json& value,
                             const RecordReaders& readers) {
   switch (arg.type) {
     case ArgType::boolean:
@@ -115,7 +114,7 @@ Result<ArgValue> read_value(const ArgSpec& arg, const nlohmann::json& value,
   return error("command_unavailable");
 }
 
-Result<ArgValue> read_arg(const CommandSpec& command, const ArgSpec& arg,
+Result<ArgValue> read_arg(const CommandEntry& command, const ArgEntry& arg,
                           const std::optional<nlohmann::json>& args, const RecordReaders& readers) {
   if (!args) {
     return error("command " + std::string(command.name) + " expected a value for key " +
@@ -157,7 +156,8 @@ std::string describe_json(const nlohmann::json& value) {
   }
 }
 
-Result<CommandArgs> read_args(const CommandSpec& command, const std::optional<nlohmann::json>& args,
+Result<CommandArgs> read_args(const CommandEntry& command,
+                              const std::optional<nlohmann::json>& args,
                               const RecordReaders& readers) {
   std::vector<ArgValue> values;
   values.reserve(command.args.size());

@@ -2,16 +2,15 @@
 #pragma once
 
 #include <any>
+#include <boost/uuid/uuid.hpp>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <boost/uuid/uuid.hpp>
-#include <nlohmann/json.hpp>
 
 #include "app/command_table.h"
 #include "base/result.h"
@@ -59,7 +58,8 @@ using RecordReaders = std::map<std::string, RecordReader, std::less<>>;
 
 // `args` is none when the call carried a raw byte payload. The first argument that fails ends
 // the reading with "invalid args `key` for command `name`: reason".
-Result<CommandArgs> read_args(const CommandSpec& command, const std::optional<nlohmann::json>& args,
+Result<CommandArgs> read_args(const CommandEntry& command,
+                              const std::optional<nlohmann::json>& args,
                               const RecordReaders& readers);
 
 // The JSON reader's wording for a found value: "integer `5`", "string \"x\"", "map" ...

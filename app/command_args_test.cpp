@@ -7,16 +7,17 @@
 namespace nubrel::app {
 namespace {
 
-const CommandSpec& command(std::string_view name) {
-  const CommandSpec* spec = find_command(name);
-  EXPECT_NE(spec, nullptr) << name;
-  return *spec;
+const CommandEntry& command(std::string_view name) {
+  const CommandEntry* entry = find_command(name);
+  EXPECT_NE(entry, nullptr) << name;
+  return *entry;
 }
 
 RecordReaders object_reader() {
   RecordReaders readers;
   readers["OverlayOptions"] = [](const nlohmann::json& value) -> Result<std::any> {
-    if (!value.is_object()) return error("invalid type: " + describe_json(value) + ", expected struct OverlayOptions");
+    if (!value.is_object())
+      return error("invalid type: " + describe_json(value) + ", expected struct OverlayOptions");
     if (value.contains("opacity") && !value["opacity"].is_number()) return error("bad opacity");
     return std::any(value);
   };
@@ -38,8 +39,9 @@ TEST(CommandArgs, RefusedArgumentsGiveTheWrappedReaderText) {
   const Case cases[] = {
       {"ptt", nlohmann::json::object(),
        "invalid args `pressed` for command `ptt`: command ptt missing required key pressed"},
-      {"ptt", nlohmann::json(), "invalid args `pressed` for command `ptt`: command ptt missing "
-                                "required key pressed"},
+      {"ptt", nlohmann::json(),
+       "invalid args `pressed` for command `ptt`: command ptt missing "
+       "required key pressed"},
       {"ptt", std::nullopt,
        "invalid args `pressed` for command `ptt`: command ptt expected a value for key pressed "
        "but the IPC call used a bytes payload"},
@@ -89,8 +91,9 @@ TEST(CommandArgs, AcceptedArgumentsAreReadInTableOrder) {
   ASSERT_TRUE(seek.ok());
   EXPECT_EQ(seek->get<int64_t>(0), 1500);
 
-  auto position = read_args(command("overlay_position"),
-                            nlohmann::json{{"x", -20}, {"y", 2147483647}, {"extra", "ignored"}}, {});
+  auto position =
+      read_args(command("overlay_position"),
+                nlohmann::json{{"x", -20}, {"y", 2147483647}, {"extra", "ignored"}}, {});
   ASSERT_TRUE(position.ok());
   EXPECT_EQ(position->get<int32_t>(0), -20);
   EXPECT_EQ(position->get<int32_t>(1), 2147483647);
@@ -99,9 +102,9 @@ TEST(CommandArgs, AcceptedArgumentsAreReadInTableOrder) {
   ASSERT_TRUE(height.ok());
   EXPECT_EQ(height->get<double>(0), 120.0);
 
-  auto gain = read_args(command("radio_set_media_gain"),
-                        nlohmann::json{{"id", "{67E55044-10B1-426F-9247-BB680E5FE0C8}"}, {"gainDb", -3.5}},
-                        {});
+  auto gain = read_args(
+      command("radio_set_media_gain"),
+      nlohmann::json{{"id", "{67E55044-10B1-426F-9247-BB680E5FE0C8}"}, {"gainDb", -3.5}}, {});
   ASSERT_TRUE(gain.ok());
   EXPECT_EQ(boost::uuids::to_string(gain->get<Uuid>(0)), "67e55044-10b1-426f-9247-bb680e5fe0c8");
   EXPECT_EQ(gain->get<float>(1), -3.5f);
@@ -116,21 +119,23 @@ TEST(CommandArgs, OptionalArgumentsTakeAbsentAndNullAsNone) {
   auto playlist = read_args(command("radio_save_playlist"),
                             nlohmann::json{{"id", nullptr},
                                            {"name", "Evening"},
-                                           {"items", {"67e5504410b1426f9247bb680e5fe0c8",
-                                                      "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8"}}},
+                                           {"items",
+                                            {"67e5504410b1426f9247bb680e5fe0c8",
+                                             "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8"}}},
                             {});
   ASSERT_TRUE(playlist.ok());
   EXPECT_FALSE(playlist->optional<Uuid>(0).has_value());
   EXPECT_EQ(playlist->get<std::vector<Uuid>>(2).size(), 2u);
   EXPECT_FALSE(playlist->optional<bool>(3).has_value());
 
-  auto overlay = read_args(command("overlay"), nlohmann::json{{"mode", "HIDDEN"}, {"locked", false}},
-                           object_reader());
+  auto overlay = read_args(command("overlay"),
+                           nlohmann::json{{"mode", "HIDDEN"}, {"locked", false}}, object_reader());
   ASSERT_TRUE(overlay.ok());
   EXPECT_FALSE(overlay->present(2));
-  auto with_options = read_args(command("overlay"),
-                                nlohmann::json{{"mode", "HIDDEN"}, {"locked", false}, {"options", {{"opacity", 1}}}},
-                                object_reader());
+  auto with_options = read_args(
+      command("overlay"),
+      nlohmann::json{{"mode", "HIDDEN"}, {"locked", false}, {"options", {{"opacity", 1}}}},
+      object_reader());
   ASSERT_TRUE(with_options.ok());
   EXPECT_EQ(with_options->record<nlohmann::json>(2)["opacity"], 1);
 }
@@ -141,11 +146,13 @@ TEST(CommandArgs, CommandsWithoutArgumentsAcceptAnyPayload) {
 }
 
 TEST(CommandArgs, BadUuidTextsAreRefused) {
-  for (std::string_view text : {"67e55044-10b1-426f-9247-bb680e5fe0c", "67e55044x10b1-426f-9247-bb680e5fe0c8",
-                                "{67e55044-10b1-426f-9247-bb680e5fe0c8", "", "zze55044-10b1-426f-9247-bb680e5fe0c8"}) {
+  for (std::string_view text :
+       {"67e55044-10b1-426f-9247-bb680e5fe0c", "67e55044x10b1-426f-9247-bb680e5fe0c8",
+        "{67e55044-10b1-426f-9247-bb680e5fe0c8", "", "zze55044-10b1-426f-9247-bb680e5fe0c8"}) {
     auto read = read_args(command("radio_play"), nlohmann::json{{"mediaId", text}}, {});
     ASSERT_FALSE(read.ok()) << text;
-    EXPECT_TRUE(read.error().text().starts_with("invalid args `mediaId` for command `radio_play`: invalid UUID text"))
+    EXPECT_TRUE(read.error().text().starts_with(
+        "invalid args `mediaId` for command `radio_play`: invalid UUID text"))
         << read.error().text();
   }
 }

@@ -5,9 +5,9 @@ namespace nubrel::app {
 namespace {
 
 Status check_mode(std::string_view name, CommandMode mode) {
-  const CommandSpec* spec = find_command(name);
-  if (spec == nullptr) return error("unknown_command");
-  if (spec->mode != mode) return error("wrong_command_mode");
+  const CommandEntry* entry = find_command(name);
+  if (entry == nullptr) return error("unknown_command");
+  if (entry->mode != mode) return error("wrong_command_mode");
   return {};
 }
 

@@ -10,36 +10,36 @@ using enum ArgType;
 constexpr CommandMode sync = CommandMode::sync;
 constexpr CommandMode task = CommandMode::task;
 
-constexpr ArgSpec kApi[] = {{"path", text}, {"method", text}, {"body", any_json, true}};
-constexpr ArgSpec kPressed[] = {{"pressed", boolean}};
-constexpr ArgSpec kMute[] = {{"microphone", boolean}, {"deafen", boolean}};
-constexpr ArgSpec kOverlay[] = {
+constexpr ArgEntry kApi[] = {{"path", text}, {"method", text}, {"body", any_json, true}};
+constexpr ArgEntry kPressed[] = {{"pressed", boolean}};
+constexpr ArgEntry kMute[] = {{"microphone", boolean}, {"deafen", boolean}};
+constexpr ArgEntry kOverlay[] = {
     {"mode", text}, {"locked", boolean}, {"options", record, true, "OverlayOptions"}};
-constexpr ArgSpec kMediaId[] = {{"mediaId", uuid}};
-constexpr ArgSpec kPositionMs[] = {{"positionMs", i64}};
-constexpr ArgSpec kDspValue[] = {{"value", record, false, "Dsp"}};
-constexpr ArgSpec kDetailedStats[] = {{"detailedStats", boolean, true}};
-constexpr ArgSpec kName[] = {{"name", text}};
-constexpr ArgSpec kDevices[] = {{"input", text, true}, {"output", text, true}};
-constexpr ArgSpec kEnabled[] = {{"enabled", boolean}};
-constexpr ArgSpec kPreferencesValue[] = {{"value", record, false, "Preferences"}};
-constexpr ArgSpec kPosition[] = {{"x", i32}, {"y", i32}};
-constexpr ArgSpec kLink[] = {{"link", text}};
-constexpr ArgSpec kPath[] = {{"path", text}};
-constexpr ArgSpec kShare[] = {{"mediaId", uuid}, {"recipientUserId", uuid}};
-constexpr ArgSpec kDimensions[] = {{"width", f64}, {"height", f64}};
-constexpr ArgSpec kId[] = {{"id", uuid}};
-constexpr ArgSpec kPlaylist[] = {
+constexpr ArgEntry kMediaId[] = {{"mediaId", uuid}};
+constexpr ArgEntry kPositionMs[] = {{"positionMs", i64}};
+constexpr ArgEntry kDspValue[] = {{"value", record, false, "Dsp"}};
+constexpr ArgEntry kDetailedStats[] = {{"detailedStats", boolean, true}};
+constexpr ArgEntry kName[] = {{"name", text}};
+constexpr ArgEntry kDevices[] = {{"input", text, true}, {"output", text, true}};
+constexpr ArgEntry kEnabled[] = {{"enabled", boolean}};
+constexpr ArgEntry kPreferencesValue[] = {{"value", record, false, "Preferences"}};
+constexpr ArgEntry kPosition[] = {{"x", i32}, {"y", i32}};
+constexpr ArgEntry kLink[] = {{"link", text}};
+constexpr ArgEntry kPath[] = {{"path", text}};
+constexpr ArgEntry kShare[] = {{"mediaId", uuid}, {"recipientUserId", uuid}};
+constexpr ArgEntry kDimensions[] = {{"width", f64}, {"height", f64}};
+constexpr ArgEntry kId[] = {{"id", uuid}};
+constexpr ArgEntry kPlaylist[] = {
     {"id", uuid, true}, {"name", text}, {"items", uuid_array}, {"repeat", boolean, true}};
-constexpr ArgSpec kMediaGain[] = {{"id", uuid}, {"gainDb", f32}};
-constexpr ArgSpec kParticipantVolume[] = {{"participantId", text}, {"gain", f32}};
-constexpr ArgSpec kHeight[] = {{"height", f64}};
-constexpr ArgSpec kYoutubeMetadata[] = {{"url", text}, {"analysisId", text}};
-constexpr ArgSpec kUrl[] = {{"url", text}};
-constexpr ArgSpec kVolume[] = {{"volume", f32}};
-constexpr ArgSpec kTransferId[] = {{"transferId", uuid}};
+constexpr ArgEntry kMediaGain[] = {{"id", uuid}, {"gainDb", f32}};
+constexpr ArgEntry kParticipantVolume[] = {{"participantId", text}, {"gain", f32}};
+constexpr ArgEntry kHeight[] = {{"height", f64}};
+constexpr ArgEntry kYoutubeMetadata[] = {{"url", text}, {"analysisId", text}};
+constexpr ArgEntry kUrl[] = {{"url", text}};
+constexpr ArgEntry kVolume[] = {{"volume", f32}};
+constexpr ArgEntry kTransferId[] = {{"transferId", uuid}};
 
-constexpr std::array<CommandSpec, 49> kCommands = {{
+constexpr std::array<CommandEntry, 49> kCommands = {{
     {"api", task, kApi},
     {"ptt", sync, kPressed},
     {"mute", sync, kMute},
@@ -119,9 +119,9 @@ static_assert(table_is_grouped_by_length());
 
 }  // namespace
 
-std::span<const CommandSpec> command_table() { return kCommands; }
+std::span<const CommandEntry> command_table() { return kCommands; }
 
-const CommandSpec* find_command(std::string_view name) {
+const CommandEntry* find_command(std::string_view name) {
   if (name.size() >= kRanges.size()) return nullptr;
   const auto& range = kRanges[name.size()];
   for (size_t i = range.first; i < range.first + range.count; ++i) {

@@ -21,22 +21,22 @@ enum class ArgType {
   record,  // read by the reader registered under `record`
 };
 
-struct ArgSpec {
+struct ArgEntry {
   std::string_view key;
   ArgType type;
   bool optional = false;
   std::string_view record = {};  // "Dsp", "Preferences", "OverlayOptions"
 };
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   CommandMode mode;
-  std::span<const ArgSpec> args;
+  std::span<const ArgEntry> args;
 };
 
-std::span<const CommandSpec> command_table();
+std::span<const CommandEntry> command_table();
 
 // Exact, case-sensitive match; nothing for every other name.
-const CommandSpec* find_command(std::string_view name);
+const CommandEntry* find_command(std::string_view name);
 
 }  // namespace nubrel::app

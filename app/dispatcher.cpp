@@ -22,14 +22,14 @@ void answer(shell::Reply& reply, const CommandResult& result) {
 }
 
 boost::asio::awaitable<void> run_task(std::shared_ptr<const CommandRegistry> registry,
-                                      const CommandSpec* spec, std::optional<nlohmann::json> args,
+                                      const CommandEntry* entry, std::optional<nlohmann::json> args,
                                       std::shared_ptr<shell::Reply> reply) {
-  auto read = read_args(*spec, args, registry->record_readers());
+  auto read = read_args(*entry, args, registry->record_readers());
   if (!read.ok()) {
     reply->reject(read.error().text());
     co_return;
   }
-  const TaskBody* body = registry->task_body(spec->name);
+  const TaskBody* body = registry->task_body(entry->name);
   if (body == nullptr) {
     reply->reject(std::string(kCommandUnavailable));
     co_return;
@@ -49,20 +49,20 @@ Dispatcher::Dispatcher(std::shared_ptr<const CommandRegistry> registry,
     : registry_(std::move(registry)), tasks_(std::move(tasks)) {}
 
 bool Dispatcher::invoke_handler(const shell::CommandCall& call) const {
-  const CommandSpec* spec = find_command(call.name);
-  if (spec == nullptr) return false;
-  if (spec->mode == CommandMode::task) {
-    boost::asio::co_spawn(tasks_, run_task(registry_, spec, parsed_args(call), call.reply),
+  const CommandEntry* entry = find_command(call.name);
+  if (entry == nullptr) return false;
+  if (entry->mode == CommandMode::task) {
+    boost::asio::co_spawn(tasks_, run_task(registry_, entry, parsed_args(call), call.reply),
                           boost::asio::detached);
     return true;
   }
 
-  auto read = read_args(*spec, parsed_args(call), registry_->record_readers());
+  auto read = read_args(*entry, parsed_args(call), registry_->record_readers());
   if (!read.ok()) {
     call.reply->reject(read.error().text());
     return true;
   }
-  const SyncBody* body = registry_->sync_body(spec->name);
+  const SyncBody* body = registry_->sync_body(entry->name);
   if (body == nullptr) {
     call.reply->reject(std::string(kCommandUnavailable));
     return true;

@@ -2,9 +2,8 @@
 // calling thread and every other one as a task, and answers the page.
 #pragma once
 
-#include <memory>
-
 #include <boost/asio/any_io_executor.hpp>
+#include <memory>
 
 #include "app/command_registry.h"
 #include "platform/shell/command_call.h"

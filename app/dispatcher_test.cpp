@@ -14,25 +14,33 @@ namespace {
 using testing::Answer;
 using testing::RecordingReply;
 
-nlohmann::json valid_value(const ArgSpec& arg) {
+nlohmann::json valid_value(const ArgEntry& arg) {
   switch (arg.type) {
-    case ArgType::boolean: return true;
-    case ArgType::text: return "text";
+    case ArgType::boolean:
+      return true;
+    case ArgType::text:
+      return "text";
     case ArgType::f32:
-    case ArgType::f64: return 1.5;
+    case ArgType::f64:
+      return 1.5;
     case ArgType::i32:
-    case ArgType::i64: return 7;
-    case ArgType::uuid: return "67e55044-10b1-426f-9247-bb680e5fe0c8";
-    case ArgType::uuid_array: return nlohmann::json::array();
-    case ArgType::any_json: return nlohmann::json::object();
-    case ArgType::record: return nlohmann::json::object();
+    case ArgType::i64:
+      return 7;
+    case ArgType::uuid:
+      return "67e55044-10b1-426f-9247-bb680e5fe0c8";
+    case ArgType::uuid_array:
+      return nlohmann::json::array();
+    case ArgType::any_json:
+      return nlohmann::json::object();
+    case ArgType::record:
+      return nlohmann::json::object();
   }
   return nullptr;
 }
 
-nlohmann::json valid_args(const CommandSpec& spec) {
+nlohmann::json valid_args(const CommandEntry& entry) {
   nlohmann::json args = nlohmann::json::object();
-  for (const auto& arg : spec.args) args[std::string(arg.key)] = valid_value(arg);
+  for (const auto& arg : entry.args) args[std::string(arg.key)] = valid_value(arg);
   return args;
 }
 
@@ -55,39 +63,49 @@ class DispatcherTest : public ::testing::Test {
 };
 
 TEST_F(DispatcherTest, RoutesEveryCommandOfTheTableToItsBody) {
-  registry_->add_record_reader("Dsp", [](const nlohmann::json& v) -> Result<std::any> { return std::any(v); });
-  registry_->add_record_reader("Preferences", [](const nlohmann::json& v) -> Result<std::any> { return std::any(v); });
-  registry_->add_record_reader("OverlayOptions", [](const nlohmann::json& v) -> Result<std::any> { return std::any(v); });
+  registry_->add_record_reader(
+      "Dsp", [](const nlohmann::json& v) -> Result<std::any> { return std::any(v); });
+  registry_->add_record_reader(
+      "Preferences", [](const nlohmann::json& v) -> Result<std::any> { return std::any(v); });
+  registry_->add_record_reader(
+      "OverlayOptions", [](const nlohmann::json& v) -> Result<std::any> { return std::any(v); });
   std::set<std::string_view> names;
-  for (const auto& spec : command_table()) {
-    names.insert(spec.name);
-    std::string name(spec.name);
-    Status added = spec.mode == CommandMode::sync
-        ? registry_->add_sync(name, [name](const CommandArgs&) -> CommandResult { return nlohmann::json(name); })
-        : registry_->add_task(name, [name](CommandArgs) -> boost::asio::awaitable<CommandResult> {
-            co_return nlohmann::json(name);
-          });
+  for (const auto& entry : command_table()) {
+    names.insert(entry.name);
+    std::string name(entry.name);
+    Status added = entry.mode == CommandMode::sync
+                       ? registry_->add_sync(name,
+                                             [name](const CommandArgs&) -> CommandResult {
+                                               return nlohmann::json(name);
+                                             })
+                       : registry_->add_task(
+                             name, [name](CommandArgs) -> boost::asio::awaitable<CommandResult> {
+                               co_return nlohmann::json(name);
+                             });
     ASSERT_TRUE(added.ok()) << name;
   }
   EXPECT_EQ(names.size(), 49u);
   EXPECT_EQ(std::count_if(command_table().begin(), command_table().end(),
-                          [](const CommandSpec& s) { return s.mode == CommandMode::sync; }),
+                          [](const CommandEntry& s) { return s.mode == CommandMode::sync; }),
             18);
 
-  for (const auto& spec : command_table()) {
-    auto call = invoke(dispatcher_, std::string(spec.name), valid_args(spec).dump());
-    ASSERT_TRUE(call.handled) << spec.name;
-    if (spec.mode == CommandMode::sync) {
-      EXPECT_EQ(call.reply->answer(), (Answer{true, "\"" + std::string(spec.name) + "\""})) << spec.name;
+  for (const auto& entry : command_table()) {
+    auto call = invoke(dispatcher_, std::string(entry.name), valid_args(entry).dump());
+    ASSERT_TRUE(call.handled) << entry.name;
+    if (entry.mode == CommandMode::sync) {
+      EXPECT_EQ(call.reply->answer(), (Answer{true, "\"" + std::string(entry.name) + "\""}))
+          << entry.name;
     }
-    EXPECT_EQ(call.reply->wait(), (Answer{true, "\"" + std::string(spec.name) + "\""})) << spec.name;
+    EXPECT_EQ(call.reply->wait(), (Answer{true, "\"" + std::string(entry.name) + "\""}))
+        << entry.name;
     EXPECT_EQ(call.reply->answers(), 1);
   }
 }
 
 TEST_F(DispatcherTest, NamesOutsideTheTableAreLeftToTheShell) {
-  for (std::string name : {"Ptt", "API", "radio_playx", "", "pt", "ptt ", "abcdefgh", "abcdefghi",
-                           "radio_incoming_transfer", "radio_incoming_transfers_", "plugin:window|close"}) {
+  for (std::string name :
+       {"Ptt", "API", "radio_playx", "", "pt", "ptt ", "abcdefgh", "abcdefghi",
+        "radio_incoming_transfer", "radio_incoming_transfers_", "plugin:window|close"}) {
     auto call = invoke(dispatcher_, name, "{}");
     EXPECT_FALSE(call.handled) << name;
     EXPECT_FALSE(call.reply->answer().has_value()) << name;
@@ -96,40 +114,63 @@ TEST_F(DispatcherTest, NamesOutsideTheTableAreLeftToTheShell) {
 
 TEST_F(DispatcherTest, CommandsWithoutABodyReadTheirArgumentsThenAnswerUnavailable) {
   for (std::string name : {"ptt", "api", "login"}) {
-    const CommandSpec& spec = *find_command(name);
-    auto call = invoke(dispatcher_, name, valid_args(spec).dump());
+    const CommandEntry& entry = *find_command(name);
+    auto call = invoke(dispatcher_, name, valid_args(entry).dump());
     EXPECT_TRUE(call.handled);
     EXPECT_EQ(call.reply->wait(), (Answer{false, "command_unavailable"})) << name;
   }
-  EXPECT_EQ(invoke(dispatcher_, "ptt", "{}").reply->answer(),
-            (Answer{false, "invalid args `pressed` for command `ptt`: command ptt missing required key pressed"}));
+  EXPECT_EQ(
+      invoke(dispatcher_, "ptt", "{}").reply->answer(),
+      (Answer{
+          false,
+          "invalid args `pressed` for command `ptt`: command ptt missing required key pressed"}));
 }
 
 TEST_F(DispatcherTest, ArgumentErrorsAnswerBeforeTheBodyRuns) {
   int runs = 0;
-  ASSERT_TRUE(registry_->add_sync("ptt", [&](const CommandArgs&) -> CommandResult { ++runs; return nlohmann::json(); }).ok());
-  ASSERT_TRUE(registry_->add_task("radio_seek", [&](CommandArgs) -> boost::asio::awaitable<CommandResult> {
-    ++runs;
-    co_return nlohmann::json();
-  }).ok());
+  ASSERT_TRUE(registry_
+                  ->add_sync("ptt",
+                             [&](const CommandArgs&) -> CommandResult {
+                               ++runs;
+                               return nlohmann::json();
+                             })
+                  .ok());
+  ASSERT_TRUE(registry_
+                  ->add_task("radio_seek",
+                             [&](CommandArgs) -> boost::asio::awaitable<CommandResult> {
+                               ++runs;
+                               co_return nlohmann::json();
+                             })
+                  .ok());
   auto ptt = invoke(dispatcher_, "ptt", "{}");
-  EXPECT_EQ(ptt.reply->answer(),
-            (Answer{false, "invalid args `pressed` for command `ptt`: command ptt missing required key pressed"}));
+  EXPECT_EQ(
+      ptt.reply->answer(),
+      (Answer{
+          false,
+          "invalid args `pressed` for command `ptt`: command ptt missing required key pressed"}));
   auto seek = invoke(dispatcher_, "radio_seek", R"({"positionMs": 1.5})");
-  EXPECT_EQ(seek.reply->wait(),
-            (Answer{false, "invalid args `positionMs` for command `radio_seek`: invalid type: floating point `1.5`, expected i64"}));
+  EXPECT_EQ(seek.reply->wait(), (Answer{false,
+                                        "invalid args `positionMs` for command `radio_seek`: "
+                                        "invalid type: floating point `1.5`, expected i64"}));
   auto bytes = invoke(dispatcher_, "ptt", std::nullopt);
   EXPECT_FALSE(bytes.reply->answer()->ok);
   EXPECT_EQ(runs, 0);
 }
 
 TEST_F(DispatcherTest, BodyErrorsAndThrowsReachThePageAsText) {
-  ASSERT_TRUE(registry_->add_sync("ptt", [](const CommandArgs&) -> CommandResult { return error("tx_denied"); }).ok());
-  ASSERT_TRUE(registry_->add_task("login", [](CommandArgs) -> boost::asio::awaitable<CommandResult> {
-    throw std::runtime_error("boom");
-    co_return nlohmann::json();
-  }).ok());
-  EXPECT_EQ(invoke(dispatcher_, "ptt", R"({"pressed": true})").reply->answer(), (Answer{false, "tx_denied"}));
+  ASSERT_TRUE(
+      registry_
+          ->add_sync("ptt", [](const CommandArgs&) -> CommandResult { return error("tx_denied"); })
+          .ok());
+  ASSERT_TRUE(registry_
+                  ->add_task("login",
+                             [](CommandArgs) -> boost::asio::awaitable<CommandResult> {
+                               throw std::runtime_error("boom");
+                               co_return nlohmann::json();
+                             })
+                  .ok());
+  EXPECT_EQ(invoke(dispatcher_, "ptt", R"({"pressed": true})").reply->answer(),
+            (Answer{false, "tx_denied"}));
   EXPECT_EQ(invoke(dispatcher_, "login", "{}").reply->wait(), (Answer{false, "internal_error"}));
 }
 
@@ -168,7 +209,8 @@ TEST_F(DispatcherTest, AudioCommandsAnswerFromTheEngine) {
   engine->quality = 3;
   EXPECT_EQ(invoke(dispatcher_, "connection_quality", "{}").reply->answer(), (Answer{true, "3"}));
 
-  EXPECT_EQ(invoke(dispatcher_, "microphone_test", R"({"enabled": true})").reply->answer(), (Answer{true, "null"}));
+  EXPECT_EQ(invoke(dispatcher_, "microphone_test", R"({"enabled": true})").reply->answer(),
+            (Answer{true, "null"}));
   EXPECT_EQ(engine->monitor, true);
   engine->refuse_monitor = true;
   EXPECT_EQ(invoke(dispatcher_, "microphone_test", R"({"enabled": false})").reply->answer(),

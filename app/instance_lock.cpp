@@ -18,8 +18,9 @@ constexpr char kLockName[] = "com.nubrel.app.instance-v2.lock";
 // A folder in /tmp that only this user owns and that is not a link someone planted.
 Result<std::filesystem::path> private_tmp_folder() {
   std::filesystem::path folder = "/tmp/nubrel-" + std::to_string(getuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return error("instance_lock_unavailable");
-  struct stat info {};
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return error("instance_lock_unavailable");
+  struct stat info{};
   if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
       (info.st_mode & 0077) != 0) {
     return error("instance_lock_unavailable");

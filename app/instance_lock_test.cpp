@@ -16,7 +16,8 @@ int other_program_locks(const std::filesystem::path& path) {
 }
 
 TEST(InstanceLock, OnlyTheFirstHolderIsFirstAndChildrenDoNotInherit) {
-  auto folder = std::filesystem::temp_directory_path() / ("nubrel-lock-" + std::to_string(getpid()));
+  auto folder =
+      std::filesystem::temp_directory_path() / ("nubrel-lock-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   auto path = folder / "instance.lock";
 

@@ -1,8 +1,8 @@
 #include "app/run_app.h"
 
 #include <boost/asio/thread_pool.hpp>
-#include <nlohmann/json.hpp>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/context_thread.h"
@@ -74,7 +74,9 @@ int run_app(int argc, char** argv) {
 
   shell::ShellCallbacks callbacks;
   callbacks.setup = [](shell::Shell&) -> Status { return {}; };
-  callbacks.invoke = [&dispatcher](const shell::CommandCall& call) { return dispatcher.invoke_handler(call); };
+  callbacks.invoke = [&dispatcher](const shell::CommandCall& call) {
+    return dispatcher.invoke_handler(call);
+  };
   callbacks.second_instance = [&shell](std::vector<std::string> args, std::string) {
 #ifdef NUBREL_TEST_HOOKS
     test_hooks::trace("second-instance " + std::to_string(args.size()));

@@ -45,7 +45,7 @@ int terminate_stale_instances(const std::filesystem::path& executable) {
     pid_t pid = 0;
     auto [end, parse] = std::from_chars(name.data(), name.data() + name.size(), pid);
     if (parse != std::errc() || end != name.data() + name.size() || pid == own) continue;
-    struct stat info {};
+    struct stat info{};
     if (stat(entry.path().c_str(), &info) != 0 || info.st_uid != user) continue;
     if (executable_of(entry.path()) != executable) continue;
     if (kill_if_running(entry.path(), pid, executable)) ++killed;

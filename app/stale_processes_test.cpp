@@ -24,7 +24,8 @@ pid_t start(const std::filesystem::path& program) {
 bool runs(pid_t pid, const std::filesystem::path& program) {
   for (int i = 0; i < 500; ++i) {
     std::error_code failure;
-    if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", failure) == program) {
+    if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", failure) ==
+        program) {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -33,7 +34,8 @@ bool runs(pid_t pid, const std::filesystem::path& program) {
 }
 
 TEST(StaleProcesses, OnlyCopiesOfTheSameExecutableAreEnded) {
-  auto folder = std::filesystem::temp_directory_path() / ("nubrel-stale-" + std::to_string(getpid()));
+  auto folder =
+      std::filesystem::temp_directory_path() / ("nubrel-stale-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder / "a");
   std::filesystem::create_directories(folder / "b");
   const auto same = folder / "a" / "client";

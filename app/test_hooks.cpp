@@ -17,7 +17,7 @@ void apply(shell::ShellConfig& config) {
   config.console_to_stdout = true;
   config.window_state_command = true;
   config.admit = [admit = std::move(config.admit)](std::string_view name, std::string_view window,
-                                                    bool local) {
+                                                   bool local) {
     return (local && name == "plugin:test|window_state") || admit(name, window, local);
   };
 }

@@ -43,13 +43,12 @@ AppConfig app_config(std::string_view api_base_url, std::string_view update_pubk
   // The page talks to the native side through the bridge only, so no ipc sources; images come
   // from the page itself, data URLs, the avatar host and the service (organisation logos).
   std::string service = origin_of(api_base_url);
-  config.content_security_policy = "default-src 'self'; img-src 'self' data: " +
-                                    std::string(kAvatarHost) + " " + service +
-                                    "; style-src 'self' 'unsafe-inline'; connect-src 'self'; "
-                                    "script-src 'self'";
+  config.content_security_policy =
+      "default-src 'self'; img-src 'self' data: " + std::string(kAvatarHost) + " " + service +
+      "; style-src 'self' 'unsafe-inline'; connect-src 'self'; "
+      "script-src 'self'";
   config.deep_link_schemes = {"nubrel"};
-  config.updater.endpoints = {service +
-                              "/updates/stable/{{target}}/{{arch}}/{{current_version}}"};
+  config.updater.endpoints = {service + "/updates/stable/{{target}}/{{arch}}/{{current_version}}"};
   config.updater.pubkey = std::string(update_pubkey);
   config.devtools = devtools;
   return config;

@@ -39,7 +39,8 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
   });
 }
 
@@ -49,8 +50,8 @@ bool looks_like_html(std::string_view bytes) {
   std::string_view text = bytes.substr(start);
   if (starts_with_ignoring_case(text, "<!--")) return true;
   static constexpr std::array<std::string_view, 12> kOpenings = {
-      "<!doctype html", "<html", "<head", "<body", "<script", "<iframe", "<h1", "<div",
-      "<font", "<table", "<a", "<p"};
+      "<!doctype html", "<html", "<head",  "<body", "<script", "<iframe", "<h1",
+      "<div",           "<font", "<table", "<a",    "<p"};
   return std::any_of(kOpenings.begin(), kOpenings.end(), [&](std::string_view opening) {
     if (!starts_with_ignoring_case(text, opening) || text.size() == opening.size()) return false;
     char after = text[opening.size()];
@@ -147,7 +148,8 @@ std::optional<shell::SchemeResponse> resolve_asset(const AssetStore& store, std:
   std::string key = asset_key_for(request_path);
   std::string resolved;
   std::optional<std::string> bytes;
-  for (std::string candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
+  for (std::string candidate :
+       {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
     if ((bytes = store.get(candidate))) {
       resolved = std::move(candidate);
       break;

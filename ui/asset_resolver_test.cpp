@@ -49,9 +49,9 @@ TEST(AssetResolver, TheDocumentsPolicyListsBothScriptHashesAfterSelf) {
   auto hashes = store.csp_hashes("/index.html");
   auto response = resolve_asset(store, kPolicy, "/");
   ASSERT_TRUE(response.has_value());
-  EXPECT_EQ(*response->content_security_policy,
-            "default-src 'self'; script-src 'self' " + std::string(hashes[0].source) + " " +
-                std::string(hashes[1].source));
+  EXPECT_EQ(*response->content_security_policy, "default-src 'self'; script-src 'self' " +
+                                                    std::string(hashes[0].source) + " " +
+                                                    std::string(hashes[1].source));
 }
 
 TEST(AssetResolver, HashesJoinTheirDirectivesCreatingThemWhenMissing) {
@@ -102,7 +102,10 @@ TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
   const Case cases[] = {
       {"plain", "plain"},
       {"\xC3\xA9", "\xC3\xA9"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"\xE2\x82", "\xEF\xBF\xBD"},
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},

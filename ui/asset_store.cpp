@@ -24,8 +24,8 @@ std::optional<std::string> AssetStore::get(std::string_view key) const {
     uint8_t buffer[16384];
     uint8_t* next_out = buffer;
     size_t available_out = sizeof buffer;
-    result = BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out,
-                                           nullptr);
+    result = BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out,
+                                           &next_out, nullptr);
     decoded.append(reinterpret_cast<char*>(buffer), next_out - buffer);
   }
   BrotliDecoderDestroyInstance(state);

@@ -48,9 +48,9 @@ TEST(PagePermissions, TheGrantTableIsSortedAndHoldsOnlyBuiltins) {
 
 TEST(PagePermissions, OpenerTakesWebMailAndTelephoneAddressesOnly) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"https://example.org/a", true}, {"http://example.org", true},
-      {"mailto:a@example.org", true},  {"tel:+331234", true},
-      {"file:///etc/passwd", false},   {"javascript:alert(1)", false},
+      {"https://example.org/a", true},   {"http://example.org", true},
+      {"mailto:a@example.org", true},    {"tel:+331234", true},
+      {"file:///etc/passwd", false},     {"javascript:alert(1)", false},
       {"nubrel://auth/complete", false}, {"httpx://x", false},
   };
   for (const auto& [url, allowed] : cases) EXPECT_EQ(opener_allows(url), allowed) << url;

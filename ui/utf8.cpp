@@ -31,8 +31,8 @@ Sequence next_sequence(std::string_view s) {
     return {1, false};
   }
   for (size_t i = 1; i < length; ++i) {
-    bool in_range = i < s.size() && byte(i) >= (i == 1 ? low : 0x80) &&
-                    byte(i) <= (i == 1 ? high : 0xBF);
+    bool in_range =
+        i < s.size() && byte(i) >= (i == 1 ? low : 0x80) && byte(i) <= (i == 1 ? high : 0xBF);
     if (!in_range) return {i, false};
   }
   return {length, true};

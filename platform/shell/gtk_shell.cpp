@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/shell/bridge_script.h"
@@ -25,6 +24,8 @@ struct PageWindow {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+std::string text_or_empty(const char* text) { return text != nullptr ? text : ""; }
+
 bool session_bus_available() {
   GError* failure = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
@@ -42,9 +43,9 @@ void deliver_event(WebKitWebView* view, const std::string& name, const std::stri
   g_variant_dict_init(&dict, nullptr);
   g_variant_dict_insert(&dict, "name", "s", name.c_str());
   g_variant_dict_insert(&dict, "payload", "s", payload.c_str());
-  static const std::string body =
-      "if (typeof window." + std::string(kEventReceiver) + " === 'function') window." +
-      std::string(kEventReceiver) + "(name, payload);";
+  static const std::string body = "if (typeof window." + std::string(kEventReceiver) +
+                                  " === 'function') window." + std::string(kEventReceiver) +
+                                  "(name, payload);";
   webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, g_variant_dict_end(&dict),
                                                  nullptr, nullptr, nullptr, nullptr, nullptr);
 }
@@ -92,9 +93,8 @@ struct Shell::Impl {
   }
 
   bool is_app_uri(std::string_view uri) const {
-    return uri.starts_with(origin) &&
-           (uri.size() == origin.size() || uri[origin.size()] == '/' ||
-            uri[origin.size()] == '?' || uri[origin.size()] == '#');
+    return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/' ||
+                                       uri[origin.size()] == '?' || uri[origin.size()] == '#');
   }
 
   void post(std::function<void()> task) {
@@ -199,8 +199,7 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
 gboolean on_message(WebKitUserContentManager*, JSCValue* body, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto* window = static_cast<PageWindow*>(data);
-  auto page_reply =
-      std::make_shared<PageReply>(window->shell, reply, jsc_value_get_context(body));
+  auto page_reply = std::make_shared<PageReply>(window->shell, reply, jsc_value_get_context(body));
   if (!jsc_value_is_object(body)) {
     page_reply->reject("invalid_message");
     return TRUE;
@@ -220,10 +219,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   auto* window = static_cast<PageWindow*>(data);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  bool modified = (webkit_navigation_action_get_modifiers(action) &
-                   (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0 &&
-                  webkit_navigation_action_is_user_gesture(action);
+  std::string uri =
+      text_or_empty(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  bool modified =
+      (webkit_navigation_action_get_modifiers(action) & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0 &&
+      webkit_navigation_action_is_user_gesture(action);
   bool external = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || modified;
   if (!external && window->shell->is_app_uri(uri)) {
     webkit_policy_decision_use(decision);
@@ -294,24 +294,29 @@ void pointer_position(GtkWindow* window, int* x, int* y) {
 
 void add_script(WebKitUserContentManager* content, std::string_view source,
                 WebKitUserScriptInjectionTime when) {
-  WebKitUserScript* script = webkit_user_script_new(std::string(source).c_str(),
-                                                    WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when,
-                                                    nullptr, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(
+      std::string(source).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 }
 
 nlohmann::json window_state_json(const WindowState& state) {
-  return {{"title", state.title},        {"visible", state.visible},
-          {"skip_taskbar", state.skip_taskbar}, {"keep_above", state.keep_above},
-          {"decorated", state.decorated}, {"maximized", state.maximized},
-          {"x", state.x}, {"y", state.y}, {"width", state.width}, {"height", state.height}};
+  return {{"title", state.title},
+          {"visible", state.visible},
+          {"skip_taskbar", state.skip_taskbar},
+          {"keep_above", state.keep_above},
+          {"decorated", state.decorated},
+          {"maximized", state.maximized},
+          {"x", state.x},
+          {"y", state.y},
+          {"width", state.width},
+          {"height", state.height}};
 }
 
 }  // namespace
 
 void Shell::Impl::handle_call(PageWindow& window, CommandCall call) {
-  std::string uri = window.view ? webkit_web_view_get_uri(window.view) : "";
+  std::string uri = window.view ? text_or_empty(webkit_web_view_get_uri(window.view)) : "";
   bool local = is_app_uri(uri);
   if (!config.admit(call.name, window.options.label, local)) {
     call.reply->reject("Command " + call.name + " not allowed by ACL");
@@ -426,10 +431,9 @@ void Shell::Impl::create_window(const WindowOptions& options) {
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, config.console_to_stdout);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                            webkit_web_context_get_default(),
-                                            "user-content-manager", content, "settings", settings,
-                                            nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_context_get_default(),
+                   "user-content-manager", content, "settings", settings, nullptr));
   g_object_unref(content);
   g_object_unref(settings);
   if (options.transparent) {
@@ -438,7 +442,8 @@ void Shell::Impl::create_window(const WindowOptions& options) {
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), page.get());
   g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), page.get());
-  if (!config.devtools) g_signal_connect(view, "context-menu", G_CALLBACK(hide_context_menu), nullptr);
+  if (!config.devtools)
+    g_signal_connect(view, "context-menu", G_CALLBACK(hide_context_menu), nullptr);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), page.get());
@@ -528,6 +533,12 @@ Result<int> Shell::run(int argc, char** argv, ShellCallbacks callbacks) {
 
 void Shell::post(std::function<void()> task) { impl_->post(std::move(task)); }
 
+Status Shell::create_window(const WindowOptions& options) {
+  if (impl_->find(options.label) != nullptr) return error("window_exists");
+  impl_->create_window(options);
+  return {};
+}
+
 Status Shell::emit(std::string_view event, std::string_view payload_json) {
   if (!valid_event_name(event)) return error("invalid_event_name");
   if (!g_utf8_validate(payload_json.data(), static_cast<gssize>(payload_json.size()), nullptr)) {
@@ -554,7 +565,8 @@ Status with_window(Shell::Impl& impl, std::string_view label, Operation operatio
 }  // namespace
 
 Status Shell::show(std::string_view label) {
-  return with_window(*impl_, label, [](PageWindow& w) { gtk_widget_show_all(GTK_WIDGET(w.window)); });
+  return with_window(*impl_, label,
+                     [](PageWindow& w) { gtk_widget_show_all(GTK_WIDGET(w.window)); });
 }
 
 Status Shell::hide(std::string_view label) {

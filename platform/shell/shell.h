@@ -73,6 +73,9 @@ class Shell {
   // Any thread; fails with "invalid_event_name" for names outside [A-Za-z0-9-/:_].
   Status emit(std::string_view event, std::string_view payload_json);
 
+  // Main thread only, once the loop runs; "window_exists" when the label is taken.
+  Status create_window(const WindowOptions& options);
+
   // Main thread only; "window_not_found" for an unknown label.
   Status show(std::string_view label);
   Status hide(std::string_view label);
