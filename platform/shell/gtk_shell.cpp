@@ -307,6 +307,8 @@ nlohmann::json window_state_json(const WindowState& state) {
           {"keep_above", state.keep_above},
           {"decorated", state.decorated},
           {"maximized", state.maximized},
+          {"minimized", state.minimized},
+          {"resizable", state.resizable},
           {"x", state.x},
           {"y", state.y},
           {"width", state.width},
@@ -595,7 +597,10 @@ Status Shell::set_position(std::string_view label, int x, int y) {
 Status Shell::set_size(std::string_view label, int width, int height) {
   return with_window(*impl_, label, [&](PageWindow& w) {
     int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w.window));
-    gtk_window_resize(w.window, std::max(1, width / scale), std::max(1, height / scale));
+    int logical_width = std::max(1, width / scale), logical_height = std::max(1, height / scale);
+    // A window that is not resizable keeps its default size, whatever it is asked.
+    gtk_window_set_default_size(w.window, logical_width, logical_height);
+    gtk_window_resize(w.window, logical_width, logical_height);
   });
 }
 
@@ -669,6 +674,7 @@ Result<WindowState> Shell::window_state(std::string_view label) const {
   state.keep_above = window->keep_above;
   state.decorated = gtk_window_get_decorated(gtk_window);
   state.maximized = gtk_window_is_maximized(gtk_window);
+  state.resizable = gtk_window_get_resizable(gtk_window);
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(gtk_window));
   state.minimized =
       gdk_window != nullptr && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0;

@@ -54,6 +54,7 @@ struct WindowState {
   bool decorated = true;
   bool maximized = false;
   bool minimized = false;
+  bool resizable = true;
   int x = 0, y = 0, width = 0, height = 0;  // physical pixels
 };
 
