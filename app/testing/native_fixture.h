@@ -41,6 +41,15 @@ struct NativeFixture {
         NativeParts{app, "https://127.0.0.1:8443", engine, nullptr, radio, std::move(session), std::move(prefs), {}});
   }
 
+  // Closing the engine's channels ends forwarders still waiting on them, which would otherwise
+  // keep `Native` and themselves alive through the channel.
+  ~NativeFixture() {
+    engine->transmit.reset();
+    engine->voice.reset();
+    io.restart();
+    io.poll();
+  }
+
   void spawn(Task<void> task) { boost::asio::co_spawn(io, std::move(task), boost::asio::detached); }
 
   void run(Task<void> task) {
