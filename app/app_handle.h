@@ -10,6 +10,7 @@
 
 #include "base/event_sink.h"
 #include "base/result.h"
+#include "platform/shell/window_options.h"
 
 namespace nubrel::app {
 
@@ -32,23 +33,6 @@ struct WindowFrame {
   std::uint32_t height = 0;
   bool maximized = false;
   bool minimized = false;
-};
-
-// A window built at run time, with the flags of a configured one.
-struct WindowSpec {
-  std::string label;
-  std::string page;
-  std::string title;
-  double width = 0;  // logical pixels
-  double height = 0;
-  bool visible = true;
-  bool decorations = true;
-  bool transparent = false;
-  bool always_on_top = false;
-  bool skip_taskbar = false;
-  bool shadow = true;
-  bool resizable = true;
-  bool focused = true;
 };
 
 struct TrayItem {
@@ -78,7 +62,8 @@ class AppHandle : public EventSink {
   virtual Status set_always_on_top(std::string_view label, bool on_top) = 0;
   virtual Status set_resizable(std::string_view label, bool resizable) = 0;
   virtual Status set_ignore_cursor_events(std::string_view label, bool ignore) = 0;
-  virtual Status create_window(const WindowSpec& spec) = 0;
+  // Logical pixels, with the flags of a configured window.
+  virtual Status create_window(const shell::WindowOptions& options) = 0;
   virtual Result<std::vector<MonitorRect>> monitors() = 0;
   virtual Status create_tray(const TraySpec& spec, std::function<void(std::string_view item)> on_item) = 0;
   virtual void exit_app(int code) = 0;

@@ -39,22 +39,22 @@ OverlayOptions within_limits(OverlayOptions options) {
 
 }  // namespace
 
-WindowSpec overlay_window_spec() {
-  WindowSpec spec;
-  spec.label = kOverlayWindow;
-  spec.page = "index.html?overlay=1";
-  spec.title = "NUBREL Overlay";
-  spec.width = 380;
-  spec.height = 260;
-  spec.visible = false;
-  spec.decorations = false;
-  spec.transparent = true;  // with the configured window's clear background
-  spec.always_on_top = true;
-  spec.skip_taskbar = true;
-  spec.shadow = false;
-  spec.resizable = true;
-  spec.focused = false;
-  return spec;
+shell::WindowOptions overlay_window_options() {
+  shell::WindowOptions options;
+  options.label = kOverlayWindow;
+  options.url = "index.html?overlay=1";
+  options.title = "NUBREL Overlay";
+  options.width = 380;
+  options.height = 260;
+  options.visible = false;
+  options.focus = false;
+  options.decorations = false;
+  options.transparent = true;  // with the configured window's clear background
+  options.shadow = false;
+  options.always_on_top = true;
+  options.skip_taskbar = true;
+  options.resizable = true;
+  return options;
 }
 
 Status ensure_overlay_window(Native& native, const std::string& mode, bool locked) {
@@ -67,7 +67,7 @@ Status ensure_overlay_window(Native& native, const std::string& mode, bool locke
     return {};
   }
   if (!app.has_window(kOverlayWindow)) {
-    if (auto built = app.create_window(overlay_window_spec()); !built.ok()) {
+    if (auto built = app.create_window(overlay_window_options()); !built.ok()) {
       return overlay_failure("Unable to create Windows overlay: ", built.error());
     }
   }

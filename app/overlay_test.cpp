@@ -81,9 +81,9 @@ TEST(OverlayWindow, AMissingWindowIsBuiltAgainTransparent) {
   EXPECT_TRUE(ensure_overlay_window(*fixture.native, "STANDARD", true).ok());
   EXPECT_EQ(fixture.app->requests().front(), "create_window overlay index.html?overlay=1 true");
   EXPECT_EQ(fixture.app->requests().size(), 8u);
-  auto spec = overlay_window_spec();
-  EXPECT_FALSE(spec.visible || spec.decorations || spec.shadow || spec.focused);
-  EXPECT_TRUE(spec.always_on_top && spec.skip_taskbar && spec.resizable);
+  auto options = overlay_window_options();
+  EXPECT_FALSE(options.visible || options.decorations || options.shadow || options.focus);
+  EXPECT_TRUE(options.always_on_top && options.skip_taskbar && options.resizable);
 
   NativeFixture failing;
   failing.app->remove_window("overlay");

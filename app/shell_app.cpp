@@ -6,28 +6,6 @@
 
 namespace nubrel::app {
 
-namespace {
-
-shell::WindowOptions window_options(const WindowSpec& spec) {
-  shell::WindowOptions options;
-  options.label = spec.label;
-  options.url = spec.page;
-  options.title = spec.title;
-  options.width = static_cast<int>(std::lround(spec.width));
-  options.height = static_cast<int>(std::lround(spec.height));
-  options.visible = spec.visible;
-  options.focus = spec.focused;
-  options.decorations = spec.decorations;
-  options.transparent = spec.transparent;
-  options.shadow = spec.shadow;
-  options.always_on_top = spec.always_on_top;
-  options.skip_taskbar = spec.skip_taskbar;
-  options.resizable = spec.resizable;
-  return options;
-}
-
-}  // namespace
-
 Status ShellApp::on_main(std::function<Status(shell::Shell&)> request) {
   if (std::this_thread::get_id() == main_thread_) return request(shell_);
   shell_.post([this, request = std::move(request)] { (void)request(shell_); });
@@ -86,8 +64,8 @@ Status ShellApp::set_ignore_cursor_events(std::string_view label, bool ignore) {
       [label = std::string(label), ignore](shell::Shell& s) { return s.set_ignore_cursor_events(label, ignore); });
 }
 
-Status ShellApp::create_window(const WindowSpec& spec) {
-  return on_main([options = window_options(spec)](shell::Shell& s) { return s.create_window(options); });
+Status ShellApp::create_window(const shell::WindowOptions& options) {
+  return on_main([options](shell::Shell& s) { return s.create_window(options); });
 }
 
 Result<std::vector<MonitorRect>> ShellApp::monitors() {
