@@ -69,12 +69,17 @@ std::string_view control_state_after_failure(const ErrorCode& code) {
   return "DEGRADED";
 }
 
+Status apply_startup_audio_devices(const std::optional<std::string>& input, const std::optional<std::string>& output,
+                                   AudioEnginePort& engine) {
+  return engine.select_audio_devices(input, output);
+}
+
 Task<void> control_state_watcher(std::shared_ptr<Native> native, Services services,
                                  std::optional<std::string> input, std::optional<std::string> output) {
   // Whatever the device selection reports is dropped. The work is named: a closure temporary
   // handed to a coroutine would be copied without its constructors by this compiler.
   auto select_devices = [engine = native->audio_engine, input, output] {
-    return engine->select_audio_devices(input, output).ok();
+    return apply_startup_audio_devices(input, output, *engine).ok();
   };
   co_await run_blocking(services->blocking, select_devices);
   auto last_success = services->now();

@@ -15,6 +15,10 @@ namespace nubrel::app {
 
 using Services = std::shared_ptr<const AppServices>;
 
+// Hands the saved device names to the engine; blocking.
+Status apply_startup_audio_devices(const std::optional<std::string>& input, const std::optional<std::string>& output,
+                                   AudioEnginePort& engine);
+
 // First applies the saved devices on the blocking pool, then refreshes the organisation every
 // period while signed in; leaves voice after the offline limit without a success.
 Task<void> control_state_watcher(std::shared_ptr<Native> native, Services services,

@@ -21,13 +21,15 @@ void input_event_pump(const InputPorts& ports, const std::shared_ptr<InputChanne
   }
 }
 
+void input_poll_thread_main(const InputPorts& ports, std::shared_ptr<Native> native) {
+  if (ports.input_poll_loop) ports.input_poll_loop(std::move(native));
+}
+
 void start_input_threads(const InputPorts& ports, const std::shared_ptr<Native>& native) {
   auto channel = std::make_shared<InputChannel>(kInputChannelCapacity);
   std::thread([ports, channel] { input_thread_main(ports, channel); }).detach();
   std::thread([ports, channel, native] { input_event_pump(ports, channel, native); }).detach();
-  std::thread([ports, native] {
-    if (ports.input_poll_loop) ports.input_poll_loop(native);
-  }).detach();
+  std::thread([ports, native] { input_poll_thread_main(ports, native); }).detach();
 }
 
 }  // namespace nubrel::app

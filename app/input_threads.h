@@ -29,6 +29,7 @@ struct InputPorts {
 void input_thread_main(const InputPorts& ports, const std::shared_ptr<InputChannel>& channel);
 void input_event_pump(const InputPorts& ports, const std::shared_ptr<InputChannel>& channel,
                       std::shared_ptr<Native> native);
+void input_poll_thread_main(const InputPorts& ports, std::shared_ptr<Native> native);
 
 // Creates the channel and starts the listener, the pump and the poll thread, in this order.
 void start_input_threads(const InputPorts& ports, const std::shared_ptr<Native>& native);

@@ -35,12 +35,16 @@ std::vector<RestoreRequest> plan_window_restore(const WindowGeometry& saved,
   return requests;
 }
 
+std::vector<MonitorRect> collect_monitor_positions(AppHandle& app) {
+  auto monitors = app.monitors();
+  return monitors.ok() ? *monitors : std::vector<MonitorRect>{};
+}
+
 void restore_main_window(AppHandle& app, const WindowGeometry& saved) {
   // The size is applied before the monitors are asked for, as the plan's first request.
   auto size = std::get<restore::Size>(plan_window_restore(saved, {}).front());
   (void)app.set_physical_size(kMainWindow, size.width, size.height);
-  auto monitors = app.monitors();
-  auto plan = plan_window_restore(saved, monitors.ok() ? *monitors : std::vector<MonitorRect>{});
+  auto plan = plan_window_restore(saved, collect_monitor_positions(app));
   for (const auto& request : std::vector(plan.begin() + 1, plan.end())) {
     std::visit(
         [&](const auto& step) {

@@ -37,6 +37,10 @@ using RestoreRequest = std::variant<restore::Size, restore::Position, restore::C
 std::vector<RestoreRequest> plan_window_restore(const WindowGeometry& saved,
                                                 const std::vector<MonitorRect>& monitors);
 
+// Each monitor's position and size in physical pixels, in the shell's order; none when the shell
+// cannot list them.
+std::vector<MonitorRect> collect_monitor_positions(AppHandle& app);
+
 // Every request is tried; a failed one does not stop the next.
 void restore_main_window(AppHandle& app, const WindowGeometry& saved);
 
