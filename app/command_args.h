@@ -2,7 +2,6 @@
 #pragma once
 
 #include <any>
-#include <boost/uuid/uuid.hpp>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,10 +13,10 @@
 
 #include "app/command_table.h"
 #include "base/result.h"
+#include "base/uuid.h"
 
 namespace nubrel::app {
 
-using Uuid = boost::uuids::uuid;
 
 // std::monostate stands for an optional argument that was absent or null; std::any holds a
 // record as its reader made it.
@@ -61,8 +60,5 @@ using RecordReaders = std::map<std::string, RecordReader, std::less<>>;
 Result<CommandArgs> read_args(const CommandEntry& command,
                               const std::optional<nlohmann::json>& args,
                               const RecordReaders& readers);
-
-// The JSON reader's wording for a found value: "integer `5`", "string \"x\"", "map" ...
-std::string describe_json(const nlohmann::json& value);
 
 }  // namespace nubrel::app

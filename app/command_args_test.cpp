@@ -1,5 +1,7 @@
 #include "app/command_args.h"
 
+#include "base/json_read_error.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/uuid/uuid_io.hpp>
@@ -17,7 +19,7 @@ RecordReaders object_reader() {
   RecordReaders readers;
   readers["OverlayOptions"] = [](const nlohmann::json& value) -> Result<std::any> {
     if (!value.is_object())
-      return error("invalid type: " + describe_json(value) + ", expected struct OverlayOptions");
+      return error("invalid type: " + json_read::describe_found(value) + ", expected struct OverlayOptions");
     if (value.contains("opacity") && !value["opacity"].is_number()) return error("bad opacity");
     return std::any(value);
   };
@@ -152,7 +154,7 @@ TEST(CommandArgs, BadUuidTextsAreRefused) {
     auto read = read_args(command("radio_play"), nlohmann::json{{"mediaId", text}}, {});
     ASSERT_FALSE(read.ok()) << text;
     EXPECT_TRUE(read.error().text().starts_with(
-        "invalid args `mediaId` for command `radio_play`: invalid UUID text"))
+        "invalid args `mediaId` for command `radio_play`: UUID parsing failed: "))
         << read.error().text();
   }
 }

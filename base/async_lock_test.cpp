@@ -1,5 +1,6 @@
 #include "base/async_lock.h"
 
+#include "base/runtime.h"
 #include "base/timeout.h"
 
 #include <boost/asio/bind_cancellation_slot.hpp>
@@ -10,7 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 #include <list>
 #include <set>
 #include <vector>
@@ -104,6 +107,33 @@ TEST(AsyncLock, TimedOutWaiterLeavesTheQueueAndTheLockPassesOn) {
 
   EXPECT_THAT(events, testing::ElementsAre("impatient timed out", "patient got the lock"));
   EXPECT_TRUE(lock.try_lock());
+}
+
+TEST(AsyncLock, TasksOnEveryWorkerNeverHoldItTogether) {
+  Runtime runtime(4, 1);
+  AsyncLock lock;
+  int inside = 0;
+  int most_inside = 0;
+  long total = 0;
+  std::vector<std::future<void>> done;
+  std::vector<std::promise<void>> finished(8);
+  for (auto& promise : finished) {
+    done.push_back(promise.get_future());
+    runtime.spawn("worker", [](AsyncLock* lock, int* inside, int* most_inside, long* total,
+                               std::promise<void>* finished) -> awaitable<void> {
+      for (int i = 0; i < 200; ++i) {
+        auto guard = co_await lock->lock();
+        *most_inside = std::max(*most_inside, ++*inside);
+        ++*total;
+        co_await boost::asio::post(co_await boost::asio::this_coro::executor, boost::asio::use_awaitable);
+        --*inside;
+      }
+      finished->set_value();
+    }(&lock, &inside, &most_inside, &total, &promise));
+  }
+  for (auto& future : done) future.get();
+  EXPECT_EQ(total, 8 * 200);
+  EXPECT_EQ(most_inside, 1);
 }
 
 TEST(AsyncMutex, ValueIsReachedThroughTheHeldLock) {

@@ -126,15 +126,18 @@ template <class Float>
 struct JsonCodec<Float> {
   static Result<Float> read(const Json& json) {
     switch (json.type()) {
-      case Json::value_t::number_unsigned: return static_cast<Float>(json.get<std::uint64_t>());
-      case Json::value_t::number_integer: return static_cast<Float>(json.get<std::int64_t>());
+      case Json::value_t::number_unsigned:
+        return static_cast<Float>(json.get<std::uint64_t>());
+      case Json::value_t::number_integer:
+        return static_cast<Float>(json.get<std::int64_t>());
       case Json::value_t::number_float:
         if constexpr (std::is_same_v<Float, float>) {
           return narrow_to_f32(json.get<double>());
         } else {
           return json.get<double>();
         }
-      default: return json_read::invalid_type(json, std::is_same_v<Float, float> ? "f32" : "f64");
+      default:
+        return json_read::invalid_type(json, std::is_same_v<Float, float> ? "f32" : "f64");
     }
   }
   static void write(JsonTextWriter& writer, Float value) { writer.number(value); }

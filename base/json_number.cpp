@@ -16,7 +16,8 @@ template <class Float>
 std::string format_shortest(Float value, int max_plain_digits, int min_fraction_exponent) {
   assert(std::isfinite(value));
   char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
   assert(ec == std::errc());
   std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
 
@@ -77,7 +78,8 @@ float narrow_to_f32(double value) {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     return value > 0 ? kInfinity : -kInfinity;
   }
-  if (magnitude > kMax) return value > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+  if (magnitude > kMax)
+    return value > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
   return static_cast<float>(value);
 }
 

@@ -16,10 +16,18 @@ TEST(FormatFloat, ShortestTextThatReadsBackAsTheSameValue) {
     std::string_view text;
   };
   const Case cases[] = {
-      {0.92f, "0.92"},   {1.0f, "1.0"},       {-50.0f, "-50.0"},
-      {0.0f, "0.0"},     {-0.0f, "-0.0"},     {1e-7f, "1e-7"},
-      {0.05f, "0.05"},   {380.0f, "380.0"},   {std::numeric_limits<float>::max(), "3.4028235e38"},
-      {1e-6f, "0.000001"}, {16777216.0f, "16777216.0"}, {std::numeric_limits<float>::denorm_min(), "1e-45"},
+      {0.92f, "0.92"},
+      {1.0f, "1.0"},
+      {-50.0f, "-50.0"},
+      {0.0f, "0.0"},
+      {-0.0f, "-0.0"},
+      {1e-7f, "1e-7"},
+      {0.05f, "0.05"},
+      {380.0f, "380.0"},
+      {std::numeric_limits<float>::max(), "3.4028235e38"},
+      {1e-6f, "0.000001"},
+      {16777216.0f, "16777216.0"},
+      {std::numeric_limits<float>::denorm_min(), "1e-45"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(format_f32(c.value), c.text);

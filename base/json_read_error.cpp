@@ -1,34 +1,11 @@
 #include "base/json_read_error.h"
 
-#include <cstdio>
-
 #include "base/json_number.h"
+#include "base/json_writer.h"
 
 namespace nubrel::json_read {
 
 namespace {
-
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(c));
-          out += escape;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
 
 std::string backquoted(std::string_view text) {
   std::string out;
@@ -43,22 +20,33 @@ std::string backquoted(std::string_view text) {
 
 std::string describe_found(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "boolean " + backquoted(value.get<bool>() ? "true" : "false");
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "boolean " + backquoted(value.get<bool>() ? "true" : "false");
     case Json::value_t::number_unsigned:
       return "integer " + backquoted(std::to_string(value.get<std::uint64_t>()));
     case Json::value_t::number_integer:
       return "integer " + backquoted(std::to_string(value.get<std::int64_t>()));
-    case Json::value_t::number_float: return "floating point " + backquoted(format_f64(value.get<double>()));
-    case Json::value_t::string: return "string " + debug_quoted(value.get_ref<const std::string&>());
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "unexpected value";
+    case Json::value_t::number_float:
+      return "floating point " + backquoted(format_f64(value.get<double>()));
+    case Json::value_t::string: {
+      std::string text = "string ";
+      append_json_string(text, value.get_ref<const std::string&>());
+      return text;
+    }
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "unexpected value";
   }
 }
 
 ErrorCode invalid_type(const Json& found, std::string_view expected) {
-  return ErrorCode("invalid type: " + describe_found(found) + ", expected " + std::string(expected));
+  return ErrorCode("invalid type: " + describe_found(found) + ", expected " +
+                   std::string(expected));
 }
 
 ErrorCode invalid_value(std::string_view found, std::string_view expected) {
@@ -66,12 +54,17 @@ ErrorCode invalid_value(std::string_view found, std::string_view expected) {
 }
 
 ErrorCode invalid_length(std::size_t length, std::string_view expected) {
-  return ErrorCode("invalid length " + std::to_string(length) + ", expected " + std::string(expected));
+  return ErrorCode("invalid length " + std::to_string(length) + ", expected " +
+                   std::string(expected));
 }
 
-ErrorCode missing_field(std::string_view name) { return ErrorCode("missing field " + backquoted(name)); }
+ErrorCode missing_field(std::string_view name) {
+  return ErrorCode("missing field " + backquoted(name));
+}
 
-ErrorCode duplicate_field(std::string_view name) { return ErrorCode("duplicate field " + backquoted(name)); }
+ErrorCode duplicate_field(std::string_view name) {
+  return ErrorCode("duplicate field " + backquoted(name));
+}
 
 ErrorCode unknown_variant(std::string_view text, std::span<const std::string_view> accepted) {
   std::string expected;

@@ -49,7 +49,7 @@ struct JsonField {
 };
 
 template <class R, class T>
-JsonField<R> json_field(std::string_view name, T R::*member) {
+JsonField<R> json_field(std::string_view name, T R::* member) {
   JsonField<R> field;
   field.name = name;
   field.read = [member](const Json& json, R& record) -> Status {
@@ -64,7 +64,7 @@ JsonField<R> json_field(std::string_view name, T R::*member) {
 }
 
 template <class R, class T>
-JsonField<R> json_required(std::string_view name, T R::*member) {
+JsonField<R> json_required(std::string_view name, T R::* member) {
   auto field = json_field(name, member);
   field.required = true;
   return field;
@@ -137,7 +137,8 @@ class JsonRecordTable {
 
   std::size_t field_index(std::string_view key) const {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-      if (fields_[i].name == key || (!fields_[i].alias.empty() && fields_[i].alias == key)) return i;
+      if (fields_[i].name == key || (!fields_[i].alias.empty() && fields_[i].alias == key))
+        return i;
     }
     return fields_.size();
   }

@@ -37,18 +37,20 @@ struct Lamp {
 };
 
 const JsonRecordTable<Lamp>& json_record_table(JsonTag<Lamp>) {
-  static const JsonRecordTable<Lamp> table("Lamp", Lamp{}, {
-      json_required("on", &Lamp::on),
-      json_required("code", &Lamp::code),
-      json_field("level", &Lamp::level),
-      json_field("colour", &Lamp::colour).also_read_as("color"),
-      json_field("label", &Lamp::label),
-      json_field("x", &Lamp::x),
-      json_field("shade", &Lamp::shade),
-      json_field("side", &Lamp::side),
-      json_field("codes", &Lamp::codes),
-      json_field("legacy", &Lamp::legacy).read_only(),
-  });
+  static const JsonRecordTable<Lamp> table(
+      "Lamp", Lamp{},
+      {
+          json_required("on", &Lamp::on),
+          json_required("code", &Lamp::code),
+          json_field("level", &Lamp::level),
+          json_field("colour", &Lamp::colour).also_read_as("color"),
+          json_field("label", &Lamp::label),
+          json_field("x", &Lamp::x),
+          json_field("shade", &Lamp::shade),
+          json_field("side", &Lamp::side),
+          json_field("codes", &Lamp::codes),
+          json_field("legacy", &Lamp::legacy).read_only(),
+      });
   return table;
 }
 
@@ -67,8 +69,10 @@ TEST(JsonRecord, ReaderMessages) {
       {R"({"on":true,"code":17.5})", "invalid type: floating point `17.5`, expected u16"},
       {R"({"on":true,"code":3.0})", "invalid type: floating point `3.0`, expected u16"},
       {R"({"on":true,"code":[1]})", "invalid type: sequence, expected u16"},
-      {R"({"on":true,"code":1,"x":2147483648})", "invalid value: integer `2147483648`, expected i32"},
-      {R"({"on":true,"code":1,"x":-2147483649})", "invalid value: integer `-2147483649`, expected i32"},
+      {R"({"on":true,"code":1,"x":2147483648})",
+       "invalid value: integer `2147483648`, expected i32"},
+      {R"({"on":true,"code":1,"x":-2147483649})",
+       "invalid value: integer `-2147483649`, expected i32"},
       {R"({"on":true,"code":1,"x":-2147483648})", "ok"},
       {R"({"on":true,"code":1,"level":{}})", "invalid type: map, expected f32"},
       {R"({"on":true,"code":1,"level":2})", "ok"},
@@ -76,12 +80,14 @@ TEST(JsonRecord, ReaderMessages) {
       {R"({"on":true,"code":1,"label":null})", "ok"},
       {R"({"on":true,"code":1,"codes":null})", "invalid type: null, expected a sequence"},
       {R"({"on":true,"code":1,"codes":[1,"2"]})", R"(invalid type: string "2", expected u16)"},
-      {R"({"on":true,"code":1,"shade":"dim"})", "unknown variant `dim`, expected one of `LIGHT`, `DIM`, `DARK`"},
+      {R"({"on":true,"code":1,"shade":"dim"})",
+       "unknown variant `dim`, expected one of `LIGHT`, `DIM`, `DARK`"},
       {R"({"on":true,"code":1,"side":"UP"})", "unknown variant `UP`, expected `LEFT` or `RIGHT`"},
       {R"({"on":true,"code":1,"shade":{"DIM":null}})", "ok"},
       {R"({"on":true,"code":1,"shade":{"DIM":0}})", "invalid type: integer `0`, expected unit"},
       {R"({"on":true,"code":1,"shade":{}})", "invalid value: map, expected map with a single key"},
-      {R"({"on":true,"code":1,"shade":{"DIM":null,"DARK":null}})", "invalid value: map, expected map with a single key"},
+      {R"({"on":true,"code":1,"shade":{"DIM":null,"DARK":null}})",
+       "invalid value: map, expected map with a single key"},
       {R"({"on":true,"code":1,"shade":1})", "invalid type: integer `1`, expected string or map"},
       {R"({"on":true,"code":1,"color":"#000","colour":"#111"})", "duplicate field `colour`"},
       {R"({"on":true,"code":1,"legacy":"x"})", R"(invalid type: string "x", expected f64)"},
@@ -96,7 +102,8 @@ TEST(JsonRecord, ReaderMessages) {
       {R"([true,7])", "ok"},
       {R"([true,7,"loud"])", R"(invalid type: string "loud", expected f32)"},
       {R"([true,7,1,"#0",null,0,"DIM","LEFT",[],null])", "ok"},
-      {R"([true,7,1,"#0",null,0,"DIM","LEFT",[],null,0])", "invalid length 11, expected fewer elements in array"},
+      {R"([true,7,1,"#0",null,0,"DIM","LEFT",[],null,0])",
+       "invalid length 11, expected fewer elements in array"},
   };
   testing::expect_read_outcomes<Lamp>(cases);
 }
@@ -108,7 +115,8 @@ TEST(JsonRecord, RepeatedKeyInTextKeepsTheLastValue) {
 }
 
 TEST(JsonRecord, MissingFieldsTakeTheTableValuesAndAliasesLandInTheirField) {
-  auto lamp = from_json_value<Lamp>(*parse_json_text(R"({"on":true,"code":2,"color":"#123","legacy":1.5})"));
+  auto lamp = from_json_value<Lamp>(
+      *parse_json_text(R"({"on":true,"code":2,"color":"#123","legacy":1.5})"));
   ASSERT_TRUE(lamp.ok());
   EXPECT_EQ(lamp->colour, "#123");
   EXPECT_EQ(lamp->level, 0.5f);
@@ -150,8 +158,9 @@ TEST(JsonRecord, WritesEveryWrittenFieldInDeclarationOrderInAllThreeForms) {
   lamp.level = 0.92f;
   Json value = to_json_value(lamp);
   EXPECT_FALSE(value.contains("legacy"));
-  EXPECT_EQ(value.dump(), R"({"code":65,"codes":[],"colour":"#fff","label":null,"level":0.9200000166893005,)"
-                          R"("on":true,"shade":"DARK","side":"LEFT","x":-3})");
+  EXPECT_EQ(value.dump(),
+            R"({"code":65,"codes":[],"colour":"#fff","label":null,"level":0.9200000166893005,)"
+            R"("on":true,"shade":"DARK","side":"LEFT","x":-3})");
 }
 
 TEST(JsonRecord, IndentedLayoutNestsListsAndObjects) {

@@ -82,3 +82,15 @@ inline ErrorCode error(std::string_view code) { return ErrorCode(std::string(cod
     if (auto nubrel_status = (expr); !nubrel_status.ok())                  \
       return nubrel_status.error();                                        \
   } while (false)
+
+// The same inside a coroutine.
+#define NUBREL_CO_TRY(decl, expr) NUBREL_CO_TRY_IMPL(NUBREL_CONCAT(nubrel_try_, __LINE__), decl, expr)
+#define NUBREL_CO_TRY_IMPL(tmp, decl, expr) \
+  auto tmp = (expr);                        \
+  if (!tmp.ok()) co_return tmp.error();     \
+  decl = std::move(tmp).value()
+#define NUBREL_CO_TRY_STATUS(expr)                                         \
+  do {                                                                     \
+    if (auto nubrel_status = (expr); !nubrel_status.ok())                  \
+      co_return nubrel_status.error();                                     \
+  } while (false)

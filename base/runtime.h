@@ -54,25 +54,48 @@ class Runtime {
   boost::asio::thread_pool blocking_;
 };
 
+namespace detail {
+
+// A class with a constructor, not a lambda or an aggregate (see run_blocking).
+template <class Work>
+class StartBlocking {
+ public:
+  StartBlocking(boost::asio::any_io_executor executor, Work job)
+      : blocking(std::move(executor)), work(std::move(job)) {}
+
+  template <class Handler>
+  void operator()(Handler handler) {
+    boost::asio::post(blocking, [work = std::move(work), handler = std::move(handler)]() mutable {
+      if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+        work();
+        boost::asio::post(std::move(handler));
+      } else {
+        boost::asio::post(boost::asio::append(std::move(handler), work()));
+      }
+    });
+  }
+
+ private:
+  boost::asio::any_io_executor blocking;
+  Work work;
+};
+
+}  // namespace detail
+
 // Runs `work` on the blocking pool and resumes the awaiting task with its result. The work
 // reports failure as a value; it must not throw.
+//
+// g++ 12 destroys a lambda or aggregate temporary twice when it lives across a co_await, so a
+// lambda that captures anything with a destructor is named first:
+//   auto work = [session] { return store(session); };
+//   auto stored = co_await run_blocking(blocking, std::move(work));
 template <class Work>
-auto run_blocking(boost::asio::any_io_executor blocking, Work work)
-    -> boost::asio::awaitable<std::invoke_result_t<Work&>> {
+boost::asio::awaitable<std::invoke_result_t<Work&>> run_blocking(boost::asio::any_io_executor blocking,
+                                                                 Work work) {
   using R = std::invoke_result_t<Work&>;
   using Signature = std::conditional_t<std::is_void_v<R>, void(), void(R)>;
-  co_return co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>, Signature>(
-      [&blocking, &work](auto handler) {
-        boost::asio::post(blocking, [work = std::move(work), handler = std::move(handler)]() mutable {
-          if constexpr (std::is_void_v<R>) {
-            work();
-            boost::asio::post(std::move(handler));
-          } else {
-            boost::asio::post(boost::asio::append(std::move(handler), work()));
-          }
-        });
-      },
-      boost::asio::use_awaitable);
+  return boost::asio::async_initiate<const boost::asio::use_awaitable_t<>, Signature>(
+      detail::StartBlocking<Work>(std::move(blocking), std::move(work)), boost::asio::use_awaitable);
 }
 
 }  // namespace nubrel

@@ -37,6 +37,17 @@ TEST(Runtime, BlockingWorkRunsOffTheTaskThreadAndResumesTheTask) {
   EXPECT_NE(threads.first, threads.second);
 }
 
+TEST(Runtime, BlockingWorkKeepsWhatItCaptured) {
+  Runtime runtime(2, 1);
+  auto shared = std::make_shared<std::string>("captured");
+  auto text = run_task(runtime, [](auto blocking, auto held) -> awaitable<std::string> {
+    auto work = [held] { return *held + " text"; };
+    co_return co_await run_blocking(blocking, std::move(work));
+  }(runtime.blocking_executor(), shared));
+  EXPECT_EQ(text, "captured text");
+  EXPECT_EQ(shared.use_count(), 1);
+}
+
 TEST(Timeout, TheFirstToFinishWins) {
   Runtime runtime(2, 1);
   AsyncLock held;

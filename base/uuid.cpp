@@ -1,14 +1,15 @@
 #include "base/uuid.h"
 
 #include <boost/uuid/uuid_io.hpp>
-
 #include <cctype>
 
 namespace nubrel {
 
 namespace {
 
-ErrorCode uuid_failure(const std::string& reason) { return ErrorCode("UUID parsing failed: " + reason); }
+ErrorCode uuid_failure(const std::string& reason) {
+  return ErrorCode("UUID parsing failed: " + reason);
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -33,7 +34,8 @@ Result<Uuid> parse_uuid(std::string_view text) {
   std::size_t offset = 0;
   switch (text.size()) {
     case 32:
-    case 36: break;
+    case 36:
+      break;
     case 38:
       if (text.front() != '{' || text.back() != '}') return uuid_failure("invalid group structure");
       offset = 1;
@@ -59,8 +61,8 @@ Result<Uuid> parse_uuid(std::string_view text) {
     }
     int value = hex_value(body[i]);
     if (value < 0) {
-      return uuid_failure("invalid character: expected [0-9a-fA-F-], found `" + std::string(1, body[i]) +
-                          "` at " + std::to_string(offset + i + 1));
+      return uuid_failure("invalid character: expected [0-9a-fA-F-], found `" +
+                          std::string(1, body[i]) + "` at " + std::to_string(offset + i + 1));
     }
     auto& byte = uuid.data[digit / 2];
     byte = static_cast<std::uint8_t>(digit % 2 == 0 ? value << 4 : byte | value);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <boost/uuid/uuid.hpp>
-
 #include <string>
 #include <string_view>
 

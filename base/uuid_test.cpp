@@ -35,7 +35,8 @@ TEST(Uuid, RefusesOtherTextsWithItsMessage) {
        "UUID parsing failed: invalid character: expected [0-9a-fA-F-], found `g` at 32"},
       {"67e55044-10b1-426f-9247_bb680e5fe0c8", "UUID parsing failed: invalid group structure"},
       {"(67e55044-10b1-426f-9247-bb680e5fe0c8)", "UUID parsing failed: invalid group structure"},
-      {"urn:uuid:67e5504410b1426f9247bb680e5fe0c8xxxx", "UUID parsing failed: invalid group structure"},
+      {"urn:uuid:67e5504410b1426f9247bb680e5fe0c8xxxx",
+       "UUID parsing failed: invalid group structure"},
   };
   for (const auto& c : cases) {
     auto uuid = parse_uuid(c.text);

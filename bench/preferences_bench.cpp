@@ -10,13 +10,19 @@ namespace {
 Preferences large_preferences() {
   Preferences preferences;
   for (std::uint16_t i = 0; i < 100; ++i) {
-    preferences.bindings.push_back(Binding{"raw:\\\\?\\HID#VID_046D&PID_C52B#" + std::to_string(i), static_cast<std::uint16_t>(65 + i % 26),
-                                           "network-" + std::to_string(i % 7), {17, 16}, {"Ctrl", "Shift"},
-                                           "Ctrl+Shift+KeyA", "Keyboard", "KeyA"});
+    preferences.bindings.push_back(Binding{"raw:\\\\?\\HID#VID_046D&PID_C52B#" + std::to_string(i),
+                                           static_cast<std::uint16_t>(65 + i % 26),
+                                           "network-" + std::to_string(i % 7),
+                                           {17, 16},
+                                           {"Ctrl", "Shift"},
+                                           "Ctrl+Shift+KeyA",
+                                           "Keyboard",
+                                           "KeyA"});
   }
   for (int i = 0; i < 200; ++i) {
-    preferences.network_settings.emplace("network-" + std::to_string(i),
-                                         BusSettings{0.5f + i / 400.0f, -0.25f, i % 2 == 0, i, MixPolicy::duck, -18.5f});
+    preferences.network_settings.emplace(
+        "network-" + std::to_string(i),
+        BusSettings{0.5f + i / 400.0f, -0.25f, i % 2 == 0, i, MixPolicy::duck, -18.5f});
   }
   return preferences;
 }

@@ -15,7 +15,9 @@ using KeyTable = std::array<std::string_view, kLastTableCode - kFirstTableCode +
 
 consteval KeyTable build_key_table() {
   KeyTable table{};
-  auto set = [&table](std::uint16_t code, std::string_view name) { table[code - kFirstTableCode] = name; };
+  auto set = [&table](std::uint16_t code, std::string_view name) {
+    table[code - kFirstTableCode] = name;
+  };
   set(8, "Backspace");
   set(9, "Tab");
   set(13, "Enter");
@@ -52,10 +54,9 @@ consteval KeyTable build_key_table() {
   set(109, "NumpadSubtract");
   set(110, "NumpadDecimal");
   set(111, "NumpadDivide");
-  constexpr std::string_view kFunctionKeys[] = {"F1",  "F2",  "F3",  "F4",  "F5",  "F6",
-                                                "F7",  "F8",  "F9",  "F10", "F11", "F12",
-                                                "F13", "F14", "F15", "F16", "F17", "F18",
-                                                "F19", "F20", "F21", "F22", "F23", "F24"};
+  constexpr std::string_view kFunctionKeys[] = {
+      "F1",  "F2",  "F3",  "F4",  "F5",  "F6",  "F7",  "F8",  "F9",  "F10", "F11", "F12",
+      "F13", "F14", "F15", "F16", "F17", "F18", "F19", "F20", "F21", "F22", "F23", "F24"};
   for (std::uint16_t n = 1; n <= 24; ++n) set(111 + n, kFunctionKeys[n - 1]);
   set(144, "NumLock");
   set(145, "ScrollLock");
@@ -84,11 +85,23 @@ enum class ModifierGroup { none, ctrl, alt, shift, windows };
 
 ModifierGroup modifier_group(std::uint16_t code) {
   switch (code) {
-    case 17: case 162: case 163: return ModifierGroup::ctrl;
-    case 18: case 164: case 165: return ModifierGroup::alt;
-    case 16: case 160: case 161: return ModifierGroup::shift;
-    case 91: case 92: return ModifierGroup::windows;
-    default: return ModifierGroup::none;
+    case 17:
+    case 162:
+    case 163:
+      return ModifierGroup::ctrl;
+    case 18:
+    case 164:
+    case 165:
+      return ModifierGroup::alt;
+    case 16:
+    case 160:
+    case 161:
+      return ModifierGroup::shift;
+    case 91:
+    case 92:
+      return ModifierGroup::windows;
+    default:
+      return ModifierGroup::none;
   }
 }
 
@@ -99,11 +112,16 @@ bool is_modifier_code(std::uint16_t code) { return modifier_group(code) != Modif
 std::string key_name(std::uint16_t code) {
   if (auto name = table_name(code); !name.empty()) return std::string(name);
   switch (modifier_group(code)) {
-    case ModifierGroup::ctrl: return "Ctrl";
-    case ModifierGroup::alt: return "Alt";
-    case ModifierGroup::shift: return "Shift";
-    case ModifierGroup::windows: return "Windows";
-    case ModifierGroup::none: break;
+    case ModifierGroup::ctrl:
+      return "Ctrl";
+    case ModifierGroup::alt:
+      return "Alt";
+    case ModifierGroup::shift:
+      return "Shift";
+    case ModifierGroup::windows:
+      return "Windows";
+    case ModifierGroup::none:
+      break;
   }
   if (code >= 0x100 && code <= 0x104) return "Mouse " + std::to_string(code - 255);
   if (code >= 0x201 && code <= 0x2FF) return "Joystick " + std::to_string(code - 512);
@@ -117,7 +135,8 @@ std::vector<std::string> key_names_of(std::span<const std::uint16_t> codes) {
   return names;
 }
 
-std::optional<std::string> shortcut_text(std::span<const std::uint16_t> modifiers, std::uint16_t code) {
+std::optional<std::string> shortcut_text(std::span<const std::uint16_t> modifiers,
+                                         std::uint16_t code) {
   auto main_name = table_name(code);
   if (main_name.empty()) return std::nullopt;
   auto held = [&modifiers](ModifierGroup group) {
@@ -125,9 +144,10 @@ std::optional<std::string> shortcut_text(std::span<const std::uint16_t> modifier
                        [group](std::uint16_t m) { return modifier_group(m) == group; });
   };
   std::string text;
-  const std::pair<ModifierGroup, std::string_view> kParts[] = {
-      {ModifierGroup::ctrl, "Ctrl"}, {ModifierGroup::alt, "Alt"},
-      {ModifierGroup::shift, "Shift"}, {ModifierGroup::windows, "Super"}};
+  const std::pair<ModifierGroup, std::string_view> kParts[] = {{ModifierGroup::ctrl, "Ctrl"},
+                                                               {ModifierGroup::alt, "Alt"},
+                                                               {ModifierGroup::shift, "Shift"},
+                                                               {ModifierGroup::windows, "Super"}};
   for (const auto& [group, word] : kParts) {
     if (held(group)) {
       text += word;

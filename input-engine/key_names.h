@@ -20,6 +20,7 @@ std::vector<std::string> key_names_of(std::span<const std::uint16_t> codes);
 
 // "Ctrl+Shift+KeyA": the modifier words in a fixed order, then the main key's table name;
 // nothing when the main key has no table name (modifiers, mouse and controller buttons).
-std::optional<std::string> shortcut_text(std::span<const std::uint16_t> modifiers, std::uint16_t code);
+std::optional<std::string> shortcut_text(std::span<const std::uint16_t> modifiers,
+                                         std::uint16_t code);
 
 }  // namespace nubrel

@@ -15,26 +15,30 @@ std::span<const std::string_view> json_enum_texts(JsonTag<MixPolicy>) {
 }
 
 const JsonRecordTable<Dsp>& json_record_table(JsonTag<Dsp>) {
-  static const JsonRecordTable<Dsp> table("Dsp", Dsp{}, {
-      json_field("noise_suppression", &Dsp::noise_suppression),
-      json_required("automatic_gain", &Dsp::automatic_gain),
-      json_required("gain", &Dsp::gain),
-      json_field("voice_activation_threshold_db", &Dsp::voice_activation_threshold_db),
-      json_field("tx_attenuation", &Dsp::tx_attenuation),
-      json_field("tx_attenuation_db", &Dsp::tx_attenuation_db),
-  });
+  static const JsonRecordTable<Dsp> table(
+      "Dsp", Dsp{},
+      {
+          json_field("noise_suppression", &Dsp::noise_suppression),
+          json_required("automatic_gain", &Dsp::automatic_gain),
+          json_required("gain", &Dsp::gain),
+          json_field("voice_activation_threshold_db", &Dsp::voice_activation_threshold_db),
+          json_field("tx_attenuation", &Dsp::tx_attenuation),
+          json_field("tx_attenuation_db", &Dsp::tx_attenuation_db),
+      });
   return table;
 }
 
 const JsonRecordTable<BusSettings>& json_record_table(JsonTag<BusSettings>) {
-  static const JsonRecordTable<BusSettings> table("BusSettings", BusSettings{}, {
-      json_required("gain", &BusSettings::gain),
-      json_required("pan", &BusSettings::pan),
-      json_required("muted", &BusSettings::muted),
-      json_required("priority", &BusSettings::priority),
-      json_required("policy", &BusSettings::policy),
-      json_required("duck_db", &BusSettings::duck_db),
-  });
+  static const JsonRecordTable<BusSettings> table(
+      "BusSettings", BusSettings{},
+      {
+          json_required("gain", &BusSettings::gain),
+          json_required("pan", &BusSettings::pan),
+          json_required("muted", &BusSettings::muted),
+          json_required("priority", &BusSettings::priority),
+          json_required("policy", &BusSettings::policy),
+          json_required("duck_db", &BusSettings::duck_db),
+      });
   return table;
 }
 

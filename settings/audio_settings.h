@@ -41,7 +41,9 @@ const JsonRecordTable<Dsp>& json_record_table(JsonTag<Dsp>);
 const JsonRecordTable<BusSettings>& json_record_table(JsonTag<BusSettings>);
 
 inline Result<Dsp> parse_dsp(const Json& value) { return from_json_value<Dsp>(value); }
-inline Result<MixPolicy> parse_mix_policy(const Json& value) { return from_json_value<MixPolicy>(value); }
+inline Result<MixPolicy> parse_mix_policy(const Json& value) {
+  return from_json_value<MixPolicy>(value);
+}
 inline Result<PttMode> parse_ptt_mode(const Json& value) { return from_json_value<PttMode>(value); }
 
 }  // namespace nubrel

@@ -42,21 +42,24 @@ TEST(Dsp, MissingOptionalMembersTakeTheirDefaults) {
 }
 
 TEST(Dsp, WritesAllThreeForms) {
-  EXPECT_EQ(to_json_text(Dsp{}, Layout::compact),
-            R"({"noise_suppression":false,"automatic_gain":true,"gain":1.0,)"
-            R"("voice_activation_threshold_db":-50.0,"tx_attenuation":false,"tx_attenuation_db":-12.0})");
+  EXPECT_EQ(
+      to_json_text(Dsp{}, Layout::compact),
+      R"({"noise_suppression":false,"automatic_gain":true,"gain":1.0,)"
+      R"("voice_activation_threshold_db":-50.0,"tx_attenuation":false,"tx_attenuation_db":-12.0})");
   Dsp dsp;
   dsp.gain = 0.8f;
   EXPECT_NE(to_json_text(dsp, Layout::indented).find("\"gain\": 0.8,\n"), std::string::npos);
-  EXPECT_EQ(to_json_value(dsp).dump(),
-            R"({"automatic_gain":true,"gain":0.800000011920929,"noise_suppression":false,)"
-            R"("tx_attenuation":false,"tx_attenuation_db":-12.0,"voice_activation_threshold_db":-50.0})");
+  EXPECT_EQ(
+      to_json_value(dsp).dump(),
+      R"({"automatic_gain":true,"gain":0.800000011920929,"noise_suppression":false,)"
+      R"("tx_attenuation":false,"tx_attenuation_db":-12.0,"voice_activation_threshold_db":-50.0})");
 }
 
 TEST(BusSettings, ReaderCases) {
   const ReadCase cases[] = {
       {R"({"gain":1,"pan":0,"muted":false,"priority":-5,"policy":"DUCK","duck_db":-12})", "ok"},
-      {R"({"gain":1,"pan":0,"muted":false,"priority":0,"policy":"MIX"})", "missing field `duck_db`"},
+      {R"({"gain":1,"pan":0,"muted":false,"priority":0,"policy":"MIX"})",
+       "missing field `duck_db`"},
       {R"({})", "missing field `gain`"},
       {R"({"gain":1,"pan":0,"muted":false,"priority":3000000000,"policy":"MIX","duck_db":0})",
        "invalid value: integer `3000000000`, expected i32"},
@@ -105,7 +108,8 @@ TEST(DiagnosticsRecords, AreWrittenWithEveryMember) {
   EXPECT_EQ(to_json_value(empty_mixer).dump(),
             R"({"buffered_ms_max":0.0,"buffered_ms_min":0.0,"deafen":true,"dropped_samples":0,)"
             R"("ready_streams":0,"streams":0,"underruns":0})");
-  EXPECT_EQ(to_json_text(InputDevice{"raw:/dev/input/event3", "raw:/dev/input/event3", true}, Layout::compact),
+  EXPECT_EQ(to_json_text(InputDevice{"raw:/dev/input/event3", "raw:/dev/input/event3", true},
+                         Layout::compact),
             R"({"id":"raw:/dev/input/event3","name":"raw:/dev/input/event3","available":true})");
 }
 

@@ -5,16 +5,18 @@
 namespace nubrel {
 
 const JsonRecordTable<Binding>& json_record_table(JsonTag<Binding>) {
-  static const JsonRecordTable<Binding> table("Binding", Binding{}, {
-      json_required("device", &Binding::device),
-      json_required("code", &Binding::code),
-      json_required("action", &Binding::action),
-      json_field("modifiers", &Binding::modifiers),
-      json_field("modifier_names", &Binding::modifier_names),
-      json_field("shortcut", &Binding::shortcut),
-      json_field("device_name", &Binding::device_name),
-      json_field("key_name", &Binding::key_name),
-  });
+  static const JsonRecordTable<Binding> table(
+      "Binding", Binding{},
+      {
+          json_required("device", &Binding::device),
+          json_required("code", &Binding::code),
+          json_required("action", &Binding::action),
+          json_field("modifiers", &Binding::modifiers),
+          json_field("modifier_names", &Binding::modifier_names),
+          json_field("shortcut", &Binding::shortcut),
+          json_field("device_name", &Binding::device_name),
+          json_field("key_name", &Binding::key_name),
+      });
   return table;
 }
 

@@ -3,24 +3,28 @@
 namespace nubrel {
 
 const JsonRecordTable<MixerDiagnostics>& json_record_table(JsonTag<MixerDiagnostics>) {
-  static const JsonRecordTable<MixerDiagnostics> table("MixerDiagnostics", MixerDiagnostics{}, {
-      json_field("streams", &MixerDiagnostics::streams),
-      json_field("ready_streams", &MixerDiagnostics::ready_streams),
-      json_field("buffered_ms_min", &MixerDiagnostics::buffered_ms_min),
-      json_field("buffered_ms_max", &MixerDiagnostics::buffered_ms_max),
-      json_field("underruns", &MixerDiagnostics::underruns),
-      json_field("dropped_samples", &MixerDiagnostics::dropped_samples),
-      json_field("deafen", &MixerDiagnostics::deafen),
-  });
+  static const JsonRecordTable<MixerDiagnostics> table(
+      "MixerDiagnostics", MixerDiagnostics{},
+      {
+          json_field("streams", &MixerDiagnostics::streams),
+          json_field("ready_streams", &MixerDiagnostics::ready_streams),
+          json_field("buffered_ms_min", &MixerDiagnostics::buffered_ms_min),
+          json_field("buffered_ms_max", &MixerDiagnostics::buffered_ms_max),
+          json_field("underruns", &MixerDiagnostics::underruns),
+          json_field("dropped_samples", &MixerDiagnostics::dropped_samples),
+          json_field("deafen", &MixerDiagnostics::deafen),
+      });
   return table;
 }
 
 const JsonRecordTable<InputDevice>& json_record_table(JsonTag<InputDevice>) {
-  static const JsonRecordTable<InputDevice> table("InputDevice", InputDevice{}, {
-      json_field("id", &InputDevice::id),
-      json_field("name", &InputDevice::name),
-      json_field("available", &InputDevice::available),
-  });
+  static const JsonRecordTable<InputDevice> table(
+      "InputDevice", InputDevice{},
+      {
+          json_field("id", &InputDevice::id),
+          json_field("name", &InputDevice::name),
+          json_field("available", &InputDevice::available),
+      });
   return table;
 }
 

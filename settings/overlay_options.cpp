@@ -10,22 +10,24 @@ std::string default_overlay_border() { return "#e5c572"; }
 std::string default_overlay_font() { return "sans"; }
 
 const JsonRecordTable<OverlayOptions>& json_record_table(JsonTag<OverlayOptions>) {
-  static const JsonRecordTable<OverlayOptions> table("OverlayOptions", OverlayOptions{}, {
-      json_required("locked", &OverlayOptions::locked),
-      json_field("scale", &OverlayOptions::scale).read_only(),
-      json_field("width", &OverlayOptions::width),
-      json_field("height", &OverlayOptions::height),
-      json_field("text_scale", &OverlayOptions::text_scale),
-      json_required("opacity", &OverlayOptions::opacity),
-      json_required("x", &OverlayOptions::x),
-      json_required("y", &OverlayOptions::y),
-      json_field("background", &OverlayOptions::background),
-      json_field("show_background", &OverlayOptions::show_background),
-      json_field("text", &OverlayOptions::text).also_read_as("accent"),
-      json_field("border", &OverlayOptions::border),
-      json_field("show_border", &OverlayOptions::show_border),
-      json_field("font", &OverlayOptions::font),
-  });
+  static const JsonRecordTable<OverlayOptions> table(
+      "OverlayOptions", OverlayOptions{},
+      {
+          json_required("locked", &OverlayOptions::locked),
+          json_field("scale", &OverlayOptions::scale).read_only(),
+          json_field("width", &OverlayOptions::width),
+          json_field("height", &OverlayOptions::height),
+          json_field("text_scale", &OverlayOptions::text_scale),
+          json_required("opacity", &OverlayOptions::opacity),
+          json_required("x", &OverlayOptions::x),
+          json_required("y", &OverlayOptions::y),
+          json_field("background", &OverlayOptions::background),
+          json_field("show_background", &OverlayOptions::show_background),
+          json_field("text", &OverlayOptions::text).also_read_as("accent"),
+          json_field("border", &OverlayOptions::border),
+          json_field("show_border", &OverlayOptions::show_border),
+          json_field("font", &OverlayOptions::font),
+      });
   return table;
 }
 

@@ -16,8 +16,9 @@ std::string default_overlay_font();
 
 struct OverlayOptions {
   bool locked = true;
-  std::optional<double> scale;  // overall scale of older files: read, turned into sizes at start, never written
-  double width = 380.0;         // logical pixels
+  std::optional<double>
+      scale;  // overall scale of older files: read, turned into sizes at start, never written
+  double width = 380.0;  // logical pixels
   double height = 260.0;
   double text_scale = 1.0;
   double opacity = 0.92;

@@ -28,17 +28,26 @@ TEST(OverlayOptions, ReaderCases) {
       {R"({"locked":true})", "missing field `opacity`"},
       {R"({"locked":true,"opacity":1})", "missing field `x`"},
       {R"({"locked":true,"opacity":1,"x":0})", "missing field `y`"},
-      {R"({"locked":false,"opacity":0.5,"x":24.0,"y":0})", "invalid type: floating point `24.0`, expected i32"},
-      {R"({"locked":false,"opacity":0.5,"x":2147483648,"y":0})", "invalid value: integer `2147483648`, expected i32"},
-      {R"({"locked":false,"opacity":0.5,"x":1,"y":0,"accent":"#fff","text":"#000"})", "duplicate field `text`"},
+      {R"({"locked":false,"opacity":0.5,"x":24.0,"y":0})",
+       "invalid type: floating point `24.0`, expected i32"},
+      {R"({"locked":false,"opacity":0.5,"x":2147483648,"y":0})",
+       "invalid value: integer `2147483648`, expected i32"},
+      {R"({"locked":false,"opacity":0.5,"x":1,"y":0,"accent":"#fff","text":"#000"})",
+       "duplicate field `text`"},
       {R"({"locked":false,"opacity":0.5,"x":1,"y":0,"scale":null})", "ok"},
-      {R"({"locked":false,"opacity":0.5,"x":1,"y":0,"scale":"big"})", R"(invalid type: string "big", expected f64)"},
-      {R"({"locked":false,"opacity":"0.5","x":1,"y":0})", R"(invalid type: string "0.5", expected f64)"},
-      {R"({"locked":false,"opacity":0.5,"x":1,"y":0,"font":null})", "invalid type: null, expected a string"},
+      {R"({"locked":false,"opacity":0.5,"x":1,"y":0,"scale":"big"})",
+       R"(invalid type: string "big", expected f64)"},
+      {R"({"locked":false,"opacity":"0.5","x":1,"y":0})",
+       R"(invalid type: string "0.5", expected f64)"},
+      {R"({"locked":false,"opacity":0.5,"x":1,"y":0,"font":null})",
+       "invalid type: null, expected a string"},
       {R"([])", "invalid length 0, expected struct OverlayOptions with 14 elements"},
-      {R"([true,null,380,260,1])", "invalid length 5, expected struct OverlayOptions with 14 elements"},
-      {R"([true,null,380,260,1,0.9])", "invalid length 6, expected struct OverlayOptions with 14 elements"},
-      {R"([true,null,380,260,1,0.9,0])", "invalid length 7, expected struct OverlayOptions with 14 elements"},
+      {R"([true,null,380,260,1])",
+       "invalid length 5, expected struct OverlayOptions with 14 elements"},
+      {R"([true,null,380,260,1,0.9])",
+       "invalid length 6, expected struct OverlayOptions with 14 elements"},
+      {R"([true,null,380,260,1,0.9,0])",
+       "invalid length 7, expected struct OverlayOptions with 14 elements"},
       {R"([true,null,380,260,1,0.9,0,0])", "ok"},
       {R"([true,null,380,260,1,0.9,0,0,"#000",true,"#fff","#eee",true,"serif",1])",
        "invalid length 15, expected fewer elements in array"},
@@ -57,7 +66,8 @@ TEST(OverlayOptions, MissingMembersAndTheAccentAlias) {
   expected.y = -20;
   EXPECT_EQ(*options, expected);
 
-  auto accent = from_json_value<OverlayOptions>(*parse_json_text(with_required(R"("accent":"#123456","width":500)")));
+  auto accent = from_json_value<OverlayOptions>(
+      *parse_json_text(with_required(R"("accent":"#123456","width":500)")));
   EXPECT_EQ(accent->text, "#123456");
   EXPECT_EQ(accent->width, 500.0);
   auto text = to_json_text(*accent, Layout::compact);
@@ -73,10 +83,11 @@ TEST(OverlayOptions, ScaleIsReadButNeverWritten) {
   EXPECT_EQ(options->scale, 1.5);
   EXPECT_EQ(to_json_text(*options, Layout::compact).find(R"("scale")"), std::string::npos);
   EXPECT_FALSE(to_json_value(*options).contains("scale"));
-  EXPECT_EQ(to_json_text(OverlayOptions{}, Layout::compact),
-            R"({"locked":true,"width":380.0,"height":260.0,"text_scale":1.0,"opacity":0.92,"x":24,"y":24,)"
-            R"("background":"#10181e","show_background":true,"text":"#f3efe4","border":"#e5c572",)"
-            R"("show_border":true,"font":"sans"})");
+  EXPECT_EQ(
+      to_json_text(OverlayOptions{}, Layout::compact),
+      R"({"locked":true,"width":380.0,"height":260.0,"text_scale":1.0,"opacity":0.92,"x":24,"y":24,)"
+      R"("background":"#10181e","show_background":true,"text":"#f3efe4","border":"#e5c572",)"
+      R"("show_border":true,"font":"sans"})");
 }
 
 TEST(OverlayOptions, LegacyScaleBecomesSizes) {

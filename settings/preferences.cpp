@@ -19,7 +19,8 @@ Preferences missing_preferences() {
 
 bool infer_setup_completed(const Json& value) {
   if (!value.is_object() || value.contains("setup_completed")) return false;
-  if (auto organization = value.find("organization"); organization != value.end() && !organization->is_null()) {
+  if (auto organization = value.find("organization");
+      organization != value.end() && !organization->is_null()) {
     return true;
   }
   auto bindings = value.find("bindings");
@@ -29,33 +30,35 @@ bool infer_setup_completed(const Json& value) {
 }  // namespace
 
 const JsonRecordTable<Preferences>& json_record_table(JsonTag<Preferences>) {
-  static const JsonRecordTable<Preferences> table("Preferences", missing_preferences(), {
-      json_field("share_diagnostics", &Preferences::share_diagnostics),
-      json_field("setup_completed", &Preferences::setup_completed),
-      json_field("schema_version", &Preferences::schema_version),
-      json_field("language", &Preferences::language),
-      json_field("input", &Preferences::input),
-      json_field("output", &Preferences::output),
-      json_field("mode", &Preferences::mode),
-      json_field("voice_activation", &Preferences::voice_activation),
-      json_field("open_nubrel_token", &Preferences::open_nubrel_token),
-      json_field("network_change_sound", &Preferences::network_change_sound),
-      json_field("bindings", &Preferences::bindings),
-      json_field("network_settings", &Preferences::network_settings),
-      json_field("participant_volumes", &Preferences::participant_volumes),
-      json_field("legacy_config_imported", &Preferences::legacy_config_imported),
-      json_field("voice_level_calibrated", &Preferences::voice_level_calibrated),
-      json_field("radio_broadcast_volume", &Preferences::radio_broadcast_volume),
-      json_field("active_network", &Preferences::active_network),
-      json_field("organization", &Preferences::organization),
-      json_field("operation", &Preferences::operation),
-      json_field("high_contrast", &Preferences::high_contrast),
-      json_field("reduced_motion", &Preferences::reduced_motion),
-      json_field("compact", &Preferences::compact),
-      json_field("overlay", &Preferences::overlay),
-      json_field("overlay_options", &Preferences::overlay_options),
-      json_field("dsp", &Preferences::dsp),
-  });
+  static const JsonRecordTable<Preferences> table(
+      "Preferences", missing_preferences(),
+      {
+          json_field("share_diagnostics", &Preferences::share_diagnostics),
+          json_field("setup_completed", &Preferences::setup_completed),
+          json_field("schema_version", &Preferences::schema_version),
+          json_field("language", &Preferences::language),
+          json_field("input", &Preferences::input),
+          json_field("output", &Preferences::output),
+          json_field("mode", &Preferences::mode),
+          json_field("voice_activation", &Preferences::voice_activation),
+          json_field("open_nubrel_token", &Preferences::open_nubrel_token),
+          json_field("network_change_sound", &Preferences::network_change_sound),
+          json_field("bindings", &Preferences::bindings),
+          json_field("network_settings", &Preferences::network_settings),
+          json_field("participant_volumes", &Preferences::participant_volumes),
+          json_field("legacy_config_imported", &Preferences::legacy_config_imported),
+          json_field("voice_level_calibrated", &Preferences::voice_level_calibrated),
+          json_field("radio_broadcast_volume", &Preferences::radio_broadcast_volume),
+          json_field("active_network", &Preferences::active_network),
+          json_field("organization", &Preferences::organization),
+          json_field("operation", &Preferences::operation),
+          json_field("high_contrast", &Preferences::high_contrast),
+          json_field("reduced_motion", &Preferences::reduced_motion),
+          json_field("compact", &Preferences::compact),
+          json_field("overlay", &Preferences::overlay),
+          json_field("overlay_options", &Preferences::overlay_options),
+          json_field("dsp", &Preferences::dsp),
+      });
   return table;
 }
 
@@ -69,14 +72,17 @@ void preferences_to_json_text(const Preferences& preferences, Layout layout, std
   append_json_text(out, preferences, layout);
 }
 
-Json preferences_to_json_value(const Preferences& preferences) { return to_json_value(preferences); }
+Json preferences_to_json_value(const Preferences& preferences) {
+  return to_json_value(preferences);
+}
 
 std::optional<Preferences> parse_preferences_text(std::string_view bytes) {
   auto value = parse_json_text(bytes);
   if (!value.ok()) return std::nullopt;
   bool setup_inferred = infer_setup_completed(*value);
   auto preferences = preferences_from_json_value(*value);
-  if (!preferences.ok() || preferences->schema_version != kPreferencesSchemaVersion) return std::nullopt;
+  if (!preferences.ok() || preferences->schema_version != kPreferencesSchemaVersion)
+    return std::nullopt;
   if (setup_inferred) preferences->setup_completed = true;
   return std::move(*preferences);
 }
@@ -91,8 +97,9 @@ bool has_only_finite_floats(const Preferences& preferences) {
   }
   const auto& overlay = preferences.overlay_options;
   const auto& dsp = preferences.dsp;
-  return finite(preferences.radio_broadcast_volume, overlay.width, overlay.height, overlay.text_scale,
-                overlay.opacity, dsp.gain, dsp.voice_activation_threshold_db, dsp.tx_attenuation_db);
+  return finite(preferences.radio_broadcast_volume, overlay.width, overlay.height,
+                overlay.text_scale, overlay.opacity, dsp.gain, dsp.voice_activation_threshold_db,
+                dsp.tx_attenuation_db);
 }
 
 Result<Preferences> parse_preferences_argument(const Json& args) {

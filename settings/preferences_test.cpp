@@ -182,11 +182,13 @@ TEST(Preferences, ReaderCases) {
       {R"({"input":null})", "ok"},
       {R"({"input":5})", "invalid type: integer `5`, expected a string"},
       {R"({"radio_broadcast_volume":2})", "ok"},
-      {R"({"participant_volumes":{"a":1,"b":"loud"}})", R"(invalid type: string "loud", expected f32)"},
+      {R"({"participant_volumes":{"a":1,"b":"loud"}})",
+       R"(invalid type: string "loud", expected f32)"},
       {R"({"participant_volumes":[]})", "invalid type: sequence, expected a map"},
       {R"({"network_settings":{"a":{"gain":1,"pan":0,"muted":false,"priority":0,"policy":"MIX","duck_db":0},"b":{}}})",
        "missing field `gain`"},
-      {R"({"bindings":[{"device":"d","code":1,"action":"a"},{"device":"d","action":"a"}]})", "missing field `code`"},
+      {R"({"bindings":[{"device":"d","code":1,"action":"a"},{"device":"d","action":"a"}]})",
+       "missing field `code`"},
       {R"({"active_network":"abc"})",
        "UUID parsing failed: invalid length: expected 32, 36, 38 or 45 characters, found 3"},
       {R"({"active_network":7})", "invalid type: integer `7`, expected a formatted UUID string"},
@@ -226,7 +228,8 @@ TEST(Preferences, StoredBytes) {
       {R"({"organization":"11111111-2222-3333-4444-555555555555"})", true},
       {R"({"organization":null,"bindings":[]})", false},
       {R"({"bindings":[{"device":"d","code":1,"action":"common"}]})", true},
-      {R"({"setup_completed":false,"bindings":[{"device":"d","code":1,"action":"common"}]})", false},
+      {R"({"setup_completed":false,"bindings":[{"device":"d","code":1,"action":"common"}]})",
+       false},
       {R"({"setup_completed":true})", true},
       {R"({"bindings":{}})", std::nullopt},
       {R"({"schema_version":2})", std::nullopt},
@@ -255,7 +258,8 @@ TEST(Preferences, WritingWhatWasReadIsStable) {
   odd.language = "\x01\t\\\xc3\xa9";
   odd.overlay_options.scale = 3.0;
   odd.participant_volumes["x"] = 1e-7f;
-  odd.network_settings["huge"] = BusSettings{std::numeric_limits<float>::max(), 1, false, INT32_MIN, MixPolicy::mix, -60};
+  odd.network_settings["huge"] =
+      BusSettings{std::numeric_limits<float>::max(), 1, false, INT32_MIN, MixPolicy::mix, -60};
   odd.operation = Uuid{};
   records.push_back(odd);
   for (const auto& record : records) {
@@ -268,7 +272,7 @@ TEST(Preferences, WritingWhatWasReadIsStable) {
       preferences_to_json_text(*read, layout, second);
       EXPECT_EQ(first, second);
     }
-    EXPECT_EQ(*preferences_from_json_value(preferences_to_json_value(record)), 
+    EXPECT_EQ(*preferences_from_json_value(preferences_to_json_value(record)),
               *parse_preferences_text(compact(record)));
   }
 }
@@ -301,12 +305,15 @@ TEST(Preferences, CommandArgument) {
     return read.ok() ? std::string("ok") : read.error().text();
   };
   EXPECT_EQ(argument(R"({"value":{"compact":"yes"}})"),
-            "invalid args `value` for command `save_preferences`: invalid type: string \"yes\", expected a boolean");
+            "invalid args `value` for command `save_preferences`: invalid type: string \"yes\", "
+            "expected a boolean");
   EXPECT_EQ(argument(R"({})"),
-            "invalid args `value` for command `save_preferences`: command save_preferences missing required key value");
+            "invalid args `value` for command `save_preferences`: command save_preferences missing "
+            "required key value");
   EXPECT_EQ(argument(R"({"value":{}})"), "ok");
   auto dsp = parse_dsp_argument(*parse_json_text(R"({"value":{"automatic_gain":true}})"));
-  EXPECT_EQ(dsp.error().text(), "invalid args `value` for command `preview_dsp`: missing field `gain`");
+  EXPECT_EQ(dsp.error().text(),
+            "invalid args `value` for command `preview_dsp`: missing field `gain`");
 }
 
 }  // namespace

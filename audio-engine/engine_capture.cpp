@@ -1,0 +1,142 @@
+#include "audio-engine/engine_capture.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include "audio-engine/mixer.h"
+
+namespace nubrel::audio {
+namespace {
+
+constexpr std::chrono::milliseconds kGateWait{100};
+
+class RoomMicrophoneSource final : public MicrophoneSource {
+ public:
+  RoomMicrophoneSource(std::shared_ptr<livekit::AudioSource> source, livekit::Executor executor)
+      : source_(std::move(source)), executor_(std::move(executor)) {}
+
+  void capture_frame(std::span<const std::int16_t, kCaptureFrameSamples> samples) override {
+    livekit::AudioFrame frame{{samples.begin(), samples.end()}, kCaptureSampleRate, 1};
+    // A refused frame is not retried; the next one is handled as usual.
+    boost::asio::co_spawn(executor_, source_->capture_frame(std::move(frame)),
+                          boost::asio::use_future)
+        .wait();
+  }
+
+ private:
+  std::shared_ptr<livekit::AudioSource> source_;
+  livekit::Executor executor_;
+};
+
+class RoomMicrophoneTrack final : public MicrophoneTrack {
+ public:
+  explicit RoomMicrophoneTrack(std::shared_ptr<livekit::LocalAudioTrack> track)
+      : track_(std::move(track)) {}
+  void set_muted(bool muted) override { (void)track_->set_muted(muted); }
+
+ private:
+  std::shared_ptr<livekit::LocalAudioTrack> track_;
+};
+
+// The engine as the capture side sees it. Used only while the caller holds the engine.
+class EngineCaptureView final : public CaptureEngine {
+ public:
+  EngineCaptureView(AudioEngine& engine, std::shared_ptr<GuardedSessions> sessions,
+                    livekit::Executor executor)
+      : engine_(engine), sessions_(std::move(sessions)), executor_(std::move(executor)) {}
+
+  Dsp capture_settings() override { return engine_.capture_settings(); }
+  TransmitTarget voice_activation_network() override { return engine_.voice_activation_network(); }
+  TransmitTarget ptt_target() override { return engine_.ptt_target(); }
+  bool microphone_muted() override { return engine_.microphone_muted(); }
+  bool microphone_monitor() override { return engine_.microphone_monitor(); }
+
+  void feed_microphone_monitor(std::span<const std::int16_t> frame) override {
+    GuardedMixer& mixer = *engine_.mixer();
+    std::lock_guard lock(mixer.lock);
+    mixer.mixer.push_source_samples(MICROPHONE_MONITOR_BUS, "microphone-monitor", std::nullopt,
+                                    frame);
+  }
+
+  void set_capture_level(bool valid, float dbfs) override {
+    engine_.capture_level_db.store(dbfs, std::memory_order_relaxed);
+    engine_.capture_level_valid.store(valid, std::memory_order_relaxed);
+  }
+
+  TransmitTarget current_transmit_state() override { return engine_.current_transmit_state(); }
+  void publish_transmit_state(const TransmitTarget& target) override {
+    engine_.publish_transmit_state(target);
+  }
+
+  bool microphone_ready(const Uuid& network) override {
+    std::lock_guard lock(sessions_->lock);
+    const auto it = sessions_->sessions.find(network);
+    return it != sessions_->sessions.end() && it->second.microphone.track && it->second.room &&
+           it->second.room->connection_state() == livekit::ConnectionState::connected;
+  }
+
+  std::shared_ptr<MicrophoneSource> microphone_source(const Uuid& network) override {
+    std::shared_ptr<livekit::AudioSource> source;
+    {
+      std::lock_guard lock(sessions_->lock);
+      const auto it = sessions_->sessions.find(network);
+      if (it != sessions_->sessions.end()) source = it->second.microphone.source;
+    }
+    if (!source) return nullptr;
+    return std::make_shared<RoomMicrophoneSource>(std::move(source), executor_);
+  }
+
+  std::vector<NetworkMicrophoneTrack> microphone_tracks() override {
+    std::vector<NetworkMicrophoneTrack> tracks;
+    std::lock_guard lock(sessions_->lock);
+    for (const auto& [network, session] : sessions_->sessions) {
+      if (session.microphone.track) {
+        tracks.push_back(
+            {network, std::make_shared<RoomMicrophoneTrack>(session.microphone.track)});
+      }
+    }
+    return tracks;
+  }
+
+ private:
+  AudioEngine& engine_;
+  std::shared_ptr<GuardedSessions> sessions_;
+  livekit::Executor executor_;
+};
+
+void run_microphone_track_gate(std::weak_ptr<CaptureEngine> engine,
+                               Broadcast<TransmitTarget>::Receiver changes) {
+  while (true) {
+    const auto received = changes.receive_for(kGateWait);
+    if (!received.item) {
+      if (changes.closed() || engine.expired()) return;
+      continue;
+    }
+    const std::shared_ptr<CaptureEngine> live = engine.lock();
+    if (!live) return;
+    apply_microphone_gate(*live, *received.item);
+  }
+}
+
+}  // namespace
+
+CaptureThreads start_engine_capture(const std::shared_ptr<AudioEngine>& engine,
+                                    std::shared_ptr<GuardedSessions> sessions,
+                                    std::shared_ptr<CaptureQueue> queue,
+                                    livekit::Executor executor, DenoiserFactory make_denoiser) {
+  // The view shares the engine's lifetime: a weak reference to it expires with the engine.
+  auto view =
+      std::make_shared<EngineCaptureView>(*engine, std::move(sessions), std::move(executor));
+  const std::weak_ptr<CaptureEngine> weak(std::shared_ptr<CaptureEngine>(engine, view.get()));
+  CaptureThreads threads;
+  threads.gate = std::thread([view, weak, changes = engine->subscribe_transmit_state()]() mutable {
+    run_microphone_track_gate(weak, std::move(changes));
+  });
+  threads.pump = std::thread([view, weak, queue = std::move(queue),
+                              make_denoiser = std::move(make_denoiser)] {
+    run_capture_pump(weak, *queue, make_denoiser());
+  });
+  return threads;
+}
+
+}  // namespace nubrel::audio

@@ -1,0 +1,94 @@
+// The capture path sending into a room of the local livekit-server, heard by a second client.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "audio-engine/engine_capture.h"
+#include "platform/livekit/testing/room_fixture.h"
+#include "platform/livekit/testing/room_waits.h"
+#include "platform/livekit/testing/tone.h"
+
+namespace nubrel::audio {
+namespace {
+
+using namespace std::chrono_literals;
+using livekit::testing::collect_audio;
+using livekit::testing::peak;
+using livekit::testing::tone_prominence;
+using livekit::testing::ToneGenerator;
+using livekit::testing::wait_for_audio_track;
+
+const Uuid kNetwork{{1}};
+
+// Stands in for the input callback: a 440 Hz tone into the capture queue every 10 ms.
+class TonePlayer {
+ public:
+  explicit TonePlayer(CaptureQueue& queue)
+      : thread_([this, &queue] {
+          ToneGenerator tone(440, 6000);
+          auto next = std::chrono::steady_clock::now();
+          while (!stopping_) {
+            const std::vector<std::int16_t> samples = tone.next(kCaptureFrameSamples);
+            CaptureFrame frame;
+            std::copy(samples.begin(), samples.end(), frame.begin());
+            queue.try_push(frame);
+            next += 10ms;
+            std::this_thread::sleep_until(next);
+          }
+        }) {}
+  ~TonePlayer() {
+    stopping_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+using CaptureRoom = livekit::testing::RoomFixture;
+
+TEST_F(CaptureRoom, PushToTalkCarriesTheMicrophoneIntoTheRoomOnlyWhilePressed) {
+  auto alice_client = make_client();
+  auto bob_client = make_client();
+  auto alice = join(*alice_client, "alice", room_name);
+  auto bob = join(*bob_client, "bob", room_name);
+  ASSERT_TRUE(alice && bob);
+  auto microphone = publish_microphone(*alice_client, *alice, "microphone");
+  ASSERT_TRUE(microphone.track);
+  ASSERT_TRUE(microphone.track->set_muted(true).ok());
+
+  auto engine = create_audio_engine();
+  auto sessions = std::make_shared<GuardedSessions>();
+  sessions->sessions[kNetwork] = {{microphone.source, microphone.track}, alice};
+  auto queue = std::make_shared<CaptureQueue>();
+  CaptureThreads threads = start_engine_capture(engine, sessions, queue, pool.get_executor(),
+                                                [] { return std::unique_ptr<NoiseSuppressor>(); });
+  {
+    TonePlayer player(*queue);
+    engine->set_ptt_target(TransmitTarget::to(kNetwork));
+
+    auto track = run(wait_for_audio_track(*bob, "alice", 10s));
+    ASSERT_TRUE(track);
+    auto stream = track->open_stream(48000, 1);
+    ASSERT_TRUE(stream.ok());
+    const auto heard = run(collect_audio(**stream, 1000ms, 1000, 10s));
+    ASSERT_GE(heard.size(), 48000u * 9 / 10);
+    EXPECT_GT(tone_prominence(heard, 440), 100.0);
+    EXPECT_FALSE(microphone.track->muted());
+
+    engine->set_ptt_target(TransmitTarget::none());
+    run(collect_audio(**stream, 500ms, 0, 2s));  // what was on its way at the release
+    EXPECT_LT(peak(run(collect_audio(**stream, 500ms, 0, 2s))), 300);
+    EXPECT_TRUE(microphone.track->muted());
+  }
+  queue->close();
+  threads.pump.join();
+  engine.reset();
+  threads.gate.join();
+}
+
+}  // namespace
+}  // namespace nubrel::audio

@@ -1,0 +1,149 @@
+#include "audio-engine/engine_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <chrono>
+#include <cmath>
+
+#include "audio-engine/mixer.h"
+#include "platform/livekit/testing/fake_room_client.h"
+
+namespace nubrel::audio {
+namespace {
+
+using livekit::testing::FakeAudioSource;
+using livekit::testing::FakeLocalAudioTrack;
+using livekit::testing::FakeRoom;
+
+const Uuid kNetworkA{{1}};
+const Uuid kNetworkB{{2}};
+
+struct FakeMicrophone {
+  std::shared_ptr<FakeRoom> room;
+  std::shared_ptr<FakeAudioSource> source;
+  std::shared_ptr<FakeLocalAudioTrack> track;
+};
+
+class EngineCaptureTest : public ::testing::Test {
+ protected:
+  EngineCaptureTest() : io_thread([this] { io.run(); }) {
+    for (const auto& network : {kNetworkA, kNetworkB}) {
+      FakeMicrophone& mic = microphones[network];
+      mic.room = std::make_shared<FakeRoom>(io.get_executor(), "ws://127.0.0.1:7880", "token",
+                                            livekit::RoomOptions{}, livekit::Participant{});
+      mic.source = std::make_shared<FakeAudioSource>(livekit::AudioSourceOptions{});
+      mic.track = std::make_shared<FakeLocalAudioTrack>("microphone", mic.source);
+      (void)mic.track->set_muted(true);
+      sessions->sessions[network] = {{mic.source, mic.track}, mic.room};
+    }
+    threads = start_engine_capture(engine, sessions, queue, io.get_executor(),
+                                   [] { return std::unique_ptr<NoiseSuppressor>(); });
+  }
+
+  ~EngineCaptureTest() override {
+    if (threads.pump.joinable()) stop_pump();
+    engine.reset();
+    threads.gate.join();
+    work.reset();
+    io_thread.join();
+  }
+
+  void push_frames(int count, std::int16_t value = 2000) {
+    CaptureFrame frame;
+    frame.fill(value);
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(queue->try_push(frame));
+  }
+
+  // Lets the pump finish every queued frame.
+  void stop_pump() {
+    queue->close();
+    threads.pump.join();
+  }
+
+  template <class Condition>
+  static bool eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  boost::asio::io_context io;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work =
+      boost::asio::make_work_guard(io);
+  std::thread io_thread;
+  std::shared_ptr<AudioEngine> engine = create_audio_engine();
+  std::shared_ptr<GuardedSessions> sessions = std::make_shared<GuardedSessions>();
+  std::shared_ptr<CaptureQueue> queue = std::make_shared<CaptureQueue>();
+  std::map<Uuid, FakeMicrophone> microphones;
+  CaptureThreads threads;
+};
+
+TEST_F(EngineCaptureTest, PushToTalkSendsIntoTheTargetRoomAndUnmutesOnlyItsTrack) {
+  engine->set_ptt_target(TransmitTarget::to(kNetworkA));
+  push_frames(5);
+  stop_pump();
+
+  const auto sent = microphones[kNetworkA].source->captured();
+  ASSERT_EQ(sent.size(), 5u);
+  EXPECT_EQ(sent[0].samples.size(), kCaptureFrameSamples);
+  EXPECT_EQ(sent[0].sample_rate, 48000);
+  EXPECT_EQ(sent[0].channels, 1);
+  EXPECT_TRUE(microphones[kNetworkB].source->captured().empty());
+  EXPECT_EQ(engine->current_transmit_state(), TransmitTarget::to(kNetworkA));
+  EXPECT_TRUE(eventually([&] {
+    return !microphones[kNetworkA].track->muted() && microphones[kNetworkB].track->muted();
+  }));
+
+  engine->set_ptt_target(TransmitTarget::none());
+  EXPECT_TRUE(eventually([&] { return microphones[kNetworkA].track->muted(); }));
+}
+
+TEST_F(EngineCaptureTest, ReconnectingRoomGetsNothingAndTheStateIsClear) {
+  microphones[kNetworkA].room->set_connection_state(livekit::ConnectionState::reconnecting);
+  engine->set_ptt_target(TransmitTarget::to(kNetworkA));
+  push_frames(3);
+  stop_pump();
+  EXPECT_TRUE(microphones[kNetworkA].source->captured().empty());
+  EXPECT_EQ(engine->current_transmit_state(), TransmitTarget::none());
+}
+
+TEST_F(EngineCaptureTest, MicrophoneTestHearsTheFrameAndTheLevelIsReported) {
+  engine->input_alive = true;
+  engine->output_alive = true;
+  ASSERT_TRUE(engine->set_microphone_monitor(true).ok());
+  push_frames(2, 3277);
+  stop_pump();
+
+  {
+    std::lock_guard lock(engine->mixer()->lock);
+    EXPECT_NE(engine->mixer()->mixer.source(MICROPHONE_MONITOR_BUS, "microphone-monitor"), nullptr);
+  }
+  const CaptureLevel level = engine->capture_level();
+  EXPECT_TRUE(level.active);
+  EXPECT_NEAR(level.dbfs, 20 * std::log10(3277.0 / 32768.0), 0.01);
+}
+
+TEST_F(EngineCaptureTest, TransmitNeedsAPublishedMicrophoneARunningInputAndNoMute) {
+  sessions->sessions[kNetworkB].microphone = {};
+  EXPECT_FALSE(can_transmit_on(*engine, *sessions, kNetworkA));
+  engine->input_alive = true;
+  EXPECT_TRUE(can_transmit_on(*engine, *sessions, kNetworkA));
+  EXPECT_FALSE(can_transmit_on(*engine, *sessions, kNetworkB));
+  EXPECT_FALSE(can_transmit_on(*engine, *sessions, Uuid{{9}}));
+  engine->set_microphone_muted(true);
+  EXPECT_FALSE(can_transmit_on(*engine, *sessions, kNetworkA));
+}
+
+TEST_F(EngineCaptureTest, PumpEndsAtTheFirstFrameOnceTheEngineIsGone) {
+  engine.reset();
+  push_frames(1);
+  threads.pump.join();
+}
+
+}  // namespace
+}  // namespace nubrel::audio

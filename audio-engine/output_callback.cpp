@@ -1,0 +1,107 @@
+#include "audio-engine/output_callback.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nubrel::audio {
+
+std::int16_t to_i16(float x) {
+  if (std::isnan(x)) return 0;
+  return std::int16_t(std::trunc(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
+}
+
+std::uint16_t to_u16(float x) { return std::uint16_t(std::uint16_t(to_i16(x)) ^ 0x8000u); }
+
+std::int32_t to_i32(float x) {
+  if (std::isnan(x)) return 0;
+  double scaled = double(x) * 2147483648.0;
+  if (scaled >= 2147483647.0) return 2147483647;
+  if (scaled <= -2147483648.0) return -2147483647 - 1;
+  return std::int32_t(scaled);
+}
+
+std::uint32_t to_u32(float x) { return std::uint32_t(to_i32(x)) ^ 0x80000000u; }
+
+namespace {
+
+template <class T> T silence();
+template <> std::int16_t silence() { return 0; }
+template <> std::uint16_t silence() { return 32768; }
+template <> std::int32_t silence() { return 0; }
+template <> std::uint32_t silence() { return 2147483648u; }
+template <> float silence() { return 0.0f; }
+template <> double silence() { return 0.0; }
+
+template <class T> T convert(float x);
+template <> std::int16_t convert(float x) { return to_i16(x); }
+template <> std::uint16_t convert(float x) { return to_u16(x); }
+template <> std::int32_t convert(float x) { return to_i32(x); }
+template <> std::uint32_t convert(float x) { return to_u32(x); }
+template <> float convert(float x) { return x; }
+template <> double convert(float x) { return double(x); }
+
+}  // namespace
+
+OutputRenderer::OutputRenderer(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels, std::uint32_t rate)
+    : mixer_(std::move(mixer)), channels_(channels), step_(48000.0 / double(rate)) {}
+
+void OutputRenderer::render(sound::OutputSamples samples) {
+  switch (samples.format) {
+    case sound::SampleFormat::i16: return render_as(samples.as<std::int16_t>());
+    case sound::SampleFormat::u16: return render_as(samples.as<std::uint16_t>());
+    case sound::SampleFormat::i32: return render_as(samples.as<std::int32_t>());
+    case sound::SampleFormat::u32: return render_as(samples.as<std::uint32_t>());
+    case sound::SampleFormat::f32: return render_as(samples.as<float>());
+    case sound::SampleFormat::f64: return render_as(samples.as<double>());
+    default: return;
+  }
+}
+
+bool OutputRenderer::ensure_frames(std::size_t count) {
+  while (size_ < count) {
+    if (size_ + kBlockFrames > kHistoryFrames) return false;
+    mixer_->mixer.render_mixer(block_);
+    for (std::size_t frame = 0; frame < kBlockFrames; ++frame) {
+      std::size_t slot = (head_ + size_ + frame) % kHistoryFrames;
+      history_[2 * slot] = block_[2 * frame];
+      history_[2 * slot + 1] = block_[2 * frame + 1];
+    }
+    size_ += kBlockFrames;
+  }
+  return true;
+}
+
+template <class T>
+void OutputRenderer::render_as(std::span<T> out) {
+  std::fill(out.begin(), out.end(), silence<T>());
+  std::unique_lock lock(mixer_->lock, std::try_to_lock);
+  if (!lock.owns_lock() || channels_ == 0) return;
+
+  std::size_t frames = out.size() / channels_;
+  for (std::size_t frame = 0; frame < frames; ++frame) {
+    auto i = std::size_t(std::floor(position_));
+    if (!ensure_frames(i + 2)) return;
+    double fraction = position_ - double(i);
+    std::size_t a = (head_ + i) % kHistoryFrames, b = (head_ + i + 1) % kHistoryFrames;
+    float left = float(history_[2 * a] + (history_[2 * b] - history_[2 * a]) * fraction);
+    float right = float(history_[2 * a + 1] + (history_[2 * b + 1] - history_[2 * a + 1]) * fraction);
+
+    position_ += step_;
+    auto consumed = std::min(size_ - 1, std::size_t(std::floor(position_)));
+    head_ = (head_ + consumed) % kHistoryFrames;
+    size_ -= consumed;
+    position_ -= double(consumed);
+
+    T* device_frame = out.data() + frame * channels_;
+    device_frame[0] = convert<T>(left);
+    if (channels_ >= 2) device_frame[1] = convert<T>(right);
+  }
+}
+
+sound::OutputCallback make_output_callback(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels,
+                                           std::uint32_t rate) {
+  auto renderer = std::make_shared<OutputRenderer>(std::move(mixer), channels, rate);
+  return [renderer](sound::OutputSamples samples) { renderer->render(samples); };
+}
+
+}  // namespace nubrel::audio

@@ -1,0 +1,54 @@
+// The output stream's data callback: pulls 10 ms blocks from the mixer and resamples them to the
+// device's rate, channel count and sample format.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "audio-engine/mixer.h"
+#include "platform/sound/sound_system.h"
+
+namespace nubrel::audio {
+
+// The engine's mixer and the lock that guards it.
+struct GuardedMixer {
+  std::mutex lock;
+  Mixer mixer;
+};
+
+// One device sample for a mixed value, per format.
+std::int16_t to_i16(float x);
+std::uint16_t to_u16(float x);
+std::int32_t to_i32(float x);
+std::uint32_t to_u32(float x);
+
+class OutputRenderer {
+ public:
+  OutputRenderer(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels, std::uint32_t rate);
+  // Real-time safe. Silence for the whole buffer when the mixer lock is busy.
+  void render(sound::OutputSamples samples);
+
+ private:
+  template <class T>
+  void render_as(std::span<T> out);
+  bool ensure_frames(std::size_t count);
+
+  // Stereo frames at 48 kHz, rendered but not yet played. Bounded: at most one block plus the
+  // frames a single device frame steps over.
+  static constexpr std::size_t kHistoryFrames = 2048;
+  std::shared_ptr<GuardedMixer> mixer_;
+  std::uint16_t channels_;
+  double step_;
+  double position_ = 0;
+  std::array<float, 2 * kHistoryFrames> history_{};
+  std::size_t head_ = 0;
+  std::size_t size_ = 0;
+  std::array<float, kBlockFloats> block_{};
+};
+
+sound::OutputCallback make_output_callback(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels,
+                                           std::uint32_t rate);
+
+}  // namespace nubrel::audio

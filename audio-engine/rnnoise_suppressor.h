@@ -1,0 +1,23 @@
+// RNNoise, loaded at run time from the shared library provisioned by the bootstrap.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "audio-engine/noise_suppressor.h"
+#include "base/result.h"
+
+namespace nubrel::audio {
+
+// The library's path: $NUBREL_RNNOISE_LIBRARY when set, else the path fixed at build time.
+std::string rnnoise_library_path();
+
+// Fails with "noise_suppressor_unavailable" when the library cannot be loaded or lacks the
+// functions; the library stays loaded for as long as a suppressor made from it lives.
+Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::string& path);
+
+// The capture task's denoiser, or null (no suppression, voice probability 0) with one line on
+// standard error when RNNoise cannot be loaded.
+std::unique_ptr<NoiseSuppressor> create_capture_denoiser();
+
+}  // namespace nubrel::audio

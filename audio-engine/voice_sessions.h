@@ -1,0 +1,35 @@
+// The engine's record of each network's connected voice room and its microphone, keyed by the
+// network's UUID. The voice session inserts and removes entries; the capture side reads them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "audio-engine/audio_engine.h"
+#include "base/uuid.h"
+#include "platform/livekit/room_client.h"
+
+namespace nubrel::audio {
+
+// Both present exactly when the network granted transmit and the microphone was published.
+struct MicrophonePublication {
+  std::shared_ptr<livekit::AudioSource> source;
+  std::shared_ptr<livekit::LocalAudioTrack> track;
+};
+
+struct VoiceSession {
+  MicrophonePublication microphone;
+  std::shared_ptr<livekit::Room> room;
+};
+
+struct GuardedSessions {
+  std::mutex lock;
+  std::map<Uuid, VoiceSession> sessions;
+};
+
+// Whether push-to-talk may transmit on the network: its room published a microphone, the input
+// stream runs and the microphone is not muted.
+bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network);
+
+}  // namespace nubrel::audio

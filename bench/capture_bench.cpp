@@ -1,0 +1,78 @@
+// One 10 ms frame through the whole capture chain: level, suppression, gain, voice detection,
+// transmit decision and the hand-over to the room's source. `core_pct` is the share of one core
+// that keeping up with the microphone takes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "audio-engine/capture_pump.h"
+#include "audio-engine/rnnoise_suppressor.h"
+#include "audio-engine/testing/fake_capture_engine.h"
+#include "audio-engine/testing/test_signals.h"
+
+namespace nubrel::audio {
+namespace {
+
+constexpr std::size_t kInputFrames = 100;
+
+void capture_chain(benchmark::State& state, bool noise_suppression) {
+  std::unique_ptr<NoiseSuppressor> suppressor;
+  if (noise_suppression) {
+    auto loaded = create_rnnoise_suppressor(rnnoise_library_path());
+    if (!loaded.ok()) {
+      state.SkipWithError("RNNoise is not available");
+      return;
+    }
+    suppressor = std::move(loaded).value();
+  }
+  const std::size_t samples = kInputFrames * kCaptureFrameSamples;
+  const std::vector<float> input = testing::mixed(testing::vowel_tone(samples, 8000, 0.25),
+                                                  testing::white_noise(samples, 300, 1));
+  std::vector<CaptureFrame> frames(kInputFrames);
+  for (std::size_t i = 0; i < samples; ++i) {
+    frames[i / kCaptureFrameSamples][i % kCaptureFrameSamples] =
+        static_cast<std::int16_t>(input[i]);
+  }
+
+  const Uuid network{{1}};
+  testing::FakeCaptureEngine engine;
+  engine.settings.noise_suppression = noise_suppression;
+  engine.voice_activation = TransmitTarget::to(network);
+  std::vector<CaptureFrame>& sent = engine.sessions[network].source->frames;
+  sent.reserve(kInputFrames);
+  engine.published.reserve(kInputFrames);
+  CapturePump pump(std::move(suppressor));
+
+  std::size_t next = 0;
+  CaptureFrame frame;
+  std::chrono::duration<double> busy{0};
+  for (auto _ : state) {
+    frame = frames[next];
+    const auto start = std::chrono::steady_clock::now();
+    pump.on_frame(engine, frame);
+    busy += std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(frame);
+    if (++next == kInputFrames) {
+      next = 0;
+      sent.clear();
+      engine.published.clear();
+    }
+  }
+  // Each frame is 10 ms of audio: percent = seconds per frame / 0.01 s x 100.
+  state.counters["core_pct"] =
+      benchmark::Counter(busy.count() * 1e4, benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK_CAPTURE(capture_chain, with_noise_suppression, true)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK_CAPTURE(capture_chain, without_noise_suppression, false)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->DisplayAggregatesOnly(true);
+
+}  // namespace
+}  // namespace nubrel::audio
+
+BENCHMARK_MAIN();

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/livekit/stats_entries.h"
+#include "stats.pb.h"
+
+namespace nubrel::livekit::detail {
+
+StatsEntry stats_entry_from_proto(const ::livekit::proto::RtcStats& stats);
+
+}  // namespace nubrel::livekit::detail

@@ -1,0 +1,92 @@
+#include <cstdio>
+
+#include "platform/livekit/detail/ffi_call.h"
+#include "platform/livekit/detail/ffi_objects.h"
+#include "platform/livekit/redact.h"
+#include "platform/livekit/room_url.h"
+
+namespace nubrel::livekit {
+
+std::string_view connection_state_name(ConnectionState state) {
+  switch (state) {
+    case ConnectionState::connected: return "Connected";
+    case ConnectionState::reconnecting: return "Reconnecting";
+    case ConnectionState::disconnected: break;
+  }
+  return "Disconnected";
+}
+
+namespace detail {
+namespace {
+
+class FfiRoomClient final : public RoomClient {
+ public:
+  FfiRoomClient(FfiLibrary& library, Executor executor) : library_(library), executor_(std::move(executor)) {}
+
+  Task<Result<std::shared_ptr<Room>>> connect(std::string url, std::string token,
+                                              RoomOptions options) override {
+    if (auto allowed = check_room_url(url); !allowed.ok()) co_return allowed.error();
+    proto::FfiRequest request;
+    auto* connect = request.mutable_connect();
+    connect->set_url(std::move(url));
+    connect->set_token(std::move(token));
+    connect->mutable_options()->set_auto_subscribe(options.auto_subscribe);
+    auto done = co_await call(library_, std::move(request), executor_);
+    if (!done.ok()) co_return done.error() == "cancelled" ? done.error() : error("room_connect_failed");
+    auto& callback = *(*done)->event().mutable_connect();
+    if (!callback.has_result()) {
+      std::fprintf(stderr, "livekit: connecting failed: %s\n", redact_secrets(callback.error()).c_str());
+      co_return error("room_connect_failed");
+    }
+    auto room = std::make_shared<FfiRoom>(library_, executor_, *callback.mutable_result());
+    room->start();
+    co_return std::shared_ptr<Room>(std::move(room));
+  }
+
+  Result<std::shared_ptr<AudioSource>> create_audio_source(AudioSourceOptions options) override {
+    if (options.sample_rate <= 0 || options.channels <= 0 || options.queue_ms < 0)
+      return error("audio_source_failed");
+    proto::FfiRequest request;
+    auto* source = request.mutable_new_audio_source();
+    source->set_type(proto::AUDIO_SOURCE_NATIVE);
+    source->set_sample_rate(options.sample_rate);
+    source->set_num_channels(options.channels);
+    source->set_queue_size_ms(options.queue_ms);
+    source->mutable_options()->set_echo_cancellation(options.echo_cancellation);
+    source->mutable_options()->set_noise_suppression(options.noise_suppression);
+    source->mutable_options()->set_auto_gain_control(options.auto_gain_control);
+    NUBREL_TRY(auto response, library_.request(request));
+    if (!response.has_new_audio_source()) return error("audio_source_failed");
+    return std::shared_ptr<AudioSource>(std::make_shared<FfiAudioSource>(
+        library_, executor_, take_handle(*response.mutable_new_audio_source()->mutable_source()->mutable_handle()),
+        options));
+  }
+
+  Result<std::shared_ptr<LocalAudioTrack>> create_audio_track(std::string name,
+                                                              std::shared_ptr<AudioSource> source) override {
+    auto* native = dynamic_cast<FfiAudioSource*>(source.get());
+    if (!native) return error("audio_track_failed");
+    proto::FfiRequest request;
+    request.mutable_create_audio_track()->set_name(name);
+    request.mutable_create_audio_track()->set_source_handle(native->handle());
+    NUBREL_TRY(auto response, library_.request(request));
+    if (!response.has_create_audio_track()) return error("audio_track_failed");
+    return std::shared_ptr<LocalAudioTrack>(std::make_shared<FfiLocalAudioTrack>(
+        library_, take_handle(*response.mutable_create_audio_track()->mutable_track()->mutable_handle()),
+        std::move(name), std::move(source)));
+  }
+
+ private:
+  FfiLibrary& library_;
+  Executor executor_;
+};
+
+}  // namespace
+}  // namespace detail
+
+Result<std::shared_ptr<RoomClient>> make_livekit_room_client(Executor executor) {
+  NUBREL_TRY(auto* library, detail::FfiLibrary::instance());
+  return std::shared_ptr<RoomClient>(std::make_shared<detail::FfiRoomClient>(*library, std::move(executor)));
+}
+
+}  // namespace nubrel::livekit

@@ -1,0 +1,28 @@
+// The local livekit-server that scripts/services.d starts for the tests: its URL and keys come
+// from NUBREL_LIVEKIT_URL, NUBREL_LIVEKIT_KEY and NUBREL_LIVEKIT_SECRET.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace nubrel::livekit::testing {
+
+struct LivekitServer {
+  std::string url;
+  std::string key;
+  std::string secret;
+
+  static std::optional<LivekitServer> from_environment();
+
+  std::string join_token(std::string_view identity, std::string_view room, std::string_view name = {}) const;
+  // Removes a participant through the server's room service, as an operator would.
+  Status remove_participant(std::string_view room, std::string_view identity) const;
+};
+
+// A room name no other test run uses.
+std::string unique_room_name(std::string_view prefix);
+
+}  // namespace nubrel::livekit::testing

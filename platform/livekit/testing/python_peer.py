@@ -1,0 +1,88 @@
+"""A peer written with LiveKit's own Python SDK, for the interoperability tests.
+
+    python_peer.py tone FREQUENCY SECONDS     publishes a sine tone for SECONDS
+    python_peer.py listen FREQUENCY SECONDS   hears the first remote audio track for SECONDS of
+                                              sound and prints the prominence of FREQUENCY
+
+The room URL and token come from NUBREL_PEER_URL and NUBREL_PEER_TOKEN. Every line printed is
+one JSON object.
+"""
+import asyncio
+import json
+import os
+import sys
+
+import numpy as np
+from livekit import rtc
+
+RATE = 48000
+FRAME = 480
+OTHER_FREQUENCIES = (150, 270, 1000, 1150, 1900, 2500, 3100, 4200)
+
+
+def say(**values):
+    print(json.dumps(values), flush=True)
+
+
+def goertzel_power(samples, frequency):
+    coefficient = 2 * np.cos(2 * np.pi * frequency / RATE)
+    previous = before = 0.0
+    for sample in samples.astype(np.float64):
+        previous, before = sample + coefficient * previous - before, previous
+    return previous * previous + before * before - coefficient * previous * before
+
+
+def prominence(samples, frequency):
+    others = np.mean([goertzel_power(samples, f) for f in OTHER_FREQUENCIES])
+    return goertzel_power(samples, frequency) / max(others, 1e-9)
+
+
+async def tone(room, frequency, seconds):
+    source = rtc.AudioSource(RATE, 1)
+    track = rtc.LocalAudioTrack.create_audio_track("python-tone", source)
+    options = rtc.TrackPublishOptions(source=rtc.TrackSource.SOURCE_MICROPHONE)
+    await room.local_participant.publish_track(track, options)
+    say(published=True)
+    for index in range(int(seconds * RATE / FRAME)):
+        t = (np.arange(FRAME) + index * FRAME) / RATE
+        data = (8000 * np.sin(2 * np.pi * frequency * t)).astype(np.int16)
+        await source.capture_frame(rtc.AudioFrame(data.tobytes(), RATE, 1, FRAME))
+
+
+async def listen(room, frequency, seconds):
+    subscribed = asyncio.get_running_loop().create_future()
+
+    @room.on("track_subscribed")
+    def on_track(track, publication, participant):
+        if track.kind == rtc.TrackKind.KIND_AUDIO and not subscribed.done():
+            subscribed.set_result(track)
+
+    for participant in room.remote_participants.values():
+        for publication in participant.track_publications.values():
+            if publication.track and publication.kind == rtc.TrackKind.KIND_AUDIO and not subscribed.done():
+                subscribed.set_result(publication.track)
+    say(joined=True)
+    track = await subscribed
+    heard = []
+    async for event in rtc.AudioStream(track, sample_rate=RATE, num_channels=1):
+        samples = np.frombuffer(event.frame.data, dtype=np.int16)
+        if heard or np.max(np.abs(samples.astype(np.int32))) > 500:
+            heard.append(samples)
+        if len(heard) * FRAME >= seconds * RATE:
+            break
+    audio = np.concatenate(heard)
+    say(prominence=float(prominence(audio, frequency)), peak=int(np.max(np.abs(audio.astype(np.int32)))))
+
+
+async def main():
+    mode, frequency, seconds = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
+    room = rtc.Room()
+    await room.connect(os.environ["NUBREL_PEER_URL"], os.environ["NUBREL_PEER_TOKEN"])
+    try:
+        await (tone if mode == "tone" else listen)(room, frequency, seconds)
+    finally:
+        await room.disconnect()
+
+
+if __name__ == "__main__":
+    asyncio.run(main())

@@ -1,0 +1,52 @@
+// A fixture for the tests against the local livekit-server: a thread pool for the clients and
+// helpers to join a room and to keep a tone flowing into a source.
+#pragma once
+
+#include <atomic>
+
+#include <boost/asio/thread_pool.hpp>
+#include <gtest/gtest.h>
+
+#include "platform/livekit/room_client.h"
+#include "platform/livekit/testing/livekit_server.h"
+
+namespace nubrel::livekit::testing {
+
+class RoomFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  template <class T>
+  T run(Task<T> task);
+
+  std::shared_ptr<RoomClient> make_client();
+  std::shared_ptr<Room> join(RoomClient& client, const std::string& identity, const std::string& room);
+
+  struct Microphone {
+    std::shared_ptr<AudioSource> source;
+    std::shared_ptr<LocalAudioTrack> track;
+    LocalPublication publication;
+  };
+  Microphone publish_microphone(RoomClient& client, Room& room, const std::string& name);
+
+  // Feeds a sine tone into `source` in 10 ms frames until the fixture ends.
+  void play_tone(std::shared_ptr<AudioSource> source, double frequency);
+
+  LivekitServer server;
+  std::string room_name;
+  boost::asio::thread_pool pool{2};
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> tones_running_{0};
+};
+
+}  // namespace nubrel::livekit::testing
+
+#include "platform/livekit/testing/run_task.h"
+
+template <class T>
+T nubrel::livekit::testing::RoomFixture::run(Task<T> task) {
+  return run_blocking(pool.get_executor(), std::move(task));
+}

@@ -1,0 +1,115 @@
+#include "service/login.h"
+
+#include <boost/url/parse.hpp>
+
+#include <iostream>
+
+#include "base/runtime.h"
+#include "base/timeout.h"
+#include "service/api_request.h"
+#include "service/pkce.h"
+#include "service/session_store.h"
+
+namespace nubrel {
+namespace {
+
+bool is_success(unsigned status) { return status >= 200 && status <= 299; }
+
+HttpRequest sign_in_request(const ServiceState& state, std::string_view path, const Json& body) {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = state.api_base_url + std::string(path);
+  request.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return request;
+}
+
+}  // namespace
+
+bool is_browser_url(std::string_view url) {
+  auto parsed = boost::urls::parse_absolute_uri(url);
+  return parsed && parsed->scheme() == "https" && !parsed->encoded_host().empty() &&
+         !parsed->has_userinfo();
+}
+
+Status open_system_browser(ServiceState& state, const std::string& url) {
+  Status opened = state.hooks.open_url ? state.hooks.open_url(url) : Status(error("no URL opener"));
+  if (opened.ok()) return {};
+  std::cerr << "Failed to launch system browser: " << opened.error().text() << '\n';
+  return error("browser_unavailable");
+}
+
+boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
+  const Pkce pkce = make_pkce();
+
+  const HttpRequest start = sign_in_request(
+      state, "/api/v1/auth/discord/start", Json{{"client", "desktop"}, {"challenge", pkce.challenge}});
+  const WantBody when_accepted = [](unsigned status) { return is_success(status); };
+  auto started = co_await state.http.send(start, when_accepted);
+  if (!started.ok()) co_return error("api_unavailable");
+  if (!is_success(started->status)) co_return error("auth_unavailable");
+  if (!started->body) co_return error("invalid_response");
+  auto answer = parse_json_text(*started->body);
+  if (!answer.ok() || !answer->is_object()) co_return error("invalid_response");
+  const auto authorize_url = answer->find("authorize_url");
+  if (authorize_url == answer->end() || !authorize_url->is_string()) co_return error("invalid_response");
+  const std::string url = authorize_url->get<std::string>();
+  if (!is_browser_url(url)) co_return error("invalid_response");
+  const Json sign_in_state = answer->value("state", Json(nullptr));
+
+  NUBREL_CO_TRY_STATUS(open_system_browser(state, url));
+
+  const HttpRequest exchange = sign_in_request(
+      state, "/api/v1/auth/exchange", Json{{"state", sign_in_state}, {"verifier", pkce.verifier}});
+  const WantBody when_done = [](unsigned status) { return status != 202 && is_success(status); };
+  std::optional<Session> session;
+  for (std::uint32_t attempts = 0; !session;) {
+    if (attempts == state.timing.login_poll_attempts) co_return error("auth_timeout");
+    ++attempts;
+    co_await sleep_for(state.timing.login_poll_period);
+    auto polled = co_await state.http.send(exchange, when_done);
+    if (!polled.ok()) co_return error("api_unavailable");
+    if (polled->status == 202) continue;
+    if (!is_success(polled->status)) co_return error("auth_failed");
+    if (!polled->body) co_return error("invalid_response");
+    auto read = read_session(*polled->body);
+    if (!read.ok()) co_return error("invalid_response");
+    session = std::move(read).value();
+  }
+
+  auto auth = co_await state.auth_lock.lock();
+  auto store = [store = &state.store, written = &*session] { return session_store(*store, *written); };
+  NUBREL_CO_TRY_STATUS(co_await run_blocking(state.blocking, store));
+  {
+    auto held = co_await state.session.lock();
+    ++state.session_generation;
+    *held = std::move(session);
+  }
+  co_return Json(nullptr);
+}
+
+boost::asio::awaitable<Result<Json>> logout(ServiceState& state) {
+  if (state.hooks.disconnect_voice) co_await state.hooks.disconnect_voice();
+  // A failed hide is reported, but the member asked to sign out: the sign-out still completes.
+  const Status hidden = state.hooks.hide_overlay();
+
+  (void)co_await api_request(state, "POST", "/api/v1/auth/logout", Json::object());
+
+  auto auth = co_await state.auth_lock.lock();
+  {
+    auto held = co_await state.session.lock();
+    ++state.session_generation;
+    held->reset();
+  }
+  state.hooks.clear_voice_permissions();
+
+  auto remove = [store = &state.store]() -> Status {
+    NUBREL_TRY_STATUS(secure_storage_entry(*store));
+    delete_stored_session(*store);
+    return {};
+  };
+  NUBREL_CO_TRY_STATUS(co_await run_blocking(state.blocking, remove));
+  if (!hidden.ok()) co_return error("overlay_unavailable");
+  co_return Json(nullptr);
+}
+
+}  // namespace nubrel

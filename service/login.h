@@ -1,0 +1,29 @@
+// Signing in with Discord through the service (the browser does the sign-in, the client polls
+// for its end) and signing out.
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+
+#include <string>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "service/service_state.h"
+
+namespace nubrel {
+
+// JSON null once signed in; or "api_unavailable", "auth_unavailable", "invalid_response",
+// "browser_unavailable", "auth_timeout", "auth_failed", "secure_storage_unavailable".
+boost::asio::awaitable<Result<Json>> login(ServiceState& state);
+
+// JSON null; or "secure_storage_unavailable", or "overlay_unavailable" once the sign-out is
+// otherwise complete.
+boost::asio::awaitable<Result<Json>> logout(ServiceState& state);
+
+// "browser_unavailable" after telling standard error why.
+Status open_system_browser(ServiceState& state, const std::string& url);
+
+// Only an absolute https URL with a host is handed to the browser.
+bool is_browser_url(std::string_view url);
+
+}  // namespace nubrel

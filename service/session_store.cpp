@@ -1,0 +1,30 @@
+#include "service/session_store.h"
+
+namespace nubrel {
+
+const CredentialKey kSessionEntry{"com.nubrel.app", "discord-session"};
+
+Status secure_storage_entry(CredentialStore& store) {
+  if (!store.open().ok()) return error("secure_storage_unavailable");
+  return {};
+}
+
+Status session_store(CredentialStore& store, const Session& session) {
+  NUBREL_TRY_STATUS(secure_storage_entry(store));
+  if (!store.write(kSessionEntry, session_json(session)).ok()) {
+    return error("secure_storage_unavailable");
+  }
+  return {};
+}
+
+std::optional<Session> read_stored_session(CredentialStore& store) {
+  auto text = store.read(kSessionEntry);
+  if (!text.ok()) return std::nullopt;
+  auto session = read_session(*text);
+  if (!session.ok()) return std::nullopt;
+  return std::move(session).value();
+}
+
+void delete_stored_session(CredentialStore& store) { (void)store.remove(kSessionEntry); }
+
+}  // namespace nubrel

@@ -1,0 +1,70 @@
+// What the preference commands reach of the shared state and of the subsystems around them.
+// The set-up builds the real ones; tests use recording fakes.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/event_sink.h"
+#include "base/guarded.h"
+#include "base/result.h"
+#include "base/uuid.h"
+#include "settings/audio_settings.h"
+#include "settings/diagnostics_records.h"
+#include "settings/preferences.h"
+
+namespace nubrel {
+
+class PreferenceAudioEngine {
+ public:
+  virtual ~PreferenceAudioEngine() = default;
+  virtual void set_voice_activation_network(std::optional<Uuid> network) = 0;
+  virtual void set_ptt_target(std::optional<Uuid> network) = 0;
+  virtual void set_tx_attenuation(bool enabled, float level_db) = 0;
+  virtual void apply_participant_volumes(std::map<std::string, float> volumes) = 0;
+  virtual void apply_participant_volume(const std::string& participant, float gain) = 0;
+  virtual void set_capture_settings(const Dsp& dsp) = 0;
+  virtual void play_network_change_cue() = 0;
+};
+
+class PttLatchReset {
+ public:
+  virtual ~PttLatchReset() = default;
+  // Takes the latch's own lock.
+  virtual void clear_ptt_latch() = 0;
+};
+
+class RadioBroadcastGain {
+ public:
+  virtual ~RadioBroadcastGain() = default;
+  virtual void set_broadcast_gain(float gain) = 0;
+};
+
+class OrganizationRefresh {
+ public:
+  virtual ~OrganizationRefresh() = default;
+  // Waits for the refresh; fails with its code.
+  virtual Status refresh_organizations() = 0;
+};
+
+class InputDeviceList {
+ public:
+  virtual ~InputDeviceList() = default;
+  virtual std::vector<InputDevice> list_input_devices() = 0;
+};
+
+// The members of the shared state the commands use, each behind its own lock.
+struct PreferenceServices {
+  Guarded<Preferences>& prefs;
+  Guarded<std::string>& user_name;
+  PttLatchReset& ptt_latch;
+  PreferenceAudioEngine& audio_engine;
+  RadioBroadcastGain& radio;
+  OrganizationRefresh& organizations;
+  InputDeviceList& input_devices;
+  EventSink& events;
+};
+
+}  // namespace nubrel

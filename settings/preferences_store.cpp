@@ -1,0 +1,181 @@
+#include "settings/preferences_store.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "base/app_folder.h"
+#include "base/atomic_file.h"
+
+namespace nubrel {
+
+namespace {
+
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(content).str();
+}
+
+struct Candidate {
+  Preferences preferences;
+  bool from_backup = false;
+};
+
+std::optional<Candidate> first_valid_in(const std::filesystem::path& folder) {
+  bool from_backup = false;
+  for (const char* name : {kPreferencesFile, kPreferencesBackupFile}) {
+    if (auto bytes = read_whole_file(folder / name)) {
+      if (auto preferences = parse_preferences_text(*bytes))
+        return Candidate{std::move(*preferences), from_backup};
+    }
+    from_backup = true;
+  }
+  return std::nullopt;
+}
+
+std::mutex save_lock;
+std::atomic<std::uint64_t> save_counter{0};
+
+std::filesystem::path temporary_path(const std::filesystem::path& folder, std::string_view stem,
+                                     std::uint64_t counter) {
+  return folder / (std::string(stem) + "." + std::to_string(::getpid()) + "." +
+                   std::to_string(counter) + ".tmp");
+}
+
+// Side copies (backup, unreadable keepsake) never fail a save; a failed one removes its
+// temporary file.
+void replace_quietly(const std::filesystem::path& target, const std::filesystem::path& temporary,
+                     std::string_view content) {
+  static_cast<void>(write_file_atomically(target, temporary, content));
+}
+
+Status save_to_folder(const std::filesystem::path& folder, const Preferences& preferences) {
+  std::error_code created;
+  std::filesystem::create_directories(folder, created);
+  if (created || !std::filesystem::is_directory(folder)) return error("config_unavailable");
+
+  auto main_path = folder / kPreferencesFile;
+  auto backup_path = folder / kPreferencesBackupFile;
+  auto counter = save_counter.fetch_add(1);
+  auto main_temporary = temporary_path(folder, "preferences", counter);
+  auto backup_temporary = temporary_path(folder, "preferences.backup", counter);
+
+  std::string text;
+  text.reserve(128);
+  preferences_to_json_text(preferences, Layout::indented, text);
+
+  Status saved = write_flushed_file(main_temporary, text);
+  if (saved.ok()) {
+    auto current = read_whole_file(main_path);
+    std::optional<std::string> backup_content;
+    if (current && parse_preferences_text(*current)) {
+      backup_content = std::move(current);
+    } else {
+      if (current && !std::filesystem::exists(folder / kPreferencesUnreadableFile)) {
+        replace_quietly(folder / kPreferencesUnreadableFile,
+                        temporary_path(folder, "preferences.unreadable", counter), *current);
+      }
+      auto backup = read_whole_file(backup_path);
+      if (!backup || !parse_preferences_text(*backup)) backup_content = text;
+    }
+    if (backup_content) replace_quietly(backup_path, backup_temporary, *backup_content);
+    saved = replace_file_atomically(main_temporary, main_path);
+  }
+  if (!saved.ok()) {
+    remove_file_quietly(main_temporary);
+    remove_file_quietly(backup_temporary);
+    return error("config_unavailable");
+  }
+  return {};
+}
+
+}  // namespace
+
+LoadedPreferences load_preferences(const std::filesystem::path& app_folder) {
+  auto current = first_valid_in(app_folder);
+  std::optional<Candidate> legacy;
+  auto legacy_folder = legacy_app_data_dir(app_folder);
+  auto find_legacy = [&] {
+    return legacy_folder.empty() ? std::nullopt : first_valid_in(legacy_folder);
+  };
+
+  if (!current) {
+    legacy = find_legacy();
+    if (!legacy) return {default_preferences(), false};
+    legacy->preferences.legacy_config_imported = true;
+    return {std::move(legacy->preferences), true};
+  }
+  if (current->preferences.legacy_config_imported)
+    return {std::move(current->preferences), current->from_backup};
+  legacy = find_legacy();
+  if (!legacy) {
+    current->preferences.legacy_config_imported = true;
+    return {std::move(current->preferences), true};
+  }
+  return {merge_legacy_preferences(current->preferences, legacy->preferences), true};
+}
+
+Preferences merge_legacy_preferences(const Preferences& current, const Preferences& legacy) {
+  Json defaults = preferences_to_json_value(default_preferences());
+  Json merged = preferences_to_json_value(current);
+  Json old = preferences_to_json_value(legacy);
+  bool took_network_settings = false;
+  bool took_overlay_options = false;
+  for (const auto& [key, legacy_value] : old.items()) {
+    if (key == "schema_version" || key == "legacy_config_imported") continue;
+    bool take = merged.contains(key) ? defaults.contains(key) && defaults[key] == merged[key]
+                                     : !defaults.contains(key);
+    if (!take) continue;
+    merged[key] = legacy_value;
+    took_network_settings |= key == "network_settings";
+    took_overlay_options |= key == "overlay_options";
+  }
+  // Gains taken from the legacy record are as calibrated as that record says; keeping the
+  // current flag would divide already calibrated gains once more.
+  if (took_network_settings) merged["voice_level_calibrated"] = old["voice_level_calibrated"];
+  merged["legacy_config_imported"] = true;
+  auto read = preferences_from_json_value(merged);
+  if (read.ok()) {
+    // The overlay's legacy scale is never written, so it does not travel through the values.
+    read->overlay_options.scale =
+        took_overlay_options ? legacy.overlay_options.scale : current.overlay_options.scale;
+    return std::move(*read);
+  }
+  Preferences unmerged = current;
+  unmerged.legacy_config_imported = true;
+  return unmerged;
+}
+
+bool normalize_loaded_preferences(Preferences& preferences) {
+  bool recalibrated = false;
+  if (!preferences.voice_level_calibrated) {
+    for (auto& [key, bus] : preferences.network_settings)
+      bus.gain = std::clamp(bus.gain / 6.0f, 0.0f, 1.0f);
+    preferences.dsp.automatic_gain = true;
+    preferences.voice_level_calibrated = true;
+    recalibrated = true;
+  }
+  migrate_overlay_scale(preferences.overlay_options);
+  preferences.overlay = normalized_overlay_mode(preferences.overlay);
+  for (auto& binding : preferences.bindings) refresh_binding_texts(binding);
+  return recalibrated;
+}
+
+Status write_preferences(const Guarded<Preferences>& prefs) {
+  std::lock_guard saving(save_lock);
+  Preferences preferences = prefs.copy();
+  NUBREL_TRY(auto folder, resolve_app_data_dir());
+  return save_to_folder(folder, preferences);
+}
+
+}  // namespace nubrel
