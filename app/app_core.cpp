@@ -6,6 +6,7 @@
 #include "app/tray.h"
 #include "app/window_state.h"
 #include "base/app_folder.h"
+#include "settings/preferences_store.h"
 
 #ifndef NUBREL_API_URL
 #error "NUBREL_API_URL names the service's base URL at build time"
@@ -34,6 +35,7 @@ Status AppCore::setup(shell::Shell& shell) {
   services_ = std::make_shared<AppServices>();
   services_->blocking = runtime_.blocking_executor();
   services_->spawn = [this](std::string name, Task<void> task) { runtime_.spawn(std::move(name), std::move(task)); };
+  services_->write_preferences = [](Native& native) { return write_preferences(native.prefs); };
   fill_missing_services(*services_);
 
   SetupPorts ports;
@@ -41,8 +43,8 @@ Status AppCore::setup(shell::Shell& shell) {
   ports.deep_links = &deep_links_;
   ports.api_base = NUBREL_API_URL;
   ports.resolve_app_data_dir = resolve_app_data_dir;
-  ports.load_preferences = read_preferences_file;
-  ports.normalize_loaded_preferences = [](Preferences&) { return false; };
+  ports.load_preferences = load_preferences;
+  ports.normalize_loaded_preferences = normalize_loaded_preferences;
   ports.read_stored_session = []() -> Result<std::string> { return error("secure_storage_unavailable"); };
   ports.construct_engine_in_runtime = make_silent_engine;
   ports.make_http_client = [](std::chrono::milliseconds) -> Result<std::shared_ptr<HttpClient>> {

@@ -16,11 +16,11 @@
 
 #include "app/app_handle.h"
 #include "app/engine_port.h"
-#include "app/guarded.h"
 #include "app/records/input_state.h"
 #include "app/records/session.h"
 #include "app/window_geometry.h"
 #include "base/async_lock.h"
+#include "base/guarded.h"
 #include "base/json.h"
 #include "base/uuid.h"
 #include "settings/preferences.h"

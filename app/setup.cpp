@@ -60,7 +60,7 @@ Result<std::shared_ptr<Native>> setup(const SetupPorts& ports, const std::shared
   if (!ports.api_base.starts_with("https://")) return error(kApiBaseNotHttps);
 
   auto stored = read_stored(ports);
-  Preferences prefs = std::move(stored.preferences.record);
+  Preferences prefs = std::move(stored.preferences.preferences);
   bool recalibrated = ports.normalize_loaded_preferences(prefs);
   auto session = read_session(ports);
 

@@ -14,15 +14,11 @@
 #include "app/deep_links.h"
 #include "app/input_threads.h"
 #include "app/native.h"
+#include "settings/preferences_store.h"
 
 namespace nubrel::app {
 
 inline constexpr char kApiBaseNotHttps[] = "NUBREL_API_URL must be HTTPS for a release build";
-
-struct LoadedPreferences {
-  Preferences record;
-  bool changed = false;
-};
 
 // What set-up takes from the subsystems around it, in the order it uses them.
 struct SetupPorts {

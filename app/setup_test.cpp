@@ -169,14 +169,14 @@ TEST(Setup, AnUnreadableSessionMeansSignedOut) {
 
 TEST(Setup, EngineAndRadioTakeThePreferences) {
   SetupFixture fixture;
-  fixture.loaded.record.dsp.tx_attenuation = true;
-  fixture.loaded.record.dsp.tx_attenuation_db = -20;
-  fixture.loaded.record.participant_volumes = {{"p", 0.5f}};
-  fixture.loaded.record.radio_broadcast_volume = 3.5f;
-  fixture.loaded.record.language = "fr";
+  fixture.loaded.preferences.dsp.tx_attenuation = true;
+  fixture.loaded.preferences.dsp.tx_attenuation_db = -20;
+  fixture.loaded.preferences.participant_volumes = {{"p", 0.5f}};
+  fixture.loaded.preferences.radio_broadcast_volume = 3.5f;
+  fixture.loaded.preferences.language = "fr";
   ASSERT_TRUE(fixture.run().ok());
-  EXPECT_EQ(fixture.engine->dsp, fixture.loaded.record.dsp);
-  EXPECT_EQ(fixture.engine->volumes, fixture.loaded.record.participant_volumes);
+  EXPECT_EQ(fixture.engine->dsp, fixture.loaded.preferences.dsp);
+  EXPECT_EQ(fixture.engine->volumes, fixture.loaded.preferences.participant_volumes);
   EXPECT_EQ(fixture.engine->attenuation, (std::pair{true, -20.0f}));
   EXPECT_EQ(fixture.radio_gain, 2.0f);
   EXPECT_EQ(fixture.calls.back(), "create_tray NUBREL show=NUBREL quit=Quitter");

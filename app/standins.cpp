@@ -1,11 +1,5 @@
 #include "app/standins.h"
 
-#include <fstream>
-#include <iterator>
-
-#include "base/app_folder.h"
-#include "base/atomic_file.h"
-
 namespace nubrel::app {
 
 namespace {
@@ -46,23 +40,6 @@ std::shared_ptr<AudioEnginePort> make_silent_engine() { return std::make_shared<
 
 std::shared_ptr<RadioRuntime> make_idle_radio(float) { return std::make_shared<IdleRadio>(); }
 
-LoadedPreferences read_preferences_file(const std::filesystem::path& folder) {
-  std::ifstream in(folder / "preferences.json", std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto record = in ? parse_preferences_text(bytes) : std::nullopt;
-  return {record.value_or(default_preferences()), false};
-}
-
-Status write_preferences_file(Native& native) {
-  NUBREL_TRY(auto folder, resolve_app_data_dir());
-  std::string text;
-  preferences_to_json_text(native.prefs.copy(), Layout::indented, text);
-  std::error_code failed;
-  std::filesystem::create_directories(folder, failed);
-  if (failed) return error("config_unavailable");
-  return write_file_atomically(folder / "preferences.json", folder / "preferences.tmp", text);
-}
-
 void fill_missing_services(AppServices& services) {
   if (!services.refresh_organizations) {
     services.refresh_organizations = [](std::shared_ptr<Native>) -> Task<Status> { co_return error("api_unavailable"); };
@@ -82,7 +59,6 @@ void fill_missing_services(AppServices& services) {
   if (!services.refresh_radio_state) {
     services.refresh_radio_state = [](std::shared_ptr<Native>) -> Task<void> { co_return; };
   }
-  if (!services.write_preferences) services.write_preferences = write_preferences_file;
 }
 
 }  // namespace nubrel::app

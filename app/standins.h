@@ -2,7 +2,6 @@
 // engine without devices, a radio that never plays, no stored session, no service, no updater.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 
 #include "app/app_services.h"
@@ -13,10 +12,6 @@ namespace nubrel::app {
 
 std::shared_ptr<AudioEnginePort> make_silent_engine();
 std::shared_ptr<RadioRuntime> make_idle_radio(float broadcast_gain);
-
-// "preferences.json" as it is, or the defaults; nothing is changed on reading.
-LoadedPreferences read_preferences_file(const std::filesystem::path& folder);
-Status write_preferences_file(Native& native);
 
 // Fills every operation a subsystem has not provided.
 void fill_missing_services(AppServices& services);
