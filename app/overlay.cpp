@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ui/app_config.h"
+
 namespace nubrel::app {
 
 namespace {
@@ -39,24 +41,6 @@ OverlayOptions within_limits(OverlayOptions options) {
 
 }  // namespace
 
-shell::WindowOptions overlay_window_options() {
-  shell::WindowOptions options;
-  options.label = kOverlayWindow;
-  options.url = "index.html?overlay=1";
-  options.title = "NUBREL Overlay";
-  options.width = 380;
-  options.height = 260;
-  options.visible = false;
-  options.focus = false;
-  options.decorations = false;
-  options.transparent = true;  // with the configured window's clear background
-  options.shadow = false;
-  options.always_on_top = true;
-  options.skip_taskbar = true;
-  options.resizable = true;
-  return options;
-}
-
 Status ensure_overlay_window(Native& native, const std::string& mode, bool locked) {
   AppHandle& app = *native.app;
   if (mode == kOverlayHidden) {
@@ -67,7 +51,7 @@ Status ensure_overlay_window(Native& native, const std::string& mode, bool locke
     return {};
   }
   if (!app.has_window(kOverlayWindow)) {
-    if (auto built = app.create_window(overlay_window_options()); !built.ok()) {
+    if (auto built = app.create_window(ui::overlay_window_options()); !built.ok()) {
       return overlay_failure("Unable to create Windows overlay: ", built.error());
     }
   }

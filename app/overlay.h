@@ -19,9 +19,6 @@ inline constexpr double kOverlayMinWidth = 40, kOverlayMaxWidth = 2000;
 inline constexpr double kOverlayMinHeight = 24, kOverlayMaxHeight = 2000;
 inline constexpr double kOverlayMinTextScale = 0.5, kOverlayMaxTextScale = 2.5;
 
-// How the window is built when it has to be built again.
-shell::WindowOptions overlay_window_options();
-
 // "HIDDEN" exactly hides the window; any other text shows it, placed and sized from the stored
 // options, locked or not. Fails with "overlay_unavailable" after one line on standard error.
 Status ensure_overlay_window(Native& native, const std::string& mode, bool locked);

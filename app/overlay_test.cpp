@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/testing/native_fixture.h"
+#include "ui/app_config.h"
 
 namespace nubrel::app {
 namespace {
@@ -81,7 +82,7 @@ TEST(OverlayWindow, AMissingWindowIsBuiltAgainTransparent) {
   EXPECT_TRUE(ensure_overlay_window(*fixture.native, "STANDARD", true).ok());
   EXPECT_EQ(fixture.app->requests().front(), "create_window overlay index.html?overlay=1 true");
   EXPECT_EQ(fixture.app->requests().size(), 8u);
-  auto options = overlay_window_options();
+  auto options = ui::overlay_window_options();
   EXPECT_FALSE(options.visible || options.decorations || options.shadow || options.focus);
   EXPECT_TRUE(options.always_on_top && options.skip_taskbar && options.resizable);
 
