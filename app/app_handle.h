@@ -40,7 +40,7 @@ struct TrayItem {
   std::string label;
 };
 
-struct TraySpec {
+struct TrayMenu {
   std::string tooltip;
   std::vector<TrayItem> items;
 };
@@ -65,7 +65,7 @@ class AppHandle : public EventSink {
   // Logical pixels, with the flags of a configured window.
   virtual Status create_window(const shell::WindowOptions& options) = 0;
   virtual Result<std::vector<MonitorRect>> monitors() = 0;
-  virtual Status create_tray(const TraySpec& spec, std::function<void(std::string_view item)> on_item) = 0;
+  virtual Status create_tray(const TrayMenu& menu, std::function<void(std::string_view item)> on_item) = 0;
   virtual void exit_app(int code) = 0;
 };
 

@@ -69,13 +69,13 @@ TEST(DeepLinks, StartupLinkFocusesOnceAndAMissingWindowIsLeftAlone) {
 
 TEST(Tray, LabelsFollowTheLanguageExactly) {
   for (auto [language, quit] : {std::pair{"fr", "Quitter"}, {"FR", "Quit"}, {"fr-FR", "Quit"}, {"en", "Quit"}}) {
-    auto spec = tray_spec(language);
-    EXPECT_EQ(spec.tooltip, "NUBREL");
-    ASSERT_EQ(spec.items.size(), 2u);
-    EXPECT_EQ(spec.items[0].id, "show");
-    EXPECT_EQ(spec.items[0].label, "NUBREL");
-    EXPECT_EQ(spec.items[1].id, "quit");
-    EXPECT_EQ(spec.items[1].label, quit) << language;
+    auto menu = tray_menu(language);
+    EXPECT_EQ(menu.tooltip, "NUBREL");
+    ASSERT_EQ(menu.items.size(), 2u);
+    EXPECT_EQ(menu.items[0].id, "show");
+    EXPECT_EQ(menu.items[0].label, "NUBREL");
+    EXPECT_EQ(menu.items[1].id, "quit");
+    EXPECT_EQ(menu.items[1].label, quit) << language;
   }
 }
 

@@ -79,7 +79,7 @@ Result<std::shared_ptr<Native>> setup(const SetupPorts& ports, const std::shared
   start_tasks(native, services);
   ports.start_input(ports.input, native);
   start_forwarders(native, services, prefs);
-  NUBREL_TRY_STATUS(ports.app->create_tray(tray_spec(prefs.language), ports.on_tray_item));
+  NUBREL_TRY_STATUS(ports.app->create_tray(tray_menu(prefs.language), ports.on_tray_item));
   return native;
 }
 

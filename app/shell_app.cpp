@@ -78,10 +78,10 @@ Result<std::vector<MonitorRect>> ShellApp::monitors() {
   return rects;
 }
 
-Status ShellApp::create_tray(const TraySpec& spec, std::function<void(std::string_view)> on_item) {
+Status ShellApp::create_tray(const TrayMenu& menu, std::function<void(std::string_view)> on_item) {
   std::vector<tray::MenuItem> items;
-  for (const auto& item : spec.items) items.push_back({item.id, item.label});
-  return tray::create_tray_icon(app_id_, spec.tooltip, items, std::move(on_item));
+  for (const auto& item : menu.items) items.push_back({item.id, item.label});
+  return tray::create_tray_icon(app_id_, menu.tooltip, items, std::move(on_item));
 }
 
 void ShellApp::exit_app(int code) { shell_.exit(code); }

@@ -33,7 +33,7 @@ class ShellApp final : public AppHandle {
   Status set_ignore_cursor_events(std::string_view label, bool ignore) override;
   Status create_window(const shell::WindowOptions& options) override;
   Result<std::vector<MonitorRect>> monitors() override;
-  Status create_tray(const TraySpec& spec, std::function<void(std::string_view)> on_item) override;
+  Status create_tray(const TrayMenu& menu, std::function<void(std::string_view)> on_item) override;
   void exit_app(int code) override;
 
  private:

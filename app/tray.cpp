@@ -2,8 +2,8 @@
 
 namespace nubrel::app {
 
-TraySpec tray_spec(const std::string& language) {
-  return TraySpec{kTrayTooltip, {{"show", "NUBREL"}, {"quit", language == "fr" ? "Quitter" : "Quit"}}};
+TrayMenu tray_menu(const std::string& language) {
+  return TrayMenu{kTrayTooltip, {{"show", "NUBREL"}, {"quit", language == "fr" ? "Quitter" : "Quit"}}};
 }
 
 void on_tray_menu_event(AppHandle& app, std::string_view item) {

@@ -10,7 +10,7 @@ namespace nubrel::app {
 
 inline constexpr char kTrayTooltip[] = "NUBREL";
 
-TraySpec tray_spec(const std::string& language);
+TrayMenu tray_menu(const std::string& language);
 
 void on_tray_menu_event(AppHandle& app, std::string_view item);
 

@@ -74,9 +74,9 @@ class RecordingApp final : public AppHandle {
     return status;
   }
   Result<std::vector<MonitorRect>> monitors() override { return monitors_; }
-  Status create_tray(const TraySpec& spec, std::function<void(std::string_view)> on_item) override {
-    std::string line = "create_tray " + spec.tooltip;
-    for (const auto& item : spec.items) line += " " + item.id + "=" + item.label;
+  Status create_tray(const TrayMenu& menu, std::function<void(std::string_view)> on_item) override {
+    std::string line = "create_tray " + menu.tooltip;
+    for (const auto& item : menu.items) line += " " + item.id + "=" + item.label;
     tray_handler_ = std::move(on_item);
     return record(line);
   }
