@@ -1,115 +1,16 @@
 // The real program under Xvfb with the embedded page, driven by the probe script of test builds.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <regex>
-#include <string>
-#include <thread>
-#include <vector>
 
-extern char** environ;
+#include "app/testing/program.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kStartLimit = 20s;
-
-// One run of the program with its output read line by line.
-class Program {
- public:
-  Program() {
-    int pipe_fds[2];
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // WebKit writes the page's console to standard error when standard output is not a terminal.
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
-    char* argv[] = {const_cast<char*>(NUBREL_PROGRAM), nullptr};
-    if (posix_spawn(&pid_, NUBREL_PROGRAM, &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-    reader_ = std::thread([this, fd = pipe_fds[0]] { read_lines(fd); });
-  }
-
-  ~Program() {
-    stop();
-    if (reader_.joinable()) reader_.join();
-  }
-
-  pid_t pid() const { return pid_; }
-
-  // The first line that contains `needle`, waiting at most `limit`.
-  std::optional<std::string> wait_for(const std::string& needle,
-                                      std::chrono::seconds limit = kStartLimit) {
-    std::unique_lock lock(mutex_);
-    std::optional<std::string> found;
-    arrived_.wait_for(lock, limit, [&] {
-      for (const auto& line : lines_) {
-        if (line.find(needle) != std::string::npos) {
-          found = line;
-          return true;
-        }
-      }
-      return closed_;
-    });
-    return found;
-  }
-
-  // The JSON value a probe line carries: "probe <window> <key> <json>".
-  std::optional<nlohmann::json> probe(const std::string& window, const std::string& key) {
-    std::string prefix = "probe " + window + " " + key + " ";
-    auto line = wait_for(prefix);
-    if (!line) return std::nullopt;
-    return nlohmann::json::parse(line->substr(line->find(prefix) + prefix.size()), nullptr, false);
-  }
-
-  bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  void read_lines(int fd) {
-    std::string pending;
-    char buffer[4096];
-    ssize_t count;
-    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
-      pending.append(buffer, count);
-      std::lock_guard lock(mutex_);
-      for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-        lines_.push_back(pending.substr(0, end));
-      }
-      arrived_.notify_all();
-    }
-    close(fd);
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-    arrived_.notify_all();
-  }
-
-  pid_t pid_ = -1;
-  std::thread reader_;
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::vector<std::string> lines_;
-  bool closed_ = false;
-};
+using nubrel::app::testing::kStartLimit;
+using nubrel::app::testing::Program;
 
 class AppGuiTest : public ::testing::Test {
  protected:

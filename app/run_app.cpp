@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/app_core.h"
 #include "app/context_thread.h"
 #include "app/dispatcher.h"
 #include "app/instance_lock.h"
@@ -48,14 +49,6 @@ shell::ShellConfig shell_config(const ui::AppContext& context) {
   return config;
 }
 
-bool brings_main_forward(const std::vector<std::string>& args) {
-  if (args.size() <= 1) return true;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i].starts_with("nubrel://auth/complete")) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int run_app(int argc, char** argv) {
@@ -71,29 +64,27 @@ int run_app(int argc, char** argv) {
   auto registry = std::make_shared<CommandRegistry>();
   Dispatcher dispatcher(registry, tasks.get_executor());
   shell::Shell shell(shell_config(*context));
+  AppCore core(registry, context->config.identifier, std::vector<std::string>(argv, argv + argc));
 
   shell::ShellCallbacks callbacks;
-  callbacks.setup = [](shell::Shell&) -> Status { return {}; };
+  callbacks.setup = [&core](shell::Shell& running) { return core.setup(running); };
   callbacks.invoke = [&dispatcher](const shell::CommandCall& call) {
     return dispatcher.invoke_handler(call);
   };
-  callbacks.second_instance = [&shell](std::vector<std::string> args, std::string) {
+  callbacks.second_instance = [&shell, &core](std::vector<std::string> args, std::string) {
 #ifdef NUBREL_TEST_HOOKS
     test_hooks::trace("second-instance " + std::to_string(args.size()));
     (void)shell.emit("test-second-instance", nlohmann::json{{"args", args.size()}}.dump());
 #endif
-    if (!brings_main_forward(args)) return;
-    (void)shell.unminimize("main");
-    (void)shell.show("main");
-    (void)shell.focus("main");
+    core.second_instance(args);
   };
-  callbacks.window_event = [&shell](std::string_view label, shell::WindowEvent event) {
-    if (event != shell::WindowEvent::close_requested) return;
-    if (label == "main") {
-      shell.exit(0);
-    } else {
+  callbacks.window_event = [&shell, &core](std::string_view label, shell::WindowEvent event) {
+    // The overlay is only ever hidden, so it can be shown again as it was configured.
+    if (label != "main" && event == shell::WindowEvent::close_requested) {
       (void)shell.hide(label);
+      return;
     }
+    core.window_event(label, event);
   };
   auto status = shell.run(argc, argv, std::move(callbacks));
   tasks.stop();

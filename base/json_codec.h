@@ -76,6 +76,7 @@ namespace detail {
 
 template <class Int>
 constexpr std::string_view integer_type_name() {
+  if constexpr (std::is_same_v<Int, std::uint8_t>) return "u8";
   if constexpr (std::is_same_v<Int, std::uint16_t>) return "u16";
   if constexpr (std::is_same_v<Int, std::uint32_t>) return "u32";
   if constexpr (std::is_same_v<Int, std::uint64_t>) return "u64";

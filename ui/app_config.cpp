@@ -9,6 +9,23 @@ std::string origin_of(std::string_view url) {
   return std::string(url.substr(0, path));
 }
 
+shell::WindowOptions overlay_window_options() {
+  shell::WindowOptions overlay;
+  overlay.label = "overlay";
+  overlay.url = "index.html?overlay=1";
+  overlay.title = "NUBREL Overlay";
+  overlay.width = 380;
+  overlay.height = 260;
+  overlay.visible = false;
+  overlay.focus = false;
+  overlay.decorations = false;
+  overlay.transparent = true;
+  overlay.shadow = false;
+  overlay.always_on_top = true;
+  overlay.skip_taskbar = true;
+  return overlay;
+}
+
 AppConfig app_config(std::string_view api_base_url, std::string_view update_pubkey, bool devtools) {
   AppConfig config;
   config.product_name = "NUBREL";
@@ -25,20 +42,7 @@ AppConfig app_config(std::string_view api_base_url, std::string_view update_pubk
   main.min_height = 540;
   main.decorations = false;
 
-  shell::WindowOptions overlay;
-  overlay.label = "overlay";
-  overlay.url = "index.html?overlay=1";
-  overlay.title = "NUBREL Overlay";
-  overlay.width = 380;
-  overlay.height = 260;
-  overlay.visible = false;
-  overlay.focus = false;
-  overlay.decorations = false;
-  overlay.transparent = true;
-  overlay.shadow = false;
-  overlay.always_on_top = true;
-  overlay.skip_taskbar = true;
-  config.windows = {main, overlay};
+  config.windows = {main, overlay_window_options()};
 
   // The page talks to the native side through the bridge only, so no ipc sources; images come
   // from the page itself, data URLs, the avatar host and the service (organisation logos).

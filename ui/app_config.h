@@ -34,6 +34,9 @@ struct AppConfig {
 // scheme://host[:port] of an absolute URL, without path, query or fragment.
 std::string origin_of(std::string_view url);
 
+// The overlay window as configured; also what it is built from again when it is gone.
+shell::WindowOptions overlay_window_options();
+
 // `api_base_url` and `update_pubkey` are build settings.
 AppConfig app_config(std::string_view api_base_url, std::string_view update_pubkey, bool devtools);
 

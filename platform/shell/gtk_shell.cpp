@@ -307,6 +307,8 @@ nlohmann::json window_state_json(const WindowState& state) {
           {"keep_above", state.keep_above},
           {"decorated", state.decorated},
           {"maximized", state.maximized},
+          {"minimized", state.minimized},
+          {"resizable", state.resizable},
           {"x", state.x},
           {"y", state.y},
           {"width", state.width},
@@ -595,7 +597,10 @@ Status Shell::set_position(std::string_view label, int x, int y) {
 Status Shell::set_size(std::string_view label, int width, int height) {
   return with_window(*impl_, label, [&](PageWindow& w) {
     int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w.window));
-    gtk_window_resize(w.window, std::max(1, width / scale), std::max(1, height / scale));
+    int logical_width = std::max(1, width / scale), logical_height = std::max(1, height / scale);
+    // A window that is not resizable keeps its default size, whatever it is asked.
+    gtk_window_set_default_size(w.window, logical_width, logical_height);
+    gtk_window_resize(w.window, logical_width, logical_height);
   });
 }
 
@@ -621,6 +626,42 @@ Status Shell::set_ignore_cursor_events(std::string_view label, bool ignore) {
   return {};
 }
 
+Status Shell::set_resizable(std::string_view label, bool resizable) {
+  return with_window(*impl_, label, [&](PageWindow& w) { gtk_window_set_resizable(w.window, resizable); });
+}
+
+Status Shell::center(std::string_view label) {
+  PageWindow* window = impl_->find(label);
+  if (window == nullptr) return error("window_not_found");
+  GtkWindow* gtk_window = window->window;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(gtk_window));
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(gtk_window));
+  GdkMonitor* monitor = gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window)
+                                              : gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return error("monitor_unavailable");
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  int width = 0, height = 0;
+  gtk_window_get_size(gtk_window, &width, &height);
+  gtk_window_move(gtk_window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+  return {};
+}
+
+Result<std::vector<MonitorGeometry>> Shell::monitors() const {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return error("monitor_unavailable");
+  std::vector<MonitorGeometry> found;
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    int scale = gdk_monitor_get_scale_factor(monitor);
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    found.push_back({area.x * scale, area.y * scale, area.width * scale, area.height * scale});
+  }
+  return found;
+}
+
 Result<WindowState> Shell::window_state(std::string_view label) const {
   PageWindow* window = impl_->find(label);
   if (window == nullptr) return error("window_not_found");
@@ -633,6 +674,10 @@ Result<WindowState> Shell::window_state(std::string_view label) const {
   state.keep_above = window->keep_above;
   state.decorated = gtk_window_get_decorated(gtk_window);
   state.maximized = gtk_window_is_maximized(gtk_window);
+  state.resizable = gtk_window_get_resizable(gtk_window);
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(gtk_window));
+  state.minimized =
+      gdk_window != nullptr && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
   gtk_window_get_position(gtk_window, &state.x, &state.y);
   gtk_window_get_size(gtk_window, &state.width, &state.height);
   state.x *= scale, state.y *= scale, state.width *= scale, state.height *= scale;

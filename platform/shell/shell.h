@@ -53,6 +53,12 @@ struct WindowState {
   bool keep_above = false;
   bool decorated = true;
   bool maximized = false;
+  bool minimized = false;
+  bool resizable = true;
+  int x = 0, y = 0, width = 0, height = 0;  // physical pixels
+};
+
+struct MonitorGeometry {
   int x = 0, y = 0, width = 0, height = 0;  // physical pixels
 };
 
@@ -86,7 +92,12 @@ class Shell {
   Status set_size(std::string_view label, int width, int height);
   Status set_always_on_top(std::string_view label, bool on_top);
   Status set_ignore_cursor_events(std::string_view label, bool ignore);
+  Status set_resizable(std::string_view label, bool resizable);
+  // Centres the window on the monitor it is on.
+  Status center(std::string_view label);
   Result<WindowState> window_state(std::string_view label) const;
+  // Main thread only; in the display's order.
+  Result<std::vector<MonitorGeometry>> monitors() const;
 
   // Hands a web, mail or telephone address to the system's handler; never through a shell.
   Status open_url(std::string_view url);

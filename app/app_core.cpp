@@ -1,0 +1,75 @@
+#include "app/app_core.h"
+
+#include "app/overlay.h"
+#include "app/shell_app.h"
+#include "app/standins.h"
+#include "app/tray.h"
+#include "app/window_state.h"
+#include "base/app_folder.h"
+#include "settings/preferences_store.h"
+
+#ifndef NUBREL_API_URL
+#error "NUBREL_API_URL names the service's base URL at build time"
+#endif
+
+namespace nubrel::app {
+
+namespace {
+
+MainWindowEvent main_window_event(shell::WindowEvent event) {
+  switch (event) {
+    case shell::WindowEvent::moved: return MainWindowEvent::moved;
+    case shell::WindowEvent::resized: return MainWindowEvent::resized;
+    case shell::WindowEvent::close_requested: return MainWindowEvent::close_requested;
+  }
+  return MainWindowEvent::other;
+}
+
+}  // namespace
+
+AppCore::AppCore(std::shared_ptr<CommandRegistry> registry, std::string app_id, std::vector<std::string> args)
+    : registry_(std::move(registry)), app_id_(std::move(app_id)), deep_links_(std::move(args)) {}
+
+Status AppCore::setup(shell::Shell& shell) {
+  app_ = std::make_shared<ShellApp>(shell, app_id_);
+  services_ = std::make_shared<AppServices>();
+  services_->blocking = runtime_.blocking_executor();
+  services_->spawn = [this](std::string name, Task<void> task) { runtime_.spawn(std::move(name), std::move(task)); };
+  services_->write_preferences = [](Native& native) { return write_preferences(native.prefs); };
+  fill_missing_services(*services_);
+
+  SetupPorts ports;
+  ports.app = app_;
+  ports.deep_links = &deep_links_;
+  ports.api_base = NUBREL_API_URL;
+  ports.resolve_app_data_dir = resolve_app_data_dir;
+  ports.load_preferences = load_preferences;
+  ports.normalize_loaded_preferences = normalize_loaded_preferences;
+  ports.read_stored_session = []() -> Result<std::string> { return error("secure_storage_unavailable"); };
+  ports.construct_engine_in_runtime = make_silent_engine;
+  ports.make_http_client = [](std::chrono::milliseconds) -> Result<std::shared_ptr<HttpClient>> {
+    return std::make_shared<HttpClient>();
+  };
+  ports.make_radio_runtime = make_idle_radio;
+  ports.register_managed_state = [this](std::shared_ptr<Native> native) {
+    native_ = native;
+    (void)register_overlay_commands(*registry_, native, services_);
+  };
+  ports.on_tray_item = [app = app_](std::string_view item) { on_tray_menu_event(*app, item); };
+  NUBREL_TRY(native_, app::setup(ports, services_));
+  return {};
+}
+
+void AppCore::second_instance(const std::vector<std::string>& args) {
+  if (app_) on_second_instance(&deep_links_, *app_, args);
+}
+
+void AppCore::window_event(std::string_view label, shell::WindowEvent event) {
+  if (native_) {
+    on_main_window_event(native_, services_, label, main_window_event(event));
+  } else if (label == kMainWindow && event == shell::WindowEvent::close_requested) {
+    app_->exit_app(0);
+  }
+}
+
+}  // namespace nubrel::app

@@ -1,0 +1,38 @@
+// The application core inside the shell's run: set-up, window events, the tray, deep links and
+// second starts, with the shared state it builds.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_registry.h"
+#include "app/deep_links.h"
+#include "app/native.h"
+#include "app/setup.h"
+#include "base/runtime.h"
+#include "platform/shell/shell.h"
+
+namespace nubrel::app {
+
+class AppCore {
+ public:
+  AppCore(std::shared_ptr<CommandRegistry> registry, std::string app_id, std::vector<std::string> args);
+
+  // The shell's callbacks; all on the main thread.
+  Status setup(shell::Shell& shell);
+  void second_instance(const std::vector<std::string>& args);
+  void window_event(std::string_view label, shell::WindowEvent event);
+
+ private:
+  std::shared_ptr<CommandRegistry> registry_;
+  std::string app_id_;
+  DeepLinks deep_links_;
+  Runtime runtime_;
+  std::shared_ptr<AppHandle> app_;
+  std::shared_ptr<AppServices> services_;
+  std::shared_ptr<Native> native_;
+};
+
+}  // namespace nubrel::app

@@ -1,0 +1,34 @@
+#include "app/input_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/testing/native_fixture.h"
+
+namespace nubrel::app {
+namespace {
+
+TEST(InputThreads, AFailedListenerLeavesOneLineAndEndsThePumpAfterItsEvents) {
+  testing::NativeFixture fixture;
+  std::vector<InputEvent> handled;
+  InputPorts ports;
+  ports.input_loop = [](InputChannel& sender) {
+    sender.send({"raw:kbd", 0x41, true});
+    sender.send({"raw:kbd", 0x41, false});
+    return error("input_window_unavailable");
+  };
+  ports.handle_input_event = [&](Native&, const InputEvent& event) { handled.push_back(event); };
+  auto channel = std::make_shared<InputChannel>(kInputChannelCapacity);
+
+  ::testing::internal::CaptureStderr();
+  std::thread listener([&] { input_thread_main(ports, channel); });
+  std::thread pump([&] { input_event_pump(ports, channel, fixture.native); });
+  listener.join();
+  pump.join();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Input listener stopped: input_window_unavailable\n");
+  EXPECT_EQ(handled, (std::vector<InputEvent>{{"raw:kbd", 0x41, true}, {"raw:kbd", 0x41, false}}));
+}
+
+}  // namespace
+}  // namespace nubrel::app

@@ -1,0 +1,106 @@
+// The application's one shared state, built by set-up and reached by reference counting from
+// every command and task. Its mutexes are held only to copy, test or replace a value.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "app/app_handle.h"
+#include "app/engine_port.h"
+#include "app/records/input_state.h"
+#include "app/records/session.h"
+#include "app/window_geometry.h"
+#include "base/async_lock.h"
+#include "base/guarded.h"
+#include "base/json.h"
+#include "base/uuid.h"
+#include "settings/preferences.h"
+
+namespace nubrel::app {
+
+// The HTTP client of the service requests; the service client's own type derives from it.
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+};
+
+// The radio's run-time record as the background tasks see it.
+class RadioRuntime {
+ public:
+  virtual ~RadioRuntime() = default;
+  virtual bool active() const = 0;
+  // True while a playback runner is stored and has not finished.
+  virtual boost::asio::awaitable<bool> is_transport_running() = 0;
+};
+
+struct VoicePermission {
+  bool receive = false;
+  bool transmit = false;
+  friend bool operator==(const VoicePermission&, const VoicePermission&) = default;
+};
+
+inline constexpr char kDefaultOrganizationName[] = "Organisation";
+inline constexpr char kOverlayBackend[] = "WebView";
+
+// What set-up hands to the constructor; every other member starts empty, free or zero.
+struct NativeParts {
+  std::shared_ptr<AppHandle> app;
+  std::string api_base_url;
+  std::shared_ptr<AudioEnginePort> audio_engine;
+  std::shared_ptr<HttpClient> http;
+  std::shared_ptr<RadioRuntime> radio_runtime;
+  std::optional<Session> session;
+  Preferences prefs;
+  std::optional<WindowGeometry> window_geometry;
+};
+
+struct Native {
+  explicit Native(NativeParts parts)
+      : app(std::move(parts.app)),
+        api_base_url(std::move(parts.api_base_url)),
+        audio_engine(std::move(parts.audio_engine)),
+        http(std::move(parts.http)),
+        radio_runtime(std::move(parts.radio_runtime)),
+        session(std::move(parts.session)),
+        prefs(std::move(parts.prefs)),
+        window_geometry(std::move(parts.window_geometry)) {}
+  Native(const Native&) = delete;
+  Native& operator=(const Native&) = delete;
+
+  const std::shared_ptr<AppHandle> app;
+  const std::string api_base_url;
+  const std::shared_ptr<AudioEnginePort> audio_engine;
+  const std::shared_ptr<HttpClient> http;
+  const std::string overlay_backend = kOverlayBackend;
+  const std::shared_ptr<RadioRuntime> radio_runtime;
+  AsyncMutex<std::optional<Session>> session;
+  std::atomic<std::uint64_t> session_generation{0};
+  AsyncLock auth_lock;
+  AsyncLock tool_install_lock;
+  Guarded<Preferences> prefs;
+  Guarded<std::string> organization_name{kDefaultOrganizationName};
+  Guarded<std::string> user_name;
+  Guarded<PttLatch> ptt_latch;
+  Guarded<std::vector<Json>> joined_networks;
+  Guarded<std::vector<Json>> networks;
+  Guarded<std::map<std::string, std::vector<std::string>>> speakers;  // by network id text
+  Guarded<std::set<HeldInput>> held_inputs;
+  Guarded<std::optional<HeldInput>> capture_candidate;
+  AsyncLock refresh_lock;
+  Guarded<std::map<Uuid, VoicePermission>> voice_permissions;
+  Guarded<std::optional<WindowGeometry>> window_geometry;
+  std::atomic<std::uint64_t> geometry_revision{0};
+  const bool overlay_wayland_limited = false;
+  std::atomic<bool> capturing_binding{false};
+};
+
+}  // namespace nubrel::app

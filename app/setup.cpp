@@ -1,0 +1,86 @@
+#include "app/setup.h"
+
+#include <algorithm>
+
+#include "app/background_tasks.h"
+#include "app/tray.h"
+#include "app/window_restore.h"
+
+namespace nubrel::app {
+
+namespace {
+
+struct Stored {
+  std::optional<WindowGeometry> geometry;
+  LoadedPreferences preferences{default_preferences(), false};
+};
+
+Stored read_stored(const SetupPorts& ports) {
+  Stored stored;
+  auto folder = ports.resolve_app_data_dir();
+  if (!folder.ok()) return stored;
+  stored.geometry = read_window_geometry(window_geometry_candidates(*folder));
+  stored.preferences = ports.load_preferences(*folder);
+  return stored;
+}
+
+// Any failure means signed out; the stored text is left as it is.
+std::optional<Session> read_session(const SetupPorts& ports) {
+  auto text = ports.read_stored_session();
+  if (!text.ok()) return std::nullopt;
+  return parse_session_text(*text);
+}
+
+void apply_preferences_to_engine(AudioEnginePort& engine, const Preferences& prefs) {
+  engine.replace_capture_settings(prefs.dsp);
+  engine.apply_participant_volumes(prefs.participant_volumes);
+  engine.set_tx_attenuation(prefs.dsp.tx_attenuation, prefs.dsp.tx_attenuation_db);
+}
+
+float broadcast_gain(const Preferences& prefs) { return std::min(2.0f, std::max(0.0f, prefs.radio_broadcast_volume)); }
+
+void start_tasks(const std::shared_ptr<Native>& native, const std::shared_ptr<const AppServices>& services) {
+  services->spawn("events_socket", services->events_socket(native));
+  services->spawn("radio_state_poller", radio_state_poller(native, services));
+  services->spawn("update_checker", update_checker(native, services));
+  services->spawn("telemetry_reporter", telemetry_reporter(native, services));
+}
+
+void start_forwarders(const std::shared_ptr<Native>& native, const std::shared_ptr<const AppServices>& services,
+                      const Preferences& prefs) {
+  services->spawn("voice_state_forwarder", voice_state_forwarder(native));
+  services->spawn("ptt_state_forwarder", ptt_state_forwarder(native));
+  services->spawn("control_state_watcher", control_state_watcher(native, services, prefs.input, prefs.output));
+}
+
+}  // namespace
+
+Result<std::shared_ptr<Native>> setup(const SetupPorts& ports, const std::shared_ptr<const AppServices>& services) {
+  if (ports.deep_links != nullptr) register_deep_link_handler(*ports.deep_links, *ports.app);
+  if (!ports.api_base.starts_with("https://")) return error(kApiBaseNotHttps);
+
+  auto stored = read_stored(ports);
+  Preferences prefs = std::move(stored.preferences.preferences);
+  bool recalibrated = ports.normalize_loaded_preferences(prefs);
+  auto session = read_session(ports);
+
+  auto engine = ports.construct_engine_in_runtime();
+  apply_preferences_to_engine(*engine, prefs);
+  NUBREL_TRY(auto http, ports.make_http_client(services->timing.http_request_limit));
+
+  auto native = std::make_shared<Native>(NativeParts{ports.app, ports.api_base, engine, std::move(http),
+                                                     ports.make_radio_runtime(broadcast_gain(prefs)),
+                                                     std::move(session), clone_preferences(prefs), stored.geometry});
+  ports.register_managed_state(native);
+
+  if (stored.preferences.changed || recalibrated) NUBREL_TRY_STATUS(services->write_preferences(*native));
+  if (stored.geometry && ports.app->has_window(kMainWindow)) restore_main_window(*ports.app, *stored.geometry);
+
+  start_tasks(native, services);
+  ports.start_input(ports.input, native);
+  start_forwarders(native, services, prefs);
+  NUBREL_TRY_STATUS(ports.app->create_tray(tray_menu(prefs.language), ports.on_tray_item));
+  return native;
+}
+
+}  // namespace nubrel::app

@@ -1,0 +1,47 @@
+// The set-up step: run once on the main thread when the event loop starts, after the configured
+// windows exist and before any window event, tray event or command. It reads what was stored,
+// builds the long-lived services and `Native`, then starts everything that runs beside the page.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/app_services.h"
+#include "app/deep_links.h"
+#include "app/input_threads.h"
+#include "app/native.h"
+#include "settings/preferences_store.h"
+
+namespace nubrel::app {
+
+inline constexpr char kApiBaseNotHttps[] = "NUBREL_API_URL must be HTTPS for a release build";
+
+// What set-up takes from the subsystems around it, in the order it uses them.
+struct SetupPorts {
+  std::shared_ptr<AppHandle> app;
+  DeepLinks* deep_links = nullptr;
+  std::string api_base;
+  std::function<Result<std::filesystem::path>()> resolve_app_data_dir;
+  std::function<LoadedPreferences(const std::filesystem::path& folder)> load_preferences;
+  // True when the one-time level recalibration ran.
+  std::function<bool(Preferences& record)> normalize_loaded_preferences;
+  // The credential-store entry's stored text.
+  std::function<Result<std::string>()> read_stored_session;
+  // Waits on the calling thread while the engine is built inside the runtime.
+  std::function<std::shared_ptr<AudioEnginePort>()> construct_engine_in_runtime;
+  std::function<Result<std::shared_ptr<HttpClient>>(std::chrono::milliseconds request_limit)> make_http_client;
+  std::function<std::shared_ptr<RadioRuntime>(float broadcast_gain)> make_radio_runtime;
+  std::function<void(std::shared_ptr<Native>)> register_managed_state;
+  InputPorts input;
+  std::function<void(const InputPorts&, const std::shared_ptr<Native>&)> start_input = start_input_threads;
+  std::function<void(std::string_view item)> on_tray_item;
+};
+
+// The shared state on success; on failure the text the shell puts after "Failed to setup app: ".
+Result<std::shared_ptr<Native>> setup(const SetupPorts& ports, const std::shared_ptr<const AppServices>& services);
+
+}  // namespace nubrel::app

@@ -1,0 +1,64 @@
+#include "app/standins.h"
+
+namespace nubrel::app {
+
+namespace {
+
+class SilentEngine final : public AudioEnginePort {
+ public:
+  void replace_capture_settings(const Dsp&) override {}
+  void apply_participant_volumes(const std::map<std::string, float>&) override {}
+  void set_tx_attenuation(bool, float) override {}
+  Status select_audio_devices(const std::optional<std::string>&, const std::optional<std::string>&) override {
+    return error("audio_device_unavailable");
+  }
+  BroadcastReceiver<TransmitState> subscribe_transmit_state() override { return transmit_.subscribe(); }
+  TransmitState current_transmit_state() override { return std::nullopt; }
+  BroadcastReceiver<VoiceState> subscribe_voice_state() override { return voice_.subscribe(); }
+  Task<void> disconnect_voice() override { co_return; }
+  Task<std::vector<NetworkDiagnostics>> collect_session_stats() override { co_return std::vector<NetworkDiagnostics>{}; }
+  std::uint8_t connection_quality_level() override { return 1; }
+  MixerDiagnostics mixer_diagnostics() override { return {}; }
+  std::uint64_t dropped_capture_frames() override { return 0; }
+  bool input_alive() override { return false; }
+  bool output_alive() override { return false; }
+
+ private:
+  BroadcastSender<TransmitState> transmit_{64};
+  BroadcastSender<VoiceState> voice_{64};
+};
+
+class IdleRadio final : public RadioRuntime {
+ public:
+  bool active() const override { return false; }
+  Task<bool> is_transport_running() override { co_return false; }
+};
+
+}  // namespace
+
+std::shared_ptr<AudioEnginePort> make_silent_engine() { return std::make_shared<SilentEngine>(); }
+
+std::shared_ptr<RadioRuntime> make_idle_radio(float) { return std::make_shared<IdleRadio>(); }
+
+void fill_missing_services(AppServices& services) {
+  if (!services.refresh_organizations) {
+    services.refresh_organizations = [](std::shared_ptr<Native>) -> Task<Status> { co_return error("api_unavailable"); };
+  }
+  if (!services.api_request) {
+    services.api_request = [](std::shared_ptr<Native>, std::string, std::string,
+                              std::optional<Json>) -> Task<Result<Json>> { co_return error("session_required"); };
+  }
+  if (!services.events_socket) {
+    services.events_socket = [](std::shared_ptr<Native>) -> Task<void> { co_return; };
+  }
+  if (!services.check_for_update) {
+    services.check_for_update = []() -> Task<Result<std::optional<std::string>>> {
+      co_return error("updater_not_configured");
+    };
+  }
+  if (!services.refresh_radio_state) {
+    services.refresh_radio_state = [](std::shared_ptr<Native>) -> Task<void> { co_return; };
+  }
+}
+
+}  // namespace nubrel::app

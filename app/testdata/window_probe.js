@@ -1,0 +1,18 @@
+// Reports the main window's geometry whenever it changes; the key "q" closes the window.
+(async () => {
+  if (new URLSearchParams(location.search).get("overlay") === "1") return;
+  const report = (key, value) => console.log(`probe main ${key} ${JSON.stringify(value)}`);
+  const state = () => window.nubrelNative.invoke("plugin:test|window_state", { label: "main" });
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "q") window.nubrelNative.invoke("plugin:window|close", {});
+  });
+  let last = "";
+  const watch = async () => {
+    const { x, y, width, height } = await state();
+    const text = `${x},${y},${width}x${height}`;
+    if (text !== last) report("geometry", (last = text));
+    setTimeout(watch, 50);
+  };
+  await watch();
+  report("ready", location.href);
+})();

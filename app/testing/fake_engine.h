@@ -1,0 +1,93 @@
+// An audio engine that broadcasts what a test sends and counts what the core asks of it.
+#pragma once
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "app/engine_port.h"
+
+namespace nubrel::app::testing {
+
+class FakeEngine final : public AudioEnginePort {
+ public:
+  std::optional<BroadcastSender<TransmitState>> transmit{std::in_place, 64};
+  std::optional<BroadcastSender<VoiceState>> voice{std::in_place, 64};
+  TransmitState current;
+  std::vector<NetworkDiagnostics> stats;
+  bool stats_hang = false;
+  MixerDiagnostics mixer;
+  std::uint64_t dropped = 0;
+  bool input = false;
+  bool output = false;
+  std::atomic<int> disconnects{0};
+  std::atomic<int> stats_calls{0};
+  std::atomic<int> device_selections{0};
+  std::optional<std::string> selected_input, selected_output;
+  Dsp dsp;
+  std::map<std::string, float> volumes;
+  std::optional<std::pair<bool, float>> attenuation;
+  std::vector<std::string>* calls = nullptr;  // set-up order, when a test wants it
+
+  void replace_capture_settings(const Dsp& value) override {
+    note("replace_capture_settings");
+    dsp = value;
+  }
+  void apply_participant_volumes(const std::map<std::string, float>& value) override {
+    note("apply_participant_volumes");
+    volumes = value;
+  }
+  void set_tx_attenuation(bool enabled, float db) override {
+    note("set_tx_attenuation");
+    attenuation = {enabled, db};
+  }
+  Status select_audio_devices(const std::optional<std::string>& in, const std::optional<std::string>& out) override {
+    selected_input = in;
+    selected_output = out;
+    ++device_selections;
+    return error("audio_device_unavailable");
+  }
+  BroadcastReceiver<TransmitState> subscribe_transmit_state() override { return transmit->subscribe(); }
+  TransmitState current_transmit_state() override { return current; }
+  BroadcastReceiver<VoiceState> subscribe_voice_state() override { return voice->subscribe(); }
+  boost::asio::awaitable<void> disconnect_voice() override {
+    ++disconnects;
+    co_return;
+  }
+  boost::asio::awaitable<std::vector<NetworkDiagnostics>> collect_session_stats() override {
+    ++stats_calls;
+    if (stats_hang) {
+      boost::asio::steady_timer never(co_await boost::asio::this_coro::executor, std::chrono::hours(1));
+      co_await never.async_wait(boost::asio::use_awaitable);
+    }
+    co_return stats;
+  }
+  std::uint8_t connection_quality_level() override { return 1; }
+  MixerDiagnostics mixer_diagnostics() override { return mixer; }
+  std::uint64_t dropped_capture_frames() override { return dropped; }
+  bool input_alive() override { return input; }
+  bool output_alive() override { return output; }
+
+ private:
+  void note(const char* call) {
+    if (calls != nullptr) calls->push_back(call);
+  }
+};
+
+class FakeRadio final : public RadioRuntime {
+ public:
+  bool is_active = false;
+  bool running = false;
+  mutable std::atomic<int> polls{0};
+  bool active() const override {
+    ++polls;
+    return is_active;
+  }
+  boost::asio::awaitable<bool> is_transport_running() override { co_return running; }
+};
+
+}  // namespace nubrel::app::testing

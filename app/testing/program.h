@@ -1,0 +1,130 @@
+// The real program under Xvfb, started by a test and read line by line.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace nubrel::app::testing {
+
+inline constexpr auto kStartLimit = std::chrono::seconds(20);
+
+// One run of the program with its output read line by line.
+class Program {
+ public:
+  // `args` follow the program path.
+  explicit Program(std::vector<std::string> args = {}) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // WebKit writes the page's console to standard error when standard output is not a terminal.
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(NUBREL_PROGRAM)};
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, NUBREL_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    reader_ = std::thread([this, fd = pipe_fds[0]] { read_lines(fd); });
+  }
+
+  ~Program() {
+    stop();
+    if (reader_.joinable()) reader_.join();
+  }
+
+  pid_t pid() const { return pid_; }
+
+  // The first line that contains `needle`, waiting at most `limit`.
+  std::optional<std::string> wait_for(const std::string& needle,
+                                      std::chrono::seconds limit = kStartLimit) {
+    std::unique_lock lock(mutex_);
+    std::optional<std::string> found;
+    arrived_.wait_for(lock, limit, [&] {
+      for (const auto& line : lines_) {
+        if (line.find(needle) != std::string::npos) {
+          found = line;
+          return true;
+        }
+      }
+      return closed_;
+    });
+    return found;
+  }
+
+  // The JSON value a probe line carries: "probe <window> <key> <json>".
+  std::optional<nlohmann::json> probe(const std::string& window, const std::string& key) {
+    std::string prefix = "probe " + window + " " + key + " ";
+    auto line = wait_for(prefix);
+    if (!line) return std::nullopt;
+    return nlohmann::json::parse(line->substr(line->find(prefix) + prefix.size()), nullptr, false);
+  }
+
+  bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+  // The exit status once the program has ended by itself within `limit`.
+  std::optional<int> wait_exit(std::chrono::seconds limit = kStartLimit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  void read_lines(int fd) {
+    std::string pending;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
+      pending.append(buffer, count);
+      std::lock_guard lock(mutex_);
+      for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+        lines_.push_back(pending.substr(0, end));
+      }
+      arrived_.notify_all();
+    }
+    close(fd);
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    arrived_.notify_all();
+  }
+
+  pid_t pid_ = -1;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::string> lines_;
+  bool closed_ = false;
+};
+
+}  // namespace nubrel::app::testing

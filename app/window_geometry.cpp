@@ -1,0 +1,87 @@
+#include "app/window_geometry.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+
+#include "base/app_folder.h"
+#include "base/atomic_file.h"
+
+namespace nubrel::app {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kKeys = {"x", "y", "width", "height", "maximized"};
+
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+const JsonRecordTable<WindowGeometry>& json_record_table(JsonTag<WindowGeometry>) {
+  static const JsonRecordTable<WindowGeometry> table(
+      "WindowGeometry", WindowGeometry{},
+      {json_required("x", &WindowGeometry::x), json_required("y", &WindowGeometry::y),
+       json_required("width", &WindowGeometry::width), json_required("height", &WindowGeometry::height),
+       json_required("maximized", &WindowGeometry::maximized)});
+  return table;
+}
+
+Result<WindowGeometry> parse_window_geometry(std::string_view text) {
+  // The JSON value keeps only the last of a repeated key, so repeats are caught while parsing.
+  std::optional<std::string> repeated;
+  std::array<bool, kKeys.size()> seen{};
+  auto spot_repeats = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::key && depth == 1 && parsed.is_string()) {
+      const auto& key = parsed.get_ref<const std::string&>();
+      for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        if (kKeys[i] != key) continue;
+        if (seen[i] && !repeated) repeated = key;
+        seen[i] = true;
+      }
+    }
+    return true;
+  };
+  Json value = Json::parse(text.begin(), text.end(), spot_repeats, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return error("invalid_json");
+  if (repeated && value.is_object()) return json_read::duplicate_field(*repeated);
+  return from_json_value<WindowGeometry>(value);
+}
+
+std::string window_geometry_text(const WindowGeometry& geometry) {
+  return to_json_text(geometry, Layout::indented);
+}
+
+std::vector<std::filesystem::path> window_geometry_candidates(const std::filesystem::path& app_folder) {
+  std::vector<std::filesystem::path> candidates{app_folder / kWindowStateFile};
+  auto legacy = legacy_app_data_dir(app_folder);
+  if (!legacy.empty()) candidates.push_back(legacy / kWindowStateFile);
+  return candidates;
+}
+
+std::optional<WindowGeometry> read_window_geometry(const std::vector<std::filesystem::path>& candidates) {
+  for (const auto& candidate : candidates) {
+    auto bytes = read_whole_file(candidate);
+    if (!bytes) continue;
+    auto geometry = parse_window_geometry(*bytes);
+    if (geometry.ok()) return *geometry;
+  }
+  return std::nullopt;
+}
+
+Status write_window_geometry(const std::filesystem::path& app_folder, const WindowGeometry& geometry) {
+  std::error_code failed;
+  std::filesystem::create_directories(app_folder, failed);
+  if (failed) return error("config_unavailable");
+  auto temporary = app_folder / ("window." + std::to_string(::getpid()) + ".tmp");
+  return write_file_atomically(app_folder / kWindowStateFile, temporary, window_geometry_text(geometry));
+}
+
+}  // namespace nubrel::app
