@@ -108,6 +108,9 @@ TEST_F(SdlSoundSystemTest, WhatTheOutputWritesReachesTheSinkMonitorInEverySample
                                          [&](OutputSamples s) { tone.on_output(s); }, {});
     ASSERT_TRUE(playback.ok());
     ASSERT_TRUE((*playback)->start().ok());
+    // A fresh stream on the null sink can take a while to get its first callbacks; record only
+    // once the tone flows, so the measured tail holds no start-up silence.
+    ASSERT_TRUE(wait_until(5s, [&] { return tone.callbacks() > 0; }));
     Recorder recorder(kRate, 2);
     auto capture = record(kTestSinkMonitor, {SampleFormat::f32, 2, 48000}, recorder);
     ASSERT_TRUE(recorder.wait_full(5s));
