@@ -28,13 +28,18 @@ TEST(Runtime, BlockingWorkRunsOffTheTaskThreadAndResumesTheTask) {
 }
 
 TEST(Runtime, BlockingWorkKeepsWhatItCaptured) {
-  Runtime runtime(2, 1);
   auto shared = std::make_shared<std::string>("captured");
-  auto text = run_task(runtime, [](auto blocking, auto held) -> awaitable<std::string> {
-    auto work = [held] { return *held + " text"; };
-    co_return co_await run_blocking(blocking, std::move(work));
-  }(runtime.blocking_executor(), shared));
+  std::string text;
+  {
+    Runtime runtime(2, 1);
+    text = run_task(runtime, [](auto blocking, auto held) -> awaitable<std::string> {
+      auto work = [held] { return *held + " text"; };
+      co_return co_await run_blocking(blocking, std::move(work));
+    }(runtime.blocking_executor(), shared));
+  }
   EXPECT_EQ(text, "captured text");
+  // The task's frame may outlive the delivered value briefly; once the runtime is joined every
+  // copy must be gone.
   EXPECT_EQ(shared.use_count(), 1);
 }
 
