@@ -1,7 +1,6 @@
 // One-way audio latency on loopback through the local livekit-server: the time from handing the
 // first frame of a tone burst to one client's source to its arrival in the other client's remote
-// stream. Run it beside the services: scripts/test-services build/debug/platform/livekit/
-// nubrel_livekit_latency_benchmark
+// stream. `make bench` runs it beside the local livekit-server.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
