@@ -1,5 +1,6 @@
 #include "app/app_core.h"
 
+#include "app/audio_wiring.h"
 #include "app/overlay.h"
 #include "app/shell_app.h"
 #include "app/standins.h"
@@ -46,7 +47,7 @@ Status AppCore::setup(shell::Shell& shell) {
   ports.load_preferences = load_preferences;
   ports.normalize_loaded_preferences = normalize_loaded_preferences;
   ports.read_stored_session = []() -> Result<std::string> { return error("secure_storage_unavailable"); };
-  ports.construct_engine_in_runtime = make_silent_engine;
+  ports.construct_engine_in_runtime = [this] { return construct_audio_engine(runtime_.task_executor(), audio_); };
   ports.make_http_client = [](std::chrono::milliseconds) -> Result<std::shared_ptr<HttpClient>> {
     return std::make_shared<HttpClient>();
   };
@@ -54,6 +55,7 @@ Status AppCore::setup(shell::Shell& shell) {
   ports.register_managed_state = [this](std::shared_ptr<Native> native) {
     native_ = native;
     (void)register_overlay_commands(*registry_, native, services_);
+    if (audio_) (void)register_audio_engine_commands(*registry_, audio_, native, services_->blocking);
   };
   ports.on_tray_item = [app = app_](std::string_view item) { on_tray_menu_event(*app, item); };
   NUBREL_TRY(native_, app::setup(ports, services_));
