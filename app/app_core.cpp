@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include "app/audio_wiring.h"
 #include "app/overlay.h"
 #include "app/preference_wiring.h"
 #include "app/shell_app.h"
@@ -74,7 +75,7 @@ Status AppCore::setup(shell::Shell& shell) {
   ports.load_preferences = load_preferences;
   ports.normalize_loaded_preferences = normalize_loaded_preferences;
   ports.read_stored_session = [service = service_] { return service->read_stored_session(); };
-  ports.construct_engine_in_runtime = make_silent_engine;
+  ports.construct_engine_in_runtime = [this] { return construct_audio_engine(runtime_.task_executor(), audio_); };
   ports.make_service_state = [service = service_](const std::string& base, const Timing& timing,
                                                   std::optional<Session> stored) {
     return service->make_service_state(base, timing, std::move(stored));
@@ -86,6 +87,7 @@ Status AppCore::setup(shell::Shell& shell) {
     (void)service_->register_commands(*registry_);
     (void)register_preference_commands(*registry_, native, services_);
     (void)register_overlay_commands(*registry_, native, services_);
+    if (audio_) (void)register_audio_engine_commands(*registry_, audio_, native, services_->blocking);
   };
   ports.on_tray_item = [app = app_](std::string_view item) { on_tray_menu_event(*app, item); };
   NUBREL_TRY(native_, app::setup(ports, services_));

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/audio_wiring.h"
 #include "app/command_registry.h"
 #include "app/deep_links.h"
 #include "app/native.h"
@@ -38,6 +39,7 @@ class AppCore {
   std::shared_ptr<AppHandle> app_;
   std::shared_ptr<AppServices> services_;
   std::shared_ptr<Native> native_;
+  std::shared_ptr<AudioWiring> audio_;
 };
 
 }  // namespace nubrel::app

@@ -201,7 +201,7 @@ TEST_F(DispatcherTest, AudioCommandsAnswerFromTheEngine) {
 
   EXPECT_EQ(invoke(dispatcher_, "capture_meter", "{}").reply->answer(),
             (Answer{true, R"({"active":false,"dbfs":-100.0})"}));
-  engine->level = {true, -23.01f};
+  engine->level = {-23.01f, true};
   EXPECT_EQ(invoke(dispatcher_, "capture_meter", "{}").reply->answer(),
             (Answer{true, R"({"active":true,"dbfs":-23.01})"}));
 

@@ -8,6 +8,7 @@
 #include "service/service_commands.h"
 #include "service/session_store.h"
 #include "service/updater.h"
+#include "settings/preference_services.h"
 
 namespace nubrel::app {
 
@@ -18,7 +19,7 @@ namespace {
 class EngineTransmitTargets final : public TransmitTargets {
  public:
   explicit EngineTransmitTargets(std::shared_ptr<AudioEnginePort> engine)
-      : engine_(std::move(engine)), targets_(dynamic_cast<TransmitTargets*>(engine_.get())) {}
+      : engine_(std::move(engine)), targets_(dynamic_cast<PreferenceAudioEngine*>(engine_.get())) {}
   void set_voice_activation_network(std::optional<Uuid> network) override {
     if (targets_ != nullptr) targets_->set_voice_activation_network(network);
   }
@@ -28,7 +29,7 @@ class EngineTransmitTargets final : public TransmitTargets {
 
  private:
   std::shared_ptr<AudioEnginePort> engine_;
-  TransmitTargets* targets_;
+  PreferenceAudioEngine* targets_;
 };
 
 class EngineVoiceRooms final : public VoiceRooms {
