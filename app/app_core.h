@@ -7,18 +7,23 @@
 #include <string_view>
 #include <vector>
 
+#include "app/audio_wiring.h"
 #include "app/command_registry.h"
 #include "app/deep_links.h"
 #include "app/native.h"
+#include "app/service_wiring.h"
 #include "app/setup.h"
 #include "base/runtime.h"
 #include "platform/shell/shell.h"
+#include "ui/app_config.h"
 
 namespace nubrel::app {
 
 class AppCore {
  public:
-  AppCore(std::shared_ptr<CommandRegistry> registry, std::string app_id, std::vector<std::string> args);
+  // `runtime` runs every task and outlives the core.
+  AppCore(std::shared_ptr<CommandRegistry> registry, Runtime& runtime, const ui::AppConfig& config,
+          std::vector<std::string> args);
 
   // The shell's callbacks; all on the main thread.
   Status setup(shell::Shell& shell);
@@ -27,12 +32,14 @@ class AppCore {
 
  private:
   std::shared_ptr<CommandRegistry> registry_;
-  std::string app_id_;
+  Runtime& runtime_;
+  const ui::AppConfig& config_;
   DeepLinks deep_links_;
-  Runtime runtime_;
+  std::shared_ptr<ServiceWiring> service_;
   std::shared_ptr<AppHandle> app_;
   std::shared_ptr<AppServices> services_;
   std::shared_ptr<Native> native_;
+  std::shared_ptr<AudioWiring> audio_;
 };
 
 }  // namespace nubrel::app

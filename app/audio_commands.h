@@ -5,14 +5,10 @@
 #include <memory>
 
 #include "app/command_registry.h"
+#include "app/records/event_records.h"
 #include "base/result.h"
 
 namespace nubrel::app {
-
-struct LevelMeter {
-  bool active = false;
-  float dbfs = -100.0f;
-};
 
 // What these commands need of the audio engine.
 class AudioLevels {

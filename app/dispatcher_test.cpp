@@ -59,7 +59,7 @@ class DispatcherTest : public ::testing::Test {
  protected:
   boost::asio::thread_pool pool_{2};
   std::shared_ptr<CommandRegistry> registry_ = std::make_shared<CommandRegistry>();
-  Dispatcher dispatcher_{registry_, pool_.get_executor()};
+  Dispatcher dispatcher_{registry_, [this] { return boost::asio::any_io_executor(pool_.get_executor()); }};
 };
 
 TEST_F(DispatcherTest, RoutesEveryCommandOfTheTableToItsBody) {
@@ -201,7 +201,7 @@ TEST_F(DispatcherTest, AudioCommandsAnswerFromTheEngine) {
 
   EXPECT_EQ(invoke(dispatcher_, "capture_meter", "{}").reply->answer(),
             (Answer{true, R"({"active":false,"dbfs":-100.0})"}));
-  engine->level = {true, -23.01f};
+  engine->level = {-23.01f, true};
   EXPECT_EQ(invoke(dispatcher_, "capture_meter", "{}").reply->answer(),
             (Answer{true, R"({"active":true,"dbfs":-23.01})"}));
 

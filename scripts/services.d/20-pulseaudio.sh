@@ -1,5 +1,7 @@
 # PulseAudio for the sound tests: a null sink "TestSink" (its monitor is an input), a pipe source
-# "TestMic" fed with a 1 kHz tone at -20 dBFS, both the defaults. Sourced by scripts/test-services.
+# "TestMic" fed with a 1 kHz tone at -20 dBFS, both the defaults. Sourced by scripts/test-services;
+# not started for the client of scripts/run (NUBREL_RUN=client), which plays to the user's server.
+[ "${NUBREL_RUN:-}" = client ] && return 0
 pulse_root=$NUBREL_TEST_ROOT/pulse
 mkdir -p "$pulse_root/state" && mkdir -p -m700 "$XDG_RUNTIME_DIR/pulse"
 export PULSE_RUNTIME_PATH=$XDG_RUNTIME_DIR/pulse PULSE_STATE_PATH=$pulse_root/state
