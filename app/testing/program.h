@@ -21,6 +21,7 @@ extern char** environ;
 namespace nubrel::app::testing {
 
 inline constexpr auto kStartLimit = std::chrono::seconds(20);
+inline constexpr auto kStopLimit = std::chrono::seconds(10);
 
 // One run of the program with its output read line by line.
 class Program {
@@ -92,11 +93,16 @@ class Program {
     return std::nullopt;
   }
 
+  // SIGTERM, then SIGKILL if the program has not ended within the limit: a test never hangs on
+  // a program that ignores the first.
   void stop() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    pid_t pid = pid_;
+    kill(pid, SIGTERM);
+    if (!wait_exit(kStopLimit) && pid_ > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
     pid_ = -1;
   }
 
