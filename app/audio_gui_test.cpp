@@ -39,11 +39,11 @@ TEST(AudioGuiTest, ThePageReachesTheRealEngineAndItsDevices) {
   EXPECT_EQ(snapshot["output"], true);
   EXPECT_EQ(snapshot["network"], nlohmann::json::array());
 
-  // The pipe source plays a tone at -20 dBFS.
+  // The pipe source plays a sine peaking at -20 dBFS; the meter reads its RMS, 3 dB lower.
   auto meter = program.probe("main", "meter");
   ASSERT_TRUE(meter && meter->contains("ok")) << meter->dump();
   EXPECT_EQ((*meter)["ok"]["active"], true);
-  EXPECT_NEAR((*meter)["ok"]["dbfs"].get<double>(), -20.0, 3.0) << meter->dump();
+  EXPECT_NEAR((*meter)["ok"]["dbfs"].get<double>(), -23.0, 1.0) << meter->dump();
 
   EXPECT_EQ(program.probe("main", "unknown-device"), (nlohmann::json{{"error", "audio_device_unavailable"}}));
   auto after = program.probe("main", "after-unknown");

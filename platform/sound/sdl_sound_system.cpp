@@ -350,6 +350,8 @@ class SdlSoundSystem final : public SoundSystem {
 }  // namespace
 
 Result<std::unique_ptr<SoundSystem>> open_sdl_sound_system() {
+  // SDL would otherwise take SIGINT and SIGTERM away from the process's own handlers.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return error("sound_system_unavailable");
   return std::unique_ptr<SoundSystem>(std::make_unique<SdlSoundSystem>());
 }
