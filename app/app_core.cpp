@@ -1,7 +1,12 @@
 #include "app/app_core.h"
 
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 #include "app/audio_wiring.h"
 #include "app/overlay.h"
+#include "app/preference_wiring.h"
 #include "app/shell_app.h"
 #include "app/standins.h"
 #include "app/tray.h"
@@ -26,34 +31,61 @@ MainWindowEvent main_window_event(shell::WindowEvent event) {
   return MainWindowEvent::other;
 }
 
+// Test builds follow the local service wherever its hook started it.
+std::string api_base_url(std::string compiled) {
+#ifdef NUBREL_TEST_HOOKS
+  if (const char* chosen = std::getenv("NUBREL_API_URL"); chosen != nullptr && *chosen != '\0') return chosen;
+#endif
+  return compiled;
+}
+
+// The shell opens addresses on its main thread; a caller elsewhere waits for the answer.
+std::function<Status(const std::string&)> browser_opener(shell::Shell& shell) {
+  auto main_thread = std::this_thread::get_id();
+  return [&shell, main_thread](const std::string& url) -> Status {
+    if (std::this_thread::get_id() == main_thread) return shell.open_url(url);
+    auto opened = std::make_shared<std::promise<Status>>();
+    auto answer = opened->get_future();
+    shell.post([&shell, url, opened] { opened->set_value(shell.open_url(url)); });
+    return answer.get();
+  };
+}
+
 }  // namespace
 
-AppCore::AppCore(std::shared_ptr<CommandRegistry> registry, std::string app_id, std::vector<std::string> args)
-    : registry_(std::move(registry)), app_id_(std::move(app_id)), deep_links_(std::move(args)) {}
+AppCore::AppCore(std::shared_ptr<CommandRegistry> registry, Runtime& runtime, const ui::AppConfig& config,
+                 std::vector<std::string> args)
+    : registry_(std::move(registry)), runtime_(runtime), config_(config), deep_links_(std::move(args)) {}
 
 Status AppCore::setup(shell::Shell& shell) {
-  app_ = std::make_shared<ShellApp>(shell, app_id_);
+  app_ = std::make_shared<ShellApp>(shell, config_.identifier);
+  service_ = std::make_shared<ServiceWiring>(config_, runtime_.blocking_executor(), browser_opener(shell));
   services_ = std::make_shared<AppServices>();
   services_->blocking = runtime_.blocking_executor();
   services_->spawn = [this](std::string name, Task<void> task) { runtime_.spawn(std::move(name), std::move(task)); };
   services_->write_preferences = [](Native& native) { return write_preferences(native.prefs); };
+  service_->fill_services(*services_);
   fill_missing_services(*services_);
 
   SetupPorts ports;
   ports.app = app_;
   ports.deep_links = &deep_links_;
-  ports.api_base = NUBREL_API_URL;
+  ports.api_base = api_base_url(NUBREL_API_URL);
   ports.resolve_app_data_dir = resolve_app_data_dir;
   ports.load_preferences = load_preferences;
   ports.normalize_loaded_preferences = normalize_loaded_preferences;
-  ports.read_stored_session = []() -> Result<std::string> { return error("secure_storage_unavailable"); };
+  ports.read_stored_session = [service = service_] { return service->read_stored_session(); };
   ports.construct_engine_in_runtime = [this] { return construct_audio_engine(runtime_.task_executor(), audio_); };
-  ports.make_http_client = [](std::chrono::milliseconds) -> Result<std::shared_ptr<HttpClient>> {
-    return std::make_shared<HttpClient>();
+  ports.make_service_state = [service = service_](const std::string& base, const Timing& timing,
+                                                  std::optional<Session> stored) {
+    return service->make_service_state(base, timing, std::move(stored));
   };
   ports.make_radio_runtime = make_idle_radio;
   ports.register_managed_state = [this](std::shared_ptr<Native> native) {
     native_ = native;
+    service_->attach(native, services_);
+    (void)service_->register_commands(*registry_);
+    (void)register_preference_commands(*registry_, native, services_);
     (void)register_overlay_commands(*registry_, native, services_);
     if (audio_) (void)register_audio_engine_commands(*registry_, audio_, native, services_->blocking);
   };

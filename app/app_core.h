@@ -11,15 +11,19 @@
 #include "app/command_registry.h"
 #include "app/deep_links.h"
 #include "app/native.h"
+#include "app/service_wiring.h"
 #include "app/setup.h"
 #include "base/runtime.h"
 #include "platform/shell/shell.h"
+#include "ui/app_config.h"
 
 namespace nubrel::app {
 
 class AppCore {
  public:
-  AppCore(std::shared_ptr<CommandRegistry> registry, std::string app_id, std::vector<std::string> args);
+  // `runtime` runs every task and outlives the core.
+  AppCore(std::shared_ptr<CommandRegistry> registry, Runtime& runtime, const ui::AppConfig& config,
+          std::vector<std::string> args);
 
   // The shell's callbacks; all on the main thread.
   Status setup(shell::Shell& shell);
@@ -28,9 +32,10 @@ class AppCore {
 
  private:
   std::shared_ptr<CommandRegistry> registry_;
-  std::string app_id_;
+  Runtime& runtime_;
+  const ui::AppConfig& config_;
   DeepLinks deep_links_;
-  Runtime runtime_;
+  std::shared_ptr<ServiceWiring> service_;
   std::shared_ptr<AppHandle> app_;
   std::shared_ptr<AppServices> services_;
   std::shared_ptr<Native> native_;

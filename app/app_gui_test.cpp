@@ -54,7 +54,7 @@ TEST_F(AppGuiTest, PageCallsGetTheDispatcherAndBridgeAnswers) {
                                "missing required key pressed"}}));
     EXPECT_EQ(program_->probe(window, "Ptt"), (nlohmann::json{{"error", "Command Ptt not found"}}));
     // A task answers from a worker thread through the main loop.
-    EXPECT_EQ(program_->probe(window, "login"), (nlohmann::json{{"error", "command_unavailable"}}));
+    EXPECT_EQ(program_->probe(window, "task"), (nlohmann::json{{"error", "command_unavailable"}}));
     EXPECT_EQ(program_->probe(window, "set_position"),
               (nlohmann::json{{"error", "Command plugin:window|set_position not allowed by ACL"}}));
     EXPECT_EQ(program_->probe(window, "is_maximized"), (nlohmann::json{{"ok", false}}));

@@ -45,14 +45,14 @@ boost::asio::awaitable<void> run_task(std::shared_ptr<const CommandRegistry> reg
 }  // namespace
 
 Dispatcher::Dispatcher(std::shared_ptr<const CommandRegistry> registry,
-                       boost::asio::any_io_executor tasks)
-    : registry_(std::move(registry)), tasks_(std::move(tasks)) {}
+                       std::function<boost::asio::any_io_executor()> task_executor)
+    : registry_(std::move(registry)), task_executor_(std::move(task_executor)) {}
 
 bool Dispatcher::invoke_handler(const shell::CommandCall& call) const {
   const CommandEntry* entry = find_command(call.name);
   if (entry == nullptr) return false;
   if (entry->mode == CommandMode::task) {
-    boost::asio::co_spawn(tasks_, run_task(registry_, entry, parsed_args(call), call.reply),
+    boost::asio::co_spawn(task_executor_(), run_task(registry_, entry, parsed_args(call), call.reply),
                           boost::asio::detached);
     return true;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>
+#include <functional>
 #include <memory>
 
 #include "app/command_registry.h"
@@ -12,14 +13,16 @@ namespace nubrel::app {
 
 class Dispatcher {
  public:
-  Dispatcher(std::shared_ptr<const CommandRegistry> registry, boost::asio::any_io_executor tasks);
+  // Each task runs on an executor of its own from `task_executor` (the runtime's strands).
+  Dispatcher(std::shared_ptr<const CommandRegistry> registry,
+             std::function<boost::asio::any_io_executor()> task_executor);
 
   // False, with the call unanswered, when the name is none of the table's: the shell answers it.
   bool invoke_handler(const shell::CommandCall& call) const;
 
  private:
   std::shared_ptr<const CommandRegistry> registry_;
-  boost::asio::any_io_executor tasks_;
+  std::function<boost::asio::any_io_executor()> task_executor_;
 };
 
 }  // namespace nubrel::app

@@ -59,7 +59,7 @@ class DispatcherTest : public ::testing::Test {
  protected:
   boost::asio::thread_pool pool_{2};
   std::shared_ptr<CommandRegistry> registry_ = std::make_shared<CommandRegistry>();
-  Dispatcher dispatcher_{registry_, pool_.get_executor()};
+  Dispatcher dispatcher_{registry_, [this] { return boost::asio::any_io_executor(pool_.get_executor()); }};
 };
 
 TEST_F(DispatcherTest, RoutesEveryCommandOfTheTableToItsBody) {

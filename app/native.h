@@ -17,21 +17,16 @@
 #include "app/app_handle.h"
 #include "app/engine_port.h"
 #include "app/records/input_state.h"
-#include "app/records/session.h"
 #include "app/window_geometry.h"
 #include "base/async_lock.h"
 #include "base/guarded.h"
 #include "base/json.h"
 #include "base/uuid.h"
+#include "service/account_state.h"
+#include "service/service_state.h"
 #include "settings/preferences.h"
 
 namespace nubrel::app {
-
-// The HTTP client of the service requests; the service client's own type derives from it.
-class HttpClient {
- public:
-  virtual ~HttpClient() = default;
-};
 
 // The radio's run-time record as the background tasks see it.
 class RadioRuntime {
@@ -42,49 +37,47 @@ class RadioRuntime {
   virtual boost::asio::awaitable<bool> is_transport_running() = 0;
 };
 
-struct VoicePermission {
-  bool receive = false;
-  bool transmit = false;
-  friend bool operator==(const VoicePermission&, const VoicePermission&) = default;
-};
-
 inline constexpr char kDefaultOrganizationName[] = "Organisation";
 inline constexpr char kOverlayBackend[] = "WebView";
 
 // What set-up hands to the constructor; every other member starts empty, free or zero.
 struct NativeParts {
   std::shared_ptr<AppHandle> app;
-  std::string api_base_url;
+  // The address, HTTP client, session and sign-in lock of the service client.
+  std::shared_ptr<ServiceState> service;
   std::shared_ptr<AudioEnginePort> audio_engine;
-  std::shared_ptr<HttpClient> http;
   std::shared_ptr<RadioRuntime> radio_runtime;
-  std::optional<Session> session;
   Preferences prefs;
   std::optional<WindowGeometry> window_geometry;
 };
 
 struct Native {
   explicit Native(NativeParts parts)
-      : app(std::move(parts.app)),
-        api_base_url(std::move(parts.api_base_url)),
+      : service(std::move(parts.service)),
+        app(std::move(parts.app)),
+        api_base_url(service->api_base_url),
         audio_engine(std::move(parts.audio_engine)),
-        http(std::move(parts.http)),
+        http(service->http),
         radio_runtime(std::move(parts.radio_runtime)),
-        session(std::move(parts.session)),
+        session(service->session),
+        session_generation(service->session_generation),
+        auth_lock(service->auth_lock),
         prefs(std::move(parts.prefs)),
         window_geometry(std::move(parts.window_geometry)) {}
   Native(const Native&) = delete;
   Native& operator=(const Native&) = delete;
 
+  // Owns the members below that name its parts; they are not copies.
+  const std::shared_ptr<ServiceState> service;
   const std::shared_ptr<AppHandle> app;
-  const std::string api_base_url;
+  const std::string& api_base_url;
   const std::shared_ptr<AudioEnginePort> audio_engine;
-  const std::shared_ptr<HttpClient> http;
+  HttpClient& http;
   const std::string overlay_backend = kOverlayBackend;
   const std::shared_ptr<RadioRuntime> radio_runtime;
-  AsyncMutex<std::optional<Session>> session;
-  std::atomic<std::uint64_t> session_generation{0};
-  AsyncLock auth_lock;
+  AsyncMutex<std::optional<Session>>& session;
+  std::atomic<std::uint64_t>& session_generation;
+  AsyncLock& auth_lock;
   AsyncLock tool_install_lock;
   Guarded<Preferences> prefs;
   Guarded<std::string> organization_name{kDefaultOrganizationName};

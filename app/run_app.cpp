@@ -1,15 +1,14 @@
 #include "app/run_app.h"
 
-#include <boost/asio/thread_pool.hpp>
 #include <cstdio>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "app/app_core.h"
 #include "app/context_thread.h"
 #include "app/dispatcher.h"
 #include "app/instance_lock.h"
 #include "app/stale_processes.h"
+#include "base/runtime.h"
 #include "platform/shell/shell.h"
 #include "ui/asset_resolver.h"
 #include "ui/page_permissions.h"
@@ -60,11 +59,11 @@ int run_app(int argc, char** argv) {
     return 101;
   }
 
-  boost::asio::thread_pool tasks(std::max(1u, std::thread::hardware_concurrency()));
+  Runtime runtime;
   auto registry = std::make_shared<CommandRegistry>();
-  Dispatcher dispatcher(registry, tasks.get_executor());
+  Dispatcher dispatcher(registry, [&runtime] { return runtime.task_executor(); });
   shell::Shell shell(shell_config(*context));
-  AppCore core(registry, context->config.identifier, std::vector<std::string>(argv, argv + argc));
+  AppCore core(registry, runtime, context->config, std::vector<std::string>(argv, argv + argc));
 
   shell::ShellCallbacks callbacks;
   callbacks.setup = [&core](shell::Shell& running) { return core.setup(running); };
@@ -87,8 +86,7 @@ int run_app(int argc, char** argv) {
     core.window_event(label, event);
   };
   auto status = shell.run(argc, argv, std::move(callbacks));
-  tasks.stop();
-  tasks.join();
+  runtime.stop();
   if (!status.ok()) {
     std::fprintf(stderr, "Nubrel runtime could not start: %s\n", status.error().text().c_str());
     return 101;

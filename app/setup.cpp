@@ -24,13 +24,6 @@ Stored read_stored(const SetupPorts& ports) {
   return stored;
 }
 
-// Any failure means signed out; the stored text is left as it is.
-std::optional<Session> read_session(const SetupPorts& ports) {
-  auto text = ports.read_stored_session();
-  if (!text.ok()) return std::nullopt;
-  return parse_session_text(*text);
-}
-
 void apply_preferences_to_engine(AudioEnginePort& engine, const Preferences& prefs) {
   engine.replace_capture_settings(prefs.dsp);
   engine.apply_participant_volumes(prefs.participant_volumes);
@@ -62,15 +55,15 @@ Result<std::shared_ptr<Native>> setup(const SetupPorts& ports, const std::shared
   auto stored = read_stored(ports);
   Preferences prefs = std::move(stored.preferences.preferences);
   bool recalibrated = ports.normalize_loaded_preferences(prefs);
-  auto session = read_session(ports);
+  auto session = ports.read_stored_session();
 
   auto engine = ports.construct_engine_in_runtime();
   apply_preferences_to_engine(*engine, prefs);
-  NUBREL_TRY(auto http, ports.make_http_client(services->timing.http_request_limit));
+  NUBREL_TRY(auto service, ports.make_service_state(ports.api_base, services->timing, std::move(session)));
 
-  auto native = std::make_shared<Native>(NativeParts{ports.app, ports.api_base, engine, std::move(http),
+  auto native = std::make_shared<Native>(NativeParts{ports.app, std::move(service), engine,
                                                      ports.make_radio_runtime(broadcast_gain(prefs)),
-                                                     std::move(session), clone_preferences(prefs), stored.geometry});
+                                                     clone_preferences(prefs), stored.geometry});
   ports.register_managed_state(native);
 
   if (stored.preferences.changed || recalibrated) NUBREL_TRY_STATUS(services->write_preferences(*native));

@@ -29,11 +29,14 @@ struct SetupPorts {
   std::function<LoadedPreferences(const std::filesystem::path& folder)> load_preferences;
   // True when the one-time level recalibration ran.
   std::function<bool(Preferences& record)> normalize_loaded_preferences;
-  // The credential-store entry's stored text.
-  std::function<Result<std::string>()> read_stored_session;
+  // Signed out (nothing) on any failure.
+  std::function<std::optional<Session>()> read_stored_session;
   // Waits on the calling thread while the engine is built inside the runtime.
   std::function<std::shared_ptr<AudioEnginePort>()> construct_engine_in_runtime;
-  std::function<Result<std::shared_ptr<HttpClient>>(std::chrono::milliseconds request_limit)> make_http_client;
+  // The service client: its HTTP client limits each request to `timing.http_request_limit`.
+  std::function<Result<std::shared_ptr<ServiceState>>(const std::string& api_base, const Timing& timing,
+                                                       std::optional<Session> stored)>
+      make_service_state;
   std::function<std::shared_ptr<RadioRuntime>(float broadcast_gain)> make_radio_runtime;
   std::function<void(std::shared_ptr<Native>)> register_managed_state;
   InputPorts input;

@@ -4,6 +4,8 @@
 
 #include "app/testing/native_fixture.h"
 #include "base/testing/temp_folder.h"
+#include "service/session_store.h"
+#include "service/testing/memory_credential_store.h"
 
 namespace nubrel::app {
 namespace {
@@ -23,7 +25,7 @@ struct SetupFixture {
   SetupPorts ports;
   LoadedPreferences loaded{default_preferences(), false};
   bool recalibrates = false;
-  Result<std::string> stored_session = std::string(R"({"access_token":"a","refresh_token":"r","expires_at":null})");
+  nubrel::testing::MemoryCredentialStore store;
   Result<std::filesystem::path> folder = std::filesystem::path("/nonexistent/com.nubrel.app");
   Status save = {};
   float radio_gain = -1;
@@ -54,18 +56,20 @@ struct SetupFixture {
       calls.push_back("normalize_loaded_preferences");
       return recalibrates;
     };
+    store_session_text(R"({"access_token":"a","refresh_token":"r","expires_at":null})");
     ports.read_stored_session = [this] {
       calls.push_back("read_stored_session");
-      return stored_session;
+      return read_stored_session(store);
     };
     ports.construct_engine_in_runtime = [this] {
       calls.push_back("construct_engine_in_runtime");
       return engine;
     };
-    ports.make_http_client = [this](std::chrono::milliseconds limit) -> Result<std::shared_ptr<HttpClient>> {
-      calls.push_back("make_http_client");
-      http_limit = limit;
-      return std::make_shared<HttpClient>();
+    ports.make_service_state = [this](const std::string& base, const Timing& timing,
+                                      std::optional<Session> stored) -> Result<std::shared_ptr<ServiceState>> {
+      calls.push_back("make_service_state");
+      http_limit = std::chrono::duration_cast<std::chrono::milliseconds>(timing.http_request_limit);
+      return std::make_shared<ServiceState>(base, timing, store, io.get_executor(), std::move(stored), AccountHooks{});
     };
     ports.make_radio_runtime = [this](float gain) {
       radio_gain = gain;
@@ -76,6 +80,14 @@ struct SetupFixture {
       registered = std::move(native);
     };
     ports.start_input = [this](const InputPorts&, const std::shared_ptr<Native>&) { calls.push_back("input threads"); };
+  }
+
+  void store_session_text(const std::string& text) {
+    if (text.empty()) {
+      (void)store.remove(kSessionEntry);
+    } else {
+      (void)store.write(kSessionEntry, text);
+    }
   }
 
   Result<std::shared_ptr<Native>> run() {
@@ -93,7 +105,7 @@ TEST(Setup, StepsRunInOrder) {
   EXPECT_EQ(fixture.calls, (std::vector<std::string>{
                                "resolve_app_data_dir", "load_preferences", "normalize_loaded_preferences",
                                "read_stored_session", "construct_engine_in_runtime", "replace_capture_settings",
-                               "apply_participant_volumes", "set_tx_attenuation", "make_http_client",
+                               "apply_participant_volumes", "set_tx_attenuation", "make_service_state",
                                "register_managed_state", "write_preferences", "spawn events_socket",
                                "spawn radio_state_poller", "spawn update_checker", "spawn telemetry_reporter",
                                "input threads", "spawn voice_state_forwarder", "spawn ptt_state_forwarder",
@@ -156,14 +168,13 @@ TEST(Setup, UnknownFolderMeansDefaultsAndNothingRead) {
 }
 
 TEST(Setup, AnUnreadableSessionMeansSignedOut) {
-  for (Result<std::string> stored : {Result<std::string>(error("secure_storage_unavailable")),
-                                     Result<std::string>(std::string("{\"access_token\":5}")),
-                                     Result<std::string>(std::string("not json"))}) {
+  for (std::string stored : {"", "{\"access_token\":5}", "not json"}) {
     SetupFixture fixture;
-    fixture.stored_session = stored;
+    fixture.store_session_text(stored);
     auto native = fixture.run();
     ASSERT_TRUE(native.ok());
     EXPECT_FALSE((*native)->session.try_lock().value()->has_value());
+    EXPECT_EQ(fixture.store.secret(kSessionEntry).has_value(), !stored.empty()) << "nothing is deleted";
   }
 }
 

@@ -41,21 +41,6 @@ std::shared_ptr<AudioEnginePort> make_silent_engine() { return std::make_shared<
 std::shared_ptr<RadioRuntime> make_idle_radio(float) { return std::make_shared<IdleRadio>(); }
 
 void fill_missing_services(AppServices& services) {
-  if (!services.refresh_organizations) {
-    services.refresh_organizations = [](std::shared_ptr<Native>) -> Task<Status> { co_return error("api_unavailable"); };
-  }
-  if (!services.api_request) {
-    services.api_request = [](std::shared_ptr<Native>, std::string, std::string,
-                              std::optional<Json>) -> Task<Result<Json>> { co_return error("session_required"); };
-  }
-  if (!services.events_socket) {
-    services.events_socket = [](std::shared_ptr<Native>) -> Task<void> { co_return; };
-  }
-  if (!services.check_for_update) {
-    services.check_for_update = []() -> Task<Result<std::optional<std::string>>> {
-      co_return error("updater_not_configured");
-    };
-  }
   if (!services.refresh_radio_state) {
     services.refresh_radio_state = [](std::shared_ptr<Native>) -> Task<void> { co_return; };
   }

@@ -1,5 +1,5 @@
 // What the core runs with until the subsystems that own these parts plug in their own: an
-// engine without devices, a radio that never plays, no stored session, no service, no updater.
+// engine without devices and a radio that never plays.
 #pragma once
 
 #include <memory>

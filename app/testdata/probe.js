@@ -15,7 +15,7 @@
   report("state-overlay", await call("plugin:test|window_state", { label: "overlay" }));
   report("ptt", await call("ptt", {}));
   report("Ptt", await call("Ptt", {}));
-  report("login", await call("login"));
+  report("task", await call("radio_takeover"));
   report("set_position", await call("plugin:window|set_position", { label: role }));
   report("is_maximized", await call("plugin:window|is_maximized", { label: role }));
 

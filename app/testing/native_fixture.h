@@ -13,6 +13,7 @@
 #include "app/native.h"
 #include "app/testing/fake_engine.h"
 #include "app/testing/recording_app.h"
+#include "service/testing/memory_credential_store.h"
 
 namespace nubrel::app::testing {
 
@@ -34,11 +35,13 @@ struct NativeFixture {
   std::shared_ptr<FakeEngine> engine = std::make_shared<FakeEngine>();
   std::shared_ptr<FakeRadio> radio = std::make_shared<FakeRadio>();
   std::shared_ptr<AppServices> services = make_services();
+  nubrel::testing::MemoryCredentialStore store;
   std::shared_ptr<Native> native;
 
   explicit NativeFixture(Preferences prefs = default_preferences(), std::optional<Session> session = std::nullopt) {
-    native = std::make_shared<Native>(
-        NativeParts{app, "https://127.0.0.1:8443", engine, nullptr, radio, std::move(session), std::move(prefs), {}});
+    auto service = std::make_shared<ServiceState>("https://127.0.0.1:8443", services->timing, store,
+                                                  io.get_executor(), std::move(session), AccountHooks{});
+    native = std::make_shared<Native>(NativeParts{app, std::move(service), engine, radio, std::move(prefs), {}});
   }
 
   // Closing the engine's channels ends forwarders still waiting on them, which would otherwise

@@ -1,0 +1,138 @@
+#include "app/preference_wiring.h"
+
+#include <future>
+
+#include "base/runtime.h"
+#include "settings/preference_commands.h"
+
+namespace nubrel::app {
+
+namespace {
+
+// An engine adapter that implements the preference side of the engine gets every change; the
+// core's own port takes the settings it knows.
+class EnginePreferences final : public PreferenceAudioEngine {
+ public:
+  explicit EnginePreferences(std::shared_ptr<AudioEnginePort> engine)
+      : engine_(std::move(engine)), full_(dynamic_cast<PreferenceAudioEngine*>(engine_.get())) {}
+  void set_voice_activation_network(std::optional<Uuid> network) override {
+    if (full_ != nullptr) full_->set_voice_activation_network(network);
+  }
+  void set_ptt_target(std::optional<Uuid> network) override {
+    if (full_ != nullptr) full_->set_ptt_target(network);
+  }
+  void set_tx_attenuation(bool enabled, float level_db) override {
+    if (full_ != nullptr) return full_->set_tx_attenuation(enabled, level_db);
+    engine_->set_tx_attenuation(enabled, level_db);
+  }
+  void apply_participant_volumes(std::map<std::string, float> volumes) override {
+    if (full_ != nullptr) return full_->apply_participant_volumes(std::move(volumes));
+    engine_->apply_participant_volumes(volumes);
+  }
+  void apply_participant_volume(const std::string& participant, float gain) override {
+    if (full_ != nullptr) full_->apply_participant_volume(participant, gain);
+  }
+  void set_capture_settings(const Dsp& dsp) override {
+    if (full_ != nullptr) return full_->set_capture_settings(dsp);
+    engine_->replace_capture_settings(dsp);
+  }
+  void play_network_change_cue() override {
+    if (full_ != nullptr) full_->play_network_change_cue();
+  }
+
+ private:
+  std::shared_ptr<AudioEnginePort> engine_;
+  PreferenceAudioEngine* full_;
+};
+
+class LatchReset final : public PttLatchReset {
+ public:
+  explicit LatchReset(Native& native) : native_(native) {}
+  void clear_ptt_latch() override {
+    native_.ptt_latch.with([](PttLatch& latch) { latch = PttLatch{}; });
+  }
+
+ private:
+  Native& native_;
+};
+
+class NoBroadcastGain final : public RadioBroadcastGain {
+ public:
+  void set_broadcast_gain(float) override {}
+};
+
+class NoInputDevices final : public InputDeviceList {
+ public:
+  std::vector<InputDevice> list_input_devices() override { return {}; }
+};
+
+// The save waits for the refresh from the blocking pool while the refresh runs as a task.
+class AwaitedRefresh final : public OrganizationRefresh {
+ public:
+  AwaitedRefresh(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services)
+      : native_(std::move(native)), services_(std::move(services)) {}
+  Status refresh_organizations() override {
+    auto done = std::make_shared<std::promise<Status>>();
+    auto answer = done->get_future();
+    services_->spawn("save_preferences_refresh", run(native_, services_, done));
+    return answer.get();
+  }
+
+ private:
+  static Task<void> run(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services,
+                        std::shared_ptr<std::promise<Status>> done) {
+    auto refreshed = co_await services->refresh_organizations(native);
+    done->set_value(refreshed);
+  }
+
+  std::shared_ptr<Native> native_;
+  std::shared_ptr<const AppServices> services_;
+};
+
+struct PreferenceWiring {
+  PreferenceWiring(const std::shared_ptr<Native>& native, std::shared_ptr<const AppServices> services)
+      : engine(native->audio_engine),
+        latch(*native),
+        refresh(native, services),
+        commands{native->prefs, native->user_name, latch, engine, radio, refresh, devices, *native->app} {}
+  EnginePreferences engine;
+  LatchReset latch;
+  NoBroadcastGain radio;
+  AwaitedRefresh refresh;
+  NoInputDevices devices;
+  PreferenceServices commands;
+};
+
+CommandResult json_answer(const Result<std::string>& text) {
+  if (!text.ok()) return text.error();
+  return nlohmann::json::parse(*text);
+}
+
+}  // namespace
+
+Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<Native> native,
+                                    std::shared_ptr<const AppServices> services) {
+  registry.add_record_reader("Preferences", [](const Json& value) -> Result<std::any> {
+    NUBREL_TRY(auto record, preferences_from_json_value(value));
+    return std::any(std::move(record));
+  });
+  auto wiring = std::make_shared<PreferenceWiring>(native, services);
+  NUBREL_TRY_STATUS(registry.add_sync("preferences", [wiring](const CommandArgs&) {
+    return json_answer(preferences_command(wiring->commands));
+  }));
+  NUBREL_TRY_STATUS(registry.add_task("save_preferences", [wiring, services](CommandArgs args) -> Task<CommandResult> {
+    auto save = [wiring, value = args.record<Preferences>(0)] {
+      return json_answer(save_preferences_command(wiring->commands, value));
+    };
+    auto saved = co_await run_blocking(services->blocking, std::move(save));
+    co_return saved;
+  }));
+  NUBREL_TRY_STATUS(registry.add_sync("set_participant_volume", [wiring](const CommandArgs& args) {
+    return json_answer(set_participant_volume_command(wiring->commands, args.get<std::string>(0), args.get<float>(1)));
+  }));
+  return registry.add_sync("set_user_name", [wiring](const CommandArgs& args) {
+    return json_answer(set_user_name_command(wiring->commands, args.get<std::string>(0)));
+  });
+}
+
+}  // namespace nubrel::app

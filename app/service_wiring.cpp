@@ -1,0 +1,199 @@
+#include "app/service_wiring.h"
+
+#include "app/overlay.h"
+#include "service/api_request.h"
+#include "service/events_stream.h"
+#include "service/login.h"
+#include "service/organizations.h"
+#include "service/service_commands.h"
+#include "service/session_store.h"
+#include "service/updater.h"
+#include "settings/preference_services.h"
+
+namespace nubrel::app {
+
+namespace {
+
+// The engine's adapter reaches these parts by implementing their interfaces; an engine that does
+// not has no transmit target to clear and no rooms to join.
+class EngineTransmitTargets final : public TransmitTargets {
+ public:
+  explicit EngineTransmitTargets(std::shared_ptr<AudioEnginePort> engine)
+      : engine_(std::move(engine)), targets_(dynamic_cast<PreferenceAudioEngine*>(engine_.get())) {}
+  void set_voice_activation_network(std::optional<Uuid> network) override {
+    if (targets_ != nullptr) targets_->set_voice_activation_network(network);
+  }
+  void set_ptt_target(std::optional<Uuid> network) override {
+    if (targets_ != nullptr) targets_->set_ptt_target(network);
+  }
+
+ private:
+  std::shared_ptr<AudioEnginePort> engine_;
+  PreferenceAudioEngine* targets_;
+};
+
+class EngineVoiceRooms final : public VoiceRooms {
+ public:
+  explicit EngineVoiceRooms(std::shared_ptr<AudioEnginePort> engine)
+      : engine_(std::move(engine)), rooms_(dynamic_cast<VoiceRooms*>(engine_.get())) {}
+  Task<Status> connect_voice(Preferences preferences, Json networks) override {
+    if (rooms_ == nullptr) co_return Status{};
+    auto connected = co_await rooms_->connect_voice(std::move(preferences), std::move(networks));
+    co_return connected;
+  }
+  Task<void> disconnect_voice() override { co_await engine_->disconnect_voice(); }
+
+ private:
+  std::shared_ptr<AudioEnginePort> engine_;
+  VoiceRooms* rooms_;
+};
+
+class NativeLatch final : public PttLatchAccess {
+ public:
+  explicit NativeLatch(Native& native) : native_(native) {}
+  bool has_target() override {
+    return native_.ptt_latch.with([](PttLatch& latch) { return latch.target.has_value(); });
+  }
+  void clear_ptt_latch() override {
+    native_.ptt_latch.with([](PttLatch& latch) { latch = PttLatch{}; });
+  }
+
+ private:
+  Native& native_;
+};
+
+class NativeRadio final : public RadioTransport {
+ public:
+  NativeRadio(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services)
+      : native_(std::move(native)), services_(std::move(services)) {}
+  Task<void> reset_radio_transport() override { co_return; }
+  bool is_radio_transport_running() override { return false; }
+  std::optional<std::string> current_broadcast_media() override { return std::nullopt; }
+  Task<void> refresh_radio_state() override { co_await services_->refresh_radio_state(native_); }
+
+ private:
+  std::shared_ptr<Native> native_;
+  std::shared_ptr<const AppServices> services_;
+};
+
+Json api_args(const CommandArgs& args) {
+  Json call = {{"path", args.get<std::string>(0)}, {"method", args.get<std::string>(1)}};
+  if (args.present(2)) call["body"] = args.get<nlohmann::json>(2);
+  return call;
+}
+
+Task<Result<Json>> api_request_for(std::shared_ptr<Native> native, std::string method, std::string path,
+                                   std::optional<Json> body) {
+  auto answer = co_await api_request(*native->service, std::move(method), std::move(path), std::move(body));
+  co_return answer;
+}
+
+Task<CommandResult> login_body(std::shared_ptr<Native> native) {
+  auto signed_in = co_await login(*native->service);
+  co_return signed_in;
+}
+
+Task<CommandResult> logout_body(std::shared_ptr<Native> native) {
+  auto signed_out = co_await logout(*native->service);
+  co_return signed_out;
+}
+
+}  // namespace
+
+struct ServiceWiring::Adapters {
+  Adapters(const std::shared_ptr<Native>& native, std::shared_ptr<const AppServices> services)
+      : transmit(native->audio_engine), voice(native->audio_engine), latch(*native), radio(native, std::move(services)) {}
+  EngineTransmitTargets transmit;
+  EngineVoiceRooms voice;
+  NativeLatch latch;
+  NativeRadio radio;
+};
+
+ServiceWiring::ServiceWiring(const ui::AppConfig& config, boost::asio::any_io_executor blocking,
+                             std::function<Status(const std::string& url)> open_url)
+    : updater_settings_(config.updater),
+      version_(config.version),
+      blocking_(std::move(blocking)),
+      open_url_(std::move(open_url)) {}
+
+ServiceWiring::~ServiceWiring() = default;
+
+std::optional<Session> ServiceWiring::read_stored_session() {
+  store_ = make_secret_service_store();
+  return nubrel::read_stored_session(*store_);
+}
+
+Result<std::shared_ptr<ServiceState>> ServiceWiring::make_service_state(const std::string& api_base,
+                                                                        const Timing& timing,
+                                                                        std::optional<Session> stored) {
+  // The hooks fire only from commands and tasks, which start after `attach`.
+  AccountHooks hooks;
+  hooks.clear_ptt_target = [this] { adapters_->transmit.set_ptt_target(std::nullopt); };
+  hooks.disconnect_voice = [this]() -> Task<void> { return native_->audio_engine->disconnect_voice(); };
+  hooks.hide_overlay = [this] { return ensure_overlay_window(*native_, "HIDDEN", false); };
+  hooks.clear_voice_permissions = [this] {
+    native_->voice_permissions.with([](auto& permissions) { permissions.clear(); });
+  };
+  hooks.open_url = open_url_;
+  return std::make_shared<ServiceState>(api_base, timing, *store_, blocking_, std::move(stored), std::move(hooks));
+}
+
+void ServiceWiring::attach(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services) {
+  native_ = std::move(native);
+  adapters_ = std::make_unique<Adapters>(native_, std::move(services));
+  account_.reset(new AccountState{*native_->service, native_->prefs, native_->refresh_lock,
+                                  native_->organization_name, native_->user_name, native_->voice_permissions,
+                                  native_->joined_networks, native_->networks, native_->speakers,
+                                  adapters_->latch, adapters_->transmit, adapters_->voice, adapters_->radio,
+                                  *native_->app});
+}
+
+UpdaterConfig ServiceWiring::updater_config() const {
+  return UpdaterConfig{updater_settings_.endpoints, updater_settings_.pubkey, version_, running_executable()};
+}
+
+void ServiceWiring::fill_services(AppServices& services) {
+  services.refresh_organizations = [this](std::shared_ptr<Native>) { return nubrel::refresh_organizations(*account_); };
+  services.api_request = api_request_for;
+  services.events_socket = [this](std::shared_ptr<Native>) { return nubrel::events_socket(*account_); };
+  services.check_for_update = [this]() -> Task<Result<std::optional<std::string>>> {
+    auto updater = Updater::build(updater_config(), native_->http);
+    if (!updater.ok()) co_return updater.error();
+    auto offered = co_await updater->check();
+    if (!offered.ok()) co_return offered.error();
+    if (!offered->has_value()) co_return std::optional<std::string>();
+    co_return std::optional<std::string>((*offered)->version);
+  };
+}
+
+Status ServiceWiring::register_commands(CommandRegistry& registry) {
+  NUBREL_TRY_STATUS(registry.add_task("login", [this](CommandArgs) { return login_body(native_); }));
+  NUBREL_TRY_STATUS(registry.add_task("logout", [this](CommandArgs) { return logout_body(native_); }));
+  NUBREL_TRY_STATUS(registry.add_task("api", [this](CommandArgs args) -> Task<CommandResult> {
+    auto call = api_args(args);
+    auto answer = co_await api_command(*account_, call);
+    co_return answer;
+  }));
+  NUBREL_TRY_STATUS(registry.add_task("synchronize", [this](CommandArgs) { return synchronize_command(*account_); }));
+  NUBREL_TRY_STATUS(registry.add_task("open_nubrel_space",
+                                      [this](CommandArgs) { return open_nubrel_space_command(*account_); }));
+  NUBREL_TRY_STATUS(registry.add_task("open_nubrel_enter", [this](CommandArgs args) -> Task<CommandResult> {
+    auto call = Json{{"link", args.get<std::string>(0)}};
+    auto entered = co_await open_nubrel_enter_command(*account_, call);
+    co_return entered;
+  }));
+  auto update_body = [this](bool install) -> Task<CommandResult> {
+    auto services = std::make_unique<UpdateServices>(UpdateServices{
+        updater_config(), native_->http, adapters_->latch, adapters_->voice, *native_->app, restart_executable});
+    if (install) {
+      auto installed = co_await install_update_command(*services);
+      co_return installed;
+    }
+    auto offered = co_await check_update_command(*services);
+    co_return offered;
+  };
+  NUBREL_TRY_STATUS(registry.add_task("check_update", [update_body](CommandArgs) { return update_body(false); }));
+  return registry.add_task("install_update", [update_body](CommandArgs) { return update_body(true); });
+}
+
+}  // namespace nubrel::app

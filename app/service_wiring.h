@@ -1,0 +1,54 @@
+// The service client inside the running client: the credential store and the service state that
+// set-up builds, the account state over `Native`, the real service operations of `AppServices`
+// and the page's account, service and update commands.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app_services.h"
+#include "app/command_registry.h"
+#include "app/native.h"
+#include "platform/keychain/credential_store.h"
+#include "service/account_state.h"
+#include "service/update_commands.h"
+#include "ui/app_config.h"
+
+namespace nubrel::app {
+
+class ServiceWiring {
+ public:
+  // `open_url` hands an address to the system browser from any thread.
+  ServiceWiring(const ui::AppConfig& config, boost::asio::any_io_executor blocking,
+                std::function<Status(const std::string& url)> open_url);
+  ~ServiceWiring();
+
+  // Set-up's steps, in its order: the store and what it holds, then the service state.
+  std::optional<Session> read_stored_session();
+  Result<std::shared_ptr<ServiceState>> make_service_state(const std::string& api_base, const Timing& timing,
+                                                           std::optional<Session> stored);
+
+  // Once `Native` exists, before any command or task runs.
+  void attach(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services);
+
+  void fill_services(AppServices& services);
+  Status register_commands(CommandRegistry& registry);
+
+ private:
+  struct Adapters;
+
+  UpdaterConfig updater_config() const;
+
+  ui::UpdaterSettings updater_settings_;
+  std::string version_;
+  boost::asio::any_io_executor blocking_;
+  std::function<Status(const std::string&)> open_url_;
+  std::unique_ptr<CredentialStore> store_;
+  std::shared_ptr<Native> native_;
+  std::unique_ptr<Adapters> adapters_;
+  std::unique_ptr<AccountState> account_;
+};
+
+}  // namespace nubrel::app
