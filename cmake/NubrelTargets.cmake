@@ -10,10 +10,10 @@ function(nubrel_library name)
 endfunction()
 
 # nubrel_tests(NAME SOURCES ... [DEPS ...] [LABEL unit|integration|gui] [ENVIRONMENT ...]
-#              [RESOURCE_LOCK name]): one GoogleTest binary per library; every test case becomes
+#              [RESOURCE_LOCK "name;..."]): one GoogleTest binary per library; every test case becomes
 # one CTest test. Cases that share a RESOURCE_LOCK never run at the same time.
 function(nubrel_tests name)
-  cmake_parse_arguments(ARG "" "LABEL;RESOURCE_LOCK" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -27,12 +27,16 @@ function(nubrel_tests name)
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
-  if(ARG_RESOURCE_LOCK)
-    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
-  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ${properties} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  # Discovery's property list cannot carry a list value, so the locks are set once the cases exist.
+  if(ARG_RESOURCE_LOCK)
+    set(locks_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_locks.cmake")
+    file(WRITE "${locks_file}"
+      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK \"${ARG_RESOURCE_LOCK}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${locks_file}")
+  endif()
 endfunction()
 
 # nubrel_benchmark(NAME SOURCES ... [DEPS ...]): built with the project, run by scripts/bench.
