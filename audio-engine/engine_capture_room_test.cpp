@@ -48,6 +48,26 @@ class TonePlayer {
   std::thread thread_;
 };
 
+// Ends the capture threads however the test leaves: the pump at the closed queue, the gate once
+// the engine is gone.
+class RunningCapture {
+ public:
+  RunningCapture(std::shared_ptr<AudioEngine>& engine, CaptureThreads threads,
+                 std::shared_ptr<CaptureQueue> queue)
+      : engine_(engine), threads_(std::move(threads)), queue_(std::move(queue)) {}
+  ~RunningCapture() {
+    queue_->close();
+    threads_.pump.join();
+    engine_.reset();
+    threads_.gate.join();
+  }
+
+ private:
+  std::shared_ptr<AudioEngine>& engine_;
+  CaptureThreads threads_;
+  std::shared_ptr<CaptureQueue> queue_;
+};
+
 using CaptureRoom = livekit::testing::RoomFixture;
 
 TEST_F(CaptureRoom, PushToTalkCarriesTheMicrophoneIntoTheRoomOnlyWhilePressed) {
@@ -60,34 +80,30 @@ TEST_F(CaptureRoom, PushToTalkCarriesTheMicrophoneIntoTheRoomOnlyWhilePressed) {
   ASSERT_TRUE(microphone.track);
   ASSERT_TRUE(microphone.track->set_muted(true).ok());
 
+  // The room is entered long before the first press: the track is subscribed while muted.
+  auto track = run(wait_for_audio_track(*bob, "alice", 10s));
+  ASSERT_TRUE(track);
+  auto stream = track->open_stream(48000, 1);
+  ASSERT_TRUE(stream.ok());
+
   auto engine = create_audio_engine();
   auto sessions = std::make_shared<GuardedSessions>();
   sessions->sessions[kNetwork] = {{microphone.source, microphone.track}, alice};
   auto queue = std::make_shared<CaptureQueue>();
-  CaptureThreads threads = start_engine_capture(engine, sessions, queue, pool.get_executor(),
-                                                [] { return std::unique_ptr<NoiseSuppressor>(); });
-  {
-    TonePlayer player(*queue);
-    engine->set_ptt_target(TransmitTarget::to(kNetwork));
+  RunningCapture capture(engine, start_engine_capture(engine, sessions, queue, pool.get_executor(),
+                                                      [] { return std::unique_ptr<NoiseSuppressor>(); }),
+                         queue);
+  TonePlayer player(*queue);
+  engine->set_ptt_target(TransmitTarget::to(kNetwork));
+  const auto heard = run(collect_audio(**stream, 1000ms, 1000, 10s));
+  ASSERT_GE(heard.size(), 48000u * 9 / 10);
+  EXPECT_GT(tone_prominence(heard, 440), 100.0);
+  EXPECT_FALSE(microphone.track->muted());
 
-    auto track = run(wait_for_audio_track(*bob, "alice", 10s));
-    ASSERT_TRUE(track);
-    auto stream = track->open_stream(48000, 1);
-    ASSERT_TRUE(stream.ok());
-    const auto heard = run(collect_audio(**stream, 1000ms, 1000, 10s));
-    ASSERT_GE(heard.size(), 48000u * 9 / 10);
-    EXPECT_GT(tone_prominence(heard, 440), 100.0);
-    EXPECT_FALSE(microphone.track->muted());
-
-    engine->set_ptt_target(TransmitTarget::none());
-    run(collect_audio(**stream, 500ms, 0, 2s));  // what was on its way at the release
-    EXPECT_LT(peak(run(collect_audio(**stream, 500ms, 0, 2s))), 300);
-    EXPECT_TRUE(microphone.track->muted());
-  }
-  queue->close();
-  threads.pump.join();
-  engine.reset();
-  threads.gate.join();
+  engine->set_ptt_target(TransmitTarget::none());
+  run(collect_audio(**stream, 500ms, 0, 2s));  // what was on its way at the release
+  EXPECT_LT(peak(run(collect_audio(**stream, 500ms, 0, 2s))), 300);
+  EXPECT_TRUE(microphone.track->muted());
 }
 
 }  // namespace
