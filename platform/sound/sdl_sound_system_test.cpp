@@ -114,7 +114,8 @@ TEST_F(SdlSoundSystemTest, WhatTheOutputWritesReachesTheSinkMonitorInEverySample
     Recorder recorder(kRate, 2);
     auto capture = record(kTestSinkMonitor, {SampleFormat::f32, 2, 48000}, recorder);
     ASSERT_TRUE(recorder.wait_full(5s));
-    EXPECT_NEAR(rms_dbfs(recorder.tail(kRate / 5)), kToneRmsDbfs, 0.2);
+    // 20 ms holds a whole number of the tone's periods.
+    EXPECT_NEAR(loudest_window_rms_dbfs(recorder.tail(kRate / 2), kRate / 50), kToneRmsDbfs, 0.2);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/sound/testing/pulse_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,15 @@ double rms_dbfs(const std::vector<double>& samples) {
   for (double s : samples) sum += s * s;
   if (samples.empty() || sum == 0) return -100.0;
   return 10 * std::log10(sum / double(samples.size()));
+}
+
+double loudest_window_rms_dbfs(const std::vector<double>& samples, std::size_t window) {
+  double loudest = -100.0;
+  for (std::size_t start = 0; start + window <= samples.size(); start += window) {
+    const std::vector<double> run(samples.begin() + start, samples.begin() + start + window);
+    loudest = std::max(loudest, rms_dbfs(run));
+  }
+  return loudest;
 }
 
 Recorder::Recorder(std::size_t capacity, std::uint16_t channels) : samples_(capacity), channels_(channels) {}

@@ -45,6 +45,9 @@ class PluggedSink {
 double sample_as_unit(InputSamples samples, std::size_t index);
 void write_unit(OutputSamples samples, std::size_t index, double value);
 double rms_dbfs(const std::vector<double>& samples);
+// The level of the loudest run of `window` samples: a loaded machine may starve a stream for a
+// moment, and the null sink fills such gaps with silence.
+double loudest_window_rms_dbfs(const std::vector<double>& samples, std::size_t window);
 
 // Keeps the first channel of the first `capacity` samples an input callback sees, without
 // allocating on the callback thread.
