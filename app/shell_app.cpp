@@ -14,7 +14,7 @@ Status ShellApp::on_main(std::function<Status(shell::Shell&)> request) {
 
 void ShellApp::emit(std::string_view name, std::string_view payload_json) { (void)shell_.emit(name, payload_json); }
 
-bool ShellApp::has_window(std::string_view label) { return shell_.window_state(label).ok(); }
+bool ShellApp::has_window(std::string_view label) { return shell_.has_window(label); }
 
 Result<WindowFrame> ShellApp::window_frame(std::string_view label) {
   NUBREL_TRY(auto state, shell_.window_state(label));

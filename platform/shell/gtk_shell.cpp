@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "platform/shell/bridge_script.h"
@@ -80,6 +81,19 @@ struct Shell::Impl {
   std::vector<std::unique_ptr<PageWindow>> windows;
   bool started = false;
   int exit_code = 0;
+
+  // The labels of the open windows, for threads other than the main one.
+  mutable std::mutex labels_mutex;
+  std::set<std::string, std::less<>> open_labels;
+
+  void set_open(const std::string& label, bool open) {
+    std::lock_guard lock(labels_mutex);
+    if (open) {
+      open_labels.insert(label);
+    } else {
+      open_labels.erase(label);
+    }
+  }
 
   std::mutex queue_mutex;
   std::deque<std::function<void()>> queue;
@@ -256,6 +270,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   auto* window = static_cast<PageWindow*>(data);
   window->window = nullptr;
   window->view = nullptr;
+  window->shell->set_open(window->options.label, false);
 }
 
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
@@ -462,6 +477,7 @@ void Shell::Impl::create_window(const WindowOptions& options) {
     gtk_widget_show(GTK_WIDGET(view));
     gtk_widget_realize(GTK_WIDGET(window));
   }
+  set_open(page->options.label, true);
   windows.push_back(std::move(page));
 }
 
@@ -660,6 +676,11 @@ Result<std::vector<MonitorGeometry>> Shell::monitors() const {
     found.push_back({area.x * scale, area.y * scale, area.width * scale, area.height * scale});
   }
   return found;
+}
+
+bool Shell::has_window(std::string_view label) const {
+  std::lock_guard lock(impl_->labels_mutex);
+  return impl_->open_labels.contains(label);
 }
 
 Result<WindowState> Shell::window_state(std::string_view label) const {

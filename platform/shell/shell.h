@@ -95,6 +95,9 @@ class Shell {
   Status set_resizable(std::string_view label, bool resizable);
   // Centres the window on the monitor it is on.
   Status center(std::string_view label);
+  // Any thread.
+  bool has_window(std::string_view label) const;
+  // Main thread only.
   Result<WindowState> window_state(std::string_view label) const;
   // Main thread only; in the display's order.
   Result<std::vector<MonitorGeometry>> monitors() const;
