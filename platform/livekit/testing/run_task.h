@@ -6,6 +6,7 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
 
 #include "platform/livekit/room_client.h"
 
@@ -24,7 +25,9 @@ T run_task(boost::asio::io_context& io, Task<T> task) {
   return std::move(*out);
 }
 
-// Runs `task` on `executor` (a thread pool's) and blocks until it is done.
+// Runs `task` on a strand of `executor` (a thread pool's) and blocks until it is done. The strand
+// matters: the awaitable operators' racing branches and their cancellation are not safe to run
+// on two threads at once.
 template <class T>
 T run_blocking(Executor executor, Task<T> task) {
   std::promise<T> promise;
@@ -32,7 +35,7 @@ T run_blocking(Executor executor, Task<T> task) {
   auto store = [&promise, task = std::move(task)]() mutable -> Task<void> {
     promise.set_value(co_await std::move(task));
   };
-  boost::asio::co_spawn(executor, store(), [&promise](std::exception_ptr failure) {
+  boost::asio::co_spawn(boost::asio::make_strand(executor), store(), [&promise](std::exception_ptr failure) {
     if (failure) promise.set_exception(failure);
   });
   return future.get();
