@@ -71,10 +71,7 @@ class RunningCapture {
 using CaptureRoom = livekit::testing::RoomFixture;
 
 TEST_F(CaptureRoom, PushToTalkCarriesTheMicrophoneIntoTheRoomOnlyWhilePressed) {
-  auto alice_client = make_client();
-  auto bob_client = make_client();
-  auto alice = join(*alice_client, "alice", room_name);
-  auto bob = join(*bob_client, "bob", room_name);
+  auto [alice_client, bob_client, alice, bob] = join_alice_and_bob();
   ASSERT_TRUE(alice && bob);
   auto microphone = publish_microphone(*alice_client, *alice, "microphone");
   ASSERT_TRUE(microphone.track);

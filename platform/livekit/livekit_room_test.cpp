@@ -33,10 +33,7 @@ bool has_inbound_audio(const std::vector<StatsEntry>& entries) {
 using LivekitRoom = RoomFixture;
 
 TEST_F(LivekitRoom, ATonePublishedByOneClientReachesTheOtherUntilMuted) {
-  auto alice_client = make_client();
-  auto bob_client = make_client();
-  auto alice = join(*alice_client, "alice", room_name);
-  auto bob = join(*bob_client, "bob", room_name);
+  auto [alice_client, bob_client, alice, bob] = join_alice_and_bob();
   ASSERT_TRUE(alice && bob);
   EXPECT_EQ(alice->connection_state(), ConnectionState::connected);
   EXPECT_EQ(alice->local_participant().identity, "alice");
@@ -77,10 +74,7 @@ TEST_F(LivekitRoom, ATonePublishedByOneClientReachesTheOtherUntilMuted) {
 }
 
 TEST_F(LivekitRoom, ARemovalByTheServerEndsTheRoomForTheRemovedAndIsALeaveForTheOthers) {
-  auto alice_client = make_client();
-  auto bob_client = make_client();
-  auto alice = join(*alice_client, "alice", room_name);
-  auto bob = join(*bob_client, "bob", room_name);
+  auto [alice_client, bob_client, alice, bob] = join_alice_and_bob();
   ASSERT_TRUE(alice && bob);
 
   ASSERT_TRUE(server.remove_participant(room_name, "alice").ok());
@@ -118,10 +112,7 @@ TEST_F(LivekitRoom, ARefusedTokenFailsTheConnectionWithoutReachingStandardError)
 }
 
 TEST_F(LivekitRoom, DisconnectingEndsTheEventsAndLeavesTheRoom) {
-  auto alice_client = make_client();
-  auto bob_client = make_client();
-  auto alice = join(*alice_client, "alice", room_name);
-  auto bob = join(*bob_client, "bob", room_name);
+  auto [alice_client, bob_client, alice, bob] = join_alice_and_bob();
   ASSERT_TRUE(alice && bob);
   ASSERT_TRUE(run(alice->disconnect()).ok());
   EXPECT_EQ(alice->connection_state(), ConnectionState::disconnected);
@@ -149,10 +140,7 @@ Task<int> capture_giving_up(std::shared_ptr<AudioSource> source, int frames) {
 }
 
 TEST_F(LivekitRoom, CapturesGivenUpOnDoNotDisturbTheSource) {
-  auto alice_client = make_client();
-  auto bob_client = make_client();
-  auto alice = join(*alice_client, "alice", room_name);
-  auto bob = join(*bob_client, "bob", room_name);
+  auto [alice_client, bob_client, alice, bob] = join_alice_and_bob();
   ASSERT_TRUE(alice && bob);
   auto microphone = publish_microphone(*alice_client, *alice, "microphone");
   ASSERT_TRUE(microphone.source);
@@ -168,10 +156,7 @@ TEST_F(LivekitRoom, CapturesGivenUpOnDoNotDisturbTheSource) {
 }
 
 TEST_F(LivekitRoom, ReleasingARoomLeavesIt) {
-  auto alice_client = make_client();
-  auto bob_client = make_client();
-  auto alice = join(*alice_client, "alice", room_name);
-  auto bob = join(*bob_client, "bob", room_name);
+  auto [alice_client, bob_client, alice, bob] = join_alice_and_bob();
   ASSERT_TRUE(alice && bob);
   alice.reset();
   auto left = run(wait_for_event(

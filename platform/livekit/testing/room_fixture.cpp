@@ -54,6 +54,13 @@ std::shared_ptr<Room> RoomFixture::join(RoomClient& client, const std::string& i
   return joined.ok() ? *joined : nullptr;
 }
 
+RoomFixture::TwoInRoom RoomFixture::join_alice_and_bob() {
+  TwoInRoom two{make_client(), make_client(), nullptr, nullptr};
+  two.alice = join(*two.alice_client, "alice", room_name);
+  two.bob = join(*two.bob_client, "bob", room_name);
+  return two;
+}
+
 RoomFixture::Microphone RoomFixture::publish_microphone(RoomClient& client, Room& room, const std::string& name) {
   Microphone microphone;
   auto source = client.create_audio_source({.sample_rate = 48000, .channels = 1, .queue_ms = 100});

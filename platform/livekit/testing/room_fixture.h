@@ -23,6 +23,16 @@ class RoomFixture : public ::testing::Test {
   std::shared_ptr<RoomClient> make_client();
   std::shared_ptr<Room> join(RoomClient& client, const std::string& identity, const std::string& room);
 
+  // "alice" and "bob" in `room_name`, each with a client of their own; a room is null when its
+  // join failed. The rooms are released before the clients.
+  struct TwoInRoom {
+    std::shared_ptr<RoomClient> alice_client;
+    std::shared_ptr<RoomClient> bob_client;
+    std::shared_ptr<Room> alice;
+    std::shared_ptr<Room> bob;
+  };
+  TwoInRoom join_alice_and_bob();
+
   struct Microphone {
     std::shared_ptr<AudioSource> source;
     std::shared_ptr<LocalAudioTrack> track;
