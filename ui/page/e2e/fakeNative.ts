@@ -6,12 +6,20 @@ export interface FakeConfig {
   api: Record<string, unknown>;
   replies: Record<string, unknown>;
   openSpace?: { organization_id: string; name: string; networks: unknown[] };
+  // Milliseconds before a command (or "api METHOD path") answers.
+  delays?: Record<string, number>;
+  // Answers given once each, in order, before the usual reply.
+  sequences?: Record<string, unknown[]>;
 }
 
 export function installFakeNative(config: FakeConfig): void {
   type Handler = (payload: unknown) => void;
   const calls: { name: string; args: Record<string, unknown> }[] = [];
   const listeners: Record<string, Handler[]> = {};
+  const active: Record<string, number> = {};
+  const mostActive: Record<string, number> = {};
+  const sequences: Record<string, unknown[]> = JSON.parse(JSON.stringify(config.sequences ?? {}));
+  const emit = (name: string, payload: unknown) => (listeners[name] ?? []).forEach((handler) => handler(payload));
   let preferences = config.preferences;
   let signedIn = config.signedIn;
   let maximized = false;
@@ -22,6 +30,7 @@ export function installFakeNative(config: FakeConfig): void {
     preferences: () => preferences,
     save_preferences: (args) => {
       preferences = args.value as Record<string, unknown>;
+      emit("preferences-updated", JSON.parse(JSON.stringify(preferences)));
       return null;
     },
     login: () => {
@@ -45,12 +54,29 @@ export function installFakeNative(config: FakeConfig): void {
     },
   };
 
+  const answer = (name: string, key: string, args: Record<string, unknown>) => {
+    const queued = sequences[key];
+    if (queued && queued.length > 0) return queued.shift();
+    if (name in handlers) return handlers[name](args);
+    return name in config.replies ? config.replies[name] : null;
+  };
+
   const native = {
-    invoke(name: string, args: Record<string, unknown>): Promise<unknown> {
+    async invoke(name: string, args: Record<string, unknown>): Promise<unknown> {
       calls.push({ name, args: JSON.parse(JSON.stringify(args ?? {})) });
-      const reply = name in handlers ? handlers[name](args) : name in config.replies ? config.replies[name] : null;
-      const error = failure(reply);
-      return error ? Promise.reject(error) : Promise.resolve(JSON.parse(JSON.stringify(reply ?? null)));
+      const key = name === "api" ? `api ${String(args.method)} ${String(args.path)}` : name;
+      active[key] = (active[key] ?? 0) + 1;
+      mostActive[key] = Math.max(mostActive[key] ?? 0, active[key]);
+      try {
+        const delay = config.delays?.[key] ?? 0;
+        if (delay > 0) await new Promise((resolve) => setTimeout(resolve, delay));
+        const reply = answer(name, key, args);
+        const error = failure(reply);
+        if (error) throw error;
+        return JSON.parse(JSON.stringify(reply ?? null));
+      } finally {
+        active[key] -= 1;
+      }
     },
     listen(name: string, handler: Handler): () => void {
       calls.push({ name: "listen", args: { event: name } });
@@ -64,9 +90,15 @@ export function installFakeNative(config: FakeConfig): void {
   Object.defineProperty(window, "fakeNative", {
     value: {
       calls,
-      emit(name: string, payload: unknown) {
-        (listeners[name] ?? []).forEach((handler) => handler(payload));
+      mostActive,
+      emit,
+      setApi(key: string, reply: unknown) {
+        config.api[key] = reply;
       },
+      setReply(name: string, reply: unknown) {
+        config.replies[name] = reply;
+      },
+      stored: () => preferences,
     },
   });
 }

@@ -34,8 +34,14 @@ export async function savePreferences(ctx: PageContext, record: Preferences): Pr
   await ctx.invoke("save_preferences", { value: record });
 }
 
-export async function commitPreferences(ctx: PageContext, record: Preferences): Promise<void> {
-  await savePreferences(ctx, record);
+// Saves a record the copy already holds, then previews the draft again while it is dirty.
+export async function sendCommittedPreferences(ctx: PageContext, record: Preferences): Promise<void> {
+  await ctx.invoke("save_preferences", { value: record });
   const { dspDirty, dspDraft } = ctx.store.get();
   if (dspDirty) await ctx.invoke("preview_dsp", { value: dspDraft });
+}
+
+export async function commitPreferences(ctx: PageContext, record: Preferences): Promise<void> {
+  ctx.store.update({ preferences: record });
+  await sendCommittedPreferences(ctx, record);
 }

@@ -1,6 +1,7 @@
 import { loadAccount, loadOrganization } from "./account";
 import { subscribe, windowResizedEvent, type Release } from "./bridge";
 import { reportError, savePreferences, type PageContext } from "./context";
+import { refreshDiagnostics } from "./diagnostics";
 import { errorCodeOf } from "./errors";
 import type { Preferences } from "./preferences";
 import type { Device, ServiceObject } from "./service";
@@ -147,5 +148,7 @@ export function startMainPage(ctx: PageContext): Release {
   void accountChain(ctx);
   const releases = registerEvents(ctx);
   releases.push(followMaximized(ctx), pollConnectionQuality(ctx), releaseOnFocusLoss(ctx));
+  // One snapshot at once, so the push-to-talk button and the device meter need no diagnostics view.
+  void refreshDiagnostics(ctx);
   return () => releases.forEach((release) => release());
 }
