@@ -79,7 +79,7 @@ export function signedIn(preferences: Record<string, unknown> = {}, overrides: P
     ...base,
     signedIn: true,
     preferences: { ...defaultPreferences, setup_completed: true, organization: "alpha", ...preferences },
-    replies: { ...base.replies, diagnostics: snapshot, synchronize: null, ptt: null, mute: null, set_participant_volume: null, ...overrides.replies },
+    replies: { ...base.replies, diagnostics: snapshot, synchronize: null, ptt: null, mute: null, ...overrides.replies },
     api: {
       ...base.api,
       "GET /api/v1/me/networks?organization_id=alpha": networks,

@@ -33,6 +33,14 @@ export function installFakeNative(config: FakeConfig): void {
       emit("preferences-updated", JSON.parse(JSON.stringify(preferences)));
       return null;
     },
+    set_participant_volume: (args) => {
+      const volumes = { ...(preferences.participant_volumes as Record<string, number>) };
+      if (Math.abs(Number(args.gain) - 1) < 2 ** -23) delete volumes[String(args.participantId)];
+      else volumes[String(args.participantId)] = Number(args.gain);
+      preferences = { ...preferences, participant_volumes: volumes };
+      emit("preferences-updated", JSON.parse(JSON.stringify(preferences)));
+      return null;
+    },
     login: () => {
       signedIn = true;
       return null;

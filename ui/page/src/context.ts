@@ -28,6 +28,11 @@ export async function runGuarded(ctx: PageContext, step: () => Promise<unknown>)
   }
 }
 
+// A record from the native side replaces the copy; a dirty draft stays as it is.
+export function adoptPreferences(ctx: PageContext, record: Preferences): void {
+  ctx.store.update((state) => ({ preferences: record, dspDraft: state.dspDirty ? state.dspDraft : record.dsp }));
+}
+
 // For flows that write the copy themselves: no DSP preview.
 export async function savePreferences(ctx: PageContext, record: Preferences): Promise<void> {
   ctx.store.update({ preferences: record });

@@ -3,8 +3,7 @@ import { communicationsNetworks } from "../networks";
 import { usePage } from "../pageContext";
 import type { CommunicationsTab } from "../store";
 import { valueText } from "../texts/lookup";
-import { networkHandlers } from "./networkHandlers";
-import { NetworkTable } from "./NetworkTable";
+import { PageNetworkTable } from "./NetworkTable";
 
 const tabs: CommunicationsTab[] = ["GENERAL", "COLLABORATIVE"];
 
@@ -28,14 +27,7 @@ export function CommunicationsView() {
           </button>
         ))}
       </div>
-      <NetworkTable
-        networks={networks}
-        selectedId={state.preferences.active_network}
-        voices={state.voiceStates}
-        t={t}
-        texts={texts}
-        {...networkHandlers(ctx)}
-      />
+      <PageNetworkTable networks={networks} />
     </section>
   );
 }

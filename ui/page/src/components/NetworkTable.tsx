@@ -1,7 +1,9 @@
 import { Lock, LogOut, Radio, Settings, Users } from "lucide-react";
 import { isJoined, isUnavailable, participantCount, type Network } from "../networks";
+import { usePage } from "../pageContext";
 import type { ServiceObject } from "../service";
 import { valueText, type Texts, type Translate } from "../texts/lookup";
+import { networkHandlers } from "./networkHandlers";
 
 export interface NetworkHandlers {
   onSelect: (network: Network) => void;
@@ -141,5 +143,20 @@ export function NetworkTable({ networks, selectedId, voices, t, texts, ...handle
         </tbody>
       </table>
     </div>
+  );
+}
+
+// The table with the page's transmit selection, voice states and row actions.
+export function PageNetworkTable({ networks }: { networks: Network[] }) {
+  const { ctx, state, t, texts } = usePage();
+  return (
+    <NetworkTable
+      networks={networks}
+      selectedId={state.preferences.active_network}
+      voices={state.voiceStates}
+      t={t}
+      texts={texts}
+      {...networkHandlers(ctx)}
+    />
   );
 }

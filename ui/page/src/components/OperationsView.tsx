@@ -4,8 +4,7 @@ import { runGuarded } from "../context";
 import { chooseOperation, joinOperation, leaveOperation, operationNetworks, operationStatus, type Operation } from "../networks";
 import { usePage } from "../pageContext";
 import { valueText } from "../texts/lookup";
-import { networkHandlers } from "./networkHandlers";
-import { NetworkTable } from "./NetworkTable";
+import { PageNetworkTable } from "./NetworkTable";
 
 function OperationCard({ operation, current }: { operation: Operation; current: boolean }) {
   const { ctx, state, t, texts } = usePage();
@@ -50,7 +49,7 @@ function OperationCard({ operation, current }: { operation: Operation; current: 
 }
 
 export function OperationsView() {
-  const { ctx, state, t, texts } = usePage();
+  const { state, t } = usePage();
   const currentId = state.preferences.operation;
   const current = state.operations.find((operation) => operation.id === currentId);
   const networks = useMemo(() => operationNetworks(state.networks, currentId), [state.networks, currentId]);
@@ -75,14 +74,7 @@ export function OperationsView() {
               {networks.length} {t("networks")}
             </span>
           </div>
-          <NetworkTable
-            networks={networks}
-            selectedId={state.preferences.active_network}
-            voices={state.voiceStates}
-            t={t}
-            texts={texts}
-            {...networkHandlers(ctx)}
-          />
+          <PageNetworkTable networks={networks} />
         </section>
       )}
     </div>
