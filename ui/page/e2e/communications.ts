@@ -1,7 +1,6 @@
 // An organisation with one network of each row kind, two operations and two voice rooms.
-import { defaultPreferences } from "../src/preferences";
 import type { FakeConfig } from "./fakeNative";
-import { config } from "./fixtures";
+import { signedInConfig } from "./fixtures";
 
 export const ids = {
   command: "0c0c0c0c-0000-4000-8000-000000000001",
@@ -74,11 +73,10 @@ export const snapshot = { microphone: true, output: true, level: 420, quality: 2
 
 // Signed in to "alpha" with set-up done; the microphone runs and both voice rooms answer.
 export function signedIn(preferences: Record<string, unknown> = {}, overrides: Partial<FakeConfig> = {}): FakeConfig {
-  const base = config();
+  const base = signedInConfig(preferences);
   return {
     ...base,
-    signedIn: true,
-    preferences: { ...defaultPreferences, setup_completed: true, organization: "alpha", ...preferences },
+    ...overrides,
     replies: { ...base.replies, diagnostics: snapshot, synchronize: null, ptt: null, mute: null, ...overrides.replies },
     api: {
       ...base.api,
@@ -87,7 +85,5 @@ export function signedIn(preferences: Record<string, unknown> = {}, overrides: P
       "POST /api/v1/commands": {},
       ...overrides.api,
     },
-    delays: overrides.delays,
-    sequences: overrides.sequences,
   };
 }

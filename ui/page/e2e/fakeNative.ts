@@ -1,11 +1,14 @@
 // Runs inside the page before its scripts: a stand-in for the shell's injected object that
-// records every call and lets the test emit events. Self-contained, since it is serialised.
+// records every call and lets the test emit events, change replies and hold calls unanswered.
+// Self-contained, since it is serialised.
 export interface FakeConfig {
   signedIn: boolean;
   preferences: Record<string, unknown>;
   api: Record<string, unknown>;
   replies: Record<string, unknown>;
   openSpace?: { organization_id: string; name: string; networks: unknown[] };
+  // Commands held unanswered from the start (see `hold`).
+  held?: string[];
   // Milliseconds before a command (or "api METHOD path") answers.
   delays?: Record<string, number>;
   // Answers given once each, in order, before the usual reply.
@@ -16,29 +19,34 @@ export function installFakeNative(config: FakeConfig): void {
   type Handler = (payload: unknown) => void;
   const calls: { name: string; args: Record<string, unknown> }[] = [];
   const listeners: Record<string, Handler[]> = {};
-  const active: Record<string, number> = {};
-  const mostActive: Record<string, number> = {};
-  const sequences: Record<string, unknown[]> = JSON.parse(JSON.stringify(config.sequences ?? {}));
-  const emit = (name: string, payload: unknown) => (listeners[name] ?? []).forEach((handler) => handler(payload));
   let preferences = config.preferences;
   let signedIn = config.signedIn;
   let maximized = false;
+  const replies: Record<string, unknown> = { ...config.replies };
+  const held: Record<string, (() => void)[]> = Object.fromEntries((config.held ?? []).map((name) => [name, []]));
+  const sequences: Record<string, unknown[]> = JSON.parse(JSON.stringify(config.sequences ?? {}));
+  const active: Record<string, number> = {};
+  const mostActive: Record<string, number> = {};
+  const emit = (name: string, payload: unknown) => (listeners[name] ?? []).forEach((handler) => handler(payload));
+  // The native side announces every change it stores.
+  const store = (record: Record<string, unknown>) => {
+    preferences = record;
+    emit("preferences-updated", JSON.parse(JSON.stringify(record)));
+  };
   const failure = (reply: unknown) =>
     reply !== null && typeof reply === "object" && "error" in reply ? String((reply as { error: unknown }).error) : null;
 
   const handlers: Record<string, (args: Record<string, unknown>) => unknown> = {
     preferences: () => preferences,
     save_preferences: (args) => {
-      preferences = args.value as Record<string, unknown>;
-      emit("preferences-updated", JSON.parse(JSON.stringify(preferences)));
+      store(args.value as Record<string, unknown>);
       return null;
     },
     set_participant_volume: (args) => {
       const volumes = { ...(preferences.participant_volumes as Record<string, number>) };
       if (Math.abs(Number(args.gain) - 1) < 2 ** -23) delete volumes[String(args.participantId)];
       else volumes[String(args.participantId)] = Number(args.gain);
-      preferences = { ...preferences, participant_volumes: volumes };
-      emit("preferences-updated", JSON.parse(JSON.stringify(preferences)));
+      store({ ...preferences, participant_volumes: volumes });
       return null;
     },
     login: () => {
@@ -62,11 +70,11 @@ export function installFakeNative(config: FakeConfig): void {
     },
   };
 
-  const answer = (name: string, key: string, args: Record<string, unknown>) => {
+  const replyTo = (name: string, key: string, args: Record<string, unknown>) => {
     const queued = sequences[key];
     if (queued && queued.length > 0) return queued.shift();
     if (name in handlers) return handlers[name](args);
-    return name in config.replies ? config.replies[name] : null;
+    return name in replies ? replies[name] : null;
   };
 
   const native = {
@@ -78,7 +86,9 @@ export function installFakeNative(config: FakeConfig): void {
       try {
         const delay = config.delays?.[key] ?? 0;
         if (delay > 0) await new Promise((resolve) => setTimeout(resolve, delay));
-        const reply = answer(name, key, args);
+        const reply = replyTo(name, key, args);
+        const queue = held[name];
+        if (queue) await new Promise<void>((resolve) => queue.push(resolve));
         const error = failure(reply);
         if (error) throw error;
         return JSON.parse(JSON.stringify(reply ?? null));
@@ -99,14 +109,24 @@ export function installFakeNative(config: FakeConfig): void {
     value: {
       calls,
       mostActive,
-      emit,
-      setApi(key: string, reply: unknown) {
-        config.api[key] = reply;
-      },
-      setReply(name: string, reply: unknown) {
-        config.replies[name] = reply;
-      },
       stored: () => preferences,
+      emit,
+      reply(name: string, value: unknown) {
+        replies[name] = value;
+      },
+      replyApi(key: string, value: unknown) {
+        config.api[key] = value;
+      },
+      // Calls of `name` wait until it is released; they are answered then with the reply of the
+      // moment they were made.
+      hold(name: string) {
+        held[name] ??= [];
+      },
+      release(name: string) {
+        const queue = held[name] ?? [];
+        delete held[name];
+        queue.forEach((answer) => answer());
+      },
     },
   });
 }

@@ -2,13 +2,13 @@ import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { ids, signedIn, snapshot } from "./communications";
 import type { FakeConfig } from "./fakeNative";
-import { saved } from "./fixtures";
-import { artifacts, pageSuite, type FakePage } from "./harness";
+import { saved, usePages } from "./fixtures";
+import { artifacts, type FakePage } from "./harness";
 
-const suite = pageSuite();
+const pages = usePages();
 
 async function openMain(config: FakeConfig): Promise<FakePage> {
-  const fake = await suite.open(config);
+  const fake = await pages.open(config);
   await fake.page.locator(".network-table, .network-empty").first().waitFor();
   return fake;
 }
@@ -104,7 +104,7 @@ describe("operations", () => {
     const blue = page.locator(".operation-card", { hasText: "Blue Sky" });
     expect(await blue.locator("small").textContent()).toBe("Active · Managed · Request to join");
     const operations = config.api["GET /api/v1/me/operations?organization_id=alpha"] as Record<string, unknown>[];
-    await fake.setApi(
+    await fake.replyApi(
       "GET /api/v1/me/operations?organization_id=alpha",
       operations.map((operation) => (operation.id === "op-blue" ? { ...operation, participant_state: "REQUESTED" } : operation)),
     );
@@ -139,7 +139,7 @@ describe("joined networks", () => {
     await page.keyboard.press("ArrowLeft");
     const sent = async () =>
       (await fake.calls()).filter((call) => call.name === "set_participant_volume").map((call) => call.args.gain);
-    const readout = page.locator(".participant-volume .figures").first();
+    const readout = page.locator(".participant-volume .numeric").first();
     // Answers to the earlier values come back meanwhile; the slider stays where it was moved.
     await expect.poll(async () => (await sent()).length, { timeout: 10000 }).toBeGreaterThanOrEqual(3);
     expect(await readout.textContent()).toBe("115%");
@@ -188,6 +188,13 @@ describe("network settings dialog", () => {
     await briefing.getByRole("slider").nth(1).focus();
     await page.keyboard.press("ArrowLeft");
     await expect.poll(async () => ((await fake.stored()).network_settings as Record<string, unknown>).ops).toEqual({ ...shared, gain: 1.2, pan: -0.1, muted: true });
+
+    // The network's own push-to-talk binds the role's key, from a capture shown above the dialog.
+    await briefing.locator(".binding-slot").first().getByRole("button").click();
+    await page.getByRole("dialog", { name: "Press a button…" }).waitFor();
+    await fake.emit("binding-captured", { device: "raw:kbd-1", device_name: "Keyboard", code: 113, key_name: "F2", modifiers: [], modifier_names: [], shortcut: "F2" });
+    await expect.poll(async () => ((await fake.stored()).bindings as { action: string }[]).map((binding) => binding.action)).toEqual(["ops"]);
+    expect(await briefing.locator(".binding-slot").first().textContent()).toContain("Keyboard · F2");
     await fake.close();
   });
 
@@ -296,7 +303,7 @@ describe("transmission bar", () => {
 
 describe("diagnostics snapshot", () => {
   it("is taken at start and after activating devices, so the onboarding meter moves", async () => {
-    const fake = await suite.open(
+    const fake = await pages.open(
       signedIn({ setup_completed: false }, { replies: { configure_audio: null }, sequences: { diagnostics: [{ ...snapshot, level: 0 }, { ...snapshot, level: 640 }] } }),
     );
     const { page } = fake;

@@ -1,14 +1,14 @@
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { defaultPreferences } from "../src/preferences";
-import { config, organization, saved } from "./fixtures";
-import { artifacts, pageSuite } from "./harness";
+import { config, organization, saved, usePages } from "./fixtures";
+import { artifacts } from "./harness";
 
-const suite = pageSuite();
+const pages = usePages();
 
 describe("start-up", () => {
   it("calls the native side in order and shows no banner when not signed in", async () => {
-    const fake = await suite.open(config());
+    const fake = await pages.open(config());
     const { page } = fake;
     await page.getByRole("button", { name: "Continue with Discord" }).waitFor();
     await expect.poll(async () => (await fake.names()).includes("api /api/v1/me/organizations")).toBe(true);
@@ -46,7 +46,7 @@ describe("start-up", () => {
   });
 
   it("shows French texts when the stored language is fr", async () => {
-    const fake = await suite.open(config({ preferences: { ...defaultPreferences, language: "fr" } }));
+    const fake = await pages.open(config({ preferences: { ...defaultPreferences, language: "fr" } }));
     const { page } = fake;
     await page.getByRole("heading", { name: "Bienvenue à bord." }).waitFor();
     expect(await page.getByRole("button", { name: "Continuer avec Discord" }).count()).toBe(1);
@@ -59,7 +59,7 @@ describe("start-up", () => {
 
 describe("sign-in", () => {
   it("with one eligible organisation goes through onboarding into the frame", async () => {
-    const fake = await suite.open(config());
+    const fake = await pages.open(config());
     const { page } = fake;
     await page.getByRole("button", { name: "Continue with Discord" }).click();
     await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
@@ -84,7 +84,7 @@ describe("sign-in", () => {
   });
 
   it("with two eligible organisations and none saved shows the chooser", async () => {
-    const fake = await suite.open(config({}, [organization("alpha"), organization("bravo")]));
+    const fake = await pages.open(config({}, [organization("alpha"), organization("bravo")]));
     const { page } = fake;
     await page.getByRole("button", { name: "Continue with Discord" }).click();
     await page.getByRole("heading", { name: "Choose an organization" }).waitFor();
@@ -103,7 +103,7 @@ describe("sign-in", () => {
     [false, "An active subscription is required to access this organization's management and voice services."],
   ])("without an eligible organisation (service available: %s) explains why", async (serviceAvailable, text) => {
     const listed = [organization("alpha", { service_available: serviceAvailable, client_access: false })];
-    const fake = await suite.open(config({ signedIn: true }, listed));
+    const fake = await pages.open(config({ signedIn: true }, listed));
     const alert = fake.page.getByRole("alert");
     await alert.waitFor();
     expect(await alert.locator("span").textContent()).toBe(text);
@@ -116,7 +116,7 @@ describe("sign-in", () => {
 describe("open space", () => {
   it("joins by invitation, shows the space and leaves it again", async () => {
     const space = { organization_id: "space-1", name: "Fireside", networks: [{ id: "n1", name: "Lobby", joined: false }] };
-    const fake = await suite.open(config({ openSpace: space }));
+    const fake = await pages.open(config({ openSpace: space }));
     const { page } = fake;
     const join = page.getByRole("button", { name: "Join" });
     await page.locator("input[name=invitation]").fill("   ");
@@ -138,7 +138,7 @@ describe("open space", () => {
 
 describe("title bar", () => {
   it("sends the window commands for its buttons and follows the maximised state", async () => {
-    const fake = await suite.open(config());
+    const fake = await pages.open(config());
     const { page } = fake;
     const windowCalls = async () => (await fake.calls()).filter((call) => call.name.startsWith("plugin:window|"));
     await page.getByRole("button", { name: "Minimize window" }).click();
@@ -166,7 +166,7 @@ describe("title bar", () => {
 describe("updates", () => {
   it("offers an update found at start, keeps its notice after Later and shows a refused install", async () => {
     const replies = { ...config().replies, check_update: { available: true, version: "0.6.0" }, install_update: { error: "update_deferred" } };
-    const fake = await suite.open(config({ signedIn: true, replies, preferences: { ...defaultPreferences, setup_completed: true } }));
+    const fake = await pages.open(config({ signedIn: true, replies, preferences: { ...defaultPreferences, setup_completed: true } }));
     const { page } = fake;
     const splash = page.getByRole("dialog", { name: "Check for updates" });
     await splash.getByRole("heading", { name: "A new version of NUBREL is available" }).waitFor();

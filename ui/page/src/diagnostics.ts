@@ -1,40 +1,63 @@
 import type { PageContext } from "./context";
-import { perContext } from "./latestOnly";
 import type { ServiceObject } from "./service";
+import type { PageStore } from "./store";
 
 export const diagnosticsTimeoutMs = 7000;
+export const diagnosticsPeriodMs = 5000;
 
-function timeout(ms: number): { expired: Promise<never>; cancel: () => void } {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const expired = new Promise<never>((_, reject) => {
-    timer = setTimeout(() => reject(new Error("diagnostics_timeout")), ms);
-  });
-  return { expired, cancel: () => clearTimeout(timer) };
+interface Request {
+  done: Promise<void>;
+  // Whether a failure marks the snapshot as stale: only refreshes of the view say so.
+  marksFailure: boolean;
 }
 
-async function requestSnapshot(ctx: PageContext): Promise<void> {
-  const limit = timeout(diagnosticsTimeoutMs);
-  try {
-    const snapshot = await Promise.race([ctx.invoke<ServiceObject>("diagnostics", { detailedStats: false }), limit.expired]);
-    if (snapshot === null || typeof snapshot !== "object") throw new Error("invalid_response");
-    ctx.store.update({ diagnostics: snapshot, diagnosticsFailed: false });
-  } catch {
-    // Failures never reach the banner; the old snapshot stays.
-    ctx.store.update({ diagnosticsFailed: true });
-  } finally {
-    limit.cancel();
+const inFlight = new WeakMap<PageStore, Request>();
+
+function request(ctx: PageContext, marksFailure: boolean): Promise<void> {
+  const running = inFlight.get(ctx.store);
+  if (running) {
+    running.marksFailure ||= marksFailure;
+    return running.done;
   }
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const timeout = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error("diagnostics_timeout")), diagnosticsTimeoutMs);
+  });
+  const entry: Request = { done: Promise.resolve(), marksFailure };
+  entry.done = Promise.race([ctx.invoke<ServiceObject>("diagnostics", { detailedStats: false }), timeout])
+    .then(
+      (snapshot) => ctx.store.update({ diagnostics: snapshot, diagnosticsFailed: false }),
+      () => {
+        if (entry.marksFailure) ctx.store.update({ diagnosticsFailed: true });
+      },
+    )
+    .finally(() => {
+      clearTimeout(timer);
+      inFlight.delete(ctx.store);
+    });
+  inFlight.set(ctx.store, entry);
+  return entry.done;
 }
 
-const inFlight = perContext<PageContext, { request: Promise<void> | null }>(() => ({ request: null }));
-
-// One request at a time: a refresh asked for while one runs joins it.
+// One request at a time: a refresh asked for while one runs joins it. An answer after the
+// time-out is dropped; failures only mark the snapshot as stale, they never reach the banner.
 export function refreshDiagnostics(ctx: PageContext): Promise<void> {
-  const slot = inFlight(ctx);
-  if (slot.request) return slot.request;
-  const request = requestSnapshot(ctx).finally(() => {
-    slot.request = null;
-  });
-  slot.request = request;
-  return request;
+  return request(ctx, true);
+}
+
+// A snapshot for the push-to-talk button and the device meter, taken outside the diagnostics
+// view; its failure leaves the view's own state alone.
+export function takeSnapshot(ctx: PageContext): Promise<void> {
+  return request(ctx, false);
+}
+
+export function formatStatistic(value: unknown, unit: string, digits = 1): string {
+  if (typeof value !== "number" || !Number.isFinite(value)) return "—";
+  return `${value.toFixed(digits)} ${unit}`;
+}
+
+export function qualityTextKey(quality: number): string {
+  if (quality <= 1) return "quality_low";
+  if (quality <= 2) return "quality_moderate";
+  return "quality_optimal";
 }

@@ -4,11 +4,6 @@ import { shellContext } from "./context";
 import { PageProvider } from "./pageContext";
 import { PageStore } from "./store";
 import "./styles.css";
-import "./styles/components.css";
-import "./styles/networks.css";
-import "./styles/joined-networks.css";
-import "./styles/transmission.css";
-import "./styles/breakpoints.css";
 
 const ctx = shellContext(new PageStore());
 

@@ -37,11 +37,6 @@ export function operationNetworks(networks: Network[], operationId: string | nul
   );
 }
 
-export function activeNetwork(networks: Network[], activeId: string | null): Network | undefined {
-  if (activeId === null) return undefined;
-  return networks.find((network) => network.id === activeId && isJoined(network));
-}
-
 export function networkById(networks: Network[], id: string | null): Network | undefined {
   return id === null ? undefined : networks.find((network) => network.id === id);
 }

@@ -1,18 +1,11 @@
 import type { PageContext } from "./context";
-import { refreshDiagnostics } from "./diagnostics";
+import { takeSnapshot } from "./diagnostics";
 import type { Network } from "./networks";
 import type { ServiceObject } from "./service";
 
-// The snapshot's quality once there is one, else the polled one, always 1 to 3.
-export function qualityLevel(diagnostics: ServiceObject | null, polled: number): number {
-  const quality = diagnostics !== null && typeof diagnostics.quality === "number" ? diagnostics.quality : polled;
-  return Number.isFinite(quality) ? Math.min(3, Math.max(1, Math.round(quality))) : 1;
-}
-
-export function qualityTextKey(level: number): string {
-  if (level >= 3) return "quality_optimal";
-  if (level === 2) return "quality_moderate";
-  return "quality_low";
+// The snapshot's quality once there is one, else the polled one.
+export function displayedQuality(diagnostics: ServiceObject | null, polled: number): unknown {
+  return diagnostics !== null ? diagnostics.quality : polled;
 }
 
 export function meterLevel(diagnostics: ServiceObject | null): number {
@@ -29,12 +22,12 @@ export async function toggleMicrophone(ctx: PageContext): Promise<void> {
   await ctx.invoke("mute", { microphone: !microphoneMuted, deafen: deafened });
   // Muting ends any transmission before the native side says so.
   ctx.store.update({ microphoneMuted: !microphoneMuted, transmitting: null });
-  void refreshDiagnostics(ctx);
+  void takeSnapshot(ctx);
 }
 
 export async function toggleDeafen(ctx: PageContext): Promise<void> {
   const { microphoneMuted, deafened } = ctx.store.get();
   await ctx.invoke("mute", { microphone: microphoneMuted, deafen: !deafened });
   ctx.store.update({ deafened: !deafened });
-  void refreshDiagnostics(ctx);
+  void takeSnapshot(ctx);
 }

@@ -7,6 +7,7 @@ import { usePage } from "../pageContext";
 import type { ServiceObject } from "../service";
 import { valueText, type Texts, type Translate } from "../texts/lookup";
 import { networkHandlers } from "./networkHandlers";
+import "./joinedNetworks.css";
 
 interface JoinedNetworksProps {
   groups: NetworkGroup[];
@@ -37,7 +38,7 @@ function Members({ network, currentUserId, participantVolumes, t, onParticipantV
       <div className="joined-network-members-title row compact-row">
         <Users size={15} />
         <strong>
-          <span className="figures">{participantCount(network)}</span> {t("network_members")}
+          <span className="numeric">{participantCount(network)}</span> {t("network_members")}
         </strong>
       </div>
       {participants.length === 0 ? (
@@ -66,7 +67,7 @@ function Members({ network, currentUserId, participantVolumes, t, onParticipantV
                       aria-label={`${t("participant_volume")} · ${name}`}
                       onChange={(event) => onParticipantVolume(id, Number(event.target.value))}
                     />
-                    <span className="figures">{Math.round(volume * 100)}%</span>
+                    <span className="numeric">{Math.round(volume * 100)}%</span>
                   </div>
                 )}
               </li>

@@ -5,12 +5,15 @@ import { controlStateKey, selectedOrganization } from "../selectors";
 import { radioAllowed } from "../service";
 import { valueText } from "../texts/lookup";
 import { startUpdateInstall } from "../updateFlow";
+import { BindingCaptureDialog } from "./bindings/BindingCaptureDialog";
 import { CommunicationsView } from "./CommunicationsView";
+import { DiagnosticsView } from "./diagnostics/DiagnosticsView";
 import { ErrorBanner } from "./ErrorBanner";
 import { JoinedNetworksView } from "./JoinedNetworks";
 import { NetworkMembersDialog } from "./NetworkMembersDialog";
 import { NetworkSettingsDialog } from "./NetworkSettingsDialog";
 import { OperationsView } from "./OperationsView";
+import { SettingsView } from "./settings/SettingsView";
 import { Sidebar } from "./Sidebar";
 import { CommunicationStatus } from "./TransmissionBar";
 
@@ -46,11 +49,15 @@ function CurrentView() {
       return <OperationsView />;
     case "joined_networks":
       return <JoinedNetworksView />;
+    case "settings":
+      return <SettingsView />;
+    case "diagnostics":
+      return <DiagnosticsView />;
     case "radio":
       if (!radioAllowed(selectedOrganization(state))) return null;
       break;
   }
-  // Views of later work render into this slot.
+  // The radio view of later work renders into this slot.
   return <section className="view" data-view={state.view} />;
 }
 
@@ -88,6 +95,8 @@ export function MainShell() {
       </main>
       <NetworkSettingsDialog />
       <NetworkMembersDialog />
+      {/* Last, so that a capture started from the network settings stays on top. */}
+      <BindingCaptureDialog />
     </div>
   );
 }

@@ -21,7 +21,7 @@ export function NetworkMembersDialog() {
           </button>
         </div>
         <p className="muted">
-          <span className="figures">{participantCount(network)}</span> {t("network_members")}
+          <span className="numeric">{participantCount(network)}</span> {t("network_members")}
         </p>
         {participants.length > 0 ? (
           <ul className="network-members-list">

@@ -3,6 +3,10 @@ import { runGuarded } from "../context";
 import { networkSettingsFor, saveNetworkSettings, type ListeningChange } from "../listening";
 import { networkById } from "../networks";
 import { usePage } from "../pageContext";
+import { BindingField } from "./bindings/BindingPair";
+import { Check } from "./settings/Check";
+import { Slider } from "./settings/Slider";
+import "./joinedNetworks.css";
 
 export function NetworkSettingsDialog() {
   const { ctx, state, t } = usePage();
@@ -20,25 +24,18 @@ export function NetworkSettingsDialog() {
             <ArrowLeft size={18} /> {t("back")}
           </button>
         </div>
-        <label>
-          <span>
-            {t("volume")} · <span className="figures">{Number(settings.gain).toFixed(2)}×</span>
-          </span>
-          <input type="range" min="0" max="6" step="0.1" value={settings.gain} onChange={(event) => save({ gain: Number(event.target.value) })} />
-        </label>
+        <Slider
+          label={`${t("volume")} · ${Number(settings.gain).toFixed(2)}×`}
+          min="0"
+          max="6"
+          step="0.1"
+          value={settings.gain}
+          onChange={(gain) => save({ gain })}
+        />
         <p className="muted">{t("network_volume_help")}</p>
-        <label>
-          {t("pan")}
-          <input type="range" min="-1" max="1" step="0.1" value={settings.pan} onChange={(event) => save({ pan: Number(event.target.value) })} />
-        </label>
-        <label className="check">
-          <input type="checkbox" checked={settings.muted} onChange={(event) => save({ muted: event.target.checked })} />
-          {t("local_mute")}
-        </label>
-        <label>
-          {t("dedicated_ptt")}
-          <div className="binding-pair" data-action={bindingKey} />
-        </label>
+        <Slider label={t("pan")} min="-1" max="1" step="0.1" value={settings.pan} onChange={(pan) => save({ pan })} />
+        <Check label={t("local_mute")} checked={settings.muted} onChange={(muted) => save({ muted })} />
+        <BindingField label={t("dedicated_ptt")} action={bindingKey} />
         <p className="muted">{t("remember_binding")}</p>
       </div>
     </div>

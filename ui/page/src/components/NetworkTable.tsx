@@ -4,6 +4,7 @@ import { usePage } from "../pageContext";
 import type { ServiceObject } from "../service";
 import { valueText, type Texts, type Translate } from "../texts/lookup";
 import { networkHandlers } from "./networkHandlers";
+import "./networks.css";
 
 export interface NetworkHandlers {
   onSelect: (network: Network) => void;
@@ -56,7 +57,7 @@ function Actions({ network, t, ...handlers }: { network: Network; t: Translate }
           onClick={() => handlers.onParticipants(network)}
         >
           <Users size={14} />
-          <span className="figures">{count}</span>
+          <span className="numeric">{count}</span>
         </button>
       )}
       {!joined && network.joinable === true && (

@@ -2,11 +2,13 @@ import { Activity, Headphones, LogOut, Mic, MicOff, SlidersHorizontal, VolumeX, 
 import type { PointerEvent } from "react";
 import { bindingText } from "../bindings";
 import { reportError, runGuarded, type PageContext } from "../context";
-import { activeNetwork, clearTransmitTarget, joinOrLeaveNetwork, networkById, type Network } from "../networks";
+import { clearTransmitTarget, joinOrLeaveNetwork, networkById, type Network } from "../networks";
 import { usePage } from "../pageContext";
-import { selectedOrganization } from "../selectors";
+import { activeNetwork, selectedOrganization } from "../selectors";
 import { displayName } from "../service";
-import { meterLevel, pushToTalkDisabled, qualityLevel, qualityTextKey, toggleDeafen, toggleMicrophone } from "../transmission";
+import { displayedQuality, meterLevel, pushToTalkDisabled, toggleDeafen, toggleMicrophone } from "../transmission";
+import { QualityBars } from "./QualityBars";
+import "./transmissionBar.css";
 
 function sendPtt(ctx: PageContext, pressed: boolean): void {
   ctx.invoke("ptt", { pressed }).catch((failure) => reportError(ctx, failure));
@@ -123,8 +125,6 @@ function SpeakerStrip() {
     (Array.isArray(voice?.speakers) ? (voice.speakers as unknown[]) : []).map((speaker) => ({ id, name: String(speaker) })),
   );
   const self = state.transmitting !== null && state.user !== null;
-  const level = qualityLevel(state.diagnostics, state.connectionQuality);
-  const qualityText = t(qualityTextKey(level));
   return (
     <div className="speaker-strip">
       <div className="row compact-row speaker-heading">
@@ -146,18 +146,14 @@ function SpeakerStrip() {
         ))}
         {state.transmitting === null && speaking.length === 0 && <span className="muted">{t("no_speakers")}</span>}
       </div>
-      <div className={`speaker-quality quality-bars quality-${level}`} title={qualityText} aria-label={qualityText} role="img">
-        {[1, 2, 3].map((bar) => (
-          <span key={bar} className={bar <= level ? "lit" : undefined} />
-        ))}
-      </div>
+      <QualityBars quality={displayedQuality(state.diagnostics, state.connectionQuality)} t={t} className="speaker-quality" />
     </div>
   );
 }
 
 export function CommunicationStatus() {
   const { state } = usePage();
-  const active = activeNetwork(state.networks, state.preferences.active_network);
+  const active = activeNetwork(state);
   return (
     <div className="communication-status-panel panel">
       <div className="transmission-bar">
