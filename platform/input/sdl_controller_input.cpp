@@ -66,11 +66,15 @@ struct ControllerInput::Impl {
   void detach(SDL_JoystickID id, const ChangeSink& sink) {
     auto found = controllers.find(id);
     if (found == controllers.end()) return;
-    sink(DeviceRemoved{found->second.text});
     SDL_JoystickClose(found->second.joystick);
-    std::lock_guard lock(mutex);
-    controllers.erase(found);
-    std::erase(arrival_order, id);
+    std::string text = std::move(found->second.text);
+    {
+      std::lock_guard lock(mutex);
+      controllers.erase(found);
+      std::erase(arrival_order, id);
+    }
+    // Whoever learns of the removal no longer finds the device listed.
+    sink(DeviceRemoved{text});
   }
 
   void button(SDL_JoystickID id, int index, bool pressed, const ChangeSink& sink) {
