@@ -23,4 +23,11 @@ long read_retrying(int fd, char* buffer, std::size_t size) {
   }
 }
 
+long read_at(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
+  for (;;) {
+    ssize_t count = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
+  }
+}
+
 }  // namespace nubrel

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -47,5 +48,8 @@ bool write_all(int fd, std::string_view bytes);
 
 // Reads up to `size` bytes: the count read (0 at the end of the file), or -1 on failure.
 long read_retrying(int fd, char* buffer, std::size_t size);
+
+// The same from a position in the file, leaving the descriptor's own position alone.
+long read_at(int fd, char* buffer, std::size_t size, std::uint64_t offset);
 
 }  // namespace nubrel
