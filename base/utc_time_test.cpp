@@ -17,7 +17,8 @@ TEST(UtcTime, WritesAFractionOnlyWhenThereIsOneWithTheFewestOfThreeSixOrNineDigi
       {base + 120ms, "2024-05-01T12:30:05.120+00:00"},
       {base + 1us, "2024-05-01T12:30:05.000001+00:00"},
       {base + 123456789ns, "2024-05-01T12:30:05.123456789+00:00"},
-      {sys_days(1969y / December / 31d) + 23h + 59min + 59s + 500ms, "1969-12-31T23:59:59.500+00:00"},
+      {sys_days(1969y / December / 31d) + 23h + 59min + 59s + 500ms,
+       "1969-12-31T23:59:59.500+00:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_rfc3339_utc(c.moment), c.text);
 }

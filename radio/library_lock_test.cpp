@@ -17,9 +17,8 @@ TEST(LibraryLock, AnExceptionInsideBreaksItForEveryLaterChange) {
   EXPECT_TRUE(with_library_lock(lock, change).ok());
   EXPECT_TRUE(with_library_lock(lock, change).ok()) << "a normal release keeps it usable";
 
-  auto failing = with_library_lock(lock, [](const LibraryLock::Guard&) -> Result<int> {
-    throw std::bad_alloc();
-  });
+  auto failing = with_library_lock(
+      lock, [](const LibraryLock::Guard&) -> Result<int> { throw std::bad_alloc(); });
   ASSERT_FALSE(failing.ok());
   EXPECT_EQ(failing.error(), kLibraryUnavailable);
 

@@ -12,9 +12,12 @@ constexpr std::string_view kId = "67e55044-10b1-426f-9247-bb680e5fe0c8";
 // The required members of a media object, with one replaced or left out by name.
 std::string media_members(std::string_view replaced = "", std::string_view with = "") {
   const std::pair<std::string_view, std::string> members[] = {
-      {"id", "\"" + std::string(kId) + "\""}, {"title", "\"T\""},
-      {"source_type", "\"X\""},               {"local_path", "\"/p\""},
-      {"file_size", "1"},                     {"sha256", "\"s\""},
+      {"id", "\"" + std::string(kId) + "\""},
+      {"title", "\"T\""},
+      {"source_type", "\"X\""},
+      {"local_path", "\"/p\""},
+      {"file_size", "1"},
+      {"sha256", "\"s\""},
       {"created_at", "\"c\""},
   };
   std::string text;
@@ -45,13 +48,14 @@ std::string written_back(std::string_view text) {
 
 TEST(LibraryReader, FillsMissingKeysAndWritesEveryKeyBack) {
   EXPECT_EQ(written_back("{}"), R"({"media":[],"playlists":[]})");
-  const std::string bare = R"({"media":[{"id":"67e55044-10b1-426f-9247-bb680e5fe0c8","title":"T",)"
-                           R"("source_type":"X","source_url":null,"original_filename":"",)"
-                           R"("local_path":"/p","duration_ms":null,"file_size":1,"sha256":"s",)"
-                           R"("thumbnail_url":null,"created_at":"c","gain_db":0.0}],"playlists":[]})";
+  const std::string bare =
+      R"({"media":[{"id":"67e55044-10b1-426f-9247-bb680e5fe0c8","title":"T",)"
+      R"("source_type":"X","source_url":null,"original_filename":"",)"
+      R"("local_path":"/p","duration_ms":null,"file_size":1,"sha256":"s",)"
+      R"("thumbnail_url":null,"created_at":"c","gain_db":0.0}],"playlists":[]})";
   EXPECT_EQ(written_back(with_media(media_members())), bare);
-  EXPECT_EQ(written_back(with_media(media_members() +
-                                    R"(,"source_url":null,"duration_ms":null,"thumbnail_url":null)")),
+  EXPECT_EQ(written_back(with_media(
+                media_members() + R"(,"source_url":null,"duration_ms":null,"thumbnail_url":null)")),
             bare);
   EXPECT_EQ(written_back(with_playlist(kPlaylist)),
             R"({"media":[],"playlists":[{"id":"67e55044-10b1-426f-9247-bb680e5fe0c8","name":"N",)"
@@ -70,11 +74,13 @@ TEST(LibraryReader, ReadsEquivalentDocumentsAlike) {
       {with_media(media_members("id", "\"{67e55044-10b1-426f-9247-bb680e5fe0c8}\"")), plain},
       {with_media(media_members("id", "\"urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8\"")), plain},
       {with_media(media_members("id", "\"67e5504410b1426f9247bb680e5fe0c8\"")), plain},
-      {with_media(media_members() + ",\"gain_db\":3"), with_media(media_members() + ",\"gain_db\":3.0")},
+      {with_media(media_members() + ",\"gain_db\":3"),
+       with_media(media_members() + ",\"gain_db\":3.0")},
       {with_media(media_members() + ",\"gain_db\":0.1000000001"),
        with_media(media_members() + ",\"gain_db\":0.1")},
       // A gain that rounds to infinity as a 32-bit float reads as the gain's bound.
-      {with_media(media_members() + ",\"gain_db\":1e39"), with_media(media_members() + ",\"gain_db\":12")},
+      {with_media(media_members() + ",\"gain_db\":1e39"),
+       with_media(media_members() + ",\"gain_db\":12")},
       {with_media(media_members() + ",\"gain_db\":-1e39"),
        with_media(media_members() + ",\"gain_db\":-12")},
       // Keys that are no field disappear, whatever their value, and may repeat.
@@ -92,8 +98,8 @@ TEST(LibraryReader, ReadsEquivalentDocumentsAlike) {
     ASSERT_NE(expected, "invalid") << c.same_as;
     EXPECT_EQ(written_back(c.text), expected) << c.text;
   }
-  EXPECT_NE(written_back(with_media(media_members("source_type", "\"SOMETHING_ELSE\""))).find(
-                "SOMETHING_ELSE"),
+  EXPECT_NE(written_back(with_media(media_members("source_type", "\"SOMETHING_ELSE\"")))
+                .find("SOMETHING_ELSE"),
             std::string::npos);
   EXPECT_NE(written_back(with_playlist(kPlaylistOfOne)).find("\"items\":[\"" + std::string(kId)),
             std::string::npos);

@@ -3,10 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <boost/functional/hash.hpp>
 #include <cmath>
 #include <unordered_set>
-
-#include <boost/functional/hash.hpp>
 
 #include "base/atomic_file.h"
 #include "base/unicode_text.h"
@@ -50,14 +49,16 @@ fs::path temporary_beside(const fs::path& folder) {
 Status refresh_backup(const fs::path& folder) {
   auto current = read_library_bytes(folder / kLibraryFile);
   if (!current.ok() || !parse_radio_library_json(*current).ok()) return {};
-  if (!write_file_atomically(folder / kLibraryBackupFile, temporary_beside(folder), *current).ok()) {
+  if (!write_file_atomically(folder / kLibraryBackupFile, temporary_beside(folder), *current)
+           .ok()) {
     return error(kLibraryUnavailable);
   }
   return {};
 }
 
 bool lies_within(const fs::path& file, const fs::path& folder) {
-  auto [folder_end, file_at] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+  auto [folder_end, file_at] =
+      std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
   return folder_end == folder.end() && file_at != file.end();
 }
 
@@ -108,7 +109,7 @@ Status save_radio_library(const RadioApp& app, const LibraryLock::Guard&,
   if (text.size() > kLibraryFileLimit) return error(kLibraryInvalid);
   auto temporary = temporary_beside(folder);
   Status saved = write_flushed_file(temporary, text).ok() ? refresh_backup(folder)
-                                                           : Status(error(kLibraryUnavailable));
+                                                          : Status(error(kLibraryUnavailable));
   if (saved.ok() && !replace_file_atomically(temporary, folder / kLibraryFile).ok()) {
     saved = error(kLibraryUnavailable);
   }
@@ -129,7 +130,7 @@ Result<fs::path> radio_media_path(const RadioApp& app, std::string_view local_pa
 }
 
 Status remove_radio_media(const RadioApp& app, const Uuid& id) {
-  return with_library_lock(app.library_lock(), [&](const LibraryLock::Guard& held) -> Status {
+  auto change = [&](const LibraryLock::Guard& held) -> Status {
     NUBREL_TRY(auto library, load_radio_library(app));
     auto index = media_index(library, id);
     if (!index) return error(kMediaNotFound);
@@ -141,7 +142,8 @@ Status remove_radio_media(const RadioApp& app, const Uuid& id) {
       remove_file_quietly(*file);
     }
     return {};
-  });
+  };
+  return with_library_lock(app.library_lock(), change);
 }
 
 Result<RadioPlaylist> save_radio_playlist(const RadioApp& app, std::optional<Uuid> id,
@@ -149,8 +151,7 @@ Result<RadioPlaylist> save_radio_playlist(const RadioApp& app, std::optional<Uui
                                           std::optional<bool> repeat) {
   auto stored_name = playlist_name(name);
   if (!stored_name) return error(kInvalidName);
-  return with_library_lock(app.library_lock(), [&](const LibraryLock::Guard& held)
-                                                   -> Result<RadioPlaylist> {
+  auto change = [&](const LibraryLock::Guard& held) -> Result<RadioPlaylist> {
     NUBREL_TRY(auto library, load_radio_library(app));
     std::unordered_set<Uuid, boost::hash<Uuid>> media_ids;
     for (const auto& media : library.media) media_ids.insert(media.id);
@@ -170,32 +171,34 @@ Result<RadioPlaylist> save_radio_playlist(const RadioApp& app, std::optional<Uui
     }
     NUBREL_TRY_STATUS(save_radio_library(app, held, library));
     return playlist;
-  });
+  };
+  return with_library_lock(app.library_lock(), change);
 }
 
 Result<RadioMedia> set_radio_media_gain(const RadioApp& app, const Uuid& id, float gain_db) {
   if (!std::isfinite(gain_db) || std::abs(gain_db) > kMaxMediaGainDb) {
     return error(kInvalidPreferences);
   }
-  return with_library_lock(app.library_lock(), [&](const LibraryLock::Guard& held)
-                                                   -> Result<RadioMedia> {
+  auto change = [&](const LibraryLock::Guard& held) -> Result<RadioMedia> {
     NUBREL_TRY(auto library, load_radio_library(app));
     auto index = media_index(library, id);
     if (!index) return error(kMediaNotFound);
     library.media[*index].gain_db = gain_db;
     NUBREL_TRY_STATUS(save_radio_library(app, held, library));
     return library.media[*index];
-  });
+  };
+  return with_library_lock(app.library_lock(), change);
 }
 
 Status delete_radio_playlist(const RadioApp& app, const Uuid& id) {
-  return with_library_lock(app.library_lock(), [&](const LibraryLock::Guard& held) -> Status {
+  auto change = [&](const LibraryLock::Guard& held) -> Status {
     NUBREL_TRY(auto library, load_radio_library(app));
     if (std::erase_if(library.playlists, [&](const RadioPlaylist& p) { return p.id == id; }) == 0) {
       return error(kPlaylistNotFound);
     }
     return save_radio_library(app, held, library);
-  });
+  };
+  return with_library_lock(app.library_lock(), change);
 }
 
 }  // namespace nubrel::radio

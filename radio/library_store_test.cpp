@@ -1,8 +1,7 @@
 #include "radio/library_store.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -299,7 +298,8 @@ TEST(LibraryStore, SavingAPlaylistReplacesInPlaceKeepsRepeatAndChecksItems) {
   EXPECT_NE(first->id, second->id);
   EXPECT_FALSE(second->repeat) << "a new playlist does not repeat unless asked";
 
-  auto renamed = save_radio_playlist(test.app(), first->id, "renamed", {two, one, two}, std::nullopt);
+  auto renamed =
+      save_radio_playlist(test.app(), first->id, "renamed", {two, one, two}, std::nullopt);
   ASSERT_TRUE(renamed.ok());
   EXPECT_TRUE(renamed->repeat) << "kept from the stored playlist";
   auto stored = test.stored().playlists;

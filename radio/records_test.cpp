@@ -34,8 +34,8 @@ RadioLibrary sample_library() {
   bare.created_at = "2024-05-01T12:30:05+00:00";
   bare.gain_db = 0.1f;
 
-  RadioPlaylist evening{uuid("00000000-0000-4000-8000-0000000000aa"), "Evening",
-                        {full.id, bare.id, full.id}, true};
+  RadioPlaylist evening{
+      uuid("00000000-0000-4000-8000-0000000000aa"), "Evening", {full.id, bare.id, full.id}, true};
   RadioPlaylist empty{uuid("00000000-0000-4000-8000-0000000000bb"), "Empty", {}, false};
   return {{full, bare}, {evening, empty}};
 }
@@ -107,8 +107,9 @@ TEST(RadioRecords, RepliesCompactlyInFieldOrder) {
             R"("local_path":"/data/radio/media/bb.wav","duration_ms":null,"file_size":1,)"
             R"("sha256":"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",)"
             R"("thumbnail_url":null,"created_at":"2024-05-01T12:30:05+00:00","gain_db":0.1})");
-  EXPECT_EQ(radio_playlist_to_json(library.playlists[1]),
-            R"({"id":"00000000-0000-4000-8000-0000000000bb","name":"Empty","items":[],"repeat":false})");
+  EXPECT_EQ(
+      radio_playlist_to_json(library.playlists[1]),
+      R"({"id":"00000000-0000-4000-8000-0000000000bb","name":"Empty","items":[],"repeat":false})");
   EXPECT_EQ(radio_library_to_json({}), R"({"media":[],"playlists":[]})");
   EXPECT_EQ(radio_media_list_to_json({}), "[]");
   auto both = radio_media_list_to_json(library.media);

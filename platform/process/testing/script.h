@@ -10,7 +10,8 @@
 
 namespace nubrel::platform::process::testing {
 
-inline std::filesystem::path write_script(const std::filesystem::path& path, std::string_view body) {
+inline std::filesystem::path write_script(const std::filesystem::path& path,
+                                          std::string_view body) {
   std::filesystem::create_directories(path.parent_path());
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
