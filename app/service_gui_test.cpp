@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "app/testing/program.h"
-#include "app/testing/sign_in.h"
-#include "service/session_store.h"
+#include "app/testing/sign_in_fixture.h"
 
 namespace {
 
 using nubrel::app::testing::kAlice;
 using nubrel::app::testing::Program;
 
-class ServiceGuiTest : public nubrel::app::testing::PageSignInTest {
+class ServiceGuiTest : public nubrel::app::testing::SignInGuiTest {
  protected:
-  void SetUp() override { prepare(NUBREL_SIGNIN_PROBE); }
+  ServiceGuiTest() : SignInGuiTest(NUBREL_SIGNIN_PROBE) {}
 };
 
 TEST_F(ServiceGuiTest, SigningInThroughThePageLastsOverARestart) {

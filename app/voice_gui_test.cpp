@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/testing/program.h"
-#include "app/testing/sign_in.h"
+#include "app/testing/sign_in_fixture.h"
 #include "platform/input/testing/x_desktop.h"
 #include "platform/livekit/testing/livekit_server.h"
 #include "platform/livekit/testing/python_peer.h"
@@ -24,10 +24,12 @@ using nubrel::livekit::testing::LivekitServer;
 using nubrel::livekit::testing::PythonPeer;
 using nubrel::platform::input::testing::run_tool;
 
-class VoiceGuiTest : public nubrel::app::testing::PageSignInTest {
+class VoiceGuiTest : public nubrel::app::testing::SignInGuiTest {
  protected:
+  VoiceGuiTest() : SignInGuiTest(NUBREL_VOICE_PROBE) {}
+
   void SetUp() override {
-    prepare(NUBREL_VOICE_PROBE);
+    SignInGuiTest::SetUp();
     if (IsSkipped()) return;
     if (std::getenv("PULSE_SERVER") == nullptr) GTEST_SKIP() << "needs the test PulseAudio daemon (scripts/test-env)";
     livekit_ = LivekitServer::from_environment();

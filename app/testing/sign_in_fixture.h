@@ -1,6 +1,5 @@
-// The real program signing in through its page against the local service, in a folder and a
-// keyring entry of the test's own: a browser that shows nothing, and the approval a person would
-// give on the service's page.
+// The real program against the local service with a fresh keyring entry, and a browser that
+// shows nothing: the test approves the sign-in the page starts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <string>
 #include <thread>
 
 #include "base/testing/temp_folder.h"
@@ -21,10 +19,12 @@ namespace nubrel::app::testing {
 
 inline constexpr char kAlice[] = "5f0c6a1e-2b7d-4c1a-9f3e-0a1b2c3d4e01";
 
-class PageSignInTest : public nubrel::testing::LocalService {
+// `probe` is the script the program runs at document end.
+class SignInGuiTest : public nubrel::testing::LocalService {
  protected:
-  // Skips without a display or an unlocked keyring; the program started next runs `probe`.
-  void prepare(const char* probe) {
+  explicit SignInGuiTest(const char* probe) : probe_(probe) {}
+
+  void SetUp() override {
     LocalService::SetUp();
     if (IsSkipped()) return;
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
@@ -35,7 +35,7 @@ class PageSignInTest : public nubrel::testing::LocalService {
     install_silent_browser(folder_ / "data", folder_ / "config");
     setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-    setenv("NUBREL_TEST_PROBE", probe, 1);
+    setenv("NUBREL_TEST_PROBE", probe_, 1);
   }
 
   void TearDown() override {
@@ -44,16 +44,15 @@ class PageSignInTest : public nubrel::testing::LocalService {
   }
 
   // Approves the sign-in the program started, once the service has it.
-  bool approve_pending_sign_in(const std::string& user_id = kAlice) {
-    using namespace std::chrono_literals;
-    auto deadline = std::chrono::steady_clock::now() + 20s;
+  bool approve_pending_sign_in() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       const nubrel::Json pending = control("GET", "/control/auth/pending");
       if (pending.is_array() && !pending.empty()) {
-        control("POST", "/control/auth/approve", nubrel::Json{{"user_id", user_id}});
+        control("POST", "/control/auth/approve", nubrel::Json{{"user_id", kAlice}});
         return true;
       }
-      std::this_thread::sleep_for(100ms);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
   }
@@ -62,7 +61,7 @@ class PageSignInTest : public nubrel::testing::LocalService {
   std::unique_ptr<nubrel::CredentialStore> store_;
 
  private:
-  // A browser that accepts every https address and shows nothing: the test approves instead.
+  // Accepts every https address and shows nothing.
   static void install_silent_browser(const std::filesystem::path& data, const std::filesystem::path& config) {
     std::filesystem::create_directories(data / "applications");
     std::filesystem::create_directories(config);
@@ -72,6 +71,8 @@ class PageSignInTest : public nubrel::testing::LocalService {
     std::ofstream(config / "mimeapps.list")
         << "[Default Applications]\nx-scheme-handler/https=nubrel-test-browser.desktop\n";
   }
+
+  const char* probe_;
 };
 
 }  // namespace nubrel::app::testing
