@@ -8,6 +8,7 @@
 #include <set>
 #include <nlohmann/json.hpp>
 
+#include "base/json.h"
 #include "platform/shell/bridge_script.h"
 #include "platform/shell/event_name.h"
 #include "platform/shell/shell.h"
@@ -351,7 +352,7 @@ void Shell::Impl::handle_call(PageWindow& window, CommandCall call) {
 void Shell::Impl::run_builtin(PageWindow& window, const CommandCall& call) {
   GtkWindow* gtk_window = window.window;
   std::string_view name = call.name;
-  auto args = nlohmann::json::parse(call.args_json.value_or("{}"), nullptr, false);
+  auto args = parse_json_text(call.args_json.value_or("{}")).value_or(nlohmann::json());
   auto& reply = *call.reply;
   if (name == "plugin:event|listen" || name == "plugin:event|unlisten") {
     reply.resolve("null");
