@@ -57,6 +57,13 @@ awaitable<Status> give_up(AccountState& state, const ErrorCode& code, const Uuid
   co_return code;
 }
 
+// The service's word that the invitation is over, or a stored token that is no invitation code:
+// nothing a later refresh could mend.
+bool ends_open_space(std::string_view code) {
+  return is_access_code(code) || code == "open_nubrel_expired" || code == "open_nubrel_space_invalid" ||
+         code == "invalid_invitation";
+}
+
 awaitable<Status> refresh_open_space(AccountState& state, const Preferences& snapshot) {
   const std::string& token = *snapshot.open_nubrel_token;
   Result<Json> answer = error("invalid_invitation");
@@ -65,9 +72,10 @@ awaitable<Status> refresh_open_space(AccountState& state, const Preferences& sna
   }
   if (!answer.ok()) {
     clear_transmit_targets(state);
-    // Only a refusal ends the invitation; a passing failure keeps it for the next refresh.
-    if (!is_access_code(answer.error().text())) co_return answer.error();
-    auto cleared = co_await apply_organization_state(state, std::nullopt, std::nullopt);
+    // A passing failure keeps the invitation for the next refresh.
+    if (!ends_open_space(answer.error().text())) co_return answer.error();
+    // The space's organisation is expected, so that the clearing ends the space it belongs to.
+    auto cleared = co_await apply_organization_state(state, std::nullopt, snapshot.organization);
     if (!cleared.ok()) co_return cleared.error();
     co_return answer.error();
   }
