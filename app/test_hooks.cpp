@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace nubrel::app::test_hooks {
@@ -20,6 +21,13 @@ void apply(shell::ShellConfig& config) {
                                                    bool local) {
     return (local && name == "plugin:test|window_state") || admit(name, window, local);
   };
+}
+
+std::string instance_scope() {
+  const char* scope = std::getenv("NUBREL_TEST_INSTANCE_SCOPE");
+  if (scope == nullptr || *scope == '\0') return {};
+  // Hashed: the name must stay short, whatever the scope's length.
+  return "." + std::to_string(std::hash<std::string_view>{}(scope));
 }
 
 void trace(std::string_view line) {

@@ -23,11 +23,17 @@ namespace nubrel::app::testing {
 inline constexpr auto kStartLimit = std::chrono::seconds(20);
 inline constexpr auto kStopLimit = std::chrono::seconds(10);
 
+// A variable to set, or with no value to remove, in the program's environment.
+struct EnvironmentChange {
+  std::string name;
+  std::optional<std::string> value;
+};
+
 // One run of the program with its output read line by line.
 class Program {
  public:
-  // `args` follow the program path.
-  explicit Program(std::vector<std::string> args = {}) {
+  // `args` follow the program path; `changes` apply to this process's environment.
+  explicit Program(std::vector<std::string> args = {}, const std::vector<EnvironmentChange>& changes = {}) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -38,7 +44,11 @@ class Program {
     std::vector<char*> argv{const_cast<char*>(NUBREL_PROGRAM)};
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, NUBREL_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    auto environment = environment_with(changes);
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, NUBREL_PROGRAM, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
     reader_ = std::thread([this, fd = pipe_fds[0]] { read_lines(fd); });
@@ -107,6 +117,20 @@ class Program {
   }
 
  private:
+  static std::vector<std::string> environment_with(const std::vector<EnvironmentChange>& changes) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      std::string text = *entry;
+      bool changed = false;
+      for (const auto& change : changes) changed = changed || text.starts_with(change.name + "=");
+      if (!changed) environment.push_back(std::move(text));
+    }
+    for (const auto& change : changes) {
+      if (change.value) environment.push_back(change.name + "=" + *change.value);
+    }
+    return environment;
+  }
+
   void read_lines(int fd) {
     std::string pending;
     char buffer[4096];

@@ -28,17 +28,6 @@ struct PageWindow {
 
 std::string text_or_empty(const char* text) { return text != nullptr ? text : ""; }
 
-bool session_bus_available() {
-  GError* failure = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
-  if (bus == nullptr) {
-    g_clear_error(&failure);
-    return false;
-  }
-  g_object_unref(bus);
-  return true;
-}
-
 // Hands (name, payload text) to the page's receiver as values, never as script text.
 void deliver_event(WebKitWebView* view, const std::string& name, const std::string& payload) {
   GVariantDict dict;
@@ -493,29 +482,18 @@ void Shell::Impl::create_windows() {
 
 namespace {
 
-int on_command_line(GApplication* application, GApplicationCommandLine* command_line,
-                    gpointer data) {
+int on_command_line(GApplication* application, GApplicationCommandLine*, gpointer data) {
   auto* shell = static_cast<Shell::Impl*>(data);
-  if (!shell->started) {
-    shell->started = true;
-    g_application_hold(application);
-    shell->create_windows();
-    if (shell->callbacks.setup) {
-      Status status = shell->callbacks.setup(*shell->owner);
-      if (!status.ok()) {
-        std::fprintf(stderr, "Failed to setup app: %s\n", status.error().text().c_str());
-        shell->owner->exit(1);
-      }
+  if (shell->started) return 0;
+  shell->started = true;
+  g_application_hold(application);
+  shell->create_windows();
+  if (shell->callbacks.setup) {
+    Status status = shell->callbacks.setup(*shell->owner);
+    if (!status.ok()) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", status.error().text().c_str());
+      shell->owner->exit(1);
     }
-    return 0;
-  }
-  if (shell->callbacks.second_instance) {
-    int count = 0;
-    gchar** argv = g_application_command_line_get_arguments(command_line, &count);
-    std::vector<std::string> args(argv, argv + count);
-    g_strfreev(argv);
-    const gchar* cwd = g_application_command_line_get_cwd(command_line);
-    shell->callbacks.second_instance(std::move(args), cwd ? cwd : "");
   }
   return 0;
 }
@@ -536,8 +514,8 @@ Result<int> Shell::run(int argc, char** argv, ShellCallbacks callbacks) {
   impl_->callbacks = std::move(callbacks);
   // The overlay's stacking and window positions need X11; XWayland provides it under Wayland.
   if (g_getenv("GDK_BACKEND") == nullptr) gdk_set_allowed_backends("x11");
-  auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
-  if (!session_bus_available()) flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
+  // The single instance is the program's own (single_instance.h), not the session bus's.
+  auto flags = GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE);
   impl_->app = gtk_application_new(impl_->config.app_id.c_str(), flags);
   g_signal_connect(impl_->app, "command-line", G_CALLBACK(on_command_line), impl_.get());
   GError* failure = nullptr;

@@ -1,6 +1,6 @@
 // Our desktop shell: windows by label with a web view each, the app scheme serving the page, the
-// command bridge, events to every page, single instance and the opener. Nothing GTK- or
-// WebKit-typed crosses this header.
+// command bridge, events to every page and the opener; single_instance.h keeps second starts
+// out. Nothing GTK- or WebKit-typed crosses this header.
 #pragma once
 
 #include <functional>
@@ -17,7 +17,7 @@
 namespace nubrel::shell {
 
 struct ShellConfig {
-  std::string app_id;  // also the single-instance name on the session bus
+  std::string app_id;
   std::string scheme;  // the app origin is scheme://host
   std::string host;
   std::vector<WindowOptions> windows;  // created in this order before set-up
@@ -41,7 +41,6 @@ struct ShellCallbacks {
   std::function<Status(Shell&)> setup;
   // A page call that is not one of the shell's own; false when no command has that name.
   std::function<bool(const CommandCall&)> invoke;
-  std::function<void(std::vector<std::string> args, std::string cwd)> second_instance;
   // Closing a window without a handler closes it; closing "main" without one quits.
   std::function<void(std::string_view label, WindowEvent event)> window_event;
 };
@@ -69,8 +68,8 @@ class Shell {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
-  // Runs the event loop until exit() and gives its exit code; a second start hands its arguments
-  // to the first and gives 0. A failed set-up ends the run with "Failed to setup app: <error>".
+  // Runs the event loop until exit() and gives its exit code. A failed set-up ends the run with
+  // "Failed to setup app: <error>".
   // Fails when the application cannot be registered.
   Result<int> run(int argc, char** argv, ShellCallbacks callbacks);
 
