@@ -61,21 +61,26 @@ class Program {
 
   pid_t pid() const { return pid_; }
 
-  // The first line that contains `needle`, waiting at most `limit`.
+  // The first line from line `from` on that contains `needle`, waiting at most `limit`.
   std::optional<std::string> wait_for(const std::string& needle,
-                                      std::chrono::seconds limit = kStartLimit) {
+                                      std::chrono::seconds limit = kStartLimit, std::size_t from = 0) {
     std::unique_lock lock(mutex_);
     std::optional<std::string> found;
     arrived_.wait_for(lock, limit, [&] {
-      for (const auto& line : lines_) {
-        if (line.find(needle) != std::string::npos) {
-          found = line;
+      for (std::size_t i = from; i < lines_.size(); ++i) {
+        if (lines_[i].find(needle) != std::string::npos) {
+          found = lines_[i];
           return true;
         }
       }
       return closed_;
     });
     return found;
+  }
+
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
   }
 
   // The JSON value a probe line carries: "probe <window> <key> <json>".
@@ -151,7 +156,7 @@ class Program {
 
   pid_t pid_ = -1;
   std::thread reader_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<std::string> lines_;
   bool closed_ = false;

@@ -297,6 +297,17 @@ void pointer_position(GtkWindow* window, int* x, int* y) {
   gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, x, y);
 }
 
+// A drag begun once the button is up holds the pointer until the next click, which then never
+// reaches the page: the second press of a double click among them.
+bool primary_button_down(GtkWindow* window) {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  if (surface == nullptr) return false;
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window)));
+  GdkModifierType state{};
+  gdk_window_get_device_position(surface, gdk_seat_get_pointer(seat), nullptr, nullptr, &state);
+  return (state & GDK_BUTTON1_MASK) != 0;
+}
+
 void add_script(WebKitUserContentManager* content, std::string_view source,
                 WebKitUserScriptInjectionTime when) {
   WebKitUserScript* script = webkit_user_script_new(
@@ -343,6 +354,7 @@ void Shell::Impl::run_builtin(PageWindow& window, const CommandCall& call) {
   std::string_view name = call.name;
   auto args = parse_json_text(call.args_json.value_or("{}")).value_or(nlohmann::json());
   auto& reply = *call.reply;
+  if (config.on_builtin_command) config.on_builtin_command(window.options.label, name);
   if (name == "plugin:event|listen" || name == "plugin:event|unlisten") {
     reply.resolve("null");
   } else if (name == "plugin:window|minimize") {
@@ -362,9 +374,11 @@ void Shell::Impl::run_builtin(PageWindow& window, const CommandCall& call) {
     reply.resolve("null");
     gtk_window_close(gtk_window);
   } else if (name == "plugin:window|start_dragging") {
-    int x = 0, y = 0;
-    pointer_position(gtk_window, &x, &y);
-    gtk_window_begin_move_drag(gtk_window, 1, x, y, GDK_CURRENT_TIME);
+    if (primary_button_down(gtk_window)) {
+      int x = 0, y = 0;
+      pointer_position(gtk_window, &x, &y);
+      gtk_window_begin_move_drag(gtk_window, 1, x, y, GDK_CURRENT_TIME);
+    }
     reply.resolve("null");
   } else if (name == "plugin:window|start_resize_dragging") {
     auto edge = args.is_object() && args["value"].is_string()

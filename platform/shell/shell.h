@@ -30,6 +30,8 @@ struct ShellConfig {
   bool console_to_stdout = false;
   std::vector<std::string> document_end_scripts;
   bool window_state_command = false;  // "plugin:test|window_state", for test builds
+  // Test builds: each of the shell's own commands, as it runs, with the window that called it.
+  std::function<void(std::string_view window_label, std::string_view name)> on_builtin_command;
 };
 
 enum class WindowEvent { close_requested, moved, resized };
