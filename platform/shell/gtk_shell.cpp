@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -603,13 +604,28 @@ Status Shell::set_position(std::string_view label, int x, int y) {
   });
 }
 
+namespace {
+
+// GTK sizes windows in logical pixels.
+void resize_logical(GtkWindow* window, int width, int height) {
+  width = std::max(1, width), height = std::max(1, height);
+  // A window that is not resizable keeps its default size, whatever it is asked.
+  gtk_window_set_default_size(window, width, height);
+  gtk_window_resize(window, width, height);
+}
+
+}  // namespace
+
 Status Shell::set_size(std::string_view label, int width, int height) {
   return with_window(*impl_, label, [&](PageWindow& w) {
     int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w.window));
-    int logical_width = std::max(1, width / scale), logical_height = std::max(1, height / scale);
-    // A window that is not resizable keeps its default size, whatever it is asked.
-    gtk_window_set_default_size(w.window, logical_width, logical_height);
-    gtk_window_resize(w.window, logical_width, logical_height);
+    resize_logical(w.window, width / scale, height / scale);
+  });
+}
+
+Status Shell::set_logical_size(std::string_view label, double width, double height) {
+  return with_window(*impl_, label, [&](PageWindow& w) {
+    resize_logical(w.window, static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
   });
 }
 

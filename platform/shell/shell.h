@@ -90,7 +90,8 @@ class Shell {
   Status unminimize(std::string_view label);
   Status maximize(std::string_view label);
   Status set_position(std::string_view label, int x, int y);
-  Status set_size(std::string_view label, int width, int height);
+  Status set_size(std::string_view label, int width, int height);  // physical pixels
+  Status set_logical_size(std::string_view label, double width, double height);
   Status set_always_on_top(std::string_view label, bool on_top);
   Status set_ignore_cursor_events(std::string_view label, bool ignore);
   Status set_resizable(std::string_view label, bool resizable);
