@@ -5,39 +5,41 @@
 
 namespace nubrel {
 
-Result<ParsedJsonText> parse_json_text_noting_repeats(std::string_view text) {
-  // The parser takes a NUL for the end of its input and would ignore whatever follows it; inside
-  // a string a raw NUL is invalid anyway.
-  if (text.find('\0') != std::string_view::npos) return error("invalid_json");
+namespace {
 
-  ParsedJsonText parsed;
-  bool too_deep = false;
-  std::set<std::string, std::less<>> top_keys;
-  // `depth` counts the arrays and objects around the event. Refusing a container discards it
-  // unbuilt, so nothing deeper than the limit is ever made.
-  auto watch = [&](int depth, Json::parse_event_t event, Json& value) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-      case Json::parse_event_t::array_start:
-        if (depth >= kMaxJsonNesting) too_deep = true;
-        return !too_deep;
-      case Json::parse_event_t::key:
-        if (depth == 1 && value.is_string()) {
-          const auto& key = value.get_ref<const std::string&>();
-          if (!top_keys.insert(key).second &&
-              std::find(parsed.repeated_keys.begin(), parsed.repeated_keys.end(), key) ==
-                  parsed.repeated_keys.end()) {
-            parsed.repeated_keys.push_back(key);
-          }
-        }
-        return true;
-      default:
-        return true;
+// The JSON value, built from the events, and the keys its top-level object gives twice.
+class DocumentNotingRepeats : public nlohmann::detail::json_sax_dom_parser<Json> {
+  using Document = nlohmann::detail::json_sax_dom_parser<Json>;
+
+ public:
+  DocumentNotingRepeats(Json& root, std::vector<std::string>& repeated)
+      : Document(root, /*allow_exceptions=*/false), repeated_(repeated) {}
+
+  bool start_object(std::size_t size) { return ++depth_, Document::start_object(size); }
+  bool start_array(std::size_t size) { return ++depth_, Document::start_array(size); }
+  bool end_object() { return --depth_, Document::end_object(); }
+  bool end_array() { return --depth_, Document::end_array(); }
+  bool key(string_t& name) {
+    if (depth_ == 1 && !seen_.insert(name).second &&
+        std::find(repeated_.begin(), repeated_.end(), name) == repeated_.end()) {
+      repeated_.push_back(name);
     }
-  };
-  parsed.value = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
+    return Document::key(name);
+  }
+
+ private:
+  std::vector<std::string>& repeated_;
+  std::set<std::string, std::less<>> seen_;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+Result<ParsedJsonText> parse_json_text_noting_repeats(std::string_view text) {
+  ParsedJsonText parsed;
+  DocumentNotingRepeats document(parsed.value, parsed.repeated_keys);
   // The parser itself refuses a number that overflows a 64-bit float.
-  if (parsed.value.is_discarded() || too_deep) return error("invalid_json");
+  if (!parse_json_events(text, document)) return error("invalid_json");
   return parsed;
 }
 
