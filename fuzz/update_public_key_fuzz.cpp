@@ -1,15 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
-#include "service/base64.h"
+#include "fuzz/minisign_input.h"
 #include "service/update_signature.h"
 
 namespace {
-
-std::string encoded(std::string_view text) {
-  return nubrel::encode_base64(std::vector<std::uint8_t>(text.begin(), text.end()));
-}
 
 // The key file as minisign writes it.
 std::string key_file(const nubrel::UpdatePublicKey& key) {
@@ -25,17 +20,14 @@ void check(std::string_view configured) {
     NUBREL_FUZZ_CHECK(key.error() == "invalid_public_key");
     return;
   }
-  auto again = nubrel::parse_update_public_key(encoded(key_file(*key)));
+  auto again = nubrel::parse_update_public_key(nubrel::fuzz::base64_of(key_file(*key)));
   NUBREL_FUZZ_CHECK(again.ok());
   NUBREL_FUZZ_CHECK(again->key_id == key->key_id && again->key == key->key);
 }
 
 }  // namespace
 
-// The input as the configuration holds it (base64 of the file), and as the file's own text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto text = nubrel::fuzz::text_of(data, size);
-  check(text);
-  check(encoded(text));
+  nubrel::fuzz::check_encoded_and_plain(data, size, check);
   return 0;
 }

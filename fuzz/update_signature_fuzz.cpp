@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
-#include "service/base64.h"
+#include "fuzz/minisign_input.h"
 #include "service/update_signature.h"
 
 namespace {
@@ -51,10 +50,6 @@ const SigningKey& signing_key() {
   return made;
 }
 
-std::string encoded(std::string_view text) {
-  return nubrel::encode_base64(std::vector<std::uint8_t>(text.begin(), text.end()));
-}
-
 void check(std::string_view configured) {
   const auto& key = signing_key();
   const auto package = std::span(reinterpret_cast<const std::uint8_t*>(kPackage.data()), kPackage.size());
@@ -74,10 +69,7 @@ void check(std::string_view configured) {
 
 }  // namespace
 
-// The input as the update answer carries it (base64 of the file), and as the file's own text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto text = nubrel::fuzz::text_of(data, size);
-  check(text);
-  check(encoded(text));
+  nubrel::fuzz::check_encoded_and_plain(data, size, check);
   return 0;
 }
