@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/dispatcher.h"
+#include "fuzz/kept_forms.h"
 #include "fuzz/record_round_trip.h"
-#include "settings/preferences.h"
 
 namespace {
 
@@ -47,12 +47,12 @@ void check_records(const CommandEntry& command, const CommandArgs& args) {
     if (arg.type != ArgType::record || !args.present(i)) continue;
     if (arg.record == "Preferences") {
       const auto& value = args.record<Preferences>(i);
-      if (has_only_finite_floats(value)) fuzz::check_written_forms_read_back(value);
+      if (has_only_finite_floats(value)) fuzz::check_written_forms_read_back(fuzz::as_kept(value));
     } else if (arg.record == "Dsp") {
       const auto& value = args.record<Dsp>(i);
       if (finite_dsp(value)) fuzz::check_written_forms_read_back(value);
     } else if (arg.record == "OverlayOptions") {
-      fuzz::check_written_forms_read_back(args.record<OverlayOptions>(i));
+      fuzz::check_written_forms_read_back(fuzz::as_kept(args.record<OverlayOptions>(i)));
     }
   }
 }

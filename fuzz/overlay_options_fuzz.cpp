@@ -1,7 +1,8 @@
+#include "fuzz/kept_forms.h"
 #include "fuzz/record_round_trip.h"
-#include "settings/overlay_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  nubrel::fuzz::check_record_round_trip<nubrel::OverlayOptions>(nubrel::fuzz::text_of(data, size));
+  auto options = nubrel::fuzz::read_record_text<nubrel::OverlayOptions>(nubrel::fuzz::text_of(data, size));
+  if (options.ok()) nubrel::fuzz::check_written_forms_read_back(nubrel::fuzz::as_kept(*options));
   return 0;
 }

@@ -1,14 +1,15 @@
+#include "fuzz/kept_forms.h"
 #include "fuzz/record_round_trip.h"
-#include "settings/preferences.h"
+#include "settings/preferences_store.h"
 
 namespace {
 
-using nubrel::Preferences;
-
-// The stored file: whatever it reads to is saved again at start, so it must read back whole.
+// The stored file: what it reads to is normalised and saved again at start, so that must read back
+// whole.
 void check_file_form(std::string_view bytes) {
   auto stored = nubrel::parse_preferences_text(bytes);
   if (!stored) return;
+  nubrel::normalize_loaded_preferences(*stored);
   for (auto layout : {nubrel::Layout::indented, nubrel::Layout::compact}) {
     std::string text;
     nubrel::preferences_to_json_text(*stored, layout, text);
@@ -24,7 +25,7 @@ void check_argument_form(std::string_view text) {
   if (!json.ok()) return;
   auto argument = nubrel::parse_preferences_argument(nubrel::Json{{"value", *json}});
   if (!argument.ok() || !nubrel::has_only_finite_floats(*argument)) return;
-  nubrel::fuzz::check_written_forms_read_back(*argument);
+  nubrel::fuzz::check_written_forms_read_back(nubrel::fuzz::as_kept(*argument));
 }
 
 }  // namespace
