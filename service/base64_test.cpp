@@ -34,6 +34,8 @@ TEST(Base64, DecodesOnlyTheStandardPaddedAlphabetWithNothingAround) {
       {"\tQUJD", std::nullopt},
       {"QUJD\r\n", std::nullopt},
       {"-_-_", std::nullopt},        // the URL alphabet
+      {"\xa5UJD", std::nullopt},    // bytes past ASCII
+      {"QUJ\xff", std::nullopt},
       {"QU\0D"s, std::nullopt},
       {"QUJD\0"s, std::nullopt},
       {"Q", std::nullopt},
