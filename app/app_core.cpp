@@ -9,6 +9,7 @@
 #include "app/preference_wiring.h"
 #include "app/shell_app.h"
 #include "app/standins.h"
+#include "app/transfer_wiring.h"
 #include "app/tray.h"
 #include "app/window_state.h"
 #include "base/app_folder.h"
@@ -87,6 +88,7 @@ Status AppCore::setup(shell::Shell& shell) {
     (void)service_->register_commands(*registry_);
     (void)register_preference_commands(*registry_, native, services_);
     (void)register_overlay_commands(*registry_, native, services_);
+    (void)register_transfer_commands(*registry_, native, services_, radio::RadioApp::of_this_process());
     if (audio_) (void)register_audio_engine_commands(*registry_, audio_, native, services_->blocking);
   };
   ports.on_tray_item = [app = app_](std::string_view item) { on_tray_menu_event(*app, item); };
