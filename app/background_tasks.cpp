@@ -42,7 +42,7 @@ Task<void> forward_transmit_state(std::shared_ptr<Native> native, BroadcastRecei
   }
 }
 
-void apply_voice_state(Native& native, const VoiceState& update) {
+void apply_voice_state(Native& native, const settings::VoiceState& update) {
   if (update.state == "DISCONNECTED") {
     native.voice_permissions.with([&](auto& permissions) { permissions.erase(update.network_id); });
     native.ptt_latch.with([&](PttLatch& latch) { release_ptt_latch_network(latch, update.network_id); });
@@ -51,12 +51,12 @@ void apply_voice_state(Native& native, const VoiceState& update) {
   emit(native, "voice-state", to_json_text(update, Layout::compact));
 }
 
-Task<void> forward_voice_state(std::shared_ptr<Native> native, BroadcastReceiver<VoiceState> receiver) {
+Task<void> forward_voice_state(std::shared_ptr<Native> native, BroadcastReceiver<settings::VoiceState> receiver) {
   for (;;) {
     auto item = co_await receiver.recv();
     if (std::holds_alternative<BroadcastClosed>(item)) co_return;
     if (std::holds_alternative<BroadcastLagged>(item)) continue;
-    apply_voice_state(*native, std::get<VoiceState>(item));
+    apply_voice_state(*native, std::get<settings::VoiceState>(item));
   }
 }
 
@@ -91,7 +91,7 @@ Task<void> control_state_watcher(std::shared_ptr<Native> native, Services servic
     auto refreshed = co_await services->refresh_organizations(native);
     if (refreshed.ok()) {
       last_success = services->now();
-      bool selected = native->prefs.with([](const Preferences& prefs) { return prefs.organization.has_value(); });
+      bool selected = native->prefs.with([](const settings::Preferences& prefs) { return prefs.organization.has_value(); });
       emit(*native, "control-state", json_text(selected ? "CONNECTED" : "OFFLINE"));
       continue;
     }
@@ -152,7 +152,7 @@ Task<void> telemetry_cycle(std::shared_ptr<Native> native, Services services) {
   inputs.output = engine.output_alive();
   inputs.mixer = engine.mixer_diagnostics();
   inputs.discarded_tx_frames = engine.dropped_capture_frames();
-  inputs.aggregate = aggregate_call_quality(stats.value_or(std::vector<NetworkDiagnostics>{}));
+  inputs.aggregate = aggregate_call_quality(stats.value_or(std::vector<settings::NetworkDiagnostics>{}));
   (void)co_await services->api_request(native, "POST", kTelemetryPath, telemetry_report(inputs));
 }
 

@@ -1,6 +1,6 @@
 #include "app/command_args.h"
 
-#include "base/command_args.h"
+#include "base/command_argument.h"
 #include "base/uuid.h"
 
 namespace nubrel::app {

@@ -7,13 +7,13 @@ namespace nubrel::app {
 
 namespace {
 
-std::optional<nlohmann::json> parsed_args(const shell::CommandCall& call) {
+std::optional<nlohmann::json> parsed_args(const platform::shell::CommandCall& call) {
   if (!call.args_json) return std::nullopt;
   auto value = nlohmann::json::parse(*call.args_json, nullptr, false);
   return value.is_discarded() ? nlohmann::json() : value;
 }
 
-void answer(shell::Reply& reply, const CommandResult& result) {
+void answer(platform::shell::Reply& reply, const CommandResult& result) {
   if (result.ok()) {
     reply.resolve(result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   } else {
@@ -23,7 +23,7 @@ void answer(shell::Reply& reply, const CommandResult& result) {
 
 boost::asio::awaitable<void> run_task(std::shared_ptr<const CommandRegistry> registry,
                                       const CommandEntry* entry, std::optional<nlohmann::json> args,
-                                      std::shared_ptr<shell::Reply> reply) {
+                                      std::shared_ptr<platform::shell::Reply> reply) {
   auto read = read_args(*entry, args, registry->record_readers());
   if (!read.ok()) {
     reply->reject(read.error().text());
@@ -48,7 +48,7 @@ Dispatcher::Dispatcher(std::shared_ptr<const CommandRegistry> registry,
                        std::function<boost::asio::any_io_executor()> task_executor)
     : registry_(std::move(registry)), task_executor_(std::move(task_executor)) {}
 
-bool Dispatcher::invoke_handler(const shell::CommandCall& call) const {
+bool Dispatcher::invoke_handler(const platform::shell::CommandCall& call) const {
   const CommandEntry* entry = find_command(call.name);
   if (entry == nullptr) return false;
   if (entry->mode == CommandMode::task) {

@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "app/native.h"
-#include "app/records/input_state.h"
+#include "app/input_state.h"
+#include "input-engine/input_event.h"
 #include "base/blocking_channel.h"
 #include "base/result.h"
 
@@ -14,6 +15,7 @@ namespace nubrel::app {
 
 inline constexpr std::size_t kInputChannelCapacity = 128;
 
+using InputEvent = input_engine::InputEvent;
 using InputChannel = BlockingChannel<InputEvent>;
 
 // What the input engine and the push-to-talk logic give these threads.

@@ -11,10 +11,10 @@ namespace {
 
 // An engine adapter that implements the preference side of the engine gets every change; the
 // core's own port takes the settings it knows.
-class EnginePreferences final : public PreferenceAudioEngine {
+class EnginePreferences final : public settings::PreferenceAudioEngine {
  public:
   explicit EnginePreferences(std::shared_ptr<AudioEnginePort> engine)
-      : engine_(std::move(engine)), full_(dynamic_cast<PreferenceAudioEngine*>(engine_.get())) {}
+      : engine_(std::move(engine)), full_(dynamic_cast<settings::PreferenceAudioEngine*>(engine_.get())) {}
   void set_voice_activation_network(std::optional<Uuid> network) override {
     if (full_ != nullptr) full_->set_voice_activation_network(network);
   }
@@ -32,7 +32,7 @@ class EnginePreferences final : public PreferenceAudioEngine {
   void apply_participant_volume(const std::string& participant, float gain) override {
     if (full_ != nullptr) full_->apply_participant_volume(participant, gain);
   }
-  void set_capture_settings(const Dsp& dsp) override {
+  void set_capture_settings(const settings::Dsp& dsp) override {
     if (full_ != nullptr) return full_->set_capture_settings(dsp);
     engine_->replace_capture_settings(dsp);
   }
@@ -42,10 +42,10 @@ class EnginePreferences final : public PreferenceAudioEngine {
 
  private:
   std::shared_ptr<AudioEnginePort> engine_;
-  PreferenceAudioEngine* full_;
+  settings::PreferenceAudioEngine* full_;
 };
 
-class LatchReset final : public PttLatchReset {
+class LatchReset final : public settings::PttLatchReset {
  public:
   explicit LatchReset(Native& native) : native_(native) {}
   void clear_ptt_latch() override {
@@ -56,18 +56,18 @@ class LatchReset final : public PttLatchReset {
   Native& native_;
 };
 
-class NoBroadcastGain final : public RadioBroadcastGain {
+class NoBroadcastGain final : public settings::RadioBroadcastGain {
  public:
   void set_broadcast_gain(float) override {}
 };
 
-class NoInputDevices final : public InputDeviceList {
+class NoInputDevices final : public settings::InputDeviceList {
  public:
-  std::vector<InputDevice> list_input_devices() override { return {}; }
+  std::vector<settings::InputDevice> list_input_devices() override { return {}; }
 };
 
 // The save waits for the refresh from the blocking pool while the refresh runs as a task.
-class AwaitedRefresh final : public OrganizationRefresh {
+class AwaitedRefresh final : public settings::OrganizationRefresh {
  public:
   AwaitedRefresh(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services)
       : native_(std::move(native)), services_(std::move(services)) {}
@@ -100,7 +100,7 @@ struct PreferenceWiring {
   NoBroadcastGain radio;
   AwaitedRefresh refresh;
   NoInputDevices devices;
-  PreferenceServices commands;
+  settings::PreferenceServices commands;
 };
 
 CommandResult json_answer(const Result<std::string>& text) {
@@ -113,7 +113,7 @@ CommandResult json_answer(const Result<std::string>& text) {
 Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<Native> native,
                                     std::shared_ptr<const AppServices> services) {
   registry.add_record_reader("Preferences", [](const Json& value) -> Result<std::any> {
-    NUBREL_TRY(auto record, preferences_from_json_value(value));
+    NUBREL_TRY(auto record, settings::preferences_from_json_value(value));
     return std::any(std::move(record));
   });
   auto wiring = std::make_shared<PreferenceWiring>(native, services);
@@ -121,7 +121,7 @@ Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<N
     return json_answer(preferences_command(wiring->commands));
   }));
   NUBREL_TRY_STATUS(registry.add_task("save_preferences", [wiring, services](CommandArgs args) -> Task<CommandResult> {
-    auto save = [wiring, value = args.record<Preferences>(0)] {
+    auto save = [wiring, value = args.record<settings::Preferences>(0)] {
       return json_answer(save_preferences_command(wiring->commands, value));
     };
     auto saved = co_await run_blocking(services->blocking, std::move(save));

@@ -28,8 +28,8 @@ void end_stale_copies() {
   if (first.ok() && *first) terminate_stale_instances(own_executable_path());
 }
 
-shell::ShellConfig shell_config(const ui::AppContext& context) {
-  shell::ShellConfig config;
+platform::shell::ShellConfig shell_config(const ui::AppContext& context) {
+  platform::shell::ShellConfig config;
   config.app_id = context.config.identifier;
   config.scheme = ui::kAppScheme;
   config.host = ui::kAppHost;
@@ -62,12 +62,12 @@ int run_app(int argc, char** argv) {
   Runtime runtime;
   auto registry = std::make_shared<CommandRegistry>();
   Dispatcher dispatcher(registry, [&runtime] { return runtime.task_executor(); });
-  shell::Shell shell(shell_config(*context));
+  platform::shell::Shell shell(shell_config(*context));
   AppCore core(registry, runtime, context->config, std::vector<std::string>(argv, argv + argc));
 
-  shell::ShellCallbacks callbacks;
-  callbacks.setup = [&core](shell::Shell& running) { return core.setup(running); };
-  callbacks.invoke = [&dispatcher](const shell::CommandCall& call) {
+  platform::shell::ShellCallbacks callbacks;
+  callbacks.setup = [&core](platform::shell::Shell& running) { return core.setup(running); };
+  callbacks.invoke = [&dispatcher](const platform::shell::CommandCall& call) {
     return dispatcher.invoke_handler(call);
   };
   callbacks.second_instance = [&shell, &core](std::vector<std::string> args, std::string) {
@@ -77,9 +77,9 @@ int run_app(int argc, char** argv) {
 #endif
     core.second_instance(args);
   };
-  callbacks.window_event = [&shell, &core](std::string_view label, shell::WindowEvent event) {
+  callbacks.window_event = [&shell, &core](std::string_view label, platform::shell::WindowEvent event) {
     // The overlay is only ever hidden, so it can be shown again as it was configured.
-    if (label != "main" && event == shell::WindowEvent::close_requested) {
+    if (label != "main" && event == platform::shell::WindowEvent::close_requested) {
       (void)shell.hide(label);
       return;
     }

@@ -28,16 +28,16 @@ void install_silent_browser(const std::filesystem::path& data, const std::filesy
       << "[Default Applications]\nx-scheme-handler/https=nubrel-test-browser.desktop\n";
 }
 
-class ServiceGuiTest : public nubrel::testing::LocalService {
+class ServiceGuiTest : public nubrel::platform::http::testing::LocalService {
  protected:
   void SetUp() override {
-    LocalService::SetUp();
+    nubrel::platform::http::testing::LocalService::SetUp();
     if (IsSkipped()) return;
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
     control("POST", "/control/reset");
-    store_ = nubrel::make_secret_service_store();
+    store_ = nubrel::platform::keychain::make_secret_service_store();
     if (!store_->open().ok()) GTEST_SKIP() << "needs an unlocked keyring (scripts/test-env)";
-    nubrel::delete_stored_session(*store_);
+    nubrel::service::delete_stored_session(*store_);
     install_silent_browser(folder_ / "data", folder_ / "config");
     setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
@@ -45,8 +45,8 @@ class ServiceGuiTest : public nubrel::testing::LocalService {
   }
 
   void TearDown() override {
-    if (store_) nubrel::delete_stored_session(*store_);
-    LocalService::TearDown();
+    if (store_) nubrel::service::delete_stored_session(*store_);
+    nubrel::platform::http::testing::LocalService::TearDown();
   }
 
   // Approves the sign-in the program started, once the service has it.
@@ -64,7 +64,7 @@ class ServiceGuiTest : public nubrel::testing::LocalService {
   }
 
   nubrel::testing::TempFolder folder_;
-  std::unique_ptr<nubrel::CredentialStore> store_;
+  std::unique_ptr<nubrel::platform::keychain::CredentialStore> store_;
 };
 
 TEST_F(ServiceGuiTest, SigningInThroughThePageLastsOverARestart) {
@@ -79,7 +79,7 @@ TEST_F(ServiceGuiTest, SigningInThroughThePageLastsOverARestart) {
     auto signed_in = first.probe("main", "signed-in");
     ASSERT_TRUE(signed_in) << "the page stayed at its welcome";
 
-    auto stored = nubrel::read_stored_session(*store_);
+    auto stored = nubrel::service::read_stored_session(*store_);
     ASSERT_TRUE(stored) << "no session in the keyring";
     EXPECT_FALSE(stored->access_token.empty());
   }

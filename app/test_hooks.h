@@ -9,7 +9,7 @@ namespace nubrel::app::test_hooks {
 
 // With NUBREL_TEST_PROBE naming a script file: the script runs at document end in every window,
 // the console goes to standard output and "plugin:test|window_state" answers.
-void apply(shell::ShellConfig& config);
+void apply(platform::shell::ShellConfig& config);
 
 // One line on standard output, flushed, for a test that waits for it.
 void trace(std::string_view line);

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 constexpr double kMinRate = 0.99;
@@ -99,7 +99,7 @@ void Mixer::remove_bus(const Uuid& bus) {
   remove_bus_sources(bus);
 }
 
-std::optional<BusSettings> Mixer::set_bus_settings(const Uuid& bus, const BusSettings& settings) {
+std::optional<settings::BusSettings> Mixer::set_bus_settings(const Uuid& bus, const settings::BusSettings& settings) {
   auto [entry, inserted] = bus_settings_.try_emplace(bus, settings);
   if (inserted) return std::nullopt;
   return std::exchange(entry->second, settings);
@@ -134,7 +134,7 @@ void Mixer::set_tx_attenuation(std::optional<float> db) {
 
 const Mixer::Sources::value_type* Mixer::select_dominant_source() const {
   const Sources::value_type* dominant = nullptr;
-  const BusSettings* dominant_settings = nullptr;
+  const settings::BusSettings* dominant_settings = nullptr;
   float dominant_peak = 0;
   for (const auto& entry : sources_) {
     const MixerSource& source = entry.second;
@@ -143,7 +143,7 @@ const Mixer::Sources::value_type* Mixer::select_dominant_source() const {
     if (settings == bus_settings_.end() || settings->second.muted) continue;
     float peak = peak_of_next_block(source);
     if (!(peak > kDominancePeak)) continue;
-    const BusSettings& candidate = settings->second;
+    const settings::BusSettings& candidate = settings->second;
     // Equal candidates: the one met last wins.
     if (dominant != nullptr &&
         std::make_tuple(candidate.priority, int(candidate.policy), peak) <
@@ -161,19 +161,19 @@ void Mixer::render_mixer(std::span<float, kBlockFloats> block) {
   std::fill(block.begin(), block.end(), 0.0f);
 
   const auto* dominant = select_dominant_source();
-  const BusSettings* dominant_settings = nullptr;
+  const settings::BusSettings* dominant_settings = nullptr;
   float duck_factor = 1.0f;
   if (dominant != nullptr) {
     dominant_settings = &bus_settings_.find(dominant->first.bus)->second;
     duck_factor = decibels_to_gain(clamp_db(dominant_settings->duck_db));
   }
   float attenuation = transmitting_ && tx_attenuation_db_ ? decibels_to_gain(*tx_attenuation_db_) : 1.0f;
-  const BusSettings defaults{};
+  const settings::BusSettings defaults{};
 
   for (auto& [key, source] : sources_) {
     auto found = bus_settings_.find(key.bus);
     bool has_settings = found != bus_settings_.end();
-    const BusSettings& settings = has_settings ? found->second : defaults;
+    const settings::BusSettings& settings = has_settings ? found->second : defaults;
 
     float volume = 1.0f;
     if (source.participant) {
@@ -187,9 +187,9 @@ void Mixer::render_mixer(std::span<float, kBlockFloats> block) {
     if (dominant != nullptr && key.bus != dominant->first.bus &&
         !(dominant_settings->priority < settings.priority)) {
       switch (dominant_settings->policy) {
-        case MixPolicy::mix: duck = 1.0f; break;
-        case MixPolicy::duck: duck = duck_factor; break;
-        case MixPolicy::exclusive: duck = 0.0f; break;
+        case settings::MixPolicy::mix: duck = 1.0f; break;
+        case settings::MixPolicy::duck: duck = duck_factor; break;
+        case settings::MixPolicy::exclusive: duck = 0.0f; break;
       }
     }
 
@@ -240,8 +240,8 @@ void Mixer::render_source(MixerSource& source, float gain, float left, float rig
   source.phase = end - double(whole);
 }
 
-MixerDiagnostics Mixer::collect_mixer_diagnostics() const {
-  MixerDiagnostics diagnostics;
+settings::MixerDiagnostics Mixer::collect_mixer_diagnostics() const {
+  settings::MixerDiagnostics diagnostics;
   diagnostics.deafen = deafen_;
   diagnostics.streams = sources_.size();
   bool first = true;
@@ -267,9 +267,9 @@ std::optional<float> Mixer::participant_volume(std::string_view identity) const 
   return found == participant_volumes_.end() ? std::nullopt : std::optional<float>(found->second);
 }
 
-std::optional<BusSettings> Mixer::bus_settings(const Uuid& bus) const {
+std::optional<settings::BusSettings> Mixer::bus_settings(const Uuid& bus) const {
   auto found = bus_settings_.find(bus);
-  return found == bus_settings_.end() ? std::nullopt : std::optional<BusSettings>(found->second);
+  return found == bus_settings_.end() ? std::nullopt : std::optional<settings::BusSettings>(found->second);
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

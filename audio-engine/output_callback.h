@@ -10,7 +10,7 @@
 #include "audio-engine/mixer.h"
 #include "platform/sound/sound_system.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 // The engine's mixer and the lock that guards it.
 struct GuardedMixer {
@@ -28,7 +28,7 @@ class OutputRenderer {
  public:
   OutputRenderer(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels, std::uint32_t rate);
   // Real-time safe. Silence for the whole buffer when the mixer lock is busy.
-  void render(sound::OutputSamples samples);
+  void render(platform::sound::OutputSamples samples);
 
  private:
   template <class T>
@@ -48,7 +48,7 @@ class OutputRenderer {
   std::array<float, kBlockFloats> block_{};
 };
 
-sound::OutputCallback make_output_callback(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels,
+platform::sound::OutputCallback make_output_callback(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels,
                                            std::uint32_t rate);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

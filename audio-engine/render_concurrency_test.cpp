@@ -8,10 +8,10 @@
 #include "audio-engine/audio_engine.h"
 #include "audio-engine/testing/mixer_fixture.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
-using namespace fixtures;
+using namespace testing;
 
 TEST(RenderConcurrencyTest, PushingAndControllingWhileTheOutputRenders) {
   auto engine = create_audio_engine();
@@ -22,7 +22,7 @@ TEST(RenderConcurrencyTest, PushingAndControllingWhileTheOutputRenders) {
   std::thread output([&] {
     std::vector<float> buffer(882);
     while (!done) {
-      render({sound::SampleFormat::f32, buffer.data(), buffer.size()});
+      render({platform::sound::SampleFormat::f32, buffer.data(), buffer.size()});
       ++rendered;
     }
   });
@@ -35,7 +35,7 @@ TEST(RenderConcurrencyTest, PushingAndControllingWhileTheOutputRenders) {
   });
   for (int i = 0; i < 200; ++i) {
     engine->publish_transmit_state(i % 2 ? TransmitTarget::to(bus(1)) : TransmitTarget::none());
-    engine->apply_bus_settings(bus(std::uint8_t(i % 4)), BusSettings{.priority = i % 3, .policy = MixPolicy(i % 3)});
+    engine->apply_bus_settings(bus(std::uint8_t(i % 4)), settings::BusSettings{.priority = i % 3, .policy = settings::MixPolicy(i % 3)});
     engine->apply_participant_volume("alice", float(i % 5) / 2);
     if (i % 40 == 0) engine->play_network_change_cue();
   }
@@ -47,4 +47,4 @@ TEST(RenderConcurrencyTest, PushingAndControllingWhileTheOutputRenders) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 struct RnnoiseLibrary {
@@ -79,4 +79,4 @@ std::unique_ptr<NoiseSuppressor> create_capture_denoiser() {
   return nullptr;
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

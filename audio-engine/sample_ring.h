@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <memory>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 class SampleRing {
  public:
@@ -39,4 +39,4 @@ class SampleRing {
   std::size_t size_ = 0;
 };
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -8,7 +8,7 @@
 #include "base/uuid.h"
 #include "service/session_store.h"
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 bool is_success(unsigned status) { return status >= 200 && status <= 299; }
@@ -30,10 +30,10 @@ std::string new_idempotency_key() {
   return uuid_text(generate());
 }
 
-HttpRequest build_api_request(const ServiceState& state, const std::string& method,
+platform::http::HttpRequest build_api_request(const ServiceState& state, const std::string& method,
                               const std::string& path, const std::optional<Json>& body,
                               const std::string& idempotency_key, const std::string& access_token) {
-  HttpRequest request;
+  platform::http::HttpRequest request;
   request.method = method;
   request.url = state.api_base_url + path;
   request.headers.emplace_back("Authorization", "Bearer " + access_token);
@@ -80,8 +80,8 @@ boost::asio::awaitable<Result<Json>> api_request(ServiceState& state, std::strin
   }
 
   const std::string idempotency_key = new_idempotency_key();
-  HttpRequest request = build_api_request(state, method, path, body, idempotency_key, session.access_token);
-  const WantBody unless_refused = [](unsigned status) { return status != 401; };
+  platform::http::HttpRequest request = build_api_request(state, method, path, body, idempotency_key, session.access_token);
+  const platform::http::WantBody unless_refused = [](unsigned status) { return status != 401; };
   auto response = co_await state.http.send(request, unless_refused);
   if (!response.ok()) co_return error("api_unavailable");
 
@@ -114,12 +114,12 @@ boost::asio::awaitable<Result<Session>> refresh_session(ServiceState& state, Ses
   if (state.session_generation.load() != generation_snapshot) co_return error("session_required");
   if (current.access_token != session_used.access_token) co_return current;
 
-  HttpRequest request;
+  platform::http::HttpRequest request;
   request.method = "POST";
   request.url = state.api_base_url + "/api/v1/auth/session/refresh";
   const Json body = {{"refresh_token", current.refresh_token}};
   request.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-  const WantBody when_accepted = [](unsigned status) { return is_success(status); };
+  const platform::http::WantBody when_accepted = [](unsigned status) { return is_success(status); };
   auto response = co_await state.http.send(request, when_accepted);
   if (!response.ok()) co_return error("api_unavailable");
 
@@ -136,7 +136,7 @@ boost::asio::awaitable<Result<Session>> refresh_session(ServiceState& state, Ses
         co_return error("session_required");
       }
       **held = *fresh;
-      CredentialStore* store = &state.store;
+      platform::keychain::CredentialStore* store = &state.store;
       const Session* written = &*fresh;
       auto write = [store, written] { return session_store(*store, *written); };
       stored = co_await run_blocking(state.blocking, write);
@@ -157,4 +157,4 @@ boost::asio::awaitable<Result<Session>> refresh_session(ServiceState& state, Ses
   co_return error("api_unavailable");
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-namespace nubrel {
+namespace nubrel::service {
 
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
   std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
@@ -23,4 +23,4 @@ std::string encode_base64(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -4,7 +4,7 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -35,4 +35,4 @@ Result<std::string> events_url(std::string_view api_base_url) {
   return std::string(url.buffer());
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 struct EventRefreshes {
   bool organizations = false;
@@ -21,4 +21,4 @@ EventRefreshes classify_event_kind(std::string_view kind, std::optional<std::str
 // Fails with "invalid_request" when the text is no URL.
 Result<std::string> events_url(std::string_view api_base_url);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

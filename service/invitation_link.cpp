@@ -3,7 +3,7 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -49,4 +49,4 @@ Result<std::string> parse_invitation_link(std::string_view link) {
   return std::string(code);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -10,13 +10,13 @@
 #include "service/pkce.h"
 #include "service/session_store.h"
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 bool is_success(unsigned status) { return status >= 200 && status <= 299; }
 
-HttpRequest sign_in_request(const ServiceState& state, std::string_view path, const Json& body) {
-  HttpRequest request;
+platform::http::HttpRequest sign_in_request(const ServiceState& state, std::string_view path, const Json& body) {
+  platform::http::HttpRequest request;
   request.method = "POST";
   request.url = state.api_base_url + std::string(path);
   request.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -41,9 +41,9 @@ Status open_system_browser(ServiceState& state, const std::string& url) {
 boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
   const Pkce pkce = make_pkce();
 
-  const HttpRequest start = sign_in_request(
+  const platform::http::HttpRequest start = sign_in_request(
       state, "/api/v1/auth/discord/start", Json{{"client", "desktop"}, {"challenge", pkce.challenge}});
-  const WantBody when_accepted = [](unsigned status) { return is_success(status); };
+  const platform::http::WantBody when_accepted = [](unsigned status) { return is_success(status); };
   auto started = co_await state.http.send(start, when_accepted);
   if (!started.ok()) co_return error("api_unavailable");
   if (!is_success(started->status)) co_return error("auth_unavailable");
@@ -58,9 +58,9 @@ boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
 
   NUBREL_CO_TRY_STATUS(open_system_browser(state, url));
 
-  const HttpRequest exchange = sign_in_request(
+  const platform::http::HttpRequest exchange = sign_in_request(
       state, "/api/v1/auth/exchange", Json{{"state", sign_in_state}, {"verifier", pkce.verifier}});
-  const WantBody when_done = [](unsigned status) { return status != 202 && is_success(status); };
+  const platform::http::WantBody when_done = [](unsigned status) { return status != 202 && is_success(status); };
   std::optional<Session> session;
   for (std::uint32_t attempts = 0; !session;) {
     if (attempts == state.timing.login_poll_attempts) co_return error("auth_timeout");
@@ -112,4 +112,4 @@ boost::asio::awaitable<Result<Json>> logout(ServiceState& state) {
   co_return Json(nullptr);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -7,21 +7,21 @@
 #include "service/network_records.h"
 #include "settings/preferences_store.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
 using boost::asio::awaitable;
 
-std::string compact_preferences(const Preferences& preferences) {
+std::string compact_preferences(const settings::Preferences& preferences) {
   std::string text;
   preferences_to_json_text(preferences, Layout::compact, text);
   return text;
 }
 
-bool names_organization(Guarded<Preferences>& prefs, const std::optional<Uuid>& expected) {
+bool names_organization(Guarded<settings::Preferences>& prefs, const std::optional<Uuid>& expected) {
   return prefs.with(
-      [&](const Preferences& live) { return live.organization == expected; });
+      [&](const settings::Preferences& live) { return live.organization == expected; });
 }
 
 // Ids are compared as UUIDs, so a service that writes them in capitals still matches.
@@ -57,7 +57,7 @@ awaitable<Status> give_up(AccountState& state, const ErrorCode& code, const Uuid
   co_return code;
 }
 
-awaitable<Status> refresh_open_space(AccountState& state, const Preferences& snapshot) {
+awaitable<Status> refresh_open_space(AccountState& state, const settings::Preferences& snapshot) {
   const std::string& token = *snapshot.open_nubrel_token;
   Result<Json> answer = error("invalid_invitation");
   if (is_open_space_code(token)) {
@@ -81,7 +81,7 @@ awaitable<Status> refresh_open_space(AccountState& state, const Preferences& sna
   co_return co_await state.voice.connect_voice(snapshot, std::move(networks));
 }
 
-awaitable<Status> refresh_organization(AccountState& state, const Preferences& snapshot) {
+awaitable<Status> refresh_organization(AccountState& state, const settings::Preferences& snapshot) {
   const Uuid organization = *snapshot.organization;
   auto listed = co_await api_request(state.service, "GET", "/api/v1/me/organizations", std::nullopt);
   if (!listed.ok()) {
@@ -113,7 +113,7 @@ awaitable<Status> refresh_organization(AccountState& state, const Preferences& s
   co_return co_await state.voice.connect_voice(snapshot, std::move(*networks));
 }
 
-bool earlier_choice_left(AccountState& state, const Preferences& snapshot) {
+bool earlier_choice_left(AccountState& state, const settings::Preferences& snapshot) {
   return snapshot.operation || snapshot.active_network || !state.organization_name.copy().empty() ||
          state.voice_permissions.with([](auto& map) { return !map.empty(); }) ||
          state.joined_networks.with([](auto& list) { return !list.empty(); }) ||
@@ -129,7 +129,7 @@ bool is_access_code(std::string_view code) {
 
 awaitable<Status> refresh_organizations(AccountState& state) {
   auto held = co_await state.refresh_lock.lock();
-  const Preferences snapshot = state.prefs.copy();
+  const settings::Preferences snapshot = state.prefs.copy();
   if (snapshot.open_nubrel_token) co_return co_await refresh_open_space(state, snapshot);
   if (snapshot.organization) co_return co_await refresh_organization(state, snapshot);
   if (earlier_choice_left(state, snapshot)) {
@@ -150,7 +150,7 @@ awaitable<Status> apply_organization_state(AccountState& state, std::optional<st
   clear_transmit_targets(state);
 
   std::optional<Uuid> given_up;
-  auto cleared = state.prefs.with([&](Preferences& live) -> std::optional<Preferences> {
+  auto cleared = state.prefs.with([&](settings::Preferences& live) -> std::optional<settings::Preferences> {
     if (live.organization != expected) return std::nullopt;
     given_up = live.organization;
     live.organization.reset();
@@ -174,4 +174,4 @@ awaitable<Status> apply_organization_state(AccountState& state, std::optional<st
   co_return write_preferences(state.prefs);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

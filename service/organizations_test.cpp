@@ -6,7 +6,7 @@
 
 #include "service/testing/account_fixture.h"
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 using testing::kOrganization;
@@ -14,7 +14,7 @@ using testing::kOrganization;
 const std::vector<std::string> kClearingEvents = {"preferences-updated", "networks-updated", "ptt-state",
                                                   "control-state"};
 
-class OrganizationRefresh : public testing::AccountTest {
+class OrganizationRefresh : public nubrel::service::testing::AccountTest {
  protected:
   Status refresh(ServiceState& api) {
     auto state = state_for(api);
@@ -75,7 +75,7 @@ TEST_P(OrganizationGivenUp, ClearsSavesAndTellsThePage) {
   if (!c.change.is_null()) control("POST", std::string("/control/organizations/") + kOrganization, c.change);
   if (!c.organizations.is_null()) fault("/api/v1/me/organizations", 200, c.organizations);
   choose(kOrganization);
-  prefs.with([](Preferences& live) { live.operation = *parse_uuid(testing::kCommandNetwork); });
+  prefs.with([](settings::Preferences& live) { live.operation = *parse_uuid(testing::kCommandNetwork); });
   auto result = refresh(api);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().text(), c.code);
@@ -197,7 +197,7 @@ TEST_F(OrganizationRefresh, NothingChosenClearsOnceThenRests) {
 TEST_F(OrganizationRefresh, AnotherChoiceMadeDuringTheClearingIsKept) {
   auto& api = sign_in();
   const Uuid other = *parse_uuid(testing::kLapsedOrganization);
-  voice.during_disconnect = [&] { prefs.with([&](Preferences& live) { live.organization = other; }); };
+  voice.during_disconnect = [&] { prefs.with([&](settings::Preferences& live) { live.organization = other; }); };
   fault("/api/v1/me/organizations", 403, {{"code", "permission_denied"}});
   choose(kOrganization);
   EXPECT_EQ(refresh(api).error(), "permission_denied");
@@ -254,4 +254,4 @@ TEST_F(OrganizationRefresh, MalformedStoredTokenIsNeverSent) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -5,7 +5,7 @@
 
 #include "base/json_writer.h"
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 constexpr std::string_view kFields[] = {"access_token", "refresh_token", "expires_at"};
@@ -65,4 +65,4 @@ Result<Session> read_session(std::string_view text) {
   return session;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

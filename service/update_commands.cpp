@@ -11,7 +11,7 @@
 
 #include "base/timeout.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -82,4 +82,4 @@ void restart_executable(const std::filesystem::path& executable) {
   std::_Exit(EXIT_FAILURE);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

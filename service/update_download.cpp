@@ -15,7 +15,7 @@
 #include "platform/http/http_target.h"
 #include "platform/http/tls_peer.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -30,12 +30,12 @@ constexpr auto kStallLimit = std::chrono::seconds(30);
 
 asio::awaitable<Result<std::vector<std::uint8_t>>> download_update_package(std::string url,
                                                                            DownloadProgress progress) {
-  auto target = parse_http_target(url);
+  auto target = platform::http::parse_http_target(url);
   if (!target.ok() || !target->tls) co_return error("download_failed");
 
   auto executor = co_await asio::this_coro::executor;
-  beast::ssl_stream<beast::tcp_stream> stream(executor, tls_client_context());
-  if (!expect_tls_peer(stream.native_handle(), target->host)) co_return error("download_failed");
+  beast::ssl_stream<beast::tcp_stream> stream(executor, platform::http::tls_client_context());
+  if (!platform::http::expect_tls_peer(stream.native_handle(), target->host)) co_return error("download_failed");
   auto& socket = beast::get_lowest_layer(stream);
   socket.expires_after(kStallLimit);
   tcp::resolver resolver(executor);
@@ -78,4 +78,4 @@ asio::awaitable<Result<std::vector<std::uint8_t>>> download_update_package(std::
   co_return package;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -84,4 +84,4 @@ Status replace_executable(const std::filesystem::path& target, std::span<const s
   return {};
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

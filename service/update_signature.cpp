@@ -9,7 +9,7 @@
 
 #include "service/base64.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -100,4 +100,4 @@ Status verify_update_signature(const UpdatePublicKey& key, std::span<const std::
   return {};
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

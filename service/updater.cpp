@@ -5,7 +5,7 @@
 #include "base/json.h"
 #include "service/update_package.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -45,7 +45,7 @@ std::string update_arch() {
   return names.machine;
 }
 
-Result<Updater> Updater::build(UpdaterConfig config, HttpClient& http) {
+Result<Updater> Updater::build(UpdaterConfig config, platform::http::HttpClient& http) {
   if (config.endpoints.empty() || !config.endpoints.front().starts_with("https://")) {
     return error("updater_not_configured");
   }
@@ -63,7 +63,7 @@ std::string Updater::check_url() const {
 }
 
 boost::asio::awaitable<Result<std::optional<OfferedUpdate>>> Updater::check() {
-  HttpRequest request{"GET", check_url(), {{"Accept", "application/json"}}};
+  platform::http::HttpRequest request{"GET", check_url(), {{"Accept", "application/json"}}};
   auto answer = co_await http_->send(request);
   if (!answer.ok()) co_return error("update_unavailable");
   if (answer->status == 204) co_return std::optional<OfferedUpdate>();
@@ -89,4 +89,4 @@ Status Updater::install(const OfferedUpdate& update, std::span<const std::uint8_
   return replace_executable(config_.executable, executable);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -1,6 +1,6 @@
 #include "settings/diagnostics_records.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 const JsonRecordTable<MixerDiagnostics>& json_record_table(JsonTag<MixerDiagnostics>) {
   static const JsonRecordTable<MixerDiagnostics> table(
@@ -28,4 +28,4 @@ const JsonRecordTable<InputDevice>& json_record_table(JsonTag<InputDevice>) {
   return table;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -6,7 +6,7 @@
 
 #include "base/json_record.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 struct MixerDiagnostics {
   std::uint64_t streams = 0;
@@ -27,4 +27,4 @@ struct InputDevice {
 const JsonRecordTable<MixerDiagnostics>& json_record_table(JsonTag<MixerDiagnostics>);
 const JsonRecordTable<InputDevice>& json_record_table(JsonTag<InputDevice>);
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

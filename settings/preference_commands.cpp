@@ -7,7 +7,7 @@
 #include "input-engine/key_names.h"
 #include "settings/preferences_store.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 namespace {
 
@@ -95,7 +95,7 @@ std::string preferences_command(PreferenceServices& services) {
         break;
       }
     }
-    binding.key_name = key_name(binding.code);
+    binding.key_name = input_engine::key_name(binding.code);
     refresh_binding_texts(binding);
   }
   return compact_text(preferences);
@@ -161,4 +161,4 @@ Result<std::string> set_user_name_command(PreferenceServices& services, std::str
   return std::string("null");
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

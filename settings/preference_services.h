@@ -15,7 +15,7 @@
 #include "settings/diagnostics_records.h"
 #include "settings/preferences.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 class PreferenceAudioEngine {
  public:
@@ -67,4 +67,4 @@ struct PreferenceServices {
   EventSink& events;
 };
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -13,7 +13,7 @@
 #include "base/app_folder.h"
 #include "base/atomic_file.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 namespace {
 
@@ -178,4 +178,4 @@ Status write_preferences(const Guarded<Preferences>& prefs) {
   return save_to_folder(folder, preferences);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

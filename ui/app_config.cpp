@@ -9,8 +9,8 @@ std::string origin_of(std::string_view url) {
   return std::string(url.substr(0, path));
 }
 
-shell::WindowOptions overlay_window_options() {
-  shell::WindowOptions overlay;
+platform::shell::WindowOptions overlay_window_options() {
+  platform::shell::WindowOptions overlay;
   overlay.label = "overlay";
   overlay.url = "index.html?overlay=1";
   overlay.title = "NUBREL Overlay";
@@ -32,7 +32,7 @@ AppConfig app_config(std::string_view api_base_url, std::string_view update_pubk
   config.version = "0.5.5";
   config.identifier = "com.nubrel.app";
 
-  shell::WindowOptions main;
+  platform::shell::WindowOptions main;
   main.label = "main";
   main.url = "index.html";
   main.title = "NUBREL";

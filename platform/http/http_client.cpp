@@ -13,7 +13,7 @@
 #include "platform/http/http_target.h"
 #include "platform/http/tls_peer.h"
 
-namespace nubrel {
+namespace nubrel::platform::http {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -100,4 +100,4 @@ asio::awaitable<Result<HttpResponse>> HttpClient::send(const HttpRequest& reques
   co_return co_await exchange(stream, message, want_body);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::http

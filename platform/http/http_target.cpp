@@ -3,7 +3,7 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
 
-namespace nubrel {
+namespace nubrel::platform::http {
 
 Result<HttpTarget> parse_http_target(std::string_view url) {
   auto parsed = boost::urls::parse_absolute_uri(url);
@@ -27,4 +27,4 @@ Result<HttpTarget> parse_http_target(std::string_view url) {
   return target;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::http

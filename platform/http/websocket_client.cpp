@@ -18,7 +18,7 @@
 #include "platform/http/http_target.h"
 #include "platform/http/tls_peer.h"
 
-namespace nubrel {
+namespace nubrel::platform::http {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -150,4 +150,4 @@ asio::awaitable<Result<std::shared_ptr<WebSocketConnection>>> connect_websocket(
   co_return co_await open(std::move(connection), endpoints, deadline, *target);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::http

@@ -7,7 +7,7 @@
 
 #include "platform/keychain/credential_store.h"
 
-namespace nubrel {
+namespace nubrel::platform::keychain {
 namespace {
 
 // A prompt or a stuck daemon would make a call wait for ever; every call is cut off after this.
@@ -119,4 +119,4 @@ std::unique_ptr<CredentialStore> make_secret_service_store() {
   return std::make_unique<SecretServiceStore>();
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::keychain

@@ -6,7 +6,7 @@
 #include "platform/livekit/detail/ffi_objects.h"
 #include "platform/livekit/redact.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 
 namespace {
 // Half a second of 10 ms frames; a reader that falls further behind loses the oldest.
@@ -147,4 +147,4 @@ Result<std::shared_ptr<RemoteAudioStream>> FfiRemoteAudioTrack::open_stream(int 
   return std::shared_ptr<RemoteAudioStream>(std::move(opened));
 }
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

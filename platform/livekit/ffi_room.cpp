@@ -7,7 +7,7 @@
 #include "platform/livekit/detail/stats_from_proto.h"
 #include "platform/livekit/redact.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 namespace {
 
 // Room events are rare; the limit only guards against a reader that stopped reading.
@@ -260,4 +260,4 @@ Task<Result<SessionStats>> FfiRoom::session_stats() {
   co_return stats;
 }
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

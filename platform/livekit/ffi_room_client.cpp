@@ -5,7 +5,7 @@
 #include "platform/livekit/redact.h"
 #include "platform/livekit/room_url.h"
 
-namespace nubrel::livekit {
+namespace nubrel::platform::livekit {
 
 std::string_view connection_state_name(ConnectionState state) {
   switch (state) {
@@ -89,4 +89,4 @@ Result<std::shared_ptr<RoomClient>> make_livekit_room_client(Executor executor) 
   return std::shared_ptr<RoomClient>(std::make_shared<detail::FfiRoomClient>(*library, std::move(executor)));
 }
 
-}  // namespace nubrel::livekit
+}  // namespace nubrel::platform::livekit

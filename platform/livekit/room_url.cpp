@@ -4,7 +4,7 @@
 
 #include <boost/url/parse.hpp>
 
-namespace nubrel::livekit {
+namespace nubrel::platform::livekit {
 namespace {
 
 bool is_loopback_host(const boost::urls::url_view& url) {
@@ -37,4 +37,4 @@ Status check_room_url(std::string_view text) {
   return error("room_url_refused");
 }
 
-}  // namespace nubrel::livekit
+}  // namespace nubrel::platform::livekit

@@ -12,7 +12,7 @@
 #include "platform/shell/event_name.h"
 #include "platform/shell/shell.h"
 
-namespace nubrel::shell {
+namespace nubrel::platform::shell {
 
 namespace {
 
@@ -722,4 +722,4 @@ void Shell::exit(int code) {
   if (impl_->app != nullptr) g_application_quit(G_APPLICATION(impl_->app));
 }
 
-}  // namespace nubrel::shell
+}  // namespace nubrel::platform::shell

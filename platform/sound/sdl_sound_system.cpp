@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace nubrel::sound {
+namespace nubrel::platform::sound {
 namespace {
 
 // Native to SDL first, then the two converted here.
@@ -356,4 +356,4 @@ Result<std::unique_ptr<SoundSystem>> open_sdl_sound_system() {
   return std::unique_ptr<SoundSystem>(std::make_unique<SdlSoundSystem>());
 }
 
-}  // namespace nubrel::sound
+}  // namespace nubrel::platform::sound

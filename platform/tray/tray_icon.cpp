@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace nubrel::tray {
+namespace nubrel::platform::tray {
 
 namespace {
 
@@ -46,4 +46,4 @@ Status create_tray_icon(std::string_view app_id, std::string_view title, const s
   return {};
 }
 
-}  // namespace nubrel::tray
+}  // namespace nubrel::platform::tray

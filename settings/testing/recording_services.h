@@ -8,7 +8,7 @@
 
 #include "settings/preference_services.h"
 
-namespace nubrel::testing {
+namespace nubrel::settings::testing {
 
 class CallLog {
  public:
@@ -102,4 +102,4 @@ struct RecordingWorld {
                              services, services,  services, services};
 };
 
-}  // namespace nubrel::testing
+}  // namespace nubrel::settings::testing

@@ -12,7 +12,7 @@
 #include "base/result.h"
 #include "platform/livekit/room_client.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 
 template <class T>
 class AsyncQueue {
@@ -70,4 +70,4 @@ class AsyncQueue {
   bool closed_ = false;
 };
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

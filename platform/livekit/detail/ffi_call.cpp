@@ -4,7 +4,7 @@
 
 #include "platform/livekit/detail/async_queue.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 namespace {
 
 using google::protobuf::FieldDescriptor;
@@ -49,4 +49,4 @@ Task<Result<std::shared_ptr<OwnedEvent>>> call(FfiLibrary& library, proto::FfiRe
   co_return co_await reply->next("livekit_request_failed");
 }
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

@@ -11,7 +11,7 @@
 
 #include "platform/livekit/redact.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 namespace {
 
 using Callback = void (*)(const std::uint8_t* data, std::size_t length);
@@ -168,4 +168,4 @@ FfiHandle take_handle(proto::FfiOwnedHandle& handle) {
   return FfiHandle(id);
 }
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

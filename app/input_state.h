@@ -1,4 +1,4 @@
-// The push-to-talk latch, input events and held inputs as the shared state keeps them.
+// The push-to-talk latch and the held inputs as the shared state keeps them.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "base/uuid.h"
 
-namespace nubrel {
+namespace nubrel::app {
 
 struct PttLatch {
   std::optional<std::string> holder;  // the source holding transmission ("screen", a device)
@@ -20,19 +20,10 @@ inline void release_ptt_latch_network(PttLatch& latch, const Uuid& network) {
   if (latch.target == network) latch = PttLatch{};
 }
 
-// One press or release: the device text, a key, mouse or controller code (0xFFFF: the device
-// was removed) and the pressed flag.
-struct InputEvent {
-  std::string device;
-  std::uint16_t code = 0;
-  bool pressed = false;
-  friend bool operator==(const InputEvent&, const InputEvent&) = default;
-};
-
 struct HeldInput {
   std::string device;
   std::uint16_t code = 0;
   friend auto operator<=>(const HeldInput&, const HeldInput&) = default;
 };
 
-}  // namespace nubrel
+}  // namespace nubrel::app
