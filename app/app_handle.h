@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "base/event_sink.h"
+#include "base/page_names.h"
 #include "base/result.h"
 #include "platform/shell/window_options.h"
 
 namespace nubrel::app {
-
-inline constexpr char kMainWindow[] = "main";
-inline constexpr char kOverlayWindow[] = "overlay";
 
 struct MonitorRect {
   std::int32_t x = 0;  // physical pixels

@@ -6,6 +6,7 @@
 
 #include "app/standins.h"
 #include "app/telemetry_report.h"
+#include "base/build_info.h"
 #include "audio-engine/audio_commands.h"
 #include "audio-engine/capture_queue.h"
 #include "audio-engine/device_supervisor.h"
@@ -41,7 +42,7 @@ boost::asio::awaitable<CommandResult> configure_audio(boost::asio::any_io_execut
 boost::asio::awaitable<CommandResult> diagnostics(std::shared_ptr<AudioWiring> audio, std::shared_ptr<Native> native,
                                                   CommandArgs args) {
   NoVoiceSessions sessions;
-  audio_engine::DiagnosticsSources sources{*audio->engine, native->prefs, sessions, kClientVersion,
+  audio_engine::DiagnosticsSources sources{*audio->engine, native->prefs, sessions, kVersion,
                                     native->overlay_wayland_limited, native->overlay_backend};
   const bool detailed = args.optional<bool>(0).value_or(false);
   Json snapshot = co_await audio_engine::diagnostics_command(sources, detailed);

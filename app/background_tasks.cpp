@@ -1,4 +1,5 @@
 #include "app/background_tasks.h"
+#include "base/page_names.h"
 
 #include <cstdlib>
 #include <variant>
@@ -38,7 +39,7 @@ Task<void> forward_transmit_state(std::shared_ptr<Native> native, BroadcastRecei
     // Lost items are replaced by the engine's present state.
     auto state = std::holds_alternative<BroadcastLagged>(item) ? native->audio_engine->current_transmit_state()
                                                                : std::get<TransmitState>(item);
-    emit(*native, "ptt-state", transmit_state_text(state));
+    emit(*native, page_event::ptt_state, transmit_state_text(state));
   }
 }
 
@@ -48,7 +49,7 @@ void apply_voice_state(Native& native, const settings::VoiceState& update) {
     native.ptt_latch.with([&](PttLatch& latch) { release_ptt_latch_network(latch, update.network_id); });
   }
   native.speakers.with([&](auto& speakers) { speakers[uuid_text(update.network_id)] = update.speakers; });
-  emit(native, "voice-state", to_json_text(update, Layout::compact));
+  emit(native, page_event::voice_state, to_json_text(update, Layout::compact));
 }
 
 Task<void> forward_voice_state(std::shared_ptr<Native> native, BroadcastReceiver<settings::VoiceState> receiver) {
@@ -63,7 +64,7 @@ Task<void> forward_voice_state(std::shared_ptr<Native> native, BroadcastReceiver
 }  // namespace
 
 std::string_view control_state_after_failure(const ErrorCode& code) {
-  if (code == "client_access_required" || code == "subscription_required" || code == "session_expired") {
+  if (code == errc::client_access_required || code == errc::subscription_required || code == errc::session_expired) {
     return "OFFLINE";
   }
   return "DEGRADED";
@@ -92,12 +93,12 @@ Task<void> control_state_watcher(std::shared_ptr<Native> native, Services servic
     if (refreshed.ok()) {
       last_success = services->now();
       bool selected = native->prefs.with([](const settings::Preferences& prefs) { return prefs.organization.has_value(); });
-      emit(*native, "control-state", json_text(selected ? "CONNECTED" : "OFFLINE"));
+      emit(*native, page_event::control_state, json_text(selected ? "CONNECTED" : "OFFLINE"));
       continue;
     }
-    emit(*native, "control-state", json_text(std::string(control_state_after_failure(refreshed.error()))));
+    emit(*native, page_event::control_state, json_text(std::string(control_state_after_failure(refreshed.error()))));
     if (services->now() - last_success > services->timing.voice_offline_limit ||
-        refreshed.error() == "session_expired") {
+        refreshed.error() == errc::session_expired) {
       co_await leave_voice(*native);
     }
   }
@@ -117,7 +118,7 @@ Task<void> update_check_cycle(std::shared_ptr<Native> native, Services services)
   // Present at all, even empty, means a Flatpak install, which updates itself.
   if (std::getenv("FLATPAK_ID") != nullptr) co_return;
   auto update = co_await services->check_for_update();
-  if (update.ok() && update->has_value()) emit(*native, "update-available", json_text(**update));
+  if (update.ok() && update->has_value()) emit(*native, page_event::update_available, json_text(**update));
 }
 
 Task<void> update_checker(std::shared_ptr<Native> native, Services services) {

@@ -31,14 +31,14 @@ boost::asio::awaitable<void> run_task(std::shared_ptr<const CommandRegistry> reg
   }
   const TaskBody* body = registry->task_body(entry->name);
   if (body == nullptr) {
-    reply->reject(std::string(kCommandUnavailable));
+    reply->reject(std::string(errc::command_unavailable));
     co_return;
   }
   // A body that throws must still answer its call, and nothing may reach the runtime's loop.
   try {
     answer(*reply, co_await (*body)(std::move(read).value()));
   } catch (const std::exception&) {
-    reply->reject("internal_error");
+    reply->reject(std::string(errc::internal_error));
   }
 }
 
@@ -64,13 +64,13 @@ bool Dispatcher::invoke_handler(const platform::shell::CommandCall& call) const 
   }
   const SyncBody* body = registry_->sync_body(entry->name);
   if (body == nullptr) {
-    call.reply->reject(std::string(kCommandUnavailable));
+    call.reply->reject(std::string(errc::command_unavailable));
     return true;
   }
   try {
     answer(*call.reply, (*body)(read.value()));
   } catch (const std::exception&) {
-    call.reply->reject("internal_error");
+    call.reply->reject(std::string(errc::internal_error));
   }
   return true;
 }

@@ -19,11 +19,11 @@ constexpr char kLockName[] = "com.nubrel.app.instance-v2.lock";
 Result<std::filesystem::path> private_tmp_folder() {
   std::filesystem::path folder = "/tmp/nubrel-" + std::to_string(getuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return error("instance_lock_unavailable");
+    return error(errc::instance_lock_unavailable);
   struct stat info{};
   if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
       (info.st_mode & 0077) != 0) {
-    return error("instance_lock_unavailable");
+    return error(errc::instance_lock_unavailable);
   }
   return folder;
 }
@@ -43,12 +43,12 @@ Result<bool> acquire_instance_lock(const std::filesystem::path& path) {
   static int held_fd = -1;
   if (held_fd >= 0) return true;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return error("instance_lock_unavailable");
+  if (fd < 0) return error(errc::instance_lock_unavailable);
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     bool held_elsewhere = errno == EWOULDBLOCK;
     close(fd);
     if (held_elsewhere) return false;
-    return error("instance_lock_unavailable");
+    return error(errc::instance_lock_unavailable);
   }
   held_fd = fd;
   return true;

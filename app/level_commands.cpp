@@ -26,7 +26,7 @@ Status register_audio_commands(CommandRegistry& registry, std::shared_ptr<AudioL
   NUBREL_TRY_STATUS(
       registry.add_sync("microphone_test", [engine](const CommandArgs& args) -> CommandResult {
         if (!engine->set_microphone_monitor(args.get<bool>(0)).ok()) {
-          return error("audio_device_unavailable");
+          return error(errc::audio_device_unavailable);
         }
         return nlohmann::json();
       }));

@@ -1,4 +1,5 @@
 #include "app/overlay.h"
+#include "base/page_names.h"
 
 #include <algorithm>
 #include <any>
@@ -14,7 +15,7 @@ namespace {
 Status overlay_failure(std::string_view message, const ErrorCode& shell_error) {
   std::fprintf(stderr, "%.*s%s\n", static_cast<int>(message.size()), message.data(), shell_error.text().c_str());
   std::fflush(stderr);
-  return error("overlay_unavailable");
+  return error(errc::overlay_unavailable);
 }
 
 double clamp_width(double width) { return std::clamp(width, kOverlayMinWidth, kOverlayMaxWidth); }
@@ -28,7 +29,7 @@ std::string preferences_text(const settings::Preferences& prefs) {
 
 // Copies the record and announces it while `prefs` is held, so events leave in change order.
 void announce_preferences(Native& native) {
-  native.prefs.with([&](const settings::Preferences& prefs) { native.app->emit("preferences-updated", preferences_text(prefs)); });
+  native.prefs.with([&](const settings::Preferences& prefs) { native.app->emit(page_event::preferences_updated, preferences_text(prefs)); });
 }
 
 // The values the window and the save also accept, so a later save of the whole record holds.
@@ -76,7 +77,7 @@ Status ensure_overlay_window(Native& native, const std::string& mode, bool locke
     // The unminimise request alone may fail without ending the sequence.
     if (!status.ok() && !step.failure.empty()) return overlay_failure(step.failure, status.error());
   }
-  app.emit("overlay-mode", Json(mode).dump());
+  app.emit(page_event::overlay_mode, Json(mode).dump());
   return {};
 }
 
@@ -98,7 +99,7 @@ Status overlay_position(Native& native, const AppServices& services, std::int32_
 }
 
 Status overlay_dimensions(Native& native, double width, double height) {
-  if (!std::isfinite(width) || !std::isfinite(height)) return error("invalid_preferences");
+  if (!std::isfinite(width) || !std::isfinite(height)) return error(errc::invalid_preferences);
   bool changed = native.prefs.with([&](settings::Preferences& prefs) {
     if (prefs.overlay_options.locked) return false;
     prefs.overlay_options.width = clamp_width(width);
@@ -110,7 +111,7 @@ Status overlay_dimensions(Native& native, double width, double height) {
 }
 
 Status overlay_content_height(Native& native, double height) {
-  if (!std::isfinite(height)) return error("invalid_preferences");
+  if (!std::isfinite(height)) return error(errc::invalid_preferences);
   auto options = native.prefs.with([](const settings::Preferences& prefs) { return clone_overlay_options(prefs.overlay_options); });
   if (!options.locked || !native.app->has_window(kOverlayWindow)) return {};
   // The configured height is the smallest a locked overlay gets.

@@ -79,7 +79,7 @@ int run_app(int argc, char** argv) {
   };
   callbacks.window_event = [&shell, &core](std::string_view label, platform::shell::WindowEvent event) {
     // The overlay is only ever hidden, so it can be shown again as it was configured.
-    if (label != "main" && event == platform::shell::WindowEvent::close_requested) {
+    if (label != kMainWindow && event == platform::shell::WindowEvent::close_requested) {
       (void)shell.hide(label);
       return;
     }

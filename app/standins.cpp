@@ -10,7 +10,7 @@ class SilentEngine final : public AudioEnginePort {
   void apply_participant_volumes(const std::map<std::string, float>&) override {}
   void set_tx_attenuation(bool, float) override {}
   Status select_audio_devices(const std::optional<std::string>&, const std::optional<std::string>&) override {
-    return error("audio_device_unavailable");
+    return error(errc::audio_device_unavailable);
   }
   BroadcastReceiver<TransmitState> subscribe_transmit_state() override { return transmit_.subscribe(); }
   TransmitState current_transmit_state() override { return std::nullopt; }

@@ -1,5 +1,7 @@
 #include "app/telemetry_report.h"
 
+#include "base/build_info.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -77,7 +79,7 @@ Json telemetry_report(const TelemetryInputs& inputs) {
   report["quality"] = or_null(aggregate.quality);
   report["rooms"] = aggregate.rooms;
   report["rtt_ms"] = or_null(aggregate.rtt_ms);
-  report["version"] = kClientVersion;
+  report["version"] = kVersion;
   return report;
 }
 

@@ -13,7 +13,6 @@
 namespace nubrel::app {
 
 inline constexpr char kTelemetryPath[] = "/api/v1/telemetry";
-inline constexpr char kClientVersion[] = "0.5.5";
 inline constexpr char kClientPlatform[] = "linux";
 
 struct TelemetryAggregate {

@@ -50,7 +50,7 @@ Result<WindowGeometry> parse_window_geometry(std::string_view text) {
     return true;
   };
   Json value = Json::parse(text.begin(), text.end(), spot_repeats, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return error("invalid_json");
+  if (value.is_discarded()) return error(errc::invalid_json);
   if (repeated && value.is_object()) return json_read::duplicate_field(*repeated);
   return from_json_value<WindowGeometry>(value);
 }
@@ -79,7 +79,7 @@ std::optional<WindowGeometry> read_window_geometry(const std::vector<std::filesy
 Status write_window_geometry(const std::filesystem::path& app_folder, const WindowGeometry& geometry) {
   std::error_code failed;
   std::filesystem::create_directories(app_folder, failed);
-  if (failed) return error("config_unavailable");
+  if (failed) return error(errc::config_unavailable);
   auto temporary = app_folder / ("window." + std::to_string(::getpid()) + ".tmp");
   return write_file_atomically(app_folder / kWindowStateFile, temporary, window_geometry_text(geometry));
 }

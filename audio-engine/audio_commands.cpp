@@ -8,7 +8,7 @@
 namespace nubrel::audio_engine {
 namespace {
 
-ErrorCode unavailable() { return ErrorCode("audio_device_unavailable"); }
+ErrorCode unavailable() { return error(errc::audio_device_unavailable); }
 
 Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
@@ -36,7 +36,7 @@ boost::asio::awaitable<Result<Json>> configure_audio_command(boost::asio::any_io
 }
 
 Result<Json> preview_dsp_command(AudioEngine& engine, const settings::Dsp& value) {
-  if (!dsp_within_limits(value)) return error("invalid_preferences");
+  if (!dsp_within_limits(value)) return error(errc::invalid_preferences);
   engine.apply_dsp(value);
   return Json(nullptr);
 }

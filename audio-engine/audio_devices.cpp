@@ -18,13 +18,13 @@ Result<platform::sound::Device> find_audio_device(platform::sound::SoundSystem& 
                                         const std::optional<std::string>& name) {
   if (!name || name->empty()) {
     NUBREL_TRY(auto found, sound.default_device(direction));
-    if (!found) return error("no_audio_device");
+    if (!found) return error(errc::no_audio_device);
     return std::move(*found);
   }
   NUBREL_TRY(auto devices, sound.devices(direction));
   auto match = std::find_if(devices.begin(), devices.end(),
                             [&](const platform::sound::Device& device) { return device.name == *name; });
-  if (match == devices.end()) return error("audio_device_disconnected");
+  if (match == devices.end()) return error(errc::audio_device_disconnected);
   return std::move(*match);
 }
 

@@ -108,7 +108,7 @@ settings::Dsp AudioEngine::capture_settings() const {
 }
 
 Status AudioEngine::set_microphone_monitor(bool enabled) {
-  if (enabled && (!input_alive || !output_alive)) return error("audio_device_unavailable");
+  if (enabled && (!input_alive || !output_alive)) return error(errc::audio_device_unavailable);
   microphone_monitor_ = enabled;
   std::lock_guard lock(mixer_->lock);
   if (enabled) {

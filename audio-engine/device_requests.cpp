@@ -5,7 +5,7 @@
 namespace nubrel::audio_engine {
 namespace {
 
-ErrorCode unavailable() { return ErrorCode("audio_device_unavailable"); }
+ErrorCode unavailable() { return error(errc::audio_device_unavailable); }
 
 }  // namespace
 

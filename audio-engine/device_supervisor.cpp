@@ -17,13 +17,13 @@ void DeviceSupervisor::serve(DeviceRequest request) {
   // while the saved choice still names the old ones.
   if (!find_audio_device(*sound_, platform::sound::Direction::input, request.input).ok() ||
       !find_audio_device(*sound_, platform::sound::Direction::output, request.output).ok()) {
-    request.reply.send(error("audio_device_unavailable"));
+    request.reply.send(error(errc::audio_device_unavailable));
     return;
   }
   streams_.reset();
   requested_.emplace(request.input, request.output);
   open_requested();
-  request.reply.send(streams_ ? Status{} : Status(error("audio_device_unavailable")));
+  request.reply.send(streams_ ? Status{} : Status(error(errc::audio_device_unavailable)));
 }
 
 void DeviceSupervisor::check_streams(Clock::time_point now) {

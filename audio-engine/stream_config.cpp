@@ -23,7 +23,7 @@ Result<platform::sound::StreamConfig> choose_stream_config(const platform::sound
       return platform::sound::StreamConfig{range.format, range.channels, rate_within(range.min_rate, range.max_rate)};
     }
   }
-  return error(output ? "output_format_unavailable" : "microphone_format_unavailable");
+  return error(output ? errc::output_format_unavailable : errc::microphone_format_unavailable);
 }
 
 }  // namespace nubrel::audio_engine

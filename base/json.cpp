@@ -14,7 +14,7 @@ Result<Json> parse_json_text(std::string_view text) {
     return true;
   };
   Json value = Json::parse(text.begin(), text.end(), spot_overflow, /*allow_exceptions=*/false);
-  if (value.is_discarded() || overflowed) return error("invalid_json");
+  if (value.is_discarded() || overflowed) return error(errc::invalid_json);
   return value;
 }
 

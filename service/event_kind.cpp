@@ -29,7 +29,7 @@ EventRefreshes classify_event_kind(std::string_view kind, std::optional<std::str
 Result<std::string> events_url(std::string_view api_base_url) {
   const std::string text = std::string(api_base_url) + "/api/v1/events";
   auto parsed = boost::urls::parse_absolute_uri(text);
-  if (!parsed) return error("invalid_request");
+  if (!parsed) return error(errc::invalid_request);
   boost::urls::url url(*parsed);
   url.set_scheme(url.scheme() == "https" ? "wss" : "ws");
   return std::string(url.buffer());

@@ -56,7 +56,7 @@ awaitable<void> listen(AccountState& state, platform::http::WebSocketConnection&
     if (!co_await signed_in(state.service)) co_return;
     auto frame = co_await connection.read(state.service.timing.events_read_limit);
     if (!frame.ok()) {
-      if (frame.error() == "timeout") continue;
+      if (frame.error() == errc::timeout) continue;
       co_return;
     }
     if (frame->kind == platform::http::WebSocketFrame::Kind::closed || frame->data.size() > kMessageLimit) co_return;

@@ -1,4 +1,5 @@
 #include "service/organizations.h"
+#include "base/page_names.h"
 
 #include <string>
 
@@ -59,7 +60,7 @@ awaitable<Status> give_up(AccountState& state, const ErrorCode& code, const Uuid
 
 awaitable<Status> refresh_open_space(AccountState& state, const settings::Preferences& snapshot) {
   const std::string& token = *snapshot.open_nubrel_token;
-  Result<Json> answer = error("invalid_invitation");
+  Result<Json> answer = error(errc::invalid_invitation);
   if (is_open_space_code(token)) {
     answer = co_await api_request(state.service, "GET", "/api/v1/open-nubrel/" + token, std::nullopt);
   }
@@ -88,16 +89,16 @@ awaitable<Status> refresh_organization(AccountState& state, const settings::Pref
     if (is_access_code(listed.error().text())) co_return co_await give_up(state, listed.error(), organization);
     co_return listed.error();
   }
-  if (!listed->is_array()) co_return error("invalid_response");
+  if (!listed->is_array()) co_return error(errc::invalid_response);
 
   const Json* found = find_by_id(*listed, organization);
   std::optional<ErrorCode> refused;
   if (found == nullptr) {
-    refused = error("client_access_required");
+    refused = error(errc::client_access_required);
   } else if (!is_true(*found, "service_available")) {
-    refused = error("subscription_required");
+    refused = error(errc::subscription_required);
   } else if (!is_true(*found, "client_access")) {
-    refused = error("client_access_required");
+    refused = error(errc::client_access_required);
   }
   if (refused) co_return co_await give_up(state, *refused, organization);
 
@@ -124,7 +125,7 @@ bool earlier_choice_left(AccountState& state, const settings::Preferences& snaps
 }  // namespace
 
 bool is_access_code(std::string_view code) {
-  return code == "permission_denied" || code == "subscription_required" || code == "client_access_required";
+  return code == errc::permission_denied || code == errc::subscription_required || code == errc::client_access_required;
 }
 
 awaitable<Status> refresh_organizations(AccountState& state) {
@@ -161,15 +162,15 @@ awaitable<Status> apply_organization_state(AccountState& state, std::optional<st
   });
   if (!cleared) co_return Status{};
 
-  state.events.emit("preferences-updated", compact_preferences(*cleared));
+  state.events.emit(page_event::preferences_updated, compact_preferences(*cleared));
   state.organization_name.replace({});
   state.speakers.replace({});
-  state.events.emit("networks-updated", "[]");
-  state.events.emit("ptt-state", "null");
-  state.events.emit("control-state", "\"OFFLINE\"");
+  state.events.emit(page_event::networks_updated, "[]");
+  state.events.emit(page_event::ptt_state, "null");
+  state.events.emit(page_event::control_state, "\"OFFLINE\"");
   if (code) {
     const Json denied = {{"code", *code}, {"organization_id", given_up ? Json(uuid_text(*given_up)) : Json(nullptr)}};
-    state.events.emit("organization-access-denied", denied.dump());
+    state.events.emit(page_event::organization_access_denied, denied.dump());
   }
   co_return write_preferences(state.prefs);
 }

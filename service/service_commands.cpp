@@ -17,7 +17,7 @@ namespace {
 using boost::asio::awaitable;
 
 Result<Json> with_normalised_networks(Json answer) {
-  if (!answer.is_object() && !answer.is_null()) return error("invalid_response");
+  if (!answer.is_object() && !answer.is_null()) return error(errc::invalid_response);
   Json networks = parse_networks(answer);
   answer["networks"] = std::move(networks);
   return answer;
@@ -54,7 +54,7 @@ awaitable<Result<Json>> synchronize_command(AccountState& state) {
 
 awaitable<Result<Json>> open_nubrel_space_command(AccountState& state) {
   const auto token = state.prefs.with([](const settings::Preferences& live) { return live.open_nubrel_token; });
-  if (!token || !is_open_space_code(*token)) co_return error("invalid_invitation");
+  if (!token || !is_open_space_code(*token)) co_return error(errc::invalid_invitation);
   auto answer = co_await open_space_answer(state, *token);
   if (!answer.ok()) co_return answer.error();
   co_return with_normalised_networks(std::move(*answer));

@@ -31,7 +31,7 @@ std::string session_json(const Session& session) {
 }
 
 Result<Session> read_session(std::string_view text) {
-  const auto invalid = [] { return error("invalid_session"); };
+  const auto invalid = [] { return error(errc::invalid_session); };
   bool duplicate = false;
   std::set<std::string> seen;
   auto spot_duplicates = [&](int depth, Json::parse_event_t event, Json& parsed) {

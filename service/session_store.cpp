@@ -1,18 +1,20 @@
 #include "service/session_store.h"
 
+#include "base/build_info.h"
+
 namespace nubrel::service {
 
-const platform::keychain::CredentialKey kSessionEntry{"com.nubrel.app", "discord-session"};
+const platform::keychain::CredentialKey kSessionEntry{kAppIdentifier, "discord-session"};
 
 Status secure_storage_entry(platform::keychain::CredentialStore& store) {
-  if (!store.open().ok()) return error("secure_storage_unavailable");
+  if (!store.open().ok()) return error(errc::secure_storage_unavailable);
   return {};
 }
 
 Status session_store(platform::keychain::CredentialStore& store, const Session& session) {
   NUBREL_TRY_STATUS(secure_storage_entry(store));
   if (!store.write(kSessionEntry, session_json(session)).ok()) {
-    return error("secure_storage_unavailable");
+    return error(errc::secure_storage_unavailable);
   }
   return {};
 }

@@ -23,11 +23,11 @@ std::optional<std::string> text_member(const Json& object, const char* name) {
 
 Result<OfferedUpdate> read_offer(const std::string& body) {
   auto answer = parse_json_text(body);
-  if (!answer.ok() || !answer->is_object()) return error("update_unavailable");
+  if (!answer.ok() || !answer->is_object()) return error(errc::update_unavailable);
   auto version = text_member(*answer, "version");
   auto url = text_member(*answer, "url");
   auto signature = text_member(*answer, "signature");
-  if (!version || !url || !signature) return error("update_unavailable");
+  if (!version || !url || !signature) return error(errc::update_unavailable);
   return OfferedUpdate{*version, text_member(*answer, "body"), *url, *signature};
 }
 
@@ -47,10 +47,10 @@ std::string update_arch() {
 
 Result<Updater> Updater::build(UpdaterConfig config, platform::http::HttpClient& http) {
   if (config.endpoints.empty() || !config.endpoints.front().starts_with("https://")) {
-    return error("updater_not_configured");
+    return error(errc::updater_not_configured);
   }
   auto key = parse_update_public_key(config.pubkey);
-  if (!key.ok()) return error("updater_not_configured");
+  if (!key.ok()) return error(errc::updater_not_configured);
   return Updater(std::move(config), *key, http);
 }
 
@@ -65,9 +65,9 @@ std::string Updater::check_url() const {
 boost::asio::awaitable<Result<std::optional<OfferedUpdate>>> Updater::check() {
   platform::http::HttpRequest request{"GET", check_url(), {{"Accept", "application/json"}}};
   auto answer = co_await http_->send(request);
-  if (!answer.ok()) co_return error("update_unavailable");
+  if (!answer.ok()) co_return error(errc::update_unavailable);
   if (answer->status == 204) co_return std::optional<OfferedUpdate>();
-  if (answer->status < 200 || answer->status > 299 || !answer->body) co_return error("update_unavailable");
+  if (answer->status < 200 || answer->status > 299 || !answer->body) co_return error(errc::update_unavailable);
   auto offer = read_offer(*answer->body);
   if (!offer.ok()) co_return offer.error();
   co_return std::optional<OfferedUpdate>(std::move(*offer));

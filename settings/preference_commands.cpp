@@ -1,4 +1,5 @@
 #include "settings/preference_commands.h"
+#include "base/page_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +103,7 @@ std::string preferences_command(PreferenceServices& services) {
 }
 
 Result<std::string> save_preferences_command(PreferenceServices& services, Preferences value) {
-  if (!preferences_within_limits(value)) return error("invalid_preferences");
+  if (!preferences_within_limits(value)) return error(errc::invalid_preferences);
   value.overlay = normalized_overlay_mode(value.overlay);
 
   Preferences old_value = services.prefs.copy();
@@ -115,11 +116,11 @@ Result<std::string> save_preferences_command(PreferenceServices& services, Prefe
     play_cue = value.active_network.has_value() && value.network_change_sound;
     services.ptt_latch.clear_ptt_latch();
     services.audio_engine.set_ptt_target(std::nullopt);
-    services.events.emit("ptt-state", "null");
+    services.events.emit(page_event::ptt_state, "null");
   }
 
   services.prefs.replace(value);
-  services.events.emit("preferences-updated", compact_text(value));
+  services.events.emit(page_event::preferences_updated, compact_text(value));
 
   services.radio.set_broadcast_gain(std::clamp(value.radio_broadcast_volume, 0.0f, 2.0f));
   services.audio_engine.set_tx_attenuation(value.dsp.tx_attenuation, value.dsp.tx_attenuation_db);
@@ -135,7 +136,7 @@ Result<std::string> save_preferences_command(PreferenceServices& services, Prefe
 Result<std::string> set_participant_volume_command(PreferenceServices& services,
                                                    std::string_view participant_id, float gain) {
   if (!parse_uuid(participant_id).ok() || !std::isfinite(gain) || !within(gain, 0, 2))
-    return error("invalid_preferences");
+    return error(errc::invalid_preferences);
   // Kept as received: the mixer matches the participant's identity text byte for byte.
   std::string key(participant_id);
 
@@ -150,13 +151,13 @@ Result<std::string> set_participant_volume_command(PreferenceServices& services,
   });
   services.audio_engine.apply_participant_volume(key, gain);
   NUBREL_TRY_STATUS(write_preferences(services.prefs));
-  services.events.emit("preferences-updated", compact_text(changed));
+  services.events.emit(page_event::preferences_updated, compact_text(changed));
   return std::string("null");
 }
 
 Result<std::string> set_user_name_command(PreferenceServices& services, std::string_view name) {
   auto trimmed = trim_white_space(name);
-  if (trimmed.length == 0 || trimmed.length > kMaxUserNameLength) return error("invalid_user_name");
+  if (trimmed.length == 0 || trimmed.length > kMaxUserNameLength) return error(errc::invalid_user_name);
   services.user_name.replace(std::move(trimmed.text));
   return std::string("null");
 }

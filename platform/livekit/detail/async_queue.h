@@ -58,7 +58,7 @@ class AsyncQueue {
       }
       auto [failure] = co_await wakeup_.async_receive(
           boost::asio::as_tuple(boost::asio::use_awaitable_t<Executor>{}));
-      if (failure) co_return error("cancelled");
+      if (failure) co_return error(errc::cancelled);
     }
   }
 
