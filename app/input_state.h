@@ -1,4 +1,4 @@
-// The push-to-talk latch and the held inputs as the shared state keeps them.
+// The push-to-talk latch as the shared state keeps it.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +6,11 @@
 #include <string>
 
 #include "base/uuid.h"
+#include "input-engine/input_event.h"
 
 namespace nubrel::app {
+
+using input_engine::HeldInput;
 
 struct PttLatch {
   std::optional<std::string> holder;  // the source holding transmission ("screen", a device)
@@ -19,11 +22,5 @@ struct PttLatch {
 inline void release_ptt_latch_network(PttLatch& latch, const Uuid& network) {
   if (latch.target == network) latch = PttLatch{};
 }
-
-struct HeldInput {
-  std::string device;
-  std::uint16_t code = 0;
-  friend auto operator<=>(const HeldInput&, const HeldInput&) = default;
-};
 
 }  // namespace nubrel::app

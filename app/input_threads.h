@@ -13,10 +13,9 @@
 
 namespace nubrel::app {
 
-inline constexpr std::size_t kInputChannelCapacity = 128;
-
-using InputEvent = input_engine::InputEvent;
-using InputChannel = BlockingChannel<InputEvent>;
+using input_engine::InputChannel;
+using input_engine::InputEvent;
+using input_engine::kInputChannelCapacity;
 
 // What the input engine and the push-to-talk logic give these threads.
 struct InputPorts {

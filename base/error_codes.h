@@ -88,6 +88,11 @@ inline constexpr Code noise_suppressor_unavailable = "noise_suppressor_unavailab
 inline constexpr Code output_format_unavailable = "output_format_unavailable";  // the output offers no format we take
 inline constexpr Code sound_system_unavailable = "sound_system_unavailable";  // the sound layer cannot start
 
+// Input engine.
+inline constexpr Code controller_input_unavailable = "controller_input_unavailable";  // the joystick layer did not start
+inline constexpr Code input_window_unavailable = "input_window_unavailable";  // no X display (no X11 or XWayland session)
+inline constexpr Code raw_input_unavailable = "raw_input_unavailable";  // no XInput 2.2, or raw events refused
+
 // LiveKit rooms.
 inline constexpr Code audio_capture_failed = "audio_capture_failed";  // a frame was not taken by the audio source
 inline constexpr Code audio_frame_invalid = "audio_frame_invalid";  // a frame of the wrong size or rate

@@ -17,15 +17,4 @@ const JsonRecordTable<MixerDiagnostics>& json_record_table(JsonTag<MixerDiagnost
   return table;
 }
 
-const JsonRecordTable<InputDevice>& json_record_table(JsonTag<InputDevice>) {
-  static const JsonRecordTable<InputDevice> table(
-      "InputDevice", InputDevice{},
-      {
-          json_field("id", &InputDevice::id),
-          json_field("name", &InputDevice::name),
-          json_field("available", &InputDevice::available),
-      });
-  return table;
-}
-
 }  // namespace nubrel::settings

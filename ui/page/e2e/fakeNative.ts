@@ -1,11 +1,14 @@
 // Runs inside the page before its scripts: a stand-in for the shell's injected object that
-// records every call and lets the test emit events. Self-contained, since it is serialised.
+// records every call and lets the test emit events, change replies and hold calls unanswered.
+// Self-contained, since it is serialised.
 export interface FakeConfig {
   signedIn: boolean;
   preferences: Record<string, unknown>;
   api: Record<string, unknown>;
   replies: Record<string, unknown>;
   openSpace?: { organization_id: string; name: string; networks: unknown[] };
+  // Commands held unanswered from the start (see `hold`).
+  held?: string[];
 }
 
 export function installFakeNative(config: FakeConfig): void {
@@ -15,6 +18,8 @@ export function installFakeNative(config: FakeConfig): void {
   let preferences = config.preferences;
   let signedIn = config.signedIn;
   let maximized = false;
+  const replies: Record<string, unknown> = { ...config.replies };
+  const held: Record<string, (() => void)[]> = Object.fromEntries((config.held ?? []).map((name) => [name, []]));
   const failure = (reply: unknown) =>
     reply !== null && typeof reply === "object" && "error" in reply ? String((reply as { error: unknown }).error) : null;
 
@@ -48,9 +53,12 @@ export function installFakeNative(config: FakeConfig): void {
   const native = {
     invoke(name: string, args: Record<string, unknown>): Promise<unknown> {
       calls.push({ name, args: JSON.parse(JSON.stringify(args ?? {})) });
-      const reply = name in handlers ? handlers[name](args) : name in config.replies ? config.replies[name] : null;
+      const reply = name in handlers ? handlers[name](args) : name in replies ? replies[name] : null;
       const error = failure(reply);
-      return error ? Promise.reject(error) : Promise.resolve(JSON.parse(JSON.stringify(reply ?? null)));
+      const answer = () => (error ? Promise.reject(error) : Promise.resolve(JSON.parse(JSON.stringify(reply ?? null))));
+      const queue = held[name];
+      if (!queue) return answer();
+      return new Promise((resolve, reject) => queue.push(() => answer().then(resolve, reject)));
     },
     listen(name: string, handler: Handler): () => void {
       calls.push({ name: "listen", args: { event: name } });
@@ -66,6 +74,19 @@ export function installFakeNative(config: FakeConfig): void {
       calls,
       emit(name: string, payload: unknown) {
         (listeners[name] ?? []).forEach((handler) => handler(payload));
+      },
+      reply(name: string, value: unknown) {
+        replies[name] = value;
+      },
+      // Calls of `name` wait until it is released; they are answered then with the reply of the
+      // moment they were made.
+      hold(name: string) {
+        held[name] ??= [];
+      },
+      release(name: string) {
+        const queue = held[name] ?? [];
+        delete held[name];
+        queue.forEach((answer) => answer());
       },
     },
   });

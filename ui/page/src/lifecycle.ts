@@ -1,4 +1,6 @@
 import { loadAccount, loadOrganization } from "./account";
+import { onBindingCaptured } from "./bindingCapture";
+import type { CapturedInput } from "./bindings";
 import { subscribe, windowResizedEvent, type Release } from "./bridge";
 import { reportError, savePreferences, type PageContext } from "./context";
 import { errorCodeOf } from "./errors";
@@ -61,8 +63,7 @@ export function registerEvents(ctx: PageContext): Release[] {
       store.update((state) => ({ preferences: { ...state.preferences, active_network: network ?? null } })),
     ),
     subscribe("input-disconnected", () => reportError(ctx, "input_disconnected")),
-    // Without a capture target a captured binding is ignored; the binding editor sets one.
-    subscribe("binding-captured", () => {}),
+    subscribe<CapturedInput>("binding-captured", (captured) => onBindingCaptured(ctx, captured)),
   ];
 }
 
@@ -76,6 +77,25 @@ export function repeat(task: () => void, periodMs: number, runAtOnce: boolean): 
   if (runAtOnce) task();
   const timer = setInterval(task, periodMs);
   return () => clearInterval(timer);
+}
+
+// Runs the task at once and again `delayMs` after each run has settled, so a slow answer
+// stretches the period instead of piling up requests.
+export function repeatAfterSettled(task: () => Promise<unknown>, delayMs: number): Release {
+  let stopped = false;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const run = () => {
+    task()
+      .catch(() => {})
+      .finally(() => {
+        if (!stopped) timer = setTimeout(run, delayMs);
+      });
+  };
+  run();
+  return () => {
+    stopped = true;
+    clearTimeout(timer);
+  };
 }
 
 export function pollConnectionQuality(ctx: PageContext): Release {

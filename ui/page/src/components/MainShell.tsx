@@ -5,7 +5,10 @@ import { controlStateKey, selectedOrganization } from "../selectors";
 import { radioAllowed } from "../service";
 import { valueText } from "../texts/lookup";
 import { startUpdateInstall } from "../updateFlow";
+import { BindingCaptureDialog } from "./bindings/BindingCaptureDialog";
+import { DiagnosticsView } from "./diagnostics/DiagnosticsView";
 import { ErrorBanner } from "./ErrorBanner";
+import { SettingsView } from "./settings/SettingsView";
 import { Sidebar } from "./Sidebar";
 
 function Notices() {
@@ -35,6 +38,8 @@ function Notices() {
 function CurrentView() {
   const { state } = usePage();
   if (state.view === "radio" && !radioAllowed(selectedOrganization(state))) return null;
+  if (state.view === "settings") return <SettingsView />;
+  if (state.view === "diagnostics") return <DiagnosticsView />;
   return <section className="view" data-view={state.view} />;
 }
 
@@ -70,6 +75,7 @@ export function MainShell() {
           <CurrentView />
         </div>
       </main>
+      <BindingCaptureDialog />
     </div>
   );
 }
