@@ -137,6 +137,8 @@ describe("diagnostics view", () => {
     const { page } = fake;
     await page.getByRole("navigation").waitFor();
     await page.clock.pauseAt(60_000);
+    // The snapshot taken at start has timed out by now, without a sign in the view.
+    const atStart = callsOf(await fake.calls(), "diagnostics").length;
     await openDiagnostics(fake);
     const loading = page.getByRole("status").filter({ hasText: "Loading diagnostics…" });
     await loading.waitFor();
@@ -149,12 +151,12 @@ describe("diagnostics view", () => {
     expect(await failed.getByRole("button", { name: "Refresh" }).count()).toBe(1);
     // A time-out never reaches the error banner.
     expect(await page.locator(".error").count()).toBe(0);
-    expect(callsOf(await fake.calls(), "diagnostics")).toEqual([{ detailedStats: false }]);
+    expect(callsOf(await fake.calls(), "diagnostics").slice(atStart)).toEqual([{ detailedStats: false }]);
 
     await page.clock.runFor(4_999);
-    expect(callsOf(await fake.calls(), "diagnostics").length).toBe(1);
+    expect(callsOf(await fake.calls(), "diagnostics").length).toBe(atStart + 1);
     await page.clock.runFor(1);
-    await expect.poll(async () => callsOf(await fake.calls(), "diagnostics").length).toBe(2);
+    await expect.poll(async () => callsOf(await fake.calls(), "diagnostics").length).toBe(atStart + 2);
     await fake.release("diagnostics");
     await page.locator(".diagnostic-table").waitFor();
     await fake.close();

@@ -61,6 +61,12 @@ export interface FakePage {
   names: () => Promise<string[]>;
   emit: (name: string, payload: unknown) => Promise<void>;
   reply: (name: string, value: unknown) => Promise<void>;
+  // The answer of the service to "METHOD path" from now on.
+  replyApi: (key: string, value: unknown) => Promise<void>;
+  // The most calls of a command (or "api METHOD path") that were ever unanswered at once.
+  mostActive: (key: string) => Promise<number>;
+  // The preferences the native side holds now.
+  stored: () => Promise<Record<string, unknown>>;
   hold: (name: string) => Promise<void>;
   release: (name: string) => Promise<void>;
   // Closes the page; console errors (policy violations among them) fail the test.
@@ -69,8 +75,11 @@ export interface FakePage {
 
 type Fake = {
   calls: Call[];
+  mostActive: Record<string, number>;
+  stored: () => Record<string, unknown>;
   emit: (name: string, payload: unknown) => void;
   reply: (name: string, value: unknown) => void;
+  replyApi: (key: string, value: unknown) => void;
   hold: (name: string) => void;
   release: (name: string) => void;
 };
@@ -101,6 +110,10 @@ export async function openPage(
       page.evaluate(([event, data]) => (window as unknown as { fakeNative: Fake }).fakeNative.emit(event, data), [name, payload] as const),
     reply: (name, value) =>
       page.evaluate(([command, data]) => (window as unknown as { fakeNative: Fake }).fakeNative.reply(command, data), [name, value] as const),
+    replyApi: (key, value) =>
+      page.evaluate(([path, data]) => (window as unknown as { fakeNative: Fake }).fakeNative.replyApi(path, data), [key, value] as const),
+    mostActive: (key) => page.evaluate((name) => (window as unknown as { fakeNative: Fake }).fakeNative.mostActive[name] ?? 0, key),
+    stored: () => page.evaluate(() => (window as unknown as { fakeNative: Fake }).fakeNative.stored()),
     hold: (name) => page.evaluate((command) => (window as unknown as { fakeNative: Fake }).fakeNative.hold(command), name),
     release: (name) => page.evaluate((command) => (window as unknown as { fakeNative: Fake }).fakeNative.release(command), name),
     close: async () => {

@@ -18,6 +18,7 @@ export interface CaptureLevel {
 export const inactiveCaptureLevel: CaptureLevel = Object.freeze({ dbfs: -100, active: false });
 
 export type ViewId = "communications" | "joined_networks" | "operation" | "radio" | "settings" | "diagnostics";
+export type CommunicationsTab = "GENERAL" | "COLLABORATIVE";
 
 export interface PageState {
   preferences: Preferences;
@@ -36,9 +37,14 @@ export interface PageState {
   errorCode: string;
   busy: boolean;
   invitation: string;
+  communicationsTab: CommunicationsTab;
+  microphoneMuted: boolean;
+  deafened: boolean;
   devices: Device[];
   diagnostics: ServiceObject | null;
   diagnosticsFailed: boolean;
+  settingsNetworkId: string | null;
+  membersNetworkId: string | null;
   microphoneTest: boolean;
   connectionQuality: number;
   updateVersion: string | null;
@@ -72,9 +78,14 @@ export const initialPageState: PageState = {
   errorCode: "",
   busy: false,
   invitation: "",
+  communicationsTab: "GENERAL",
+  microphoneMuted: false,
+  deafened: false,
   devices: [],
   diagnostics: null,
   diagnosticsFailed: false,
+  settingsNetworkId: null,
+  membersNetworkId: null,
   microphoneTest: false,
   connectionQuality: 1,
   updateVersion: null,
