@@ -1,11 +1,11 @@
 #include "service/organizations.h"
-#include "base/page_names.h"
 
 #include <string>
 
 #include "service/api_request.h"
 #include "service/invitation_link.h"
 #include "service/network_records.h"
+#include "service/organization_grant.h"
 #include "settings/preferences_store.h"
 
 namespace nubrel::service {
@@ -23,28 +23,6 @@ std::string compact_preferences(const settings::Preferences& preferences) {
 bool names_organization(Guarded<settings::Preferences>& prefs, const std::optional<Uuid>& expected) {
   return prefs.with(
       [&](const settings::Preferences& live) { return live.organization == expected; });
-}
-
-// Ids are compared as UUIDs, so a service that writes them in capitals still matches.
-const Json* find_by_id(const Json& organizations, const Uuid& id) {
-  for (const auto& organization : organizations) {
-    if (!organization.is_object()) continue;
-    auto found = organization.find("id");
-    if (found == organization.end() || !found->is_string()) continue;
-    auto parsed = parse_uuid(found->get_ref<const std::string&>());
-    if (parsed.ok() && *parsed == id) return &organization;
-  }
-  return nullptr;
-}
-
-bool is_true(const Json& object, const char* name) {
-  auto found = object.find(name);
-  return found != object.end() && found->is_boolean() && found->get<bool>();
-}
-
-void store_text(Guarded<std::string>& field, const Json& object, const char* name) {
-  auto found = object.find(name);
-  if (found != object.end() && found->is_string()) field.replace(found->get<std::string>());
 }
 
 void clear_transmit_targets(AccountState& state) {
@@ -89,21 +67,13 @@ awaitable<Status> refresh_organization(AccountState& state, const settings::Pref
     if (is_access_code(listed.error().text())) co_return co_await give_up(state, listed.error(), organization);
     co_return listed.error();
   }
-  if (!listed->is_array()) co_return error(errc::invalid_response);
-
-  const Json* found = find_by_id(*listed, organization);
-  std::optional<ErrorCode> refused;
-  if (found == nullptr) {
-    refused = error(errc::client_access_required);
-  } else if (!is_true(*found, "service_available")) {
-    refused = error(errc::subscription_required);
-  } else if (!is_true(*found, "client_access")) {
-    refused = error(errc::client_access_required);
+  auto grant = read_organization_grant(*listed, organization);
+  if (!grant.ok()) {
+    if (is_access_code(grant.error().text())) co_return co_await give_up(state, grant.error(), organization);
+    co_return grant.error();
   }
-  if (refused) co_return co_await give_up(state, *refused, organization);
-
-  store_text(state.organization_name, *found, "name");
-  store_text(state.user_name, *found, "display_name");
+  if (grant->name) state.organization_name.replace(std::move(*grant->name));
+  if (grant->display_name) state.user_name.replace(std::move(*grant->display_name));
 
   auto networks = co_await api_request(state.service, 
       "GET", "/api/v1/me/networks?organization_id=" + uuid_text(organization), std::nullopt);
@@ -162,15 +132,15 @@ awaitable<Status> apply_organization_state(AccountState& state, std::optional<st
   });
   if (!cleared) co_return Status{};
 
-  state.events.emit(page_event::preferences_updated, compact_preferences(*cleared));
+  state.events.emit("preferences-updated", compact_preferences(*cleared));
   state.organization_name.replace({});
   state.speakers.replace({});
-  state.events.emit(page_event::networks_updated, "[]");
-  state.events.emit(page_event::ptt_state, "null");
-  state.events.emit(page_event::control_state, "\"OFFLINE\"");
+  state.events.emit("networks-updated", "[]");
+  state.events.emit("ptt-state", "null");
+  state.events.emit("control-state", "\"OFFLINE\"");
   if (code) {
     const Json denied = {{"code", *code}, {"organization_id", given_up ? Json(uuid_text(*given_up)) : Json(nullptr)}};
-    state.events.emit(page_event::organization_access_denied, denied.dump());
+    state.events.emit("organization-access-denied", denied.dump());
   }
   co_return write_preferences(state.prefs);
 }
