@@ -58,6 +58,17 @@ TEST(OverlayGuiTest, ALockedOverlayLetsClicksThroughAndAnUnlockedOneTakesThem) {
   EXPECT_TRUE(program.wait_for("probe overlay clicked", 10s)) << "an unlocked overlay missed the click";
 }
 
+TEST(OverlayGuiTest, AtScaleTwoTheOverlayKeepsItsLogicalSize) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
+  setenv("NUBREL_TEST_PROBE", NUBREL_OVERLAY_PROBE, 1);
+  Program program({}, {{"GDK_SCALE", "2"}});
+  ASSERT_TRUE(program.wait_for("probe main ready"));
+  auto locked = program.probe("main", "locked");
+  ASSERT_TRUE(locked);
+  EXPECT_EQ((*locked)["width"], 600) << "300 logical pixels wide";
+  EXPECT_EQ((*locked)["x"], 40) << "the position stays in physical pixels";
+}
+
 TEST(OverlayGuiTest, TheOverlayWindowShowsThePageDrawnFromTheSnapshot) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
   setenv("NUBREL_TEST_PROBE", NUBREL_OVERLAY_PAGE_PROBE, 1);

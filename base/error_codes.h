@@ -15,6 +15,7 @@ using Code = std::string_view;
 
 // Application core: dispatcher, windows, tray, single instance.
 inline constexpr Code command_unavailable = "command_unavailable";  // the command has no body in this build
+inline constexpr Code instance_handover_failed = "instance_handover_failed";  // a second start could not reach the first
 inline constexpr Code instance_lock_unavailable = "instance_lock_unavailable";  // the lock file cannot be taken
 inline constexpr Code internal_error = "internal_error";  // a command body failed outside its own error codes
 inline constexpr Code monitor_unavailable = "monitor_unavailable";  // the monitors cannot be listed

@@ -1,4 +1,5 @@
 #include "service/organizations.h"
+#include "base/page_names.h"
 
 #include <string>
 
@@ -36,6 +37,13 @@ awaitable<Status> give_up(AccountState& state, const ErrorCode& code, const Uuid
   co_return code;
 }
 
+// The service's word that the invitation is over, or a stored token that is no invitation code:
+// nothing a later refresh could mend.
+bool ends_open_space(std::string_view code) {
+  return is_access_code(code) || code == "open_nubrel_expired" || code == "open_nubrel_space_invalid" ||
+         code == errc::invalid_invitation;
+}
+
 awaitable<Status> refresh_open_space(AccountState& state, const settings::Preferences& snapshot) {
   const std::string& token = *snapshot.open_nubrel_token;
   Result<Json> answer = error(errc::invalid_invitation);
@@ -44,9 +52,10 @@ awaitable<Status> refresh_open_space(AccountState& state, const settings::Prefer
   }
   if (!answer.ok()) {
     clear_transmit_targets(state);
-    // Only a refusal ends the invitation; a passing failure keeps it for the next refresh.
-    if (!is_access_code(answer.error().text())) co_return answer.error();
-    auto cleared = co_await apply_organization_state(state, std::nullopt, std::nullopt);
+    // A passing failure keeps the invitation for the next refresh.
+    if (!ends_open_space(answer.error().text())) co_return answer.error();
+    // The space's organisation is expected, so that the clearing ends the space it belongs to.
+    auto cleared = co_await apply_organization_state(state, std::nullopt, snapshot.organization);
     if (!cleared.ok()) co_return cleared.error();
     co_return answer.error();
   }
@@ -132,15 +141,15 @@ awaitable<Status> apply_organization_state(AccountState& state, std::optional<st
   });
   if (!cleared) co_return Status{};
 
-  state.events.emit("preferences-updated", compact_preferences(*cleared));
+  state.events.emit(page_event::preferences_updated, compact_preferences(*cleared));
   state.organization_name.replace({});
   state.speakers.replace({});
-  state.events.emit("networks-updated", "[]");
-  state.events.emit("ptt-state", "null");
-  state.events.emit("control-state", "\"OFFLINE\"");
+  state.events.emit(page_event::networks_updated, "[]");
+  state.events.emit(page_event::ptt_state, "null");
+  state.events.emit(page_event::control_state, "\"OFFLINE\"");
   if (code) {
     const Json denied = {{"code", *code}, {"organization_id", given_up ? Json(uuid_text(*given_up)) : Json(nullptr)}};
-    state.events.emit("organization-access-denied", denied.dump());
+    state.events.emit(page_event::organization_access_denied, denied.dump());
   }
   co_return write_preferences(state.prefs);
 }

@@ -9,7 +9,7 @@
 namespace nubrel::service {
 namespace {
 
-using testing::kOrganization;
+using nubrel::service::testing::kOrganization;
 
 const std::vector<std::string> kClearingEvents = {"preferences-updated", "networks-updated", "ptt-state",
                                                   "control-state"};
@@ -25,6 +25,8 @@ class OrganizationRefresh : public nubrel::service::testing::AccountTest {
     control("POST", "/control/faults",
                     Json{{"path", path}, {"status", status}, {"body", body}, {"delay_ms", delay_ms}});
   }
+
+  std::size_t all_requests() { return control("GET", "/control/requests?since=" + std::to_string(baseline_)).size(); }
 
   void expect_given_up(const std::string& code) {
     auto expected = kClearingEvents;
@@ -75,7 +77,7 @@ TEST_P(OrganizationGivenUp, ClearsSavesAndTellsThePage) {
   if (!c.change.is_null()) control("POST", std::string("/control/organizations/") + kOrganization, c.change);
   if (!c.organizations.is_null()) fault("/api/v1/me/organizations", 200, c.organizations);
   choose(kOrganization);
-  prefs.with([](settings::Preferences& live) { live.operation = *parse_uuid(testing::kCommandNetwork); });
+  prefs.with([](settings::Preferences& live) { live.operation = *parse_uuid(nubrel::service::testing::kCommandNetwork); });
   auto result = refresh(api);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().text(), c.code);
@@ -196,7 +198,7 @@ TEST_F(OrganizationRefresh, NothingChosenClearsOnceThenRests) {
 
 TEST_F(OrganizationRefresh, AnotherChoiceMadeDuringTheClearingIsKept) {
   auto& api = sign_in();
-  const Uuid other = *parse_uuid(testing::kLapsedOrganization);
+  const Uuid other = *parse_uuid(nubrel::service::testing::kLapsedOrganization);
   voice.during_disconnect = [&] { prefs.with([&](settings::Preferences& live) { live.organization = other; }); };
   fault("/api/v1/me/organizations", 403, {{"code", "permission_denied"}});
   choose(kOrganization);
@@ -209,7 +211,7 @@ TEST_F(OrganizationRefresh, AnotherChoiceMadeDuringTheClearingIsKept) {
 
 TEST_F(OrganizationRefresh, OpenSpaceNamesTheSpaceAndConnectsItsNormalisedNetworks) {
   auto& api = sign_in();
-  choose(testing::kOpenSpaceOrganization, testing::kOpenSpaceCode);
+  choose(nubrel::service::testing::kOpenSpaceOrganization, nubrel::service::testing::kOpenSpaceCode);
   ASSERT_TRUE(refresh(api).ok());
   EXPECT_EQ(organization_name.copy(), "Open-Nubrel \u00B7 Salon ouvert");
   ASSERT_EQ(voice.connected().size(), 1u);
@@ -217,13 +219,13 @@ TEST_F(OrganizationRefresh, OpenSpaceNamesTheSpaceAndConnectsItsNormalisedNetwor
   ASSERT_EQ(connected.size(), 2u) << connected.dump();
   EXPECT_EQ(connected[0]["joined"], true);
   EXPECT_EQ(connected[0]["binding_key"], connected[0]["id"]);
-  EXPECT_EQ(connected[0]["organization_id"], testing::kOpenSpaceOrganization);
+  EXPECT_EQ(connected[0]["organization_id"], nubrel::service::testing::kOpenSpaceOrganization);
 }
 
 TEST_F(OrganizationRefresh, OpenSpaceKeepsItsInvitationThroughPassingFailures) {
   auto& api = sign_in();
-  const std::string path = std::string("/api/v1/open-nubrel/") + testing::kOpenSpaceCode;
-  choose(std::nullopt, testing::kOpenSpaceCode);
+  const std::string path = std::string("/api/v1/open-nubrel/") + nubrel::service::testing::kOpenSpaceCode;
+  choose(std::nullopt, nubrel::service::testing::kOpenSpaceCode);
   for (const char* code : {"api_unavailable", "rate_limited"}) {
     control("DELETE", "/control/faults");
     fault(path, 503, {{"code", code}});
@@ -234,7 +236,7 @@ TEST_F(OrganizationRefresh, OpenSpaceKeepsItsInvitationThroughPassingFailures) {
   control("DELETE", "/control/faults");
   control("POST", "/control/faults", Json{{"path", path}, {"status", 200}, {"body_text", "<html>"}});
   EXPECT_EQ(refresh(api).error(), "invalid_response");
-  EXPECT_EQ(prefs.copy().open_nubrel_token, testing::kOpenSpaceCode);
+  EXPECT_EQ(prefs.copy().open_nubrel_token, nubrel::service::testing::kOpenSpaceCode);
   EXPECT_TRUE(events.events().empty());
   EXPECT_EQ(transmit.clears, 6) << "every failure clears both transmit targets";
 
@@ -245,12 +247,44 @@ TEST_F(OrganizationRefresh, OpenSpaceKeepsItsInvitationThroughPassingFailures) {
   EXPECT_EQ(event_names(), kClearingEvents) << "the open space gives no access-denied event";
 }
 
-TEST_F(OrganizationRefresh, MalformedStoredTokenIsNeverSent) {
+TEST_F(OrganizationRefresh, AnInvitationThatIsOverEndsTheSpace) {
+  struct Case {
+    std::string code;
+    int status;  // 0: the stored token is no invitation code and is never sent
+    std::optional<std::string> organization;
+  };
+  const std::string malformed = "../../me/organizations?x=" + std::string(40, 'a');
+  const Case cases[] = {
+      {"open_nubrel_expired", 410, std::nullopt},
+      {"open_nubrel_space_invalid", 404, std::nullopt},
+      {"invalid_invitation", 404, std::nullopt},
+      {"invalid_invitation", 0, std::nullopt},
+      {"permission_denied", 403, std::nullopt},
+      {"open_nubrel_expired", 410, nubrel::service::testing::kOpenSpaceOrganization},
+      {"invalid_invitation", 0, nubrel::service::testing::kOpenSpaceOrganization},
+  };
   auto& api = sign_in();
-  choose(std::nullopt, "../../me/organizations?x=" + std::string(40, 'a'));
-  EXPECT_EQ(refresh(api).error(), "invalid_invitation");
-  EXPECT_TRUE(control("GET", "/control/requests").empty());
-  EXPECT_TRUE(prefs.copy().open_nubrel_token.has_value());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code + " " + std::to_string(c.status) + (c.organization ? " with its organisation" : ""));
+    const std::string token = c.status == 0 ? malformed : nubrel::service::testing::kOpenSpaceCode;
+    control("DELETE", "/control/faults");
+    if (c.status != 0) fault("/api/v1/open-nubrel/" + token, c.status, {{"code", c.code}});
+    const auto events_before = events.events().size();
+    const int disconnects = voice.disconnects();
+    const auto sent = all_requests();
+    choose(c.organization, token);
+
+    EXPECT_EQ(refresh(api).error(), c.code);
+    EXPECT_EQ(prefs.copy().open_nubrel_token, std::nullopt);
+    EXPECT_EQ(prefs.copy().organization, std::nullopt);
+    EXPECT_EQ(saved_preferences()->open_nubrel_token, std::nullopt);
+    auto names = event_names();
+    names.erase(names.begin(), names.begin() + static_cast<long>(events_before));
+    EXPECT_EQ(names, kClearingEvents) << "the open space gives no access-denied event";
+    EXPECT_EQ(voice.disconnects(), disconnects + 1);
+    EXPECT_EQ(all_requests() - sent, c.status == 0 ? 0u : 1u);
+    EXPECT_TRUE(refresh(api).ok()) << "the next refresh has nothing left to do";
+  }
 }
 
 }  // namespace

@@ -42,17 +42,10 @@ class RadioBroadcastGain {
   virtual void set_broadcast_gain(float gain) = 0;
 };
 
-class OrganizationRefresh {
- public:
-  virtual ~OrganizationRefresh() = default;
-  // Waits for the refresh; fails with its code.
-  virtual Status refresh_organizations() = 0;
-};
-
 class InputDeviceList {
  public:
   virtual ~InputDeviceList() = default;
-  virtual std::vector<InputDevice> list_input_devices() = 0;
+  virtual std::vector<input_engine::InputDevice> list_input_devices() = 0;
 };
 
 // The members of the shared state the commands use, each behind its own lock.
@@ -62,7 +55,6 @@ struct PreferenceServices {
   PttLatchReset& ptt_latch;
   PreferenceAudioEngine& audio_engine;
   RadioBroadcastGain& radio;
-  OrganizationRefresh& organizations;
   InputDeviceList& input_devices;
   EventSink& events;
 };

@@ -56,7 +56,6 @@ class RecordingAudioEngine final : public PreferenceAudioEngine {
 
 class RecordingServices final : public PttLatchReset,
                                 public RadioBroadcastGain,
-                                public OrganizationRefresh,
                                 public InputDeviceList,
                                 public EventSink {
  public:
@@ -65,12 +64,7 @@ class RecordingServices final : public PttLatchReset,
   void set_broadcast_gain(float gain) override {
     log_.add("set_broadcast_gain " + format_f32(gain));
   }
-  Status refresh_organizations() override {
-    log_.add("refresh_organizations");
-    if (refresh_failure.empty()) return {};
-    return error(refresh_failure);
-  }
-  std::vector<InputDevice> list_input_devices() override { return devices; }
+  std::vector<input_engine::InputDevice> list_input_devices() override { return devices; }
   void emit(std::string_view name, std::string_view payload_json) override {
     log_.add("event " + std::string(name));
     RecordingEventSink::Event event{std::string(name), std::string(payload_json)};
@@ -82,8 +76,7 @@ class RecordingServices final : public PttLatchReset,
     return events_;
   }
 
-  std::string refresh_failure;
-  std::vector<InputDevice> devices;
+  std::vector<input_engine::InputDevice> devices;
 
  private:
   CallLog& log_;
@@ -98,8 +91,7 @@ struct RecordingWorld {
   Guarded<std::string> user_name;
   RecordingAudioEngine engine{log};
   RecordingServices services{log};
-  PreferenceServices context{prefs,    user_name, services, engine,
-                             services, services,  services, services};
+  PreferenceServices context{prefs, user_name, services, engine, services, services, services};
 };
 
 }  // namespace nubrel::settings::testing
