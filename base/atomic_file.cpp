@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
+
+#include "base/file_descriptor.h"
 
 namespace nubrel {
 
@@ -20,43 +21,11 @@ bool fault_at(FileStep step) {
 
 ErrorCode unavailable() { return error("config_unavailable"); }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  bool close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
 }  // namespace
 
 Status write_flushed_file(const std::filesystem::path& path, std::string_view bytes) {
   if (fault_at(FileStep::create)) return unavailable();
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (!file.valid()) return unavailable();
   if (fault_at(FileStep::write) || !write_all(file.get(), bytes)) return unavailable();
   if (fault_at(FileStep::flush) || ::fsync(file.get()) != 0) return unavailable();
@@ -69,7 +38,7 @@ Status replace_file_atomically(const std::filesystem::path& from, const std::fil
     return unavailable();
   }
   auto folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
-  FileDescriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fault_at(FileStep::flush_folder) || !folder_fd.valid() || ::fsync(folder_fd.get()) != 0) {
     return unavailable();
   }

@@ -95,6 +95,9 @@ class JsonRecordTable {
     writer.end_object();
   }
 
+  // Whether `key` names one of the record's fields (or an alias of one).
+  bool has_field(std::string_view key) const { return field_index(key) != fields_.size(); }
+
   Json value(const R& record) const {
     Json object = Json::object();
     for (const auto& field : fields_) {

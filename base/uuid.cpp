@@ -1,5 +1,6 @@
 #include "base/uuid.h"
 
+#include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 #include <cctype>
 
@@ -74,5 +75,10 @@ Result<Uuid> parse_uuid(std::string_view text) {
 bool is_uuid_text(std::string_view text) { return parse_uuid(text).ok(); }
 
 std::string uuid_text(const Uuid& uuid) { return boost::uuids::to_string(uuid); }
+
+Uuid random_uuid() {
+  thread_local boost::uuids::random_generator generate;
+  return generate();
+}
 
 }  // namespace nubrel

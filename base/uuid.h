@@ -20,6 +20,9 @@ bool is_uuid_text(std::string_view text);
 
 std::string uuid_text(const Uuid& uuid);
 
+// A random version-4 UUID.
+Uuid random_uuid();
+
 template <>
 struct JsonCodec<Uuid> {
   static Result<Uuid> read(const Json& json) {

@@ -47,5 +47,12 @@ TEST(Uuid, RefusesOtherTextsWithItsMessage) {
             "invalid type: integer `5`, expected a formatted UUID string");
 }
 
+TEST(Uuid, RandomUuidsAreVersionFourAndDistinct) {
+  Uuid first = random_uuid();
+  EXPECT_EQ(first.version(), Uuid::version_random_number_based);
+  EXPECT_EQ(first.variant(), Uuid::variant_rfc_4122);
+  EXPECT_NE(first, random_uuid());
+}
+
 }  // namespace
 }  // namespace nubrel

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/json_record.h"
+#include "input-engine/input_device.h"
 
 namespace nubrel {
 
@@ -18,11 +19,7 @@ struct MixerDiagnostics {
   bool deafen = false;
 };
 
-struct InputDevice {
-  std::string id;  // "raw:" and the device's interface name
-  std::string name;
-  bool available = true;
-};
+using input_engine::InputDevice;
 
 const JsonRecordTable<MixerDiagnostics>& json_record_table(JsonTag<MixerDiagnostics>);
 const JsonRecordTable<InputDevice>& json_record_table(JsonTag<InputDevice>);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/unicode_text.h"
 #include "input-engine/key_names.h"
 #include "settings/preferences_store.h"
 
@@ -24,44 +25,6 @@ std::string compact_text(const Preferences& preferences) {
 
 bool active_network_changed(const Preferences& old_value, const Preferences& new_value) {
   return old_value.active_network != new_value.active_network;
-}
-
-// One Unicode scalar value from valid UTF-8 (the JSON reader only lets valid UTF-8 through).
-std::uint32_t decode_at(std::string_view text, std::size_t& pos) {
-  auto byte = static_cast<unsigned char>(text[pos++]);
-  int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
-  std::uint32_t scalar = extra == 0 ? byte : byte & (0x3F >> extra);
-  for (int i = 0; i < extra && pos < text.size(); ++i) {
-    scalar = (scalar << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
-  }
-  return scalar;
-}
-
-bool is_white_space(std::uint32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-struct TrimmedName {
-  std::string text;
-  std::size_t length = 0;  // in Unicode scalar values
-};
-
-TrimmedName trim_white_space(std::string_view text) {
-  std::size_t begin = text.size(), end = 0, length = 0, scalars_before_end = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t start = pos;
-    std::uint32_t scalar = decode_at(text, pos);
-    if (!is_white_space(scalar)) {
-      if (begin == text.size()) begin = start;
-      end = pos;
-      scalars_before_end = length + 1;
-    }
-    if (begin != text.size()) ++length;
-  }
-  if (begin == text.size()) return {};
-  return {std::string(text.substr(begin, end - begin)), scalars_before_end};
 }
 
 }  // namespace
@@ -101,7 +64,7 @@ std::string preferences_command(PreferenceServices& services) {
   return compact_text(preferences);
 }
 
-Result<std::string> save_preferences_command(PreferenceServices& services, Preferences value) {
+Status save_preferences_command(PreferenceServices& services, Preferences value) {
   if (!preferences_within_limits(value)) return error("invalid_preferences");
   value.overlay = normalized_overlay_mode(value.overlay);
 
@@ -128,8 +91,7 @@ Result<std::string> save_preferences_command(PreferenceServices& services, Prefe
 
   NUBREL_TRY_STATUS(write_preferences(services.prefs));
   if (play_cue) services.audio_engine.play_network_change_cue();
-  NUBREL_TRY_STATUS(services.organizations.refresh_organizations());
-  return std::string("null");
+  return {};
 }
 
 Result<std::string> set_participant_volume_command(PreferenceServices& services,
@@ -155,9 +117,11 @@ Result<std::string> set_participant_volume_command(PreferenceServices& services,
 }
 
 Result<std::string> set_user_name_command(PreferenceServices& services, std::string_view name) {
-  auto trimmed = trim_white_space(name);
-  if (trimmed.length == 0 || trimmed.length > kMaxUserNameLength) return error("invalid_user_name");
-  services.user_name.replace(std::move(trimmed.text));
+  // Command arguments come from JSON text, so they are always valid UTF-8.
+  auto scalars = decode_utf8(name).value_or(std::u32string());
+  auto trimmed = trim_unicode_white_space(scalars);
+  if (trimmed.empty() || trimmed.size() > kMaxUserNameLength) return error("invalid_user_name");
+  services.user_name.replace(encode_utf8(trimmed));
   return std::string("null");
 }
 

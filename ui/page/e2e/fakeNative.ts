@@ -1,11 +1,18 @@
 // Runs inside the page before its scripts: a stand-in for the shell's injected object that
-// records every call and lets the test emit events. Self-contained, since it is serialised.
+// records every call and lets the test emit events, change replies and hold calls unanswered.
+// Self-contained, since it is serialised.
 export interface FakeConfig {
   signedIn: boolean;
   preferences: Record<string, unknown>;
   api: Record<string, unknown>;
   replies: Record<string, unknown>;
   openSpace?: { organization_id: string; name: string; networks: unknown[] };
+  // Commands held unanswered from the start (see `hold`).
+  held?: string[];
+  // Milliseconds before a command (or "api METHOD path") answers.
+  delays?: Record<string, number>;
+  // Answers given once each, in order, before the usual reply.
+  sequences?: Record<string, unknown[]>;
 }
 
 export function installFakeNative(config: FakeConfig): void {
@@ -15,13 +22,31 @@ export function installFakeNative(config: FakeConfig): void {
   let preferences = config.preferences;
   let signedIn = config.signedIn;
   let maximized = false;
+  const replies: Record<string, unknown> = { ...config.replies };
+  const held: Record<string, (() => void)[]> = Object.fromEntries((config.held ?? []).map((name) => [name, []]));
+  const sequences: Record<string, unknown[]> = JSON.parse(JSON.stringify(config.sequences ?? {}));
+  const active: Record<string, number> = {};
+  const mostActive: Record<string, number> = {};
+  const emit = (name: string, payload: unknown) => (listeners[name] ?? []).forEach((handler) => handler(payload));
+  // The native side announces every change it stores.
+  const store = (record: Record<string, unknown>) => {
+    preferences = record;
+    emit("preferences-updated", JSON.parse(JSON.stringify(record)));
+  };
   const failure = (reply: unknown) =>
     reply !== null && typeof reply === "object" && "error" in reply ? String((reply as { error: unknown }).error) : null;
 
   const handlers: Record<string, (args: Record<string, unknown>) => unknown> = {
     preferences: () => preferences,
     save_preferences: (args) => {
-      preferences = args.value as Record<string, unknown>;
+      store(args.value as Record<string, unknown>);
+      return null;
+    },
+    set_participant_volume: (args) => {
+      const volumes = { ...(preferences.participant_volumes as Record<string, number>) };
+      if (Math.abs(Number(args.gain) - 1) < 2 ** -23) delete volumes[String(args.participantId)];
+      else volumes[String(args.participantId)] = Number(args.gain);
+      store({ ...preferences, participant_volumes: volumes });
       return null;
     },
     login: () => {
@@ -45,12 +70,31 @@ export function installFakeNative(config: FakeConfig): void {
     },
   };
 
+  const replyTo = (name: string, key: string, args: Record<string, unknown>) => {
+    const queued = sequences[key];
+    if (queued && queued.length > 0) return queued.shift();
+    if (name in handlers) return handlers[name](args);
+    return name in replies ? replies[name] : null;
+  };
+
   const native = {
-    invoke(name: string, args: Record<string, unknown>): Promise<unknown> {
+    async invoke(name: string, args: Record<string, unknown>): Promise<unknown> {
       calls.push({ name, args: JSON.parse(JSON.stringify(args ?? {})) });
-      const reply = name in handlers ? handlers[name](args) : name in config.replies ? config.replies[name] : null;
-      const error = failure(reply);
-      return error ? Promise.reject(error) : Promise.resolve(JSON.parse(JSON.stringify(reply ?? null)));
+      const key = name === "api" ? `api ${String(args.method)} ${String(args.path)}` : name;
+      active[key] = (active[key] ?? 0) + 1;
+      mostActive[key] = Math.max(mostActive[key] ?? 0, active[key]);
+      try {
+        const delay = config.delays?.[key] ?? 0;
+        if (delay > 0) await new Promise((resolve) => setTimeout(resolve, delay));
+        const reply = replyTo(name, key, args);
+        const queue = held[name];
+        if (queue) await new Promise<void>((resolve) => queue.push(resolve));
+        const error = failure(reply);
+        if (error) throw error;
+        return JSON.parse(JSON.stringify(reply ?? null));
+      } finally {
+        active[key] -= 1;
+      }
     },
     listen(name: string, handler: Handler): () => void {
       calls.push({ name: "listen", args: { event: name } });
@@ -64,8 +108,24 @@ export function installFakeNative(config: FakeConfig): void {
   Object.defineProperty(window, "fakeNative", {
     value: {
       calls,
-      emit(name: string, payload: unknown) {
-        (listeners[name] ?? []).forEach((handler) => handler(payload));
+      mostActive,
+      stored: () => preferences,
+      emit,
+      reply(name: string, value: unknown) {
+        replies[name] = value;
+      },
+      replyApi(key: string, value: unknown) {
+        config.api[key] = value;
+      },
+      // Calls of `name` wait until it is released; they are answered then with the reply of the
+      // moment they were made.
+      hold(name: string) {
+        held[name] ??= [];
+      },
+      release(name: string) {
+        const queue = held[name] ?? [];
+        delete held[name];
+        queue.forEach((answer) => answer());
       },
     },
   });

@@ -1,9 +1,8 @@
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
-import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
-import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { chromium, type Browser, type Page } from "playwright-core";
 import { installFakeNative, type FakeConfig } from "./fakeNative";
 
 const dist = new URL("../dist/", import.meta.url).pathname;
@@ -35,14 +34,11 @@ export async function serveDist(): Promise<{ url: string; close: () => Promise<v
   return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((resolve) => server.close(() => resolve())) };
 }
 
-export async function launchBrowser(): Promise<{ context: BrowserContext; close: () => Promise<void> }> {
-  const profile = mkdtempSync(join(tmpdir(), "nubrel-page-chromium-"));
-  const context = await chromium.launchPersistentContext(profile, {
+export async function launchBrowser(): Promise<Browser> {
+  return chromium.launch({
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
     headless: true,
-    viewport: { width: 1280, height: 850 },
     args: [
-      "--headless",
       "--no-sandbox",
       "--disable-gpu",
       "--disable-quic",
@@ -52,13 +48,6 @@ export async function launchBrowser(): Promise<{ context: BrowserContext; close:
       "--disable-sync",
     ],
   });
-  return {
-    context,
-    close: async () => {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
 }
 
 export interface Call {
@@ -71,27 +60,64 @@ export interface FakePage {
   calls: () => Promise<Call[]>;
   names: () => Promise<string[]>;
   emit: (name: string, payload: unknown) => Promise<void>;
+  reply: (name: string, value: unknown) => Promise<void>;
+  // The answer of the service to "METHOD path" from now on.
+  replyApi: (key: string, value: unknown) => Promise<void>;
+  // The most calls of a command (or "api METHOD path") that were ever unanswered at once.
+  mostActive: (key: string) => Promise<number>;
+  // The preferences the native side holds now.
+  stored: () => Promise<Record<string, unknown>>;
+  hold: (name: string) => Promise<void>;
+  release: (name: string) => Promise<void>;
   // Closes the page; console errors (policy violations among them) fail the test.
   close: () => Promise<void>;
 }
 
-export async function openPage(context: BrowserContext, url: string, config: FakeConfig): Promise<FakePage> {
+type Fake = {
+  calls: Call[];
+  mostActive: Record<string, number>;
+  stored: () => Record<string, unknown>;
+  emit: (name: string, payload: unknown) => void;
+  reply: (name: string, value: unknown) => void;
+  replyApi: (key: string, value: unknown) => void;
+  hold: (name: string) => void;
+  release: (name: string) => void;
+};
+
+// Each page has a context of its own, so a fake clock or stored state never reaches another
+// test. `prepare` runs before the page loads, for instance to install a fake clock.
+export async function openPage(
+  browser: Browser,
+  url: string,
+  config: FakeConfig,
+  prepare: (page: Page) => Promise<void> = async () => {},
+): Promise<FakePage> {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 850 } });
   const page = await context.newPage();
+  await prepare(page);
   const problems: string[] = [];
   page.on("console", (message) => {
     if (message.type() === "error") problems.push(message.text());
   });
   await page.addInitScript(installFakeNative, config);
   await page.goto(url);
-  const calls = () => page.evaluate(() => (window as unknown as { fakeNative: { calls: Call[] } }).fakeNative.calls);
+  const calls = () => page.evaluate(() => (window as unknown as { fakeNative: Fake }).fakeNative.calls);
   return {
     page,
     calls,
     names: async () => (await calls()).map((call) => (call.name === "listen" ? `listen ${call.args.event}` : call.name === "api" ? `api ${call.args.path}` : call.name)),
     emit: (name, payload) =>
-      page.evaluate(([event, data]) => (window as unknown as { fakeNative: { emit: (n: unknown, p: unknown) => void } }).fakeNative.emit(event, data), [name, payload] as const),
+      page.evaluate(([event, data]) => (window as unknown as { fakeNative: Fake }).fakeNative.emit(event, data), [name, payload] as const),
+    reply: (name, value) =>
+      page.evaluate(([command, data]) => (window as unknown as { fakeNative: Fake }).fakeNative.reply(command, data), [name, value] as const),
+    replyApi: (key, value) =>
+      page.evaluate(([path, data]) => (window as unknown as { fakeNative: Fake }).fakeNative.replyApi(path, data), [key, value] as const),
+    mostActive: (key) => page.evaluate((name) => (window as unknown as { fakeNative: Fake }).fakeNative.mostActive[name] ?? 0, key),
+    stored: () => page.evaluate(() => (window as unknown as { fakeNative: Fake }).fakeNative.stored()),
+    hold: (name) => page.evaluate((command) => (window as unknown as { fakeNative: Fake }).fakeNative.hold(command), name),
+    release: (name) => page.evaluate((command) => (window as unknown as { fakeNative: Fake }).fakeNative.release(command), name),
     close: async () => {
-      await page.close();
+      await context.close();
       if (problems.length > 0) throw new Error(`console errors: ${problems.join("; ")}`);
     },
   };

@@ -1,60 +1,14 @@
-import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import type { BrowserContext } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { defaultPreferences } from "../src/preferences";
-import type { FakeConfig } from "./fakeNative";
-import { artifacts, launchBrowser, openPage, serveDist, type Call } from "./harness";
+import { config, organization, saved, usePages } from "./fixtures";
+import { artifacts } from "./harness";
 
-const user = { id: "u1", name: "Ada Lovelace", avatar: null, discord_id: "1234" };
-const organization = (id: string, extra: Record<string, unknown> = {}) => ({
-  id,
-  name: `Squadron ${id}`,
-  display_name: "Ada",
-  service_available: true,
-  client_access: true,
-  capabilities: [],
-  ...extra,
-});
-
-function config(overrides: Partial<FakeConfig> = {}, organizations: unknown[] = [organization("alpha")]): FakeConfig {
-  return {
-    signedIn: false,
-    preferences: { ...defaultPreferences },
-    replies: { check_update: { available: false }, audio_devices: [], connection_quality: 3 },
-    api: {
-      "GET /api/v1/me": user,
-      "GET /api/v1/me/organizations": organizations,
-      "GET /api/v1/me/networks?organization_id=alpha": [],
-      "GET /api/v1/me/operations?organization_id=alpha": [],
-      "GET /api/v1/me/radio?organization_id=alpha": { error: "radio_not_found" },
-    },
-    ...overrides,
-  };
-}
-
-const saved = (calls: Call[]) =>
-  calls.filter((call) => call.name === "save_preferences").map((call) => call.args.value as Record<string, unknown>);
-
-let server: Awaited<ReturnType<typeof serveDist>>;
-let browser: Awaited<ReturnType<typeof launchBrowser>>;
-let context: BrowserContext;
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launchBrowser();
-  context = browser.context;
-  mkdirSync(artifacts, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const pages = usePages();
 
 describe("start-up", () => {
   it("calls the native side in order and shows no banner when not signed in", async () => {
-    const fake = await openPage(context, server.url, config());
+    const fake = await pages.open(config());
     const { page } = fake;
     await page.getByRole("button", { name: "Continue with Discord" }).waitFor();
     await expect.poll(async () => (await fake.names()).includes("api /api/v1/me/organizations")).toBe(true);
@@ -92,7 +46,7 @@ describe("start-up", () => {
   });
 
   it("shows French texts when the stored language is fr", async () => {
-    const fake = await openPage(context, server.url, config({ preferences: { ...defaultPreferences, language: "fr" } }));
+    const fake = await pages.open(config({ preferences: { ...defaultPreferences, language: "fr" } }));
     const { page } = fake;
     await page.getByRole("heading", { name: "Bienvenue à bord." }).waitFor();
     expect(await page.getByRole("button", { name: "Continuer avec Discord" }).count()).toBe(1);
@@ -105,7 +59,7 @@ describe("start-up", () => {
 
 describe("sign-in", () => {
   it("with one eligible organisation goes through onboarding into the frame", async () => {
-    const fake = await openPage(context, server.url, config());
+    const fake = await pages.open(config());
     const { page } = fake;
     await page.getByRole("button", { name: "Continue with Discord" }).click();
     await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
@@ -130,7 +84,7 @@ describe("sign-in", () => {
   });
 
   it("with two eligible organisations and none saved shows the chooser", async () => {
-    const fake = await openPage(context, server.url, config({}, [organization("alpha"), organization("bravo")]));
+    const fake = await pages.open(config({}, [organization("alpha"), organization("bravo")]));
     const { page } = fake;
     await page.getByRole("button", { name: "Continue with Discord" }).click();
     await page.getByRole("heading", { name: "Choose an organization" }).waitFor();
@@ -149,7 +103,7 @@ describe("sign-in", () => {
     [false, "An active subscription is required to access this organization's management and voice services."],
   ])("without an eligible organisation (service available: %s) explains why", async (serviceAvailable, text) => {
     const listed = [organization("alpha", { service_available: serviceAvailable, client_access: false })];
-    const fake = await openPage(context, server.url, config({ signedIn: true }, listed));
+    const fake = await pages.open(config({ signedIn: true }, listed));
     const alert = fake.page.getByRole("alert");
     await alert.waitFor();
     expect(await alert.locator("span").textContent()).toBe(text);
@@ -162,7 +116,7 @@ describe("sign-in", () => {
 describe("open space", () => {
   it("joins by invitation, shows the space and leaves it again", async () => {
     const space = { organization_id: "space-1", name: "Fireside", networks: [{ id: "n1", name: "Lobby", joined: false }] };
-    const fake = await openPage(context, server.url, config({ openSpace: space }));
+    const fake = await pages.open(config({ openSpace: space }));
     const { page } = fake;
     const join = page.getByRole("button", { name: "Join" });
     await page.locator("input[name=invitation]").fill("   ");
@@ -184,7 +138,7 @@ describe("open space", () => {
 
 describe("title bar", () => {
   it("sends the window commands for its buttons and follows the maximised state", async () => {
-    const fake = await openPage(context, server.url, config());
+    const fake = await pages.open(config());
     const { page } = fake;
     const windowCalls = async () => (await fake.calls()).filter((call) => call.name.startsWith("plugin:window|"));
     await page.getByRole("button", { name: "Minimize window" }).click();
@@ -212,7 +166,7 @@ describe("title bar", () => {
 describe("updates", () => {
   it("offers an update found at start, keeps its notice after Later and shows a refused install", async () => {
     const replies = { ...config().replies, check_update: { available: true, version: "0.6.0" }, install_update: { error: "update_deferred" } };
-    const fake = await openPage(context, server.url, config({ signedIn: true, replies, preferences: { ...defaultPreferences, setup_completed: true } }));
+    const fake = await pages.open(config({ signedIn: true, replies, preferences: { ...defaultPreferences, setup_completed: true } }));
     const { page } = fake;
     const splash = page.getByRole("dialog", { name: "Check for updates" });
     await splash.getByRole("heading", { name: "A new version of NUBREL is available" }).waitFor();

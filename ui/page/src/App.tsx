@@ -13,8 +13,10 @@ import {
   repeat,
   startMainPage,
 } from "./lifecycle";
+import { OverlayPage } from "./overlay/OverlayPage";
 import { usePage } from "./pageContext";
 import { selectedOrganization } from "./selectors";
+import { useViewTimers } from "./viewTimers";
 
 function useDocumentAttributes() {
   const { state } = usePage();
@@ -50,6 +52,8 @@ function useMainPageLifecycle() {
 
   useEffect(() => keepActiveNetworkJoined(ctx), [ctx, state.networks, state.preferences.active_network]);
 
+  useViewTimers();
+
   useEffect(() => {
     applyBranding(organization);
     ctx.store.update({ failedLogo: null });
@@ -68,12 +72,12 @@ function MainPage() {
   return <Frame>{screen}</Frame>;
 }
 
-// The overlay window's page arrives with its own work; the main page never starts there.
-function OverlayPage() {
+// The overlay window runs its own page; the main page's work never starts there.
+function OverlayWindow() {
   useDocumentAttributes();
-  return <main className="overlay" />;
+  return <OverlayPage />;
 }
 
 export function App() {
-  return windowLabel === "overlay" ? <OverlayPage /> : <MainPage />;
+  return windowLabel === "overlay" ? <OverlayWindow /> : <MainPage />;
 }

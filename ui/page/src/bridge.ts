@@ -39,5 +39,7 @@ export function subscribe<T = Json>(name: string, handler: (payload: T) => void)
 
 export const windowLabel: string = new URLSearchParams(window.location.search).has("overlay") ? "overlay" : "main";
 
-// Shell notification that this window was resized.
+// Shell notifications that this window was resized ({width, height}) or moved ({x, y}), in
+// physical pixels.
 export const windowResizedEvent = "window-resized";
+export const windowMovedEvent = "window-moved";

@@ -28,14 +28,25 @@ export async function runGuarded(ctx: PageContext, step: () => Promise<unknown>)
   }
 }
 
+// A record from the native side replaces the copy; a dirty draft stays as it is.
+export function adoptPreferences(ctx: PageContext, record: Preferences): void {
+  ctx.store.update((state) => ({ preferences: record, dspDraft: state.dspDirty ? state.dspDraft : record.dsp }));
+}
+
 // For flows that write the copy themselves: no DSP preview.
 export async function savePreferences(ctx: PageContext, record: Preferences): Promise<void> {
   ctx.store.update({ preferences: record });
   await ctx.invoke("save_preferences", { value: record });
 }
 
-export async function commitPreferences(ctx: PageContext, record: Preferences): Promise<void> {
-  await savePreferences(ctx, record);
+// Saves a record the copy already holds, then previews the draft again while it is dirty.
+export async function sendCommittedPreferences(ctx: PageContext, record: Preferences): Promise<void> {
+  await ctx.invoke("save_preferences", { value: record });
   const { dspDirty, dspDraft } = ctx.store.get();
   if (dspDirty) await ctx.invoke("preview_dsp", { value: dspDraft });
+}
+
+export async function commitPreferences(ctx: PageContext, record: Preferences): Promise<void> {
+  ctx.store.update({ preferences: record });
+  await sendCommittedPreferences(ctx, record);
 }

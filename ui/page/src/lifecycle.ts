@@ -1,7 +1,11 @@
 import { loadAccount, loadOrganization } from "./account";
+import { onBindingCaptured } from "./bindingCapture";
+import type { CapturedInput } from "./bindings";
 import { subscribe, windowResizedEvent, type Release } from "./bridge";
-import { reportError, savePreferences, type PageContext } from "./context";
+import { adoptPreferences, reportError, savePreferences, type PageContext } from "./context";
+import { takeSnapshot } from "./diagnostics";
 import { errorCodeOf } from "./errors";
+import { holdWhileListeningChanges } from "./listening";
 import type { Preferences } from "./preferences";
 import type { Device, ServiceObject } from "./service";
 import { onUpdateProgress, startupUpdateCheck } from "./updateFlow";
@@ -11,10 +15,6 @@ import { refreshMaximized } from "./windowActions";
 export const connectionQualityMs = 2000;
 export const audioDevicesMs = 5000;
 export const organizationRefreshMs = 10000;
-
-export function adoptPreferences(ctx: PageContext, record: Preferences): void {
-  ctx.store.update((state) => ({ preferences: record, dspDraft: state.dspDirty ? state.dspDraft : record.dsp }));
-}
 
 export async function accountChain(ctx: PageContext): Promise<void> {
   try {
@@ -32,7 +32,9 @@ export function registerEvents(ctx: PageContext): Release[] {
   const { store } = ctx;
   return [
     subscribe<boolean>("minimum-version", (tooOld) => store.update({ versionTooOld: tooOld === true })),
-    subscribe<Preferences>("preferences-updated", (record) => adoptPreferences(ctx, record)),
+    subscribe<Preferences>("preferences-updated", (record) => {
+      if (!holdWhileListeningChanges(ctx, record)) adoptPreferences(ctx, record);
+    }),
     subscribe<string>("update-available", (version) => store.update({ updateVersion: version, updateState: "available" })),
     subscribe<UpdateProgress>("update-progress", (progress) => onUpdateProgress(ctx, progress)),
     subscribe<string>("control-state", (state) => store.update({ controlState: state })),
@@ -61,8 +63,7 @@ export function registerEvents(ctx: PageContext): Release[] {
       store.update((state) => ({ preferences: { ...state.preferences, active_network: network ?? null } })),
     ),
     subscribe("input-disconnected", () => reportError(ctx, "input_disconnected")),
-    // Without a capture target a captured binding is ignored; the binding editor sets one.
-    subscribe("binding-captured", () => {}),
+    subscribe<CapturedInput>("binding-captured", (captured) => onBindingCaptured(ctx, captured)),
   ];
 }
 
@@ -76,6 +77,25 @@ export function repeat(task: () => void, periodMs: number, runAtOnce: boolean): 
   if (runAtOnce) task();
   const timer = setInterval(task, periodMs);
   return () => clearInterval(timer);
+}
+
+// Runs the task at once and again `delayMs` after each run has settled, so a slow answer
+// stretches the period instead of piling up requests.
+export function repeatAfterSettled(task: () => Promise<unknown>, delayMs: number): Release {
+  let stopped = false;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const run = () => {
+    task()
+      .catch(() => {})
+      .finally(() => {
+        if (!stopped) timer = setTimeout(run, delayMs);
+      });
+  };
+  run();
+  return () => {
+    stopped = true;
+    clearTimeout(timer);
+  };
 }
 
 export function pollConnectionQuality(ctx: PageContext): Release {
@@ -147,5 +167,7 @@ export function startMainPage(ctx: PageContext): Release {
   void accountChain(ctx);
   const releases = registerEvents(ctx);
   releases.push(followMaximized(ctx), pollConnectionQuality(ctx), releaseOnFocusLoss(ctx));
+  // One snapshot at once, so the push-to-talk button and the device meter need no diagnostics view.
+  void takeSnapshot(ctx);
   return () => releases.forEach((release) => release());
 }

@@ -33,8 +33,14 @@ export interface NetworkSettings {
 }
 
 export interface Binding {
+  device: string;
+  device_name?: string | null;
+  code: number;
+  key_name?: string | null;
+  modifiers?: number[];
+  modifier_names?: string[];
+  shortcut?: string | null;
   action: string;
-  [field: string]: unknown;
 }
 
 export interface Preferences {

@@ -1,5 +1,5 @@
 import type { PageState } from "./store";
-import type { Organization } from "./service";
+import type { Organization, ServiceObject } from "./service";
 
 export function selectedOrganization(state: PageState): Organization | undefined {
   return state.organizations.find((organization) => organization.id === state.preferences.organization);
@@ -7,4 +7,11 @@ export function selectedOrganization(state: PageState): Organization | undefined
 
 export function controlStateKey(state: PageState): string {
   return state.controlState.toLowerCase();
+}
+
+// The network transmitted on by default: the stored one, while it is joined.
+export function activeNetwork(state: PageState): ServiceObject | undefined {
+  const id = state.preferences.active_network;
+  if (!id) return undefined;
+  return state.networks.find((network) => network.id === id && network.joined === true);
 }

@@ -2,7 +2,23 @@ import { defaultPreferences, type Dsp, type Preferences } from "./preferences";
 import type { Device, Organization, ServiceObject, User } from "./service";
 import type { UpdateProgress, UpdateState } from "./updates";
 
+export type SettingsTab = "audio" | "controls" | "interface" | "overlay" | "updates";
+
+// The action and slot (0 primary, 1 secondary) that the next captured input is bound to.
+export interface CaptureTarget {
+  action: string;
+  slot: number;
+}
+
+export interface CaptureLevel {
+  dbfs: number;
+  active: boolean;
+}
+
+export const inactiveCaptureLevel: CaptureLevel = Object.freeze({ dbfs: -100, active: false });
+
 export type ViewId = "communications" | "joined_networks" | "operation" | "radio" | "settings" | "diagnostics";
+export type CommunicationsTab = "GENERAL" | "COLLABORATIVE";
 
 export interface PageState {
   preferences: Preferences;
@@ -21,8 +37,14 @@ export interface PageState {
   errorCode: string;
   busy: boolean;
   invitation: string;
+  communicationsTab: CommunicationsTab;
+  microphoneMuted: boolean;
+  deafened: boolean;
   devices: Device[];
   diagnostics: ServiceObject | null;
+  diagnosticsFailed: boolean;
+  settingsNetworkId: string | null;
+  membersNetworkId: string | null;
   microphoneTest: boolean;
   connectionQuality: number;
   updateVersion: string | null;
@@ -31,6 +53,12 @@ export interface PageState {
   versionTooOld: boolean;
   windowMaximized: boolean;
   failedLogo: string | null;
+  settingsTab: SettingsTab;
+  settingsSaved: boolean;
+  captureLevel: CaptureLevel;
+  bindingCapture: CaptureTarget | null;
+  overlayOrganization: string;
+  overlayLocalUser: string;
 }
 
 export const initialPageState: PageState = {
@@ -50,8 +78,14 @@ export const initialPageState: PageState = {
   errorCode: "",
   busy: false,
   invitation: "",
+  communicationsTab: "GENERAL",
+  microphoneMuted: false,
+  deafened: false,
   devices: [],
   diagnostics: null,
+  diagnosticsFailed: false,
+  settingsNetworkId: null,
+  membersNetworkId: null,
   microphoneTest: false,
   connectionQuality: 1,
   updateVersion: null,
@@ -60,6 +94,12 @@ export const initialPageState: PageState = {
   versionTooOld: false,
   windowMaximized: false,
   failedLogo: null,
+  settingsTab: "audio",
+  settingsSaved: false,
+  captureLevel: inactiveCaptureLevel,
+  bindingCapture: null,
+  overlayOrganization: "Organisation",
+  overlayLocalUser: "",
 };
 
 export type Patch = Partial<PageState> | ((state: PageState) => Partial<PageState>);

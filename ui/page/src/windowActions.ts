@@ -3,8 +3,8 @@ import { reportError, type PageContext } from "./context";
 
 export type WindowAction = "minimize" | "maximize" | "close";
 
-function windowCommand<T>(ctx: PageContext, command: string): Promise<T> {
-  return ctx.invoke<T>(`plugin:window|${command}`, { label: windowLabel });
+export function windowCommand<T>(ctx: PageContext, command: string, args: Record<string, unknown> = {}): Promise<T> {
+  return ctx.invoke<T>(`plugin:window|${command}`, { label: windowLabel, ...args });
 }
 
 export async function refreshMaximized(ctx: PageContext): Promise<void> {

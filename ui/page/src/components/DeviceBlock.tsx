@@ -1,5 +1,6 @@
 import { Mic } from "lucide-react";
 import { commitPreferences, runGuarded, type PageContext } from "../context";
+import { takeSnapshot } from "../diagnostics";
 import { usePage } from "../pageContext";
 import type { Preferences } from "../preferences";
 import type { Device } from "../service";
@@ -42,6 +43,8 @@ async function applyAudio(ctx: PageContext, record: Preferences): Promise<void> 
     ctx.store.update({ microphoneTest: false });
   }
   await ctx.invoke("configure_audio", { input: record.input, output: record.output });
+  // The meter and the push-to-talk button read the snapshot; without it they stay at nothing.
+  void takeSnapshot(ctx);
   await commitPreferences(ctx, record);
 }
 

@@ -5,8 +5,17 @@ import { controlStateKey, selectedOrganization } from "../selectors";
 import { radioAllowed } from "../service";
 import { valueText } from "../texts/lookup";
 import { startUpdateInstall } from "../updateFlow";
+import { BindingCaptureDialog } from "./bindings/BindingCaptureDialog";
+import { CommunicationsView } from "./CommunicationsView";
+import { DiagnosticsView } from "./diagnostics/DiagnosticsView";
 import { ErrorBanner } from "./ErrorBanner";
+import { JoinedNetworksView } from "./JoinedNetworks";
+import { NetworkMembersDialog } from "./NetworkMembersDialog";
+import { NetworkSettingsDialog } from "./NetworkSettingsDialog";
+import { OperationsView } from "./OperationsView";
+import { SettingsView } from "./settings/SettingsView";
 import { Sidebar } from "./Sidebar";
+import { CommunicationStatus } from "./TransmissionBar";
 
 function Notices() {
   const { ctx, state, t } = usePage();
@@ -31,10 +40,24 @@ function Notices() {
   );
 }
 
-// Views of later work render into this slot.
 function CurrentView() {
   const { state } = usePage();
-  if (state.view === "radio" && !radioAllowed(selectedOrganization(state))) return null;
+  switch (state.view) {
+    case "communications":
+      return <CommunicationsView />;
+    case "operation":
+      return <OperationsView />;
+    case "joined_networks":
+      return <JoinedNetworksView />;
+    case "settings":
+      return <SettingsView />;
+    case "diagnostics":
+      return <DiagnosticsView />;
+    case "radio":
+      if (!radioAllowed(selectedOrganization(state))) return null;
+      break;
+  }
+  // The radio view of later work renders into this slot.
   return <section className="view" data-view={state.view} />;
 }
 
@@ -46,7 +69,7 @@ export function MainShell() {
     <div className="app-shell">
       <Sidebar />
       <main className="main-content">
-        <div className="communication-status-panel panel" />
+        <CommunicationStatus />
         <div className="page-content">
           <div className="page-header">
             <h1>{t(state.view)}</h1>
@@ -70,6 +93,10 @@ export function MainShell() {
           <CurrentView />
         </div>
       </main>
+      <NetworkSettingsDialog />
+      <NetworkMembersDialog />
+      {/* Last, so that a capture started from the network settings stays on top. */}
+      <BindingCaptureDialog />
     </div>
   );
 }

@@ -1,6 +1,8 @@
+import { cancelBindingCapture } from "../bindingCapture";
 import { commitPreferences, runGuarded, type PageContext } from "../context";
 import { usePage } from "../pageContext";
 import { selectedOrganization } from "../selectors";
+import { BindingField } from "./bindings/BindingPair";
 import { DeviceBlock } from "./DeviceBlock";
 import { ErrorBanner } from "./ErrorBanner";
 import { BrandBlock } from "./MarkImage";
@@ -24,10 +26,12 @@ export function Onboarding() {
       <div className="panel stack">
         <DeviceBlock />
         <hr />
-        <label>
-          {t("common_ptt")}
-          <div className="binding-pair" data-action="common" />
-        </label>
+        <BindingField label={t("common_ptt")} action="common" />
+        {state.bindingCapture && (
+          <button type="button" onClick={() => cancelBindingCapture(ctx)}>
+            {t("cancel")}
+          </button>
+        )}
         <div className="row">
           <button type="button" className="primary" disabled={state.busy} onClick={finish}>
             {t("ready")} →

@@ -51,6 +51,8 @@ export function Sidebar() {
             key={id}
             type="button"
             className={state.view === id ? "active" : undefined}
+            // Names the button once narrow windows hide its text.
+            title={t(id)}
             onClick={() => ctx.store.update({ view: id })}
           >
             <Icon size={18} />

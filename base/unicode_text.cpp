@@ -1,0 +1,84 @@
+#include "base/unicode_text.h"
+
+namespace nubrel {
+
+namespace {
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::optional<std::u32string> decode_utf8(std::string_view bytes) {
+  std::u32string scalars;
+  scalars.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    auto lead = static_cast<unsigned char>(bytes[pos]);
+    std::size_t extra;
+    char32_t scalar;
+    char32_t smallest;
+    if (lead < 0x80) {
+      scalars.push_back(lead);
+      ++pos;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1, scalar = lead & 0x1F, smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2, scalar = lead & 0x0F, smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3, scalar = lead & 0x07, smallest = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (bytes.size() - pos <= extra) return std::nullopt;
+    for (std::size_t i = 1; i <= extra; ++i) {
+      auto byte = static_cast<unsigned char>(bytes[pos + i]);
+      if (!is_continuation(byte)) return std::nullopt;
+      scalar = (scalar << 6) | (byte & 0x3F);
+    }
+    if (scalar < smallest || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) {
+      return std::nullopt;
+    }
+    scalars.push_back(scalar);
+    pos += extra + 1;
+  }
+  return scalars;
+}
+
+bool is_valid_utf8(std::string_view bytes) { return decode_utf8(bytes).has_value(); }
+
+std::string encode_utf8(std::u32string_view scalars) {
+  std::string bytes;
+  bytes.reserve(scalars.size());
+  for (char32_t c : scalars) {
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+    } else if (c < 0x800) {
+      bytes += static_cast<char>(0xC0 | (c >> 6));
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      bytes += static_cast<char>(0xE0 | (c >> 12));
+      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      bytes += static_cast<char>(0xF0 | (c >> 18));
+      bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return bytes;
+}
+
+bool is_unicode_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::u32string_view trim_unicode_white_space(std::u32string_view scalars) {
+  while (!scalars.empty() && is_unicode_white_space(scalars.front())) scalars.remove_prefix(1);
+  while (!scalars.empty() && is_unicode_white_space(scalars.back())) scalars.remove_suffix(1);
+  return scalars;
+}
+
+}  // namespace nubrel

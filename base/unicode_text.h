@@ -1,0 +1,23 @@
+// Texts as Unicode scalar values: strict UTF-8 decoding, white space as Unicode defines it, and
+// lengths counted in scalar values rather than bytes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nubrel {
+
+// None for anything but well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+std::optional<std::u32string> decode_utf8(std::string_view bytes);
+
+bool is_valid_utf8(std::string_view bytes);
+
+std::string encode_utf8(std::u32string_view scalars);
+
+// The White_Space property.
+bool is_unicode_white_space(char32_t scalar);
+
+std::u32string_view trim_unicode_white_space(std::u32string_view scalars);
+
+}  // namespace nubrel

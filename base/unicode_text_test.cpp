@@ -1,0 +1,40 @@
+#include "base/unicode_text.h"
+
+#include <gtest/gtest.h>
+
+namespace nubrel {
+namespace {
+
+TEST(UnicodeText, DecodesOnlyWellFormedUtf8) {
+  struct Case {
+    std::string_view bytes;
+    std::optional<std::u32string> scalars;
+  };
+  const Case cases[] = {
+      {"", U""},
+      {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5", U"a\u00E9\u20AC\U0001F3B5"},
+      {"\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
+      {"\xC3", std::nullopt},              // cut short
+      {"\xC0\xAF", std::nullopt},          // overlong slash
+      {"\xE0\x80\xAF", std::nullopt},      // overlong slash
+      {"\xED\xA0\x80", std::nullopt},      // surrogate
+      {"\xF4\x90\x80\x80", std::nullopt},  // past U+10FFFF
+      {"\x80", std::nullopt},              // lone continuation
+      {"\xFF", std::nullopt},
+      {"a\xC3(", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode_utf8(c.bytes), c.scalars) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.scalars.has_value());
+    if (c.scalars) EXPECT_EQ(encode_utf8(*c.scalars), c.bytes);
+  }
+}
+
+TEST(UnicodeText, TrimsUnicodeWhiteSpaceOnly) {
+  EXPECT_EQ(trim_unicode_white_space(U"\u3000\t a b\u00A0\u2028"), U"a b");
+  EXPECT_EQ(trim_unicode_white_space(U" \u200B "), U"\u200B");  // zero width space is no space
+  EXPECT_EQ(trim_unicode_white_space(U"\u0085\u1680\u205F"), U"");
+}
+
+}  // namespace
+}  // namespace nubrel

@@ -1,0 +1,84 @@
+// The keymap and pointer queries answer for the keys and buttons held at this instant, also
+// those held before the client started.
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/input/detail/x_connection.h"
+#include "platform/input/input_errors.h"
+#include "platform/input/input_sources.h"
+#include "platform/input/key_map.h"
+
+namespace nubrel::platform::input {
+
+struct KeyState::Impl {
+  std::mutex mutex;  // one caller at a time on the connection
+  std::unique_ptr<detail::XConnection> connection;
+  std::unique_ptr<detail::XkbLayout> layout;
+  bool pointer_queries = false;
+
+  Display* display() const { return connection->display(); }
+
+  // Nothing else reads this connection's events, so the layout's are taken here.
+  void follow_layout() {
+    while (XPending(display()) > 0) {
+      XEvent event;
+      XNextEvent(display(), &event);
+      layout->handle(event);
+    }
+  }
+};
+
+KeyState::KeyState(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+KeyState::~KeyState() {
+  if (impl_) impl_->layout.reset();
+}
+
+Result<std::unique_ptr<KeyState>> KeyState::open() {
+  auto impl = std::make_unique<Impl>();
+  impl->connection = detail::XConnection::open();
+  if (!impl->connection) return ErrorCode(kInputWindowUnavailable);
+  int opcode = 0, event = 0, error = 0, major = 2, minor = 2;
+  impl->pointer_queries = XQueryExtension(impl->display(), "XInputExtension", &opcode, &event, &error) &&
+                          XIQueryVersion(impl->display(), &major, &minor) == Success;
+  impl->layout = std::make_unique<detail::XkbLayout>(impl->display());
+  return std::unique_ptr<KeyState>(new KeyState(std::move(impl)));
+}
+
+bool KeyState::key_down(std::uint16_t code) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->follow_layout();
+  char keys[32] = {};
+  XQueryKeymap(impl_->display(), keys);
+  for (unsigned keycode = 8; keycode < 256; ++keycode) {
+    if ((keys[keycode / 8] & (1 << (keycode % 8))) == 0) continue;
+    if (key_reports(code, static_cast<std::uint16_t>(keycode - 8), impl_->layout->keysym(keycode))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool KeyState::mouse_button_down(int button) {
+  std::lock_guard lock(impl_->mutex);
+  if (!impl_->pointer_queries || button < 0 || button > 4) return false;
+  Display* display = impl_->display();
+  int pointer = 0;
+  if (!XIGetClientPointer(display, None, &pointer)) return false;
+  Window root = 0, child = 0;
+  double root_x = 0, root_y = 0, x = 0, y = 0;
+  XIButtonState buttons{};
+  XIModifierState modifiers{};
+  XIGroupState group{};
+  bool down = false;
+  // The core pointer query knows buttons 1 to 5 only; this one also the two extra buttons.
+  if (XIQueryPointer(display, pointer, DefaultRootWindow(display), &root, &child, &root_x, &root_y,
+                     &x, &y, &buttons, &modifiers, &group)) {
+    unsigned x_button = x_button_of(button);
+    down = static_cast<int>(x_button / 8) < buttons.mask_len && XIMaskIsSet(buttons.mask, x_button);
+  }
+  if (buttons.mask != nullptr) std::free(buttons.mask);
+  return down;
+}
+
+}  // namespace nubrel::platform::input

@@ -1,0 +1,100 @@
+// Child processes started from an argument list, never through a shell. A child reads standard
+// input from /dev/null and inherits no descriptor beyond its three standard ones; the pipes this
+// process keeps are close-on-exec. Releasing a `Child` that still runs kills and reaps it, so no
+// child outlives its owner or lingers as a zombie.
+//
+// A `Child` has one owner at a time and is not used from two threads at once; it may move to
+// another thread while no wait is pending.
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/file_descriptor.h"
+#include "base/result.h"
+
+namespace nubrel::platform::process {
+
+// The program is missing, is not executable, or a pipe could not be made.
+inline constexpr char kStartFailed[] = "process_start_failed";
+// The exit could not be learnt, or the wait was cancelled.
+inline constexpr char kWaitFailed[] = "process_wait_failed";
+
+// Where a child's standard output or standard error goes.
+enum class Stream { null, pipe };
+
+struct Command {
+  // A path, or a bare file name looked up with find_on_search_path.
+  std::filesystem::path program;
+  std::vector<std::string> arguments;
+  Stream output = Stream::null;
+  Stream error = Stream::null;
+};
+
+class ExitStatus {
+ public:
+  static ExitStatus exited(int code) { return ExitStatus(code, 0); }
+  static ExitStatus killed_by(int signal) { return ExitStatus(0, signal); }
+
+  bool success() const { return signal_ == 0 && code_ == 0; }
+  std::optional<int> code() const {
+    return signal_ == 0 ? std::optional<int>(code_) : std::nullopt;
+  }
+  std::optional<int> signal() const {
+    return signal_ != 0 ? std::optional<int>(signal_) : std::nullopt;
+  }
+  // "exit code: 1", "signal: 9 (SIGKILL)".
+  std::string text() const;
+
+  friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
+
+ private:
+  ExitStatus(int code, int signal) : code_(code), signal_(signal) {}
+  int code_;
+  int signal_;
+};
+
+class Child {
+ public:
+  // Fails with kStartFailed; nothing is left running then.
+  static Result<Child> start(const Command& command);
+
+  Child(Child&& other) noexcept;
+  Child& operator=(Child&& other) noexcept;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child();
+
+  int pid() const { return pid_; }
+
+  // The read ends of the pipes, once each; an empty descriptor when the stream is no pipe.
+  UniqueFd take_output() { return std::move(output_); }
+  UniqueFd take_error() { return std::move(error_); }
+
+  // Never blocks: the exit status once the child has ended, none while it runs.
+  Result<std::optional<ExitStatus>> try_wait();
+  // Blocks the calling thread until the child ends.
+  Result<ExitStatus> wait();
+  // Suspends the calling task, not its thread, until the child ends. Cancelling the task ends
+  // the wait with kWaitFailed and leaves the child running.
+  boost::asio::awaitable<Result<ExitStatus>> async_wait();
+
+  // Sends SIGKILL; a child that has already ended is left as it is.
+  void kill();
+
+ private:
+  Child(int pid, UniqueFd exit_watch, UniqueFd output, UniqueFd error);
+  void release();
+  Result<std::optional<ExitStatus>> reap(int options);
+
+  int pid_ = -1;
+  UniqueFd exit_watch_;  // readable once the child has ended
+  UniqueFd output_;
+  UniqueFd error_;
+  std::optional<ExitStatus> status_;
+};
+
+}  // namespace nubrel::platform::process

@@ -1,0 +1,300 @@
+#include "radio/media_import.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "platform/process/testing/script.h"
+#include "radio/library_store.h"
+#include "radio/media_files.h"
+#include "radio/radio_errors.h"
+#include "radio/testing/media.h"
+#include "radio/testing/test_app.h"
+#include "radio/tools.h"
+
+namespace nubrel::radio {
+namespace {
+
+namespace fs = std::filesystem;
+using nubrel::testing::read_file;
+using nubrel::testing::write_file;
+using testing::make_tone;
+using testing::TestApp;
+
+std::string sha256_of(const fs::path& path) { return file_sha256_hex(path)->sha256; }
+
+ino_t inode_of(const fs::path& path) {
+  struct stat status{};
+  ::stat(path.c_str(), &status);
+  return status.st_ino;
+}
+
+RadioMedia import_ok(const TestApp& test, const fs::path& source,
+                     const RadioImportDetails& details = {}, std::string_view type = "LOCAL_FILE") {
+  auto media = import_radio_file(test.app(), source, type, details);
+  EXPECT_TRUE(media.ok()) << source << ": " << (media.ok() ? "" : media.error().text());
+  return media.ok() ? *media : RadioMedia{};
+}
+
+TEST(MediaImport, RefusesFilesByKindSizeAndExtensionBeforeTouchingTheLibrary) {
+  TestApp test;
+  fs::create_directories(test.root() / "in");
+  write_file(test.root() / "in" / "empty.mp3", "");
+  {
+    std::ofstream big(test.root() / "in" / "big.mp3");
+  }
+  fs::resize_file(test.root() / "in" / "big.mp3", kMaxImportSize + 1);
+  make_tone(test.root() / "in" / "song", "wav");
+  make_tone(test.root() / "in" / "song.txt", "wav");
+  fs::create_directory(test.root() / "in" / "folder.mp3");
+  ASSERT_EQ(::mkfifo((test.root() / "in" / "fifo.mp3").c_str(), 0600), 0);
+
+  struct Case {
+    std::string_view name;
+    std::string_view code;
+  };
+  const Case cases[] = {
+      {"missing.mp3", kFileUnavailable}, {"folder.mp3", kFileUnavailable},
+      {"fifo.mp3", kFileUnavailable},    {"empty.mp3", kFileTooLarge},
+      {"big.mp3", kFileTooLarge},        {"song", kUnsupportedFormat},
+      {"song.txt", kUnsupportedFormat},
+  };
+  for (const auto& c : cases) {
+    auto media = import_radio_file(test.app(), test.root() / "in" / c.name, "LOCAL_FILE", {});
+    ASSERT_FALSE(media.ok()) << c.name;
+    EXPECT_EQ(media.error(), c.code) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(test.radio())) << "nothing before the lock touches the library";
+}
+
+TEST(MediaImport, CopiesTheFileUnderItsDigestAndRecordsIt) {
+  TestApp test;
+  make_tone(test.root() / "Song.MP3", "mp3", 440);
+  make_tone(test.root() / "other.m-p-3", "mp3", 550);
+  auto before = std::chrono::system_clock::now();
+  auto song = import_ok(test, test.root() / "Song.MP3");
+  auto digest = *file_sha256_hex(test.root() / "Song.MP3");
+
+  EXPECT_EQ(song.id.version(), Uuid::version_random_number_based);
+  EXPECT_EQ(song.title, "Song");
+  EXPECT_EQ(song.source_type, "LOCAL_FILE");
+  EXPECT_EQ(song.source_url, std::nullopt);
+  EXPECT_EQ(song.original_filename, "Song.MP3");
+  EXPECT_EQ(song.local_path, (test.media() / (digest.sha256 + ".mp3")).string());
+  ASSERT_TRUE(song.duration_ms.has_value()) << "measured by the installed ffprobe";
+  EXPECT_NEAR(static_cast<double>(*song.duration_ms), 1000.0, 100.0);
+  EXPECT_EQ(song.file_size, digest.size);
+  EXPECT_EQ(song.sha256, digest.sha256);
+  EXPECT_EQ(song.thumbnail_url, std::nullopt);
+  EXPECT_TRUE(std::regex_match(
+      song.created_at,
+      std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")))
+      << song.created_at;
+  EXPECT_GE(
+      song.created_at.substr(0, 4),
+      std::to_string(static_cast<int>(
+          std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(before)).year())));
+  EXPECT_EQ(song.gain_db, 0.0f);
+  EXPECT_EQ(read_file(song.local_path), read_file(test.root() / "Song.MP3"));
+
+  auto other = import_ok(test, test.root() / "other.m-p-3");
+  EXPECT_TRUE(other.local_path.ends_with(".mp3"));
+  EXPECT_EQ(other.title, "other");
+  EXPECT_EQ(test.stored().media, (std::vector<RadioMedia>{song, other}));
+}
+
+TEST(MediaImport, TakesTitlesAndNamesFromTheCallersDetails) {
+  struct Case {
+    RadioImportDetails details;
+    std::string title;
+    std::string original_filename;
+  };
+  const Case cases[] = {
+      {{}, "My Tune", "My Tune.ogg"},
+      {{.title = "  Real title \t"}, "Real title", "My Tune.ogg"},
+      {{.title = " \u3000 "}, "My Tune", "My Tune.ogg"},
+      {{.title = std::string(300, 't')}, std::string(240, 't'), "My Tune.ogg"},
+      {{.original_filename = "C:\\dl\\clip?.webm"}, "My Tune", "clip.webm"},
+      {{.original_filename = "..."}, "My Tune", "My Tune.ogg"},
+  };
+  for (const auto& c : cases) {
+    TestApp test;
+    make_tone(test.root() / "My Tune.ogg", "ogg");
+    auto details = c.details;
+    details.source_url = "https://example.com/a";
+    details.thumbnail_url = "https://example.com/a.jpg";
+    details.duration_ms = 1234;
+    auto media = import_ok(test, test.root() / "My Tune.ogg", details, "YOUTUBE");
+    EXPECT_EQ(media.title, c.title);
+    EXPECT_EQ(media.original_filename, c.original_filename);
+    EXPECT_EQ(media.source_type, "YOUTUBE");
+    EXPECT_EQ(media.source_url, "https://example.com/a");
+    EXPECT_EQ(media.thumbnail_url, "https://example.com/a.jpg");
+    EXPECT_EQ(media.duration_ms, 1234) << "a known duration is not probed";
+  }
+
+  TestApp test;
+  write_file(test.root() / "   .wav", "not really audio");
+  auto blank = import_ok(test, test.root() / "   .wav");
+  EXPECT_EQ(blank.title, "") << "a blank stem leaves the title empty";
+  EXPECT_EQ(blank.original_filename, "wav");
+  write_file(test.root() / "\xff.wav", "no valid text in the name");
+  auto unnamed = import_ok(test, test.root() / "\xff.wav");
+  EXPECT_EQ(unnamed.title, "Audio");
+  EXPECT_EQ(unnamed.original_filename, "audio.wav");
+}
+
+TEST(MediaImport, TheSameContentTwiceGivesTheFirstRecordAndSavesNothing) {
+  TestApp test;
+  make_tone(test.root() / "first.flac", "flac");
+  fs::copy_file(test.root() / "first.flac", test.root() / "second.flac");
+  auto first = import_ok(test, test.root() / "first.flac");
+  auto library_before = read_file(test.library_file());
+  bool had_backup = fs::exists(test.backup_file());
+
+  auto second = import_ok(test, test.root() / "second.flac",
+                          {.source_url = "https://elsewhere", .title = "Another"}, "SHARED");
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(read_file(test.library_file()), library_before);
+  EXPECT_EQ(fs::exists(test.backup_file()), had_backup) << "no save refreshed the backup";
+}
+
+TEST(MediaImport, AnExistingRecordWithoutAFileNameGainsOneAndKeepsTheRest) {
+  TestApp test;
+  make_tone(test.root() / "named.wav", "wav");
+  auto media = import_ok(test, test.root() / "named.wav");
+  auto library = test.stored();
+  library.media[0].original_filename.clear();
+  library.media[0].title = "Kept title";
+  library.media[0].gain_db = -4.5f;
+  test.seed(library);
+
+  auto again = import_ok(test, test.root() / "named.wav", {.title = "Ignored"}, "YOUTUBE");
+  RadioMedia expected = library.media[0];
+  expected.original_filename = "named.wav";
+  EXPECT_EQ(again, expected);
+  EXPECT_EQ(test.stored().media, std::vector<RadioMedia>{expected});
+}
+
+TEST(MediaImport, AVanishedFileComesBackUnderTheSameRecord) {
+  TestApp test;
+  make_tone(test.root() / "song.opus", "opus");
+  auto media = import_ok(test, test.root() / "song.opus");
+  ASSERT_TRUE(set_radio_media_gain(test.app(), media.id, 3.0f).ok());
+  auto playlist = save_radio_playlist(test.app(), std::nullopt, "p", {media.id}, true);
+  ASSERT_TRUE(playlist.ok());
+  fs::remove(media.local_path);
+
+  auto restored = import_ok(test, test.root() / "song.opus");
+  EXPECT_EQ(restored.id, media.id);
+  EXPECT_EQ(restored.gain_db, 3.0f);
+  EXPECT_EQ(restored.local_path, media.local_path);
+  EXPECT_EQ(read_file(restored.local_path), read_file(test.root() / "song.opus"));
+  auto stored = test.stored();
+  EXPECT_EQ(stored.media, std::vector<RadioMedia>{restored});
+  EXPECT_EQ(stored.playlists, std::vector<RadioPlaylist>{*playlist});
+
+  // A record whose path leads out of the media folder is brought back inside it.
+  auto library = stored;
+  library.media[0].local_path = (test.root() / "song.opus").string();
+  test.seed(library);
+  fs::remove(media.local_path);
+  auto moved_back = import_ok(test, test.root() / "song.opus");
+  EXPECT_EQ(moved_back.local_path, media.local_path);
+  EXPECT_TRUE(fs::exists(media.local_path));
+}
+
+TEST(MediaImport, AFileAlreadyAtTheTargetServesOnlyWhenItHoldsTheSameContent) {
+  TestApp test;
+  make_tone(test.root() / "song.wav", "wav");
+  auto target = test.media() / (sha256_of(test.root() / "song.wav") + ".wav");
+  ASSERT_TRUE(radio_storage_dir(test.app()).ok());
+
+  write_file(target, "something else entirely");
+  auto replaced = import_ok(test, test.root() / "song.wav");
+  EXPECT_EQ(replaced.local_path, target.string());
+  EXPECT_EQ(read_file(target), read_file(test.root() / "song.wav"));
+
+  // The same content already there is used as it is.
+  ASSERT_TRUE(remove_radio_media(test.app(), replaced.id).ok());
+  fs::copy_file(test.root() / "song.wav", target);
+  auto already_there = inode_of(target);
+  auto reused = import_ok(test, test.root() / "song.wav");
+  EXPECT_EQ(inode_of(target), already_there) << "nothing was copied";
+  EXPECT_EQ(test.stored().media, std::vector<RadioMedia>{reused});
+  for (const auto& entry : fs::directory_iterator(test.media())) {
+    EXPECT_EQ(entry.path(), target) << "no temporary copy is left";
+  }
+}
+
+TEST(MediaImport, AFailedSaveKeepsTheCopyForTheNextImport) {
+  TestApp test;
+  make_tone(test.root() / "song.wav", "wav");
+  // A library so close to the size limit that one more record cannot be saved.
+  RadioLibrary full{{RadioMedia{.id = random_uuid(),
+                                .title = "",
+                                .source_type = "LOCAL_FILE",
+                                .local_path = "/nowhere",
+                                .sha256 = "x",
+                                .created_at = "c"}},
+                    {}};
+  full.media[0].title.assign(kLibraryFileLimit - 200 - radio_library_to_pretty_json(full).size(),
+                             'x');
+  test.seed(full);
+  auto before = read_file(test.library_file());
+
+  auto failed = import_radio_file(test.app(), test.root() / "song.wav", "LOCAL_FILE", {});
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), kLibraryInvalid);
+  EXPECT_EQ(read_file(test.library_file()), before);
+  auto target = test.media() / (sha256_of(test.root() / "song.wav") + ".wav");
+  ASSERT_TRUE(fs::exists(target));
+
+  test.seed({});
+  auto left_behind = inode_of(target);
+  auto media = import_ok(test, test.root() / "song.wav");
+  EXPECT_EQ(inode_of(target), left_behind) << "the copy is reused, not made again";
+  EXPECT_EQ(media.local_path, target.string());
+}
+
+TEST(MediaImport, ConcurrentImportsOfOneContentMakeOneRecord) {
+  TestApp test;
+  make_tone(test.root() / "a.mka", "matroska");
+  fs::copy_file(test.root() / "a.mka", test.root() / "b.mka");
+  Result<RadioMedia> results[2] = {error("unset"), error("unset")};
+  {
+    auto import = [&](int slot, const char* name) {
+      results[slot] = import_radio_file(test.app(), test.root() / name, "LOCAL_FILE", {});
+    };
+    std::jthread first(import, 0, "a.mka");
+    std::jthread second(import, 1, "b.mka");
+  }
+  ASSERT_TRUE(results[0].ok() && results[1].ok());
+  EXPECT_EQ(results[0]->id, results[1]->id);
+  EXPECT_EQ(test.stored().media.size(), 1u);
+}
+
+TEST(MediaImport, AnFfprobeThatHangsIsKilledAfterTenSecondsAndTheImportGoesOn) {
+  TestApp test;
+  make_tone(test.root() / "song.wav", "wav");
+  platform::process::testing::write_script(test.app_folder() / kToolsFolder / "ffprobe",
+                                           "echo $$ > \"$0.pid\"\nexec sleep 60");
+  auto started = std::chrono::steady_clock::now();
+  auto media = import_ok(test, test.root() / "song.wav");
+  auto took = std::chrono::steady_clock::now() - started;
+
+  EXPECT_EQ(media.duration_ms, std::nullopt);
+  EXPECT_EQ(test.stored().media, std::vector<RadioMedia>{media});
+  EXPECT_GE(took, kProbeTimeLimit);
+  EXPECT_LT(took, std::chrono::seconds(50)) << "killed long before its 60 s";
+  int pid = std::stoi(read_file(test.app_folder() / kToolsFolder / "ffprobe.pid"));
+  EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "killed and reaped";
+}
+
+}  // namespace
+}  // namespace nubrel::radio

@@ -1,0 +1,34 @@
+// The external programs the radio runs (ffmpeg, ffprobe, yt-dlp), where each is looked for,
+// and the ffprobe duration probe of an imported file. A tool's file is its bare name here.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "base/result.h"
+#include "radio/radio_app.h"
+
+namespace nubrel::radio {
+
+inline constexpr char kToolsFolder[] = "tools";
+inline constexpr auto kProbeTimeLimit = std::chrono::seconds(10);
+
+// The managed copy's path in the application's tools folder, which is made here; whether the
+// file exists is not tested. Fails with kStorageUnavailable.
+Result<std::filesystem::path> managed_tool_path(const RadioApp& app, std::string_view tool);
+
+// First hit: the managed copy; the program folder's "tools" subfolder, then the program folder
+// itself; an absolute path from the search path; else the bare name, whose start then fails.
+// Each call looks at the disk afresh.
+std::filesystem::path resolve_tool_path(const RadioApp& app, std::string_view tool);
+
+// The known duration unchanged, else what ffprobe measures. Blocks for up to a little over
+// 10 s; a program that runs longer is killed. Every failure is simply no duration.
+std::optional<std::int64_t> probe_duration_ms(std::optional<std::int64_t> known,
+                                              const RadioApp& app,
+                                              const std::filesystem::path& media_file);
+
+}  // namespace nubrel::radio

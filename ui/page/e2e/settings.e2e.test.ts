@@ -1,0 +1,200 @@
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { defaultPreferences } from "../src/preferences";
+import { callsOf, saved, signedInConfig, usePages } from "./fixtures";
+import { artifacts, type FakePage } from "./harness";
+
+const pages = usePages();
+
+// What the native side reports for Ctrl+A on the first keyboard, and variations of it.
+const report = (extra: Record<string, unknown> = {}) => ({
+  device: "raw:kbd-1",
+  device_name: "Keyboard",
+  code: 65,
+  key_name: "KeyA",
+  modifiers: [17],
+  modifier_names: ["Ctrl"],
+  shortcut: "Ctrl+KeyA",
+  ...extra,
+});
+const keyB = { code: 66, key_name: "KeyB", modifiers: [], modifier_names: [], shortcut: "KeyB" };
+const bound = (action: string, extra: Record<string, unknown> = {}) => ({ ...report(extra), action });
+const summary = (bindings: unknown) => (bindings as { action: string; shortcut: string }[]).map((binding) => `${binding.action}:${binding.shortcut}`);
+
+async function openSettings(fake: FakePage, tab: string): Promise<void> {
+  await fake.page.locator(".sidebar nav").getByRole("button", { name: "Settings" }).click();
+  await fake.page.locator(".settings-tabs").getByRole("button", { name: tab }).click();
+}
+
+const slot = (page: Page, action: string, index: number) =>
+  page.locator(".binding-field").filter({ hasText: action }).locator(".binding-slot").nth(index);
+
+describe("binding editor", () => {
+  it.each([
+    {
+      case: "moves Ctrl+A from common to next in one save",
+      stored: [bound("common")],
+      field: "Next network",
+      index: 0,
+      captured: report(),
+      after: ["next:Ctrl+KeyA"],
+      shown: "Keyboard · Ctrl + KeyA",
+    },
+    {
+      case: "a slot-0 capture of the slot-1 combination leaves one binding",
+      stored: [bound("common"), bound("common", keyB)],
+      field: "Common PTT",
+      index: 0,
+      captured: report(keyB),
+      after: ["common:KeyB"],
+      shown: "Keyboard · KeyB",
+    },
+    {
+      case: "equal shortcut texts on two devices are the same key",
+      stored: [bound("common")],
+      field: "Previous network",
+      index: 0,
+      captured: report({ device: "raw:kbd-2", device_name: "Other keyboard" }),
+      after: ["previous:Ctrl+KeyA"],
+      shown: "Other keyboard · Ctrl + KeyA",
+    },
+  ])("$case", async ({ stored, field, index, captured, after, shown }) => {
+    const fake = await pages.open(signedInConfig({ bindings: stored }));
+    const { page } = fake;
+    await openSettings(fake, "Controls and shortcuts");
+    await slot(page, field, index).getByRole("button").first().click();
+
+    const dialog = page.getByRole("dialog", { name: "Press a button…" });
+    await dialog.waitFor();
+    expect(await slot(page, field, index).getByRole("button").first().textContent()).toBe("Press a button…");
+    expect(await dialog.getByRole("button", { name: "Cancel" }).evaluate((button) => button === document.activeElement)).toBe(true);
+    expect(callsOf(await fake.calls(), "capture_binding")).toEqual([{ enabled: true }]);
+    const savesBefore = saved(await fake.calls()).length;
+
+    await fake.emit("binding-captured", captured);
+    await dialog.waitFor({ state: "detached" });
+    const saves = saved(await fake.calls()).slice(savesBefore);
+    expect(saves.map((record) => summary(record.bindings))).toEqual([after]);
+    expect(await slot(page, field, 0).getByRole("button").first().textContent()).toBe(shown);
+    // The native side leaves capture by itself after a report.
+    expect(callsOf(await fake.calls(), "capture_binding")).toEqual([{ enabled: true }]);
+    await fake.close();
+  });
+
+  it("keeps the secondary slot closed until a primary exists and ignores reports after Cancel", async () => {
+    const fake = await pages.open(signedInConfig({ bindings: [bound("next"), bound("next", keyB)] }));
+    const { page } = fake;
+    await openSettings(fake, "Controls and shortcuts");
+    expect(await slot(page, "Previous network", 1).getByRole("button").first().isDisabled()).toBe(true);
+
+    await slot(page, "Next network", 0).getByRole("button", { name: "Remove this shortcut · Primary" }).click();
+    await expect.poll(async () => summary(saved(await fake.calls()).at(-1)?.bindings ?? [])).toEqual(["next:KeyB"]);
+    expect(await slot(page, "Next network", 0).getByRole("button").first().textContent()).toBe("Keyboard · KeyB");
+    expect(await slot(page, "Next network", 1).getByRole("button").first().textContent()).toBe("Not bound");
+
+    await slot(page, "Next network", 1).getByRole("button").first().click();
+    await page.getByRole("dialog").getByRole("button", { name: "Cancel" }).click();
+    expect(callsOf(await fake.calls(), "capture_binding")).toEqual([{ enabled: true }, { enabled: false }]);
+    const savesBefore = saved(await fake.calls()).length;
+    await fake.emit("binding-captured", report());
+    expect(saved(await fake.calls()).length).toBe(savesBefore);
+    await fake.close();
+  });
+
+  it("onboarding binds the common key through a captured event", async () => {
+    const fake = await pages.open(signedInConfig({ setup_completed: false }));
+    const { page } = fake;
+    await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
+    await slot(page, "Common PTT", 0).getByRole("button").first().click();
+    const cancel = page.getByRole("button", { name: "Cancel" });
+    await cancel.waitFor();
+    expect(await page.getByRole("dialog").count()).toBe(0);
+
+    await fake.emit("binding-captured", report());
+    await cancel.waitFor({ state: "detached" });
+    expect(summary(saved(await fake.calls()).at(-1)?.bindings)).toEqual(["common:Ctrl+KeyA"]);
+    expect(await slot(page, "Common PTT", 0).getByRole("button").first().textContent()).toBe("Keyboard · Ctrl + KeyA");
+    expect(await slot(page, "Common PTT", 1).getByRole("button").first().isEnabled()).toBe(true);
+    await page.screenshot({ path: join(artifacts, "onboarding-bound.png") });
+    await fake.close();
+  });
+});
+
+describe("settings view", () => {
+  it("a dirty DSP draft survives a binding save", async () => {
+    const fake = await pages.open(signedInConfig());
+    const { page } = fake;
+    await openSettings(fake, "Audio and devices");
+    await page.getByLabel(/^Microphone gain/).fill("1.5");
+    await page.getByText("Microphone gain · 1.50×").waitFor();
+    expect(callsOf(await fake.calls(), "preview_dsp").at(-1)).toEqual({ value: { ...defaultPreferences.dsp, gain: 1.5 } });
+    await page.screenshot({ path: join(artifacts, "settings-audio.png") });
+
+    await page.locator(".settings-tabs").getByRole("button", { name: "Controls and shortcuts" }).click();
+    await slot(page, "Common PTT", 0).getByRole("button").first().click();
+    const before = (await fake.calls()).length;
+    await fake.emit("binding-captured", report());
+    await expect.poll(async () => (await fake.calls()).slice(before).map((call) => call.name)).toEqual(["save_preferences", "preview_dsp"]);
+    const [bindingSave, preview] = (await fake.calls()).slice(before);
+    expect((bindingSave.args.value as { dsp: unknown }).dsp).toEqual(defaultPreferences.dsp);
+    expect(preview.args).toEqual({ value: { ...defaultPreferences.dsp, gain: 1.5 } });
+
+    // The native side announces the stored record, whose dsp is the old one.
+    await fake.emit("preferences-updated", bindingSave.args.value);
+    await page.locator(".settings-tabs").getByRole("button", { name: "Audio and devices" }).click();
+    await page.getByText("Microphone gain · 1.50×").waitFor();
+    await page.getByRole("button", { name: "Save" }).click();
+    await page.getByRole("status").filter({ hasText: "Settings saved" }).waitFor();
+    expect(saved(await fake.calls()).at(-1)).toMatchObject({ dsp: { gain: 1.5 }, bindings: [expect.objectContaining({ shortcut: "Ctrl+KeyA" })] });
+    await fake.close();
+  });
+
+  it("shows a local edit at once and stores it with the save; overlay and updates have no save row", async () => {
+    const fake = await pages.open(signedInConfig());
+    const { page } = fake;
+    await openSettings(fake, "Interface and accessibility");
+    const savesBefore = saved(await fake.calls()).length;
+    await page.getByLabel("Language").selectOption("fr");
+    await page.locator(".settings-tabs").getByRole("button", { name: "Interface et accessibilité" }).waitFor();
+    await page.getByLabel("Contraste élevé").check();
+    expect(await page.evaluate(() => document.body.classList.contains("high-contrast"))).toBe(true);
+    expect(saved(await fake.calls()).length).toBe(savesBefore);
+
+    await page.getByRole("button", { name: "Enregistrer" }).click();
+    await page.getByRole("status").filter({ hasText: "Paramètres enregistrés" }).waitFor();
+    expect(saved(await fake.calls()).at(-1)).toMatchObject({ language: "fr", high_contrast: true });
+    for (const tab of ["Surcouche", "Mises à jour"]) {
+      await page.locator(".settings-tabs").getByRole("button", { name: tab }).click();
+      expect(await page.locator(".settings-save-row").count()).toBe(0);
+    }
+    await fake.close();
+  });
+
+  it("clearing Show overlay while customising saves it hidden and locked", async () => {
+    const fake = await pages.open(signedInConfig({ overlay: "STANDARD" }));
+    const { page } = fake;
+    await openSettings(fake, "Overlay");
+    const opacity = page.getByLabel(/^Opacity/);
+    expect(await opacity.isDisabled()).toBe(true);
+
+    const savesBefore = saved(await fake.calls()).length;
+    await page.getByRole("button", { name: "Customize and move overlay" }).click();
+    await page.getByRole("button", { name: "Finish customization" }).waitFor();
+    expect(callsOf(await fake.calls(), "overlay").at(-1)).toMatchObject({ mode: "STANDARD", locked: false });
+    await opacity.fill("0.5");
+    await page.getByText("Opacity · 50 %").waitFor();
+    expect(callsOf(await fake.calls(), "overlay").at(-1)).toMatchObject({ locked: false, options: { opacity: 0.5, locked: false } });
+    expect(saved(await fake.calls()).length).toBe(savesBefore);
+    await page.screenshot({ path: join(artifacts, "settings-overlay.png") });
+
+    await page.getByLabel("Show overlay").uncheck();
+    await expect.poll(async () => callsOf(await fake.calls(), "overlay").at(-1)?.mode).toBe("HIDDEN");
+    expect(callsOf(await fake.calls(), "overlay").at(-1)).toMatchObject({ locked: true, options: { locked: true, opacity: 0.5 } });
+    expect(saved(await fake.calls()).slice(savesBefore)).toEqual([
+      expect.objectContaining({ overlay: "HIDDEN", overlay_options: expect.objectContaining({ locked: true, opacity: 0.5 }) }),
+    ]);
+    expect(await page.getByRole("button", { name: "Customize and move overlay" }).isDisabled()).toBe(true);
+    await fake.close();
+  });
+});

@@ -1,0 +1,61 @@
+import { Keyboard, Plus, X } from "lucide-react";
+import { removeBinding, startBindingCapture } from "../../bindingCapture";
+import { bindingLabel, bindingsOf } from "../../bindings";
+import { runGuarded } from "../../context";
+import { usePage } from "../../pageContext";
+import "./bindings.css";
+
+const slotLabels = ["primary_binding", "secondary_binding"];
+
+export function BindingPair({ action }: { action: string }) {
+  const { ctx, state, t } = usePage();
+  const bindings = state.preferences.bindings ?? [];
+  const held = bindingsOf(bindings, action);
+  const target = state.bindingCapture;
+  return (
+    <div className="binding-pair">
+      {slotLabels.map((labelKey, slot) => {
+        const label = t(labelKey);
+        const capturing = target?.action === action && target.slot === slot;
+        return (
+          <div className="binding-slot" key={slot}>
+            <span>{label}</span>
+            <div className="binding-control">
+              <button
+                type="button"
+                className="row between"
+                disabled={slot === 1 && held.length === 0}
+                onClick={() => runGuarded(ctx, () => startBindingCapture(ctx, action, slot))}
+              >
+                <Keyboard size={17} />
+                <span>{capturing ? t("press_button") : bindingLabel(bindings, action, slot, t)}</span>
+                <Plus size={16} />
+              </button>
+              {held[slot] && (
+                <button
+                  type="button"
+                  className="icon-button danger"
+                  title={t("remove_binding")}
+                  aria-label={`${t("remove_binding")} · ${label}`}
+                  onClick={() => runGuarded(ctx, () => removeBinding(ctx, state.preferences, action, slot))}
+                >
+                  <X size={16} />
+                </button>
+              )}
+            </div>
+          </div>
+        );
+      })}
+    </div>
+  );
+}
+
+// Not a <label>: a click on its text would start a capture through the first button.
+export function BindingField({ label, action }: { label: string; action: string }) {
+  return (
+    <div className="binding-field">
+      <span>{label}</span>
+      <BindingPair action={action} />
+    </div>
+  );
+}
