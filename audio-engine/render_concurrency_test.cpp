@@ -126,6 +126,27 @@ TEST(RenderConcurrencyTest, AddingAndRemovingSixteenSourcesEveryBlockLosesNoBloc
   EXPECT_EQ(lost, 0);
 }
 
+// A source refilled whole, over and over, discards its oldest samples while the output reads
+// them. The producer waits out each pass that may still read the slots it reuses, so reader and
+// writer never touch one slot (ThreadSanitizer checks) and neither side is left waiting for good.
+TEST(RenderConcurrencyTest, AnOverflowingSourceDiscardsWhileTheOutputReadsIt) {
+  constexpr int kBlocks = 2000;
+  Mixer mixer;
+  std::atomic<int> rendered = 0;
+  std::jthread output([&](std::stop_token stop) {
+    Block block{};
+    while (!stop.stop_requested()) {
+      mixer.render_mixer(block);
+      ++rendered;
+    }
+  });
+  const auto refill = steady(kSourceCapacity, kTenth);
+  while (rendered < kBlocks) mixer.push_source_samples(bus(1), "refilled", std::nullopt, refill);
+  output.request_stop();
+  output.join();
+  EXPECT_GT(mixer.source(bus(1), "refilled")->dropped_samples, 0u);
+}
+
 struct FreeLog {
   std::atomic<std::thread::id> reader;
   std::atomic<int> freed = 0;
