@@ -33,7 +33,7 @@ Status register_transfer_commands(CommandRegistry& registry, std::shared_ptr<Nat
                                   std::shared_ptr<const AppServices> services, radio::RadioApp radio) {
   auto context = std::make_shared<const TransferContext>(TransferContext{
       std::move(radio),
-      [native] { return native->prefs.with([](const Preferences& prefs) { return prefs.organization; }); },
+      [native] { return native->prefs.with([](const settings::Preferences& prefs) { return prefs.organization; }); },
       native->app,
       [native, services](std::string method, std::string path, std::optional<Json> body) {
         return services->api_request(native, std::move(method), std::move(path), std::move(body));

@@ -22,12 +22,12 @@ struct Client {
   nubrel::testing::TempFolder folder;
   radio::RadioApp radio{[path = folder / "app"] { return Result<std::filesystem::path>(path); }, std::nullopt};
   std::shared_ptr<testing::RecordingApp> page = std::make_shared<testing::RecordingApp>();
-  nubrel::testing::MemoryCredentialStore store;
+  service::testing::MemoryCredentialStore store;
   std::shared_ptr<Native> native;
   CommandRegistry registry;
 };
 
-class TransferCommands : public nubrel::testing::LocalService {
+class TransferCommands : public platform::http::testing::LocalService {
  protected:
   void SetUp() override {
     LocalService::SetUp();
@@ -36,17 +36,17 @@ class TransferCommands : public nubrel::testing::LocalService {
     services_->blocking = runtime_.blocking_executor();
     services_->api_request = [](std::shared_ptr<Native> native, std::string method, std::string path,
                                 std::optional<Json> body) {
-      return api_request(*native->service, std::move(method), std::move(path), std::move(body));
+      return service::api_request(*native->service, std::move(method), std::move(path), std::move(body));
     };
   }
 
   std::unique_ptr<Client> client(const std::string& user) {
     auto made = std::make_unique<Client>();
     const Json tokens = control("POST", "/control/sessions", Json{{"user_id", user}});
-    auto service = std::make_shared<ServiceState>(
+    auto service = std::make_shared<service::ServiceState>(
         api_url_, Timing{}, made->store, runtime_.blocking_executor(),
-        Session{tokens.value("access_token", ""), tokens.value("refresh_token", ""), std::nullopt}, AccountHooks{});
-    auto prefs = default_preferences();
+        service::Session{tokens.value("access_token", ""), tokens.value("refresh_token", ""), std::nullopt}, service::AccountHooks{});
+    auto prefs = settings::default_preferences();
     prefs.organization = parse_uuid(kOrganization).value();
     made->native = std::make_shared<Native>(NativeParts{made->page, std::move(service),
                                                         std::make_shared<testing::FakeEngine>(),
@@ -90,7 +90,7 @@ TEST_F(TransferCommands, CarryAMediaFromOneMemberToAnother) {
   EXPECT_EQ((*received)["sha256"], media->sha256);
   EXPECT_EQ(bruno->page->events_named("radio-transfer-progress").size(), 5u);
 
-  bruno->native->prefs.with([](Preferences& prefs) { prefs.organization.reset(); });
+  bruno->native->prefs.with([](settings::Preferences& prefs) { prefs.organization.reset(); });
   EXPECT_EQ(call(*bruno, "radio_incoming_transfers", Json::object()).error().text(), "organization_required");
 }
 

@@ -94,6 +94,12 @@ inline constexpr Code controller_input_unavailable = "controller_input_unavailab
 inline constexpr Code input_window_unavailable = "input_window_unavailable";  // no X display (no X11 or XWayland session)
 inline constexpr Code raw_input_unavailable = "raw_input_unavailable";  // no XInput 2.2, or raw events refused
 
+// Radio media pipeline: transfers between members.
+inline constexpr Code organization_required = "organization_required";  // no organisation is selected
+inline constexpr Code radio_media_missing = "radio_media_missing";  // no library media has the id, or its file cannot be opened
+inline constexpr Code radio_transfer_hash_mismatch = "radio_transfer_hash_mismatch";  // the received file is not the announced one
+inline constexpr Code radio_transfer_unavailable = "radio_transfer_unavailable";  // a transfer's file cannot be read, written or renamed, or ends early
+
 // LiveKit rooms.
 inline constexpr Code audio_capture_failed = "audio_capture_failed";  // a frame was not taken by the audio source
 inline constexpr Code audio_frame_invalid = "audio_frame_invalid";  // a frame of the wrong size or rate

@@ -16,7 +16,7 @@ namespace nubrel::radio::media {
 std::optional<std::string> audio_kind_of_head(std::string_view head);
 
 // The extension the received file is stored under. Fails with kUnsupportedFormat, or
-// kTransferUnavailable when the file cannot be read.
+// errc::radio_transfer_unavailable when the file cannot be read.
 Result<std::string> check_transfer_file(const std::filesystem::path& file, std::string_view filename);
 
 }  // namespace nubrel::radio::media

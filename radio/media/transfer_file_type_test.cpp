@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
-#include "radio/media/transfer_errors.h"
+#include "base/error_codes.h"
 #include "radio/radio_errors.h"
 
 namespace nubrel::radio::media {
@@ -48,8 +48,8 @@ TEST(CheckTransferFile, TakesTheNamesExtensionElseTheContents) {
                                           {ogg, "voice-note", "ogg"},
                                           {ogg, "clip.xyz", "ogg"},
                                           {ogg, "shared-audio.bin", "ogg"},
-                                          {unknown, "clip.xyz", kUnsupportedFormat},
-                                          {folder / "absent", "clip.xyz", kTransferUnavailable}}) {
+                                          {unknown, "clip.xyz", std::string(kUnsupportedFormat)},
+                                          {folder / "absent", "clip.xyz", std::string(errc::radio_transfer_unavailable)}}) {
     auto checked = check_transfer_file(c.file, c.filename);
     EXPECT_EQ(checked.ok() ? *checked : checked.error().text(), c.expected) << c.filename;
   }

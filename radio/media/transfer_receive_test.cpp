@@ -8,7 +8,7 @@
 
 #include "radio/library_store.h"
 #include "radio/media/testing/transfer_fixture.h"
-#include "radio/media/transfer_errors.h"
+#include "base/error_codes.h"
 #include "radio/media_files.h"
 #include "radio/radio_errors.h"
 #include "radio/testing/media.h"
@@ -70,17 +70,17 @@ TEST_F(TransferReceive, EndsWhereTheServiceMisbehavesLeavingNothingBehind) {
   struct Case {
     std::string kind;
     std::optional<int> times;
-    std::string code;  // empty: the receive completes
+    std::string_view code;  // empty: the receive completes
     std::size_t reads;
   };
   const std::vector<Case> cases = {
-      {"oversized_data", 1, kInvalidResponse, 1},
-      {"next_offset_skewed", 1, kInvalidResponse, 1},
-      {"beyond_size", 1, kInvalidResponse, 1},
-      {"data_line_breaks", 1, kInvalidResponse, 1},
-      {"unpadded_data", std::nullopt, kInvalidResponse, 3},
-      {"empty_without_eof", std::nullopt, kInvalidResponse, 3},
-      {"sha256_upper", std::nullopt, kTransferHashMismatch, 3},
+      {"oversized_data", 1, errc::invalid_response, 1},
+      {"next_offset_skewed", 1, errc::invalid_response, 1},
+      {"beyond_size", 1, errc::invalid_response, 1},
+      {"data_line_breaks", 1, errc::invalid_response, 1},
+      {"unpadded_data", std::nullopt, errc::invalid_response, 3},
+      {"empty_without_eof", std::nullopt, errc::invalid_response, 3},
+      {"sha256_upper", std::nullopt, errc::radio_transfer_hash_mismatch, 3},
       {"empty_without_eof", 2, "", 5},  // last: it acknowledges the transfer
   };
   const auto sent = library_media(*alice, "song.mp3", patterned_bytes(200'000));
@@ -140,7 +140,9 @@ TEST_F(TransferReceive, TwoReceivesOfOneTransferTakeTurns) {
   auto outcomes = std::vector<Result<RadioMedia>>{first.get_future().get(), second.get_future().get()};
   EXPECT_EQ(std::count_if(outcomes.begin(), outcomes.end(), [](const auto& r) { return r.ok(); }), 1);
   for (const auto& outcome : outcomes) {
-    if (!outcome.ok()) EXPECT_EQ(outcome.error().text(), "transfer_not_found");
+    if (!outcome.ok()) {
+      EXPECT_EQ(outcome.error().text(), "transfer_not_found");
+    }
   }
   std::vector<std::string> paths;
   for (const auto& request : control("GET", "/control/requests?since=" + std::to_string(baseline_))) {
@@ -169,7 +171,7 @@ TEST_F(TransferReceive, AFailedAcknowledgementKeepsTheMediaAndARepeatFindsIt) {
 
 TEST_F(TransferReceive, RefusalsOfTheServiceAndOfTheFileLeaveNothing) {
   *bruno->organization = std::nullopt;
-  EXPECT_EQ(receive(uuid_text(random_uuid())).error().text(), kOrganizationRequired);
+  EXPECT_EQ(receive(uuid_text(random_uuid())).error().text(), errc::organization_required);
   *bruno->organization = parse_uuid(testing::kOrganizationId).value();
   EXPECT_EQ(receive(uuid_text(random_uuid())).error().text(), "transfer_not_found");
 
@@ -199,7 +201,7 @@ TEST_F(TransferReceive, ListsTheOffersHeldForTheMember) {
   EXPECT_EQ(asked[0]["query"], std::string("organization_id=") + testing::kOrganizationId);
 
   fault({{"path", "/api/v1/me/radio/transfers"}, {"status", 200}, {"body", {{"id", transfer_id}}}});
-  EXPECT_EQ(run(radio_incoming_transfers(bruno->context)).error().text(), kInvalidResponse);
+  EXPECT_EQ(run(radio_incoming_transfers(bruno->context)).error().text(), errc::invalid_response);
 }
 
 TEST_F(TransferReceive, RoundTripOfRealAudioKeepsItsDigest) {

@@ -49,7 +49,7 @@ const JsonRecordTable<TransferProgress>& json_record_table(JsonTag<TransferProgr
 const JsonRecordTable<RadioTransfer>& json_record_table(JsonTag<RadioTransfer>);
 
 // The service's list: an array of objects with all nine keys. One bad element rejects the list.
-// Fails with kInvalidResponse.
+// Fails with errc::invalid_response.
 Result<std::vector<RadioTransfer>> read_incoming_transfers(const Json& reply);
 
 // A key of a service reply: an integer within the signed 64-bit range, or a text; none for
