@@ -66,7 +66,16 @@ TEST_F(ShareUpload, EndsWhereTheServiceMisbehavesWithinABoundedNumberOfPieces) {
     std::size_t pieces;
   };
   const std::vector<Case> cases = {
-      {"a piece size of 0 counts as none", [&] { misbehave("chunk_size_zero", 1); }, "", 3},
+      {"a piece size of 0 counts as none", [&] { misbehave("chunk_size", 1, 0); }, "", 3},
+      {"a larger piece size is capped", [&] { misbehave("chunk_size", 1, 1'000'000); }, "", 3},
+      {"a smaller piece size is kept", [&] { misbehave("chunk_size", 1, 60'000); }, "", 5},
+      {"a negative piece size counts as none", [&] { misbehave("chunk_size", 1, -5); }, "", 3},
+      {"a fractional piece size counts as none", [&] { misbehave("chunk_size", 1, 1.5); }, "", 3},
+      {"a service already holding the whole file",
+       [&] {
+         fault({{"path", kCreateTransferPath}, {"status", 200}, {"body", {{"id", "t"}, {"received_bytes", 250'000}}}});
+       },
+       "", 0},
       {"two dropped pieces are sent again", [&] { misbehave("chunk_dropped", 2); }, "", 5},
       {"a service that keeps nothing", [&] { misbehave("chunk_dropped"); }, errc::invalid_response, 3},
       {"a count past the file", [&] { misbehave("received_beyond_size", 1); }, errc::invalid_response, 1},
@@ -108,7 +117,9 @@ TEST_F(ShareUpload, EndsWhereTheServiceMisbehavesWithinABoundedNumberOfPieces) {
     if (c.code.empty()) {
       EXPECT_TRUE(sent.ok()) << sent.error().text();
       EXPECT_EQ(phases(progress).back(), "complete 250000/250000");
-      EXPECT_EQ(control("GET", "/control/state")["transfers"].begin().value()["state"], "AVAILABLE");
+      if (c.pieces > 0) {
+        EXPECT_EQ(control("GET", "/control/state")["transfers"].begin().value()["state"], "AVAILABLE");
+      }
     } else {
       ASSERT_FALSE(sent.ok());
       EXPECT_EQ(sent.error().text(), c.code);

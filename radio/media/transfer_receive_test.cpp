@@ -72,7 +72,11 @@ TEST_F(TransferReceive, EndsWhereTheServiceMisbehavesLeavingNothingBehind) {
     std::optional<int> times;
     std::string_view code;  // empty: the receive completes
     std::size_t reads;
+    Json value = nullptr;
   };
+  const auto sent = library_media(*alice, "song.mp3", patterned_bytes(200'000));
+  std::string upper_digest = sent.sha256;
+  std::transform(upper_digest.begin(), upper_digest.end(), upper_digest.begin(), ::toupper);
   const std::vector<Case> cases = {
       {"oversized_data", 1, errc::invalid_response, 1},
       {"next_offset_skewed", 1, errc::invalid_response, 1},
@@ -80,15 +84,15 @@ TEST_F(TransferReceive, EndsWhereTheServiceMisbehavesLeavingNothingBehind) {
       {"data_line_breaks", 1, errc::invalid_response, 1},
       {"unpadded_data", std::nullopt, errc::invalid_response, 3},
       {"empty_without_eof", std::nullopt, errc::invalid_response, 3},
-      {"sha256_upper", std::nullopt, errc::radio_transfer_hash_mismatch, 3},
+      {"sha256", std::nullopt, errc::radio_transfer_hash_mismatch, 3, upper_digest},
+      {"sha256", std::nullopt, errc::radio_transfer_hash_mismatch, 3, nullptr},
       {"empty_without_eof", 2, "", 5},  // last: it acknowledges the transfer
   };
-  const auto sent = library_media(*alice, "song.mp3", patterned_bytes(200'000));
   const auto transfer_id = uploaded(sent);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.kind + " x" + (c.times ? std::to_string(*c.times) : "all"));
+    SCOPED_TRACE(c.kind + " x" + (c.times ? std::to_string(*c.times) : "all") + " " + c.value.dump());
     control("DELETE", "/control/transfers/misbehave");
-    misbehave(c.kind, c.times);
+    misbehave(c.kind, c.times, c.value);
     const auto before = requests_to(kReadTransferPath).size();
     bruno->events = std::make_shared<RecordingEventSink>();
     bruno->context->events = bruno->events;
@@ -124,6 +128,23 @@ TEST_F(TransferReceive, TheServicesFileNameNamesNoFile) {
     EXPECT_NE(*relative.begin(), "..") << entry.path();
   }
   EXPECT_FALSE(std::filesystem::exists("../../x.mp3"));
+}
+
+TEST_F(TransferReceive, WithoutAFileNameTheFirstBytesGiveTheTypeAndALaterDigestCounts) {
+  const auto transfer_id = uploaded(library_media(*alice, "song.mp3", "OggS" + patterned_bytes(150'000)));
+  misbehave("filename", std::nullopt, nullptr);
+  misbehave("sha256", 1, "");
+  const auto stale = bruno->files.radio() / "downloads" / ("transfer-" + transfer_id + ".ogg");
+  std::filesystem::create_directories(stale.parent_path());
+  nubrel::testing::write_file(stale, "left by an earlier receive");
+
+  auto received = receive(transfer_id);
+  ASSERT_TRUE(received.ok()) << received.error().text();
+  EXPECT_EQ(received->original_filename, "shared-audio.bin");
+  EXPECT_EQ(received->title, "shared-audio");
+  EXPECT_EQ(std::filesystem::path(received->local_path).extension(), ".ogg");
+  for (const auto& event : bruno->progress()) EXPECT_EQ(event["filename"], "shared-audio.bin");
+  EXPECT_TRUE(bruno->files_in_downloads().empty());
 }
 
 TEST_F(TransferReceive, TwoReceivesOfOneTransferTakeTurns) {
