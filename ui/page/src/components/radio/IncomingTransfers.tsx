@@ -2,20 +2,17 @@ import { Download, Share2 } from "lucide-react";
 import { formatSize } from "../../radio/format";
 import { receive } from "../../radio/transferFlow";
 import type { ConsoleProps } from "./props";
+import { SectionHead } from "./SectionHead";
 
 export function IncomingTransfers({ radio, state, t }: ConsoleProps) {
   const { transfers } = state;
   return (
     <section className="panel stack radio-transfers">
-      <div className="row between radio-section-head">
-        <div>
-          <div className="eyebrow">{t("radio_transfer_ready")}</div>
-          <h2>{t("radio_regisseurs")}</h2>
-        </div>
+      <SectionHead eyebrow={t("radio_transfer_ready")} title={t("radio_regisseurs")}>
         <span className="badge subtle">
           <Share2 size={14} /> <span className="numeric">{transfers.length}</span>
         </span>
-      </div>
+      </SectionHead>
       {transfers.length === 0 ? (
         <p className="empty">{t("radio_no_transfers")}</p>
       ) : (

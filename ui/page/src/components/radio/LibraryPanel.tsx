@@ -2,16 +2,13 @@ import { FileHeadphone } from "lucide-react";
 import { MediaTable } from "./MediaTable";
 import type { ConsoleProps } from "./props";
 import { YoutubeImport } from "./YoutubeImport";
+import { SectionHead } from "./SectionHead";
 
 export function LibraryPanel(props: ConsoleProps) {
   const { radio, state, t } = props;
   return (
     <section className="panel stack radio-library">
-      <div className="row between radio-section-head">
-        <div>
-          <div className="eyebrow">{t("radio_library")}</div>
-          <h2>{t("local_library")}</h2>
-        </div>
+      <SectionHead eyebrow={t("radio_library")} title={t("local_library")}>
         <div className="row">
           <select
             aria-label={t("radio_select_regisseur")}
@@ -31,7 +28,7 @@ export function LibraryPanel(props: ConsoleProps) {
             <FileHeadphone size={17} /> {t("add_audio_file")}
           </button>
         </div>
-      </div>
+      </SectionHead>
       <div className="regisseur-strip">
         <span className="muted">{t("radio_regisseurs")} :</span>
         {state.regisseurs.map((regisseur) => (

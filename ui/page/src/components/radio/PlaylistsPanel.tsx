@@ -2,6 +2,7 @@ import { ArrowDown, ArrowUp, Play, Repeat, Trash2, Upload } from "lucide-react";
 import { formatDuration } from "../../radio/format";
 import { mediaById, type RadioPlaylist } from "../../radio/records";
 import type { ConsoleProps } from "./props";
+import { SectionHead } from "./SectionHead";
 
 function PlaylistItems({ radio, state, t, playlist }: ConsoleProps & { playlist: RadioPlaylist }) {
   const { busy } = state;
@@ -78,15 +79,11 @@ export function PlaylistsPanel(props: ConsoleProps) {
   const { playlists } = state.library;
   return (
     <section className="panel stack radio-playlists">
-      <div className="row between radio-section-head">
-        <div>
-          <div className="eyebrow">{t("radio_playlists")}</div>
-          <h2>{t("local_playlists")}</h2>
-        </div>
+      <SectionHead eyebrow={t("radio_playlists")} title={t("local_playlists")}>
         <span className="badge subtle">
           <Upload size={14} /> {t("local_only")}
         </span>
-      </div>
+      </SectionHead>
       <p className="muted">{t("playlist_local_help")}</p>
       <div className="playlist-create">
         <input
