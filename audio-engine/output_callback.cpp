@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 std::int16_t to_i16(float x) {
   if (std::isnan(x)) return 0;
@@ -40,19 +40,36 @@ template <> std::uint32_t convert(float x) { return to_u32(x); }
 template <> float convert(float x) { return x; }
 template <> double convert(float x) { return double(x); }
 
+// A stream's turn to render; a stream overlapping it meanwhile plays silence.
+class RenderingTurn {
+ public:
+  explicit RenderingTurn(std::atomic_flag& rendering)
+      : rendering_(rendering), held_(!rendering.test_and_set(std::memory_order_acquire)) {}
+  ~RenderingTurn() {
+    if (held_) rendering_.clear(std::memory_order_release);
+  }
+  RenderingTurn(const RenderingTurn&) = delete;
+  RenderingTurn& operator=(const RenderingTurn&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  std::atomic_flag& rendering_;
+  bool held_;
+};
+
 }  // namespace
 
 OutputRenderer::OutputRenderer(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels, std::uint32_t rate)
     : mixer_(std::move(mixer)), channels_(channels), step_(48000.0 / double(rate)) {}
 
-void OutputRenderer::render(sound::OutputSamples samples) {
+void OutputRenderer::render(platform::sound::OutputSamples samples) {
   switch (samples.format) {
-    case sound::SampleFormat::i16: return render_as(samples.as<std::int16_t>());
-    case sound::SampleFormat::u16: return render_as(samples.as<std::uint16_t>());
-    case sound::SampleFormat::i32: return render_as(samples.as<std::int32_t>());
-    case sound::SampleFormat::u32: return render_as(samples.as<std::uint32_t>());
-    case sound::SampleFormat::f32: return render_as(samples.as<float>());
-    case sound::SampleFormat::f64: return render_as(samples.as<double>());
+    case platform::sound::SampleFormat::i16: return render_as(samples.as<std::int16_t>());
+    case platform::sound::SampleFormat::u16: return render_as(samples.as<std::uint16_t>());
+    case platform::sound::SampleFormat::i32: return render_as(samples.as<std::int32_t>());
+    case platform::sound::SampleFormat::u32: return render_as(samples.as<std::uint32_t>());
+    case platform::sound::SampleFormat::f32: return render_as(samples.as<float>());
+    case platform::sound::SampleFormat::f64: return render_as(samples.as<double>());
     default: return;
   }
 }
@@ -74,8 +91,9 @@ bool OutputRenderer::ensure_frames(std::size_t count) {
 template <class T>
 void OutputRenderer::render_as(std::span<T> out) {
   std::fill(out.begin(), out.end(), silence<T>());
-  std::unique_lock lock(mixer_->lock, std::try_to_lock);
-  if (!lock.owns_lock() || channels_ == 0) return;
+  if (channels_ == 0) return;
+  RenderingTurn turn(mixer_->rendering);
+  if (!turn.held()) return;
 
   std::size_t frames = out.size() / channels_;
   for (std::size_t frame = 0; frame < frames; ++frame) {
@@ -98,10 +116,10 @@ void OutputRenderer::render_as(std::span<T> out) {
   }
 }
 
-sound::OutputCallback make_output_callback(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels,
+platform::sound::OutputCallback make_output_callback(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels,
                                            std::uint32_t rate) {
   auto renderer = std::make_shared<OutputRenderer>(std::move(mixer), channels, rate);
-  return [renderer](sound::OutputSamples samples) { renderer->render(samples); };
+  return [renderer](platform::sound::OutputSamples samples) { renderer->render(samples); };
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

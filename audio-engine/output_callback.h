@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -10,12 +11,14 @@
 #include "audio-engine/mixer.h"
 #include "platform/sound/sound_system.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
-// The engine's mixer and the lock that guards it.
+// The engine's mixer. Producers and controls hold `lock` for each mixer call; the output callback
+// never takes it, and `rendering` lets one output stream at a time render.
 struct GuardedMixer {
   std::mutex lock;
   Mixer mixer;
+  std::atomic_flag rendering;
 };
 
 // One device sample for a mixed value, per format.
@@ -27,8 +30,8 @@ std::uint32_t to_u32(float x);
 class OutputRenderer {
  public:
   OutputRenderer(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels, std::uint32_t rate);
-  // Real-time safe. Silence for the whole buffer when the mixer lock is busy.
-  void render(sound::OutputSamples samples);
+  // Real-time safe. Silence for the whole buffer while another stream renders.
+  void render(platform::sound::OutputSamples samples);
 
  private:
   template <class T>
@@ -48,7 +51,7 @@ class OutputRenderer {
   std::array<float, kBlockFloats> block_{};
 };
 
-sound::OutputCallback make_output_callback(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels,
+platform::sound::OutputCallback make_output_callback(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels,
                                            std::uint32_t rate);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine
