@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "app/standins.h"
+
 namespace nubrel::app {
 
 namespace {
@@ -43,12 +45,6 @@ AudioEngineAdapter::AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine
       .detach();
 }
 
-void AudioEngineAdapter::replace_capture_settings(const settings::Dsp& dsp) { engine_->apply_dsp(dsp); }
-
-void AudioEngineAdapter::apply_participant_volumes(const std::map<std::string, float>& volumes) {
-  engine_->apply_participant_volumes(volumes);
-}
-
 void AudioEngineAdapter::apply_participant_volumes(std::map<std::string, float> volumes) {
   engine_->apply_participant_volumes(volumes);
 }
@@ -65,6 +61,10 @@ Status AudioEngineAdapter::select_audio_devices(const std::optional<std::string>
 }
 
 TransmitState AudioEngineAdapter::current_transmit_state() { return transmit_state(engine_->current_transmit_state()); }
+
+boost::asio::awaitable<Status> AudioEngineAdapter::connect_voice(settings::Preferences, Json) {
+  co_return standin_connect_voice();
+}
 
 // No voice rooms are joined yet: nothing to leave and no statistics.
 boost::asio::awaitable<void> AudioEngineAdapter::disconnect_voice() { co_return; }

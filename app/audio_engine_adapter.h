@@ -12,19 +12,18 @@
 
 namespace nubrel::app {
 
-class AudioEngineAdapter final : public AudioEnginePort, public settings::PreferenceAudioEngine, public AudioLevels {
+class AudioEngineAdapter final : public AudioEnginePort, public AudioLevels {
  public:
   // Starts the two threads that carry the engine's broadcasts into the core's channels.
   AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine> engine, audio_engine::DeviceRequestSender requests);
 
-  void replace_capture_settings(const settings::Dsp& dsp) override;
-  void apply_participant_volumes(const std::map<std::string, float>& volumes) override;
   void set_tx_attenuation(bool enabled, float db) override;
   Status select_audio_devices(const std::optional<std::string>& input,
                               const std::optional<std::string>& output) override;
   BroadcastReceiver<TransmitState> subscribe_transmit_state() override { return transmit_.subscribe(); }
   TransmitState current_transmit_state() override;
   BroadcastReceiver<settings::VoiceState> subscribe_voice_state() override { return voice_.subscribe(); }
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences preferences, Json networks) override;
   boost::asio::awaitable<void> disconnect_voice() override;
   boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override;
   std::uint8_t connection_quality_level() override;
