@@ -35,8 +35,10 @@ void forward(typename audio_engine::Broadcast<From>::Receiver from, BroadcastSen
 
 }  // namespace
 
-AudioEngineAdapter::AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine> engine, audio_engine::DeviceRequestSender requests)
-    : engine_(std::move(engine)), requests_(std::move(requests)) {
+AudioEngineAdapter::AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine> engine,
+                                       audio_engine::DeviceRequestSender requests,
+                                       std::shared_ptr<audio_engine::GuardedSessions> sessions)
+    : engine_(std::move(engine)), requests_(std::move(requests)), sessions_(std::move(sessions)) {
   std::thread(forward<audio_engine::TransmitTarget, TransmitState, decltype(&transmit_state)>,
               engine_->subscribe_transmit_state(), transmit_, &transmit_state)
       .detach();
@@ -74,10 +76,12 @@ boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> AudioEngineAda
 }
 
 std::uint8_t AudioEngineAdapter::connection_quality_level() {
-  return static_cast<std::uint8_t>(engine_->quality_level.load());
+  return audio_engine::connection_quality_level(*engine_, *sessions_);
 }
 
-int AudioEngineAdapter::connection_quality_level() const { return static_cast<int>(engine_->quality_level.load()); }
+int AudioEngineAdapter::connection_quality_level() const {
+  return audio_engine::connection_quality_level(*engine_, *sessions_);
+}
 
 void AudioEngineAdapter::set_voice_activation_network(std::optional<Uuid> network) {
   engine_->set_voice_activation_network(transmit_target(network));

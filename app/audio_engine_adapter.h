@@ -8,6 +8,7 @@
 #include "app/engine_port.h"
 #include "audio-engine/audio_engine.h"
 #include "audio-engine/device_requests.h"
+#include "audio-engine/voice_sessions.h"
 #include "settings/preference_services.h"
 
 namespace nubrel::app {
@@ -15,7 +16,8 @@ namespace nubrel::app {
 class AudioEngineAdapter final : public AudioEnginePort, public AudioLevels {
  public:
   // Starts the two threads that carry the engine's broadcasts into the core's channels.
-  AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine> engine, audio_engine::DeviceRequestSender requests);
+  AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine> engine, audio_engine::DeviceRequestSender requests,
+                     std::shared_ptr<audio_engine::GuardedSessions> sessions);
 
   void set_tx_attenuation(bool enabled, float db) override;
   Status select_audio_devices(const std::optional<std::string>& input,
@@ -46,6 +48,7 @@ class AudioEngineAdapter final : public AudioEnginePort, public AudioLevels {
  private:
   std::shared_ptr<audio_engine::AudioEngine> engine_;
   audio_engine::DeviceRequestSender requests_;
+  std::shared_ptr<audio_engine::GuardedSessions> sessions_;
   BroadcastSender<TransmitState> transmit_{audio_engine::kBroadcastCapacity};
   BroadcastSender<settings::VoiceState> voice_{audio_engine::kBroadcastCapacity};
 };
