@@ -108,7 +108,7 @@ TEST(InputCallback, EverySampleFormatScalesToSixteenBits) {
 }
 
 // A device or library that hands over NaN or infinities gives silence there, never an undefined
-// conversion to 16 bits (the asan build traps one).
+// conversion to 16 bits.
 TEST(InputCallback, NonFiniteSamplesAreSilence) {
   Capture capture(48000, 1);
   std::vector<float> buffer(960, 0.5f);
