@@ -1,4 +1,4 @@
-// The radio library's error codes. Each travels unchanged to the page.
+// The radio's error codes. Each travels unchanged to the page.
 #pragma once
 
 namespace nubrel::radio {
@@ -25,5 +25,24 @@ inline constexpr char kFileTooLarge[] = "radio_file_too_large";
 inline constexpr char kUnsupportedFormat[] = "radio_unsupported_format";
 // The imported file could not be placed in the media folder.
 inline constexpr char kImportFailed[] = "radio_import_failed";
+
+// FFmpeg cannot be started, or "-version" failed or did not end within its limit.
+inline constexpr char kFfmpegUnavailable[] = "ffmpeg_unavailable";
+// The radio room could not be joined, published to, or fed.
+inline constexpr char kLivekitFailed[] = "radio_livekit_failed";
+// FFmpeg ended with a failure while decoding the media.
+inline constexpr char kDecodeFailed[] = "radio_decode_failed";
+// No organisation is selected in the preferences.
+inline constexpr char kOrganizationRequired[] = "organization_required";
+// A seek to a negative position, or while the station is stopped.
+inline constexpr char kInvalidRadioState[] = "invalid_radio_state";
+// A pause while the station is not playing.
+inline constexpr char kNotPlaying[] = "radio_not_playing";
+// A resume while the station is not paused.
+inline constexpr char kNotPaused[] = "radio_not_paused";
+// The service's answer is not what was asked for, or names a room we do not connect to.
+inline constexpr char kInvalidResponse[] = "invalid_response";
+// The file chooser's task ended without an answer.
+inline constexpr char kFileDialogFailed[] = "radio_file_dialog_failed";
 
 }  // namespace nubrel::radio

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "base/timeout.h"
 #include "base/unicode_text.h"
 #include "platform/process/child_process.h"
 #include "platform/process/search_path.h"
@@ -123,6 +124,17 @@ std::optional<std::int64_t> probe_duration_ms(std::optional<std::int64_t> known,
   auto output = drain_ended_output(child->take_output());
   if (!output) return std::nullopt;
   return milliseconds_from(*output);
+}
+
+boost::asio::awaitable<bool> ffmpeg_runs(const RadioApp& app, std::chrono::steady_clock::duration limit) {
+  auto child = Child::start({resolve_tool_path(app, "ffmpeg"), {"-version"}, Stream::null, Stream::null});
+  if (!child.ok()) co_return false;
+  auto status = co_await with_timeout(limit, child->async_wait());
+  if (status && status->ok()) co_return (*status)->success();
+  child->kill();
+  auto reaped = co_await child->async_wait();
+  static_cast<void>(reaped);
+  co_return false;
 }
 
 }  // namespace nubrel::radio

@@ -2,6 +2,8 @@
 // and the ffprobe duration probe of an imported file. A tool's file is its bare name here.
 #pragma once
 
+#include <boost/asio/awaitable.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -30,5 +32,9 @@ std::filesystem::path resolve_tool_path(const RadioApp& app, std::string_view to
 std::optional<std::int64_t> probe_duration_ms(std::optional<std::int64_t> known,
                                               const RadioApp& app,
                                               const std::filesystem::path& media_file);
+
+// FFmpeg starts and "-version" exits with code 0 within the limit; a run past it is killed and
+// reaped. Its output is not looked at. Suspends the calling task, not its thread.
+boost::asio::awaitable<bool> ffmpeg_runs(const RadioApp& app, std::chrono::steady_clock::duration limit);
 
 }  // namespace nubrel::radio
