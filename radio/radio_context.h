@@ -36,6 +36,8 @@ struct RadioTiming {
 };
 
 struct RadioContext {
+  explicit RadioContext(RadioApp radio_app) : app(std::move(radio_app)) {}
+
   std::shared_ptr<RadioRuntime> runtime;
   RadioApp app;
   std::shared_ptr<Guarded<Preferences>> prefs;

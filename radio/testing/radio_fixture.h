@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "base/event_sink.h"
 #include "radio/library_store.h"
 #include "radio/radio_context.h"
+#include "radio/state_refresh.h"
 #include "radio/testing/scripted_broadcast.h"
 #include "radio/testing/test_app.h"
 #include "service/api_request.h"
@@ -51,9 +53,8 @@ class RadioFixture : public nubrel::testing::ServiceFixture {
     service_ = make_state(open_session());
     Preferences prefs = default_preferences();
     prefs.organization = *parse_uuid(kOrganization);
-    context_ = std::make_shared<RadioContext>();
+    context_ = std::make_shared<RadioContext>(test_app_.app());
     context_->runtime = std::make_shared<RadioRuntime>(1.0f);
-    context_->app = test_app_.app();
     context_->prefs = std::make_shared<Guarded<Preferences>>(prefs);
     context_->events = events_;
     context_->api_request = [service = service_.get()](std::string method, std::string path,
@@ -75,12 +76,29 @@ class RadioFixture : public nubrel::testing::ServiceFixture {
   }
 
   void TearDown() override {
-    if (context_) {
-      run(context_->runtime->reset_radio_transport());
-      // A runner cancelled by the reset may still be unwinding on the runtime.
-      eventually([&] { return !context_->runtime->is_radio_transport_running(); });
+    if (HasFailure() && context_) {
+      for (const auto& event : events_->events()) std::cerr << "event " << event.name << " " << event.payload << "\n";
     }
+    if (context_) reset_transport();
     ServiceFixture::TearDown();
+  }
+
+  // Takes this client off the air and waits until the cancelled runner has unwound.
+  void reset_transport() {
+    auto resets = [](std::shared_ptr<RadioRuntime> runtime) -> Task<bool> {
+      co_await runtime->reset_radio_transport();
+      co_return true;
+    };
+    run(resets(context_->runtime));
+    EXPECT_TRUE(eventually([&] { return !context_->runtime->is_radio_transport_running(); }));
+  }
+
+  void refresh() {
+    auto refreshes = [](std::shared_ptr<RadioContext> context) -> Task<bool> {
+      co_await refresh_radio_state(std::move(context));
+      co_return true;
+    };
+    run(refreshes(context_));
   }
 
   void set_station(const Json& fields) { control("POST", std::string("/control/stations/") + kOrganization, fields); }
@@ -114,7 +132,7 @@ class RadioFixture : public nubrel::testing::ServiceFixture {
     media.title = title;
     media.source_type = "LOCAL_FILE";
     media.sha256 = std::string(64, digit);
-    media.local_path = media.sha256 + ".mp3";
+    media.local_path = (test_app_.media() / (media.sha256 + ".mp3")).string();
     media.original_filename = title + ".mp3";
     media.duration_ms = duration_ms;
     media.file_size = 4;
@@ -122,6 +140,7 @@ class RadioFixture : public nubrel::testing::ServiceFixture {
     auto library = test_app_.stored();
     library.media.push_back(media);
     test_app_.seed(library);
+    std::filesystem::create_directories(test_app_.media());
     nubrel::testing::write_file(test_app_.media() / media.local_path, "fake");
     return media;
   }
