@@ -88,7 +88,9 @@ TEST_F(StateRefresh, FollowsTheStationByItsDecisionTable) {
     auto all = event_names();
     names.assign(all.begin() + static_cast<std::ptrdiff_t>(events_before), all.end());
     EXPECT_EQ(names, c.events);
-    if (c.answer(media, revision).is_null()) EXPECT_EQ(events_->events_named("radio-state").back().payload, "null");
+    if (c.answer(media, revision).is_null()) {
+      EXPECT_EQ(events_->events_named("radio-state").back().payload, "null");
+    }
     auto now = playback();
     switch (c.after) {
       case After::idle:
