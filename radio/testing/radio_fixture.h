@@ -18,6 +18,7 @@
 #include "radio/library_store.h"
 #include "radio/radio_context.h"
 #include "radio/state_refresh.h"
+#include "radio/testing/eventually.h"
 #include "radio/testing/scripted_broadcast.h"
 #include "radio/testing/test_app.h"
 #include "service/api_request.h"
@@ -28,17 +29,6 @@ namespace nubrel::radio::testing {
 inline constexpr char kOrganization[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d01";
 inline constexpr char kBruno[] = "5f0c6a1e-2b7d-4c1a-9f3e-0a1b2c3d4e02";
 inline constexpr char kStationPath[] = "/api/v1/me/radio";
-
-// Waits for a condition within a generous bound; false when it never held.
-inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::steady_clock::duration bound = std::chrono::seconds(20)) {
-  auto deadline = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 class NoChooser final : public platform::dialogs::FileChooser {
  public:

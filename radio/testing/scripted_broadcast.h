@@ -1,9 +1,11 @@
 // A broadcast that follows a script instead of joining a room: it keeps each request it was
 // given and either holds the air until its stop, ends as a media that played out, or fails
-// with a code. Held broadcasts write a position each few milliseconds, as a real one would.
+// with a code. Held broadcasts write a position each few milliseconds, as a real one would,
+// and with `progress` also emit "radio-progress".
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -31,7 +33,10 @@ class ScriptedBroadcast final : public RadioBroadcast {
     steps_.assign(steps.begin(), steps.end());
   }
 
+  explicit ScriptedBroadcast(bool progress = false) : progress_(progress) {}
+
   boost::asio::awaitable<Status> run(RadioBroadcastRequest& request) override {
+    Live live(live_);
     Step step;
     {
       std::lock_guard lock(mutex_);
@@ -48,6 +53,7 @@ class ScriptedBroadcast final : public RadioBroadcast {
     while (!request.stop.stop_requested()) {
       position += 100;
       request.on_air.record_position(position);
+      if (progress_) request.on_air.emit("radio-progress", std::to_string(position));
       co_await sleep_for(std::chrono::milliseconds(5));
     }
     request.stopped = true;
@@ -59,6 +65,9 @@ class ScriptedBroadcast final : public RadioBroadcast {
     return {requests_.begin(), requests_.end()};
   }
 
+  // Broadcasts begun and not yet returned or unwound.
+  int live_runs() const { return live_.load(); }
+
   // Waits, within a generous bound, until `count` broadcasts have begun.
   bool wait_for_runs(std::size_t count) const {
     std::unique_lock lock(mutex_);
@@ -66,6 +75,14 @@ class ScriptedBroadcast final : public RadioBroadcast {
   }
 
  private:
+  struct Live {
+    explicit Live(std::atomic<int>& count) : count_(count) { ++count_; }
+    ~Live() { --count_; }
+    std::atomic<int>& count_;
+  };
+
+  const bool progress_;
+  std::atomic<int> live_{0};
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::deque<Step> steps_;
