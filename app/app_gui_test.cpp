@@ -5,11 +5,12 @@
 #include <regex>
 
 #include "app/testing/program.h"
+#include "base/testing/temp_folder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using nubrel::app::testing::kStartLimit;
+using nubrel::app::testing::EnvironmentChange;
 using nubrel::app::testing::Program;
 
 class AppGuiTest : public ::testing::Test {
@@ -78,22 +79,32 @@ TEST_F(AppGuiTest, ThePolicyKeepsInlineScriptsAndOtherOriginsOut) {
             nlohmann::json("nubrel-app://localhost/index.html"));
 }
 
-TEST_F(AppGuiTest, ASecondStartHandsOverAndExitsWhileTheFirstRuns) {
-  Program second;
-  ASSERT_GT(second.pid(), 0);
-  int status = -1;
-  auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-  while (waitpid(second.pid(), &status, WNOHANG) == 0 &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
+TEST_F(AppGuiTest, ASecondStartHandsOverAndExitsWhileTheFirstRunsWhateverItsEnvironment) {
+  nubrel::testing::TempFolder other_runtime;
+  using Changes = std::vector<EnvironmentChange>;
+  const Changes cases[] = {
+      {},
+      {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
+      {{"XDG_RUNTIME_DIR", other_runtime.path().string()}},
+      {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}, {"XDG_RUNTIME_DIR", std::nullopt}},
+  };
+  // Each start passes one argument more, so that the first instance's trace tells them apart.
+  std::vector<std::string> args;
+  for (const auto& changes : cases) {
+    SCOPED_TRACE(args.size());
+    Program second(args, changes);
+    ASSERT_GT(second.pid(), 0);
+    auto status = second.wait_exit();
+    ASSERT_TRUE(status.has_value()) << "the second start did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(program_->wait_for("second-instance " + std::to_string(args.size() + 1)))
+        << "the start was not handed over";
+    EXPECT_TRUE(program_->running());
+    args.push_back("--arg" + std::to_string(args.size()));
   }
-  ASSERT_TRUE(WIFEXITED(status)) << "the second start did not end";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(program_->wait_for("second-instance 1")) << "the start was not handed over";
   for (const std::string window : {"main", "overlay"}) {
     EXPECT_EQ(program_->probe(window, "event"), (nlohmann::json{{"args", 1}})) << window;
   }
-  EXPECT_TRUE(program_->running());
 }
 
 }  // namespace

@@ -3,14 +3,21 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
+#include "base/command_args.h"
+
 namespace nubrel::app {
 
 namespace {
 
-std::optional<nlohmann::json> parsed_args(const shell::CommandCall& call) {
-  if (!call.args_json) return std::nullopt;
-  auto value = nlohmann::json::parse(*call.args_json, nullptr, false);
-  return value.is_discarded() ? nlohmann::json() : value;
+// Arguments that are no JSON text (too deeply nested, say) fail on the command's first argument.
+Result<CommandArgs> read_call_args(const CommandEntry& entry, const shell::CommandCall& call,
+                                   const RecordReaders& readers) {
+  if (!call.args_json) return read_args(entry, std::nullopt, readers);
+  auto parsed = parse_json_text(*call.args_json);
+  if (!parsed.ok() && !entry.args.empty()) {
+    return invalid_command_argument(entry.name, entry.args.front().key, parsed.error().text());
+  }
+  return read_args(entry, parsed.value_or(nlohmann::json()), readers);
 }
 
 void answer(shell::Reply& reply, const CommandResult& result) {
@@ -22,9 +29,8 @@ void answer(shell::Reply& reply, const CommandResult& result) {
 }
 
 boost::asio::awaitable<void> run_task(std::shared_ptr<const CommandRegistry> registry,
-                                      const CommandEntry* entry, std::optional<nlohmann::json> args,
+                                      const CommandEntry* entry, Result<CommandArgs> read,
                                       std::shared_ptr<shell::Reply> reply) {
-  auto read = read_args(*entry, args, registry->record_readers());
   if (!read.ok()) {
     reply->reject(read.error().text());
     co_return;
@@ -52,12 +58,14 @@ bool Dispatcher::invoke_handler(const shell::CommandCall& call) const {
   const CommandEntry* entry = find_command(call.name);
   if (entry == nullptr) return false;
   if (entry->mode == CommandMode::task) {
-    boost::asio::co_spawn(task_executor_(), run_task(registry_, entry, parsed_args(call), call.reply),
+    boost::asio::co_spawn(task_executor_(),
+                          run_task(registry_, entry, read_call_args(*entry, call, registry_->record_readers()),
+                                   call.reply),
                           boost::asio::detached);
     return true;
   }
 
-  auto read = read_args(*entry, parsed_args(call), registry_->record_readers());
+  auto read = read_call_args(*entry, call, registry_->record_readers());
   if (!read.ok()) {
     call.reply->reject(read.error().text());
     return true;

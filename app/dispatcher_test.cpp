@@ -157,6 +157,27 @@ TEST_F(DispatcherTest, ArgumentErrorsAnswerBeforeTheBodyRuns) {
   EXPECT_EQ(runs, 0);
 }
 
+TEST_F(DispatcherTest, ArgumentsNestedTooDeeplyAreRefusedBeforeAnythingReadsThem) {
+  int reads = 0;
+  registry_->add_record_reader("Preferences", [&](const nlohmann::json& v) -> Result<std::any> {
+    ++reads;
+    return std::any(v);
+  });
+  ASSERT_TRUE(registry_
+                  ->add_task("save_preferences",
+                             [](CommandArgs) -> boost::asio::awaitable<CommandResult> {
+                               co_return nlohmann::json();
+                             })
+                  .ok());
+  std::string deep = R"({"value":{"bindings":)";
+  for (int i = 0; i < 20000; ++i) deep += '[';
+  for (int i = 0; i < 20000; ++i) deep += ']';
+  deep += "}}";
+  EXPECT_EQ(invoke(dispatcher_, "save_preferences", deep).reply->wait(),
+            (Answer{false, "invalid args `value` for command `save_preferences`: invalid_json"}));
+  EXPECT_EQ(reads, 0);
+}
+
 TEST_F(DispatcherTest, BodyErrorsAndThrowsReachThePageAsText) {
   ASSERT_TRUE(
       registry_

@@ -1,7 +1,5 @@
 #include "app/preference_wiring.h"
 
-#include <future>
-
 #include "base/runtime.h"
 #include "settings/preference_commands.h"
 
@@ -66,39 +64,14 @@ class NoInputDevices final : public InputDeviceList {
   std::vector<InputDevice> list_input_devices() override { return {}; }
 };
 
-// The save waits for the refresh from the blocking pool while the refresh runs as a task.
-class AwaitedRefresh final : public OrganizationRefresh {
- public:
-  AwaitedRefresh(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services)
-      : native_(std::move(native)), services_(std::move(services)) {}
-  Status refresh_organizations() override {
-    auto done = std::make_shared<std::promise<Status>>();
-    auto answer = done->get_future();
-    services_->spawn("save_preferences_refresh", run(native_, services_, done));
-    return answer.get();
-  }
-
- private:
-  static Task<void> run(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services,
-                        std::shared_ptr<std::promise<Status>> done) {
-    auto refreshed = co_await services->refresh_organizations(native);
-    done->set_value(refreshed);
-  }
-
-  std::shared_ptr<Native> native_;
-  std::shared_ptr<const AppServices> services_;
-};
-
 struct PreferenceWiring {
-  PreferenceWiring(const std::shared_ptr<Native>& native, std::shared_ptr<const AppServices> services)
+  explicit PreferenceWiring(const std::shared_ptr<Native>& native)
       : engine(native->audio_engine),
         latch(*native),
-        refresh(native, services),
-        commands{native->prefs, native->user_name, latch, engine, radio, refresh, devices, *native->app} {}
+        commands{native->prefs, native->user_name, latch, engine, radio, devices, *native->app} {}
   EnginePreferences engine;
   LatchReset latch;
   NoBroadcastGain radio;
-  AwaitedRefresh refresh;
   NoInputDevices devices;
   PreferenceServices commands;
 };
@@ -116,16 +89,19 @@ Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<N
     NUBREL_TRY(auto record, preferences_from_json_value(value));
     return std::any(std::move(record));
   });
-  auto wiring = std::make_shared<PreferenceWiring>(native, services);
+  auto wiring = std::make_shared<PreferenceWiring>(native);
   NUBREL_TRY_STATUS(registry.add_sync("preferences", [wiring](const CommandArgs&) {
     return json_answer(preferences_command(wiring->commands));
   }));
-  NUBREL_TRY_STATUS(registry.add_task("save_preferences", [wiring, services](CommandArgs args) -> Task<CommandResult> {
-    auto save = [wiring, value = args.record<Preferences>(0)] {
-      return json_answer(save_preferences_command(wiring->commands, value));
-    };
+  NUBREL_TRY_STATUS(registry.add_task("save_preferences", [wiring, native, services](CommandArgs args) -> Task<CommandResult> {
+    // Only the file work blocks a pool thread: the refresh may itself need the pool (a token
+    // refresh stores the new session there), so it is awaited here.
+    auto save = [wiring, value = args.record<Preferences>(0)] { return save_preferences_command(wiring->commands, value); };
     auto saved = co_await run_blocking(services->blocking, std::move(save));
-    co_return saved;
+    if (!saved.ok()) co_return saved.error();
+    auto refreshed = co_await services->refresh_organizations(native);
+    if (!refreshed.ok()) co_return refreshed.error();
+    co_return Json(nullptr);
   }));
   NUBREL_TRY_STATUS(registry.add_sync("set_participant_volume", [wiring](const CommandArgs& args) {
     return json_answer(set_participant_volume_command(wiring->commands, args.get<std::string>(0), args.get<float>(1)));

@@ -1,15 +1,18 @@
 #include "app/run_app.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "app/app_core.h"
 #include "app/context_thread.h"
 #include "app/dispatcher.h"
-#include "app/instance_lock.h"
 #include "app/stale_processes.h"
 #include "base/runtime.h"
 #include "platform/shell/shell.h"
+#include "platform/shell/single_instance.h"
 #include "ui/asset_resolver.h"
 #include "ui/page_permissions.h"
 
@@ -21,11 +24,31 @@ namespace nubrel::app {
 
 namespace {
 
-void end_stale_copies() {
-  auto path = instance_lock_path();
-  if (!path.ok()) return;
-  auto first = acquire_instance_lock(*path);
-  if (first.ok() && *first) terminate_stale_instances(own_executable_path());
+using platform::shell::SecondStart;
+using platform::shell::SingleInstance;
+
+// One name per user, whatever the environment says.
+std::string instance_name() {
+  std::string name = "com.nubrel.app.instance-v2." + std::to_string(getuid());
+#ifdef NUBREL_TEST_HOOKS
+  name += test_hooks::instance_scope();
+#endif
+  return name;
+}
+
+std::string current_folder() {
+  std::error_code failed;
+  auto folder = std::filesystem::current_path(failed);
+  return failed ? std::string() : folder.string();
+}
+
+int hand_over(const SingleInstance& running, const std::vector<std::string>& args) {
+  auto handed = running.hand_over(args, current_folder());
+  if (!handed.ok()) {
+    std::fprintf(stderr, "Nubrel is already running but could not be handed this start's arguments: %s\n",
+                 handed.error().text().c_str());
+  }
+  return 0;
 }
 
 shell::ShellConfig shell_config(const ui::AppContext& context) {
@@ -51,7 +74,12 @@ shell::ShellConfig shell_config(const ui::AppContext& context) {
 }  // namespace
 
 int run_app(int argc, char** argv) {
-  end_stale_copies();
+  std::vector<std::string> args(argv, argv + argc);
+  // Without the name (no socket at all) the program runs on, as when no instance is known.
+  auto claimed = SingleInstance::claim(instance_name());
+  std::unique_ptr<SingleInstance> instance = claimed.ok() ? std::move(*claimed) : nullptr;
+  if (instance && !instance->first()) return hand_over(*instance, args);
+  if (instance) terminate_stale_instances(own_executable_path());
 
   auto context = build_app_context(ui::kPageAssets);
   if (!context.ok()) {
@@ -63,19 +91,28 @@ int run_app(int argc, char** argv) {
   auto registry = std::make_shared<CommandRegistry>();
   Dispatcher dispatcher(registry, [&runtime] { return runtime.task_executor(); });
   shell::Shell shell(shell_config(*context));
-  AppCore core(registry, runtime, context->config, std::vector<std::string>(argv, argv + argc));
+  AppCore core(registry, runtime, context->config, args);
 
+  auto second_start = [&shell, &core](const SecondStart& start) {
+#ifdef NUBREL_TEST_HOOKS
+    test_hooks::trace("second-instance " + std::to_string(start.args.size()));
+    (void)shell.emit("test-second-instance", nlohmann::json{{"args", start.args.size()}}.dump());
+#endif
+    core.second_instance(start.args);
+  };
   shell::ShellCallbacks callbacks;
-  callbacks.setup = [&core](shell::Shell& running) { return core.setup(running); };
+  // Second starts are taken only once set-up has run; until then they wait in the socket's queue.
+  callbacks.setup = [&core, &instance, &shell, second_start](shell::Shell& running) -> Status {
+    NUBREL_TRY_STATUS(core.setup(running));
+    if (instance) {
+      instance->listen([&shell, second_start](SecondStart start) {
+        shell.post([second_start, start = std::move(start)] { second_start(start); });
+      });
+    }
+    return {};
+  };
   callbacks.invoke = [&dispatcher](const shell::CommandCall& call) {
     return dispatcher.invoke_handler(call);
-  };
-  callbacks.second_instance = [&shell, &core](std::vector<std::string> args, std::string) {
-#ifdef NUBREL_TEST_HOOKS
-    test_hooks::trace("second-instance " + std::to_string(args.size()));
-    (void)shell.emit("test-second-instance", nlohmann::json{{"args", args.size()}}.dump());
-#endif
-    core.second_instance(args);
   };
   callbacks.window_event = [&shell, &core](std::string_view label, shell::WindowEvent event) {
     // The overlay is only ever hidden, so it can be shown again as it was configured.
@@ -86,6 +123,7 @@ int run_app(int argc, char** argv) {
     core.window_event(label, event);
   };
   auto status = shell.run(argc, argv, std::move(callbacks));
+  instance.reset();
   runtime.stop();
   if (!status.ok()) {
     std::fprintf(stderr, "Nubrel runtime could not start: %s\n", status.error().text().c_str());

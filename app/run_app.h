@@ -1,5 +1,5 @@
-// The program's main function: ends stale copies, builds the context and the shell, and runs the
-// event loop until the application exits.
+// The program's main function: hands a second start over to the running instance, ends stale
+// copies, builds the context and the shell, and runs the event loop until the application exits.
 #pragma once
 
 namespace nubrel::app {

@@ -1,7 +1,5 @@
 #include "app/shell_app.h"
 
-#include <cmath>
-
 #include "platform/tray/tray_icon.h"
 
 namespace nubrel::app {
@@ -49,9 +47,9 @@ Status ShellApp::set_physical_size(std::string_view label, std::uint32_t width, 
   });
 }
 Status ShellApp::set_logical_size(std::string_view label, double width, double height) {
-  // The shell sizes in physical pixels; the displays here run at scale 1.
-  return set_physical_size(label, static_cast<std::uint32_t>(std::lround(width)),
-                           static_cast<std::uint32_t>(std::lround(height)));
+  return on_main([label = std::string(label), width, height](shell::Shell& s) {
+    return s.set_logical_size(label, width, height);
+  });
 }
 Status ShellApp::set_always_on_top(std::string_view label, bool on_top) {
   return on_main([label = std::string(label), on_top](shell::Shell& s) { return s.set_always_on_top(label, on_top); });

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -35,24 +36,11 @@ const JsonRecordTable<WindowGeometry>& json_record_table(JsonTag<WindowGeometry>
 }
 
 Result<WindowGeometry> parse_window_geometry(std::string_view text) {
-  // The JSON value keeps only the last of a repeated key, so repeats are caught while parsing.
-  std::optional<std::string> repeated;
-  std::array<bool, kKeys.size()> seen{};
-  auto spot_repeats = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::key && depth == 1 && parsed.is_string()) {
-      const auto& key = parsed.get_ref<const std::string&>();
-      for (std::size_t i = 0; i < kKeys.size(); ++i) {
-        if (kKeys[i] != key) continue;
-        if (seen[i] && !repeated) repeated = key;
-        seen[i] = true;
-      }
-    }
-    return true;
-  };
-  Json value = Json::parse(text.begin(), text.end(), spot_repeats, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return error("invalid_json");
-  if (repeated && value.is_object()) return json_read::duplicate_field(*repeated);
-  return from_json_value<WindowGeometry>(value);
+  NUBREL_TRY(auto parsed, parse_json_text_noting_repeats(text));
+  for (const auto& key : parsed.repeated_keys) {
+    if (std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end()) return json_read::duplicate_field(key);
+  }
+  return from_json_value<WindowGeometry>(parsed.value);
 }
 
 std::string window_geometry_text(const WindowGeometry& geometry) {

@@ -83,6 +83,23 @@ TEST_F(WindowGuiTest, AMoveIsWrittenOnceAfterTheWindowStops) {
   EXPECT_EQ(first.st_ino, later.st_ino);
 }
 
+TEST_F(WindowGuiTest, ADoubleClickOnTheTitleBarTogglesMaximiseOnce) {
+  ASSERT_TRUE(program_->wait_for("probe main titlebar")) << "the page drew no title bar";
+  std::string window = main_window_id();
+  ASSERT_FALSE(window.empty());
+  const std::size_t before = program_->lines().size();
+  shell_output("xdotool mousemove --window " + window + " 360 17 click --repeat 2 --delay 120 1");
+  const std::string marker = "builtin main plugin:window|scale_factor";
+  ASSERT_TRUE(program_->wait_for(marker, 10s, before)) << "the page never saw the double click";
+  auto lines = program_->lines();
+  int toggles = 0;
+  for (std::size_t i = before; i < lines.size(); ++i) {
+    if (lines[i].find(marker) != std::string::npos) break;
+    if (lines[i].starts_with("builtin main ") && lines[i].ends_with("toggle_maximize")) ++toggles;
+  }
+  EXPECT_EQ(toggles, 1);
+}
+
 TEST_F(WindowGuiTest, ClosingTheMainWindowEndsWithStatusZero) {
   ASSERT_TRUE(program_->wait_for("probe main geometry \"100,100,720x540\""));
   std::string window = main_window_id();

@@ -1,15 +1,26 @@
 // Everything the user hears: named sources of 48 kHz mono audio, grouped in buses, mixed into
-// 10 ms blocks of stereo floats. Not thread-safe: the engine's mixer lock guards every call.
+// 10 ms blocks of stereo floats.
+//
+// Two sides. The control side is every call but render_mixer: one call at a time, under the
+// engine's mixer lock; it allocates, builds and frees. render_mixer runs on the output thread, one
+// renderer at a time, alongside the control side and without its lock: it plays the sources and
+// settings the control side last published and reads each source's samples through its ring, so
+// it never allocates, frees or waits.
 #pragma once
 
+#include <atomic>
 #include <compare>
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "audio-engine/mixer_handoff.h"
 #include "audio-engine/sample_ring.h"
 #include "base/uuid.h"
 #include "settings/audio_settings.h"
@@ -33,14 +44,16 @@ struct MixerSourceKey {
   std::string name;
 };
 
+// The control side owns `participant` and `dropped_samples`, the renderer `phase` and `underruns`
+// (an overflowing push also restarts the phase); pushes start a source playing and the renderer
+// stops it.
 struct MixerSource {
-  MixerSource() : buffer(kSourceCapacity) {}
-  SampleRing buffer;
+  SampleRing buffer{kSourceCapacity};
   std::optional<std::string> participant;
-  double phase = 0;
-  std::uint64_t underruns = 0;
+  std::atomic<double> phase{0};
+  std::atomic<std::uint64_t> underruns{0};
   std::uint64_t dropped_samples = 0;
-  bool playing = false;
+  std::atomic<bool> playing{false};
 };
 
 // Playback rate that steers a source's fill towards the 60 ms target.
@@ -66,19 +79,19 @@ class Mixer {
 
   // Clamped to [-60, 0] dB; absent switches it off.
   void set_tx_attenuation(std::optional<float> db);
-  void set_transmitting(bool on) { transmitting_ = on; }
-  void set_deafen(bool on) { deafen_ = on; }
+  void set_transmitting(bool on) { transmitting_.store(on, std::memory_order_relaxed); }
+  void set_deafen(bool on) { deafen_.store(on, std::memory_order_relaxed); }
 
-  // Real-time safe: no allocation, no lock, no I/O.
+  // Real-time safe: no allocation, no lock, no I/O. One renderer at a time.
   void render_mixer(std::span<float, kBlockFloats> block);
   MixerDiagnostics collect_mixer_diagnostics() const;
 
   const MixerSource* source(const Uuid& bus, std::string_view name) const;
   std::optional<float> participant_volume(std::string_view identity) const;
   std::optional<BusSettings> bus_settings(const Uuid& bus) const;
-  std::optional<float> tx_attenuation_db() const { return tx_attenuation_db_; }
-  bool transmitting() const { return transmitting_; }
-  bool deafen() const { return deafen_; }
+  std::optional<float> tx_attenuation_db() const;
+  bool transmitting() const { return transmitting_.load(std::memory_order_relaxed); }
+  bool deafen() const { return deafen_.load(std::memory_order_relaxed); }
 
  private:
   struct KeyOrder {
@@ -93,18 +106,35 @@ class Mixer {
     const Uuid& bus;
     std::string_view name;
   };
-  using Sources = std::map<MixerSourceKey, MixerSource, KeyOrder>;
+  using Sources = std::map<MixerSourceKey, std::shared_ptr<MixerSource>, KeyOrder>;
 
-  const Sources::value_type* select_dominant_source() const;
-  void render_source(MixerSource& source, float gain, float left, float right, double rate,
-                     std::span<float, kBlockFloats> block);
+  // A source as the renderer plays it, with its bus's settings and its participant's volume.
+  // Holding the source keeps it alive while the renderer may read it.
+  struct ScenePart {
+    std::shared_ptr<MixerSource> source;
+    Uuid bus;
+    BusSettings settings;
+    bool has_settings;  // a bus without settings never dominates
+    float volume;
+  };
+  using Scene = std::vector<ScenePart>;
 
-  std::optional<float> tx_attenuation_db_;
+  void publish_scene();
+  static const ScenePart* select_dominant_source(const Scene& scene);
+  static void stop_on_underrun(MixerSource& source);
+  static void render_source(MixerSource& source, const SampleRing::Window& samples, float gain, float left,
+                            float right, double rate, std::span<float, kBlockFloats> block);
+
+  // Control side.
   std::map<Uuid, BusSettings> bus_settings_;
   Sources sources_;
   std::map<std::string, float, std::less<>> participant_volumes_;
-  bool deafen_ = false;
-  bool transmitting_ = false;
+  // Read by the renderer as they are; NaN is no attenuation.
+  std::atomic<float> tx_attenuation_db_{std::numeric_limits<float>::quiet_NaN()};
+  std::atomic<bool> deafen_{false};
+  std::atomic<bool> transmitting_{false};
+  Handoff<Scene> scene_;
+  ReaderPasses passes_;
 };
 
 }  // namespace nubrel::audio

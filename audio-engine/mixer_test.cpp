@@ -199,6 +199,10 @@ TEST(MixerTest, TransmitAttenuationAppliesOnlyWhileTransmitting) {
   EXPECT_EQ(mixer.tx_attenuation_db(), -60.0f);
   mixer.set_tx_attenuation(std::nullopt);
   EXPECT_FLOAT_EQ(left(render(mixer)), 1000 / 32768.0f);
+  // Not a level at all: no attenuation rather than a mix of NaN.
+  mixer.set_tx_attenuation(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(mixer.tx_attenuation_db(), std::nullopt);
+  EXPECT_FLOAT_EQ(left(render(mixer)), 1000 / 32768.0f);
 }
 
 TEST(MixerTest, TheSoftLimiterBendsAboveTheKneeAndStaysBelowItsCeiling) {

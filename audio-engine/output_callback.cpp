@@ -40,6 +40,23 @@ template <> std::uint32_t convert(float x) { return to_u32(x); }
 template <> float convert(float x) { return x; }
 template <> double convert(float x) { return double(x); }
 
+// A stream's turn to render; a stream overlapping it meanwhile plays silence.
+class RenderingTurn {
+ public:
+  explicit RenderingTurn(std::atomic_flag& rendering)
+      : rendering_(rendering), held_(!rendering.test_and_set(std::memory_order_acquire)) {}
+  ~RenderingTurn() {
+    if (held_) rendering_.clear(std::memory_order_release);
+  }
+  RenderingTurn(const RenderingTurn&) = delete;
+  RenderingTurn& operator=(const RenderingTurn&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  std::atomic_flag& rendering_;
+  bool held_;
+};
+
 }  // namespace
 
 OutputRenderer::OutputRenderer(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels, std::uint32_t rate)
@@ -74,8 +91,9 @@ bool OutputRenderer::ensure_frames(std::size_t count) {
 template <class T>
 void OutputRenderer::render_as(std::span<T> out) {
   std::fill(out.begin(), out.end(), silence<T>());
-  std::unique_lock lock(mixer_->lock, std::try_to_lock);
-  if (!lock.owns_lock() || channels_ == 0) return;
+  if (channels_ == 0) return;
+  RenderingTurn turn(mixer_->rendering);
+  if (!turn.held()) return;
 
   std::size_t frames = out.size() / channels_;
   for (std::size_t frame = 0; frame < frames; ++frame) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,10 +13,12 @@
 
 namespace nubrel::audio {
 
-// The engine's mixer and the lock that guards it.
+// The engine's mixer. Producers and controls hold `lock` for each mixer call; the output callback
+// never takes it, and `rendering` lets one output stream at a time render.
 struct GuardedMixer {
   std::mutex lock;
   Mixer mixer;
+  std::atomic_flag rendering;
 };
 
 // One device sample for a mixed value, per format.
@@ -27,7 +30,7 @@ std::uint32_t to_u32(float x);
 class OutputRenderer {
  public:
   OutputRenderer(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels, std::uint32_t rate);
-  // Real-time safe. Silence for the whole buffer when the mixer lock is busy.
+  // Real-time safe. Silence for the whole buffer while another stream renders.
   void render(sound::OutputSamples samples);
 
  private:

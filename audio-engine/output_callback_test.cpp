@@ -102,19 +102,27 @@ TEST_F(OutputStreamTest, EveryFormatChannelCountAndRateGetsLeftRightAndSilence) 
   check<double>(SampleFormat::f64, double(left_), double(right_), 0.0);
 }
 
-TEST_F(OutputStreamTest, PlaysSilenceAndTakesNothingWhileTheMixerLockIsHeld) {
+// Producers and controls hold the mixer lock; the output keeps playing meanwhile. Only a second
+// stream rendering at the same moment (a device switch) is left silent.
+TEST_F(OutputStreamTest, TheMixerLockSilencesNothingAndAnOverlappingStreamPlaysSilence) {
   auto i16 = open(SampleFormat::i16, 2, 48000);
   auto u32 = open(SampleFormat::u32, 2, 48000);
   refill();
   {
     std::lock_guard held(mixer_->lock);
-    for (auto sample : system_.pull_output<std::int16_t>(960)) ASSERT_EQ(sample, 0);
-    for (auto sample : system_.pull_output<std::uint32_t>(960)) ASSERT_EQ(sample, 2147483648u);
-    EXPECT_EQ(mixer_->mixer.source(bus(1), "a")->buffer.size(), kSourceCapacity);
+    EXPECT_EQ(system_.pull_output<std::int16_t>(960)[1], to_i16(right_));
+    EXPECT_EQ(system_.pull_output<std::uint32_t>(960)[1], to_u32(right_));
   }
-  auto sounding = system_.pull_output<std::int16_t>(960);
-  EXPECT_EQ(sounding[1], to_i16(right_));
-  EXPECT_LT(mixer_->mixer.source(bus(1), "a")->buffer.size(), kSourceCapacity);
+
+  std::size_t buffered = mixer_->mixer.source(bus(1), "a")->buffer.size();
+  ASSERT_FALSE(mixer_->rendering.test_and_set());
+  for (auto sample : system_.pull_output<std::int16_t>(960)) ASSERT_EQ(sample, 0);
+  for (auto sample : system_.pull_output<std::uint32_t>(960)) ASSERT_EQ(sample, 2147483648u);
+  EXPECT_EQ(mixer_->mixer.source(bus(1), "a")->buffer.size(), buffered);
+  mixer_->rendering.clear();
+
+  EXPECT_EQ(system_.pull_output<std::int16_t>(960)[1], to_i16(right_));
+  EXPECT_LT(mixer_->mixer.source(bus(1), "a")->buffer.size(), buffered);
 }
 
 TEST_F(OutputStreamTest, A44100HzDeviceInterpolatesTheMixedStream) {

@@ -3,15 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "audio-engine/audio_engine.h"
+#include "audio-engine/mixer_handoff.h"
 #include "audio-engine/testing/mixer_fixture.h"
 
 namespace nubrel::audio {
 namespace {
 
 using namespace fixtures;
+
+// Generous: on a loaded machine under ThreadSanitizer a thread may starve for seconds.
+template <class Condition>
+bool wait_until(Condition done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
 
 TEST(RenderConcurrencyTest, PushingAndControllingWhileTheOutputRenders) {
   auto engine = create_audio_engine();
@@ -44,6 +60,138 @@ TEST(RenderConcurrencyTest, PushingAndControllingWhileTheOutputRenders) {
   done = true;
   output.join();
   EXPECT_GE(engine->collect_mixer_diagnostics().streams, 4u);
+}
+
+// For every 10 ms block the output renders, the producer adds 16 sources on buses panned right or
+// removes them again, while a reference source panned left plays throughout. A block whose left
+// side is not exactly the reference was lost: to a busy lock, or to a half-changed source list.
+// The producer runs at most a few blocks ahead, so the reference neither runs dry nor overflows
+// however the threads are scheduled.
+TEST(RenderConcurrencyTest, AddingAndRemovingSixteenSourcesEveryBlockLosesNoBlock) {
+  constexpr int kBlocks = 10000;
+  constexpr int kSources = 16;
+  constexpr int kLead = 8;
+  auto guarded = std::make_shared<GuardedMixer>();
+  Mixer& mixer = guarded->mixer;
+  const Uuid reference = bus(0);
+  {
+    std::lock_guard lock(guarded->lock);
+    mixer.set_bus_settings(reference, BusSettings{.pan = -1});
+    for (std::uint8_t b = 1; b <= 4; ++b) mixer.set_bus_settings(bus(b), BusSettings{.pan = 1});
+    mixer.push_source_samples(reference, "reference", std::nullopt, steady(2 * kStartFill, kTenth));
+  }
+  std::vector<std::string> names;
+  for (int s = 0; s < kSources; ++s) names.push_back("participant-" + std::to_string(s) + ":track");
+  std::atomic<int> rounds = 0, rendered = 0;
+  std::atomic<bool> stalled = false;
+
+  std::jthread producer([&] {
+    const auto frame = steady(kBlockFrames, kTenth);
+    // Every fourth source arrives with enough to play at once, the others with their first frame.
+    const auto playing = steady(kStartFill, kTenth);
+    for (int round = 0; round < kBlocks; ++round) {
+      if (!wait_until([&] { return rendered >= round - kLead || stalled; })) stalled = true;
+      if (stalled) return;
+      {
+        std::lock_guard lock(guarded->lock);
+        mixer.push_source_samples(reference, "reference", std::nullopt, frame);
+      }
+      for (int s = 0; s < kSources; ++s) {
+        const Uuid churned = bus(std::uint8_t(1 + s % 4));
+        std::lock_guard lock(guarded->lock);
+        if (round % 2 == 0) {
+          mixer.push_source_samples(churned, names[s], names[s], s % 4 == 0 ? playing : frame);
+        } else {
+          mixer.remove_remote_source(churned, names[s]);
+        }
+      }
+      rounds = round + 1;
+    }
+  });
+
+  auto render = make_output_callback(guarded, 2, 48000);
+  std::vector<float> buffer(kBlockFloats);
+  int lost = 0;
+  for (int block = 0; block < kBlocks; ++block) {
+    if (!wait_until([&] { return rounds > block || stalled; })) stalled = true;
+    if (stalled) break;
+    render({sound::SampleFormat::f32, buffer.data(), buffer.size()});
+    bool heard = true;
+    for (std::size_t frame = 0; frame < kBlockFrames; ++frame) heard = heard && buffer[2 * frame] == kTenthLevel;
+    lost += heard ? 0 : 1;
+    rendered = block + 1;
+  }
+  producer.join();
+  ASSERT_FALSE(stalled);
+  EXPECT_EQ(lost, 0);
+}
+
+// A source refilled whole, over and over, discards its oldest samples while the output reads
+// them. The producer waits out each pass that may still read the slots it reuses, so reader and
+// writer never touch one slot (ThreadSanitizer checks) and neither side is left waiting for good.
+TEST(RenderConcurrencyTest, AnOverflowingSourceDiscardsWhileTheOutputReadsIt) {
+  constexpr int kBlocks = 2000;
+  Mixer mixer;
+  std::atomic<int> rendered = 0;
+  std::jthread output([&](std::stop_token stop) {
+    Block block{};
+    while (!stop.stop_requested()) {
+      mixer.render_mixer(block);
+      ++rendered;
+    }
+  });
+  const auto refill = steady(kSourceCapacity, kTenth);
+  while (rendered < kBlocks) mixer.push_source_samples(bus(1), "refilled", std::nullopt, refill);
+  output.request_stop();
+  output.join();
+  EXPECT_GT(mixer.source(bus(1), "refilled")->dropped_samples, 0u);
+}
+
+struct FreeLog {
+  std::atomic<std::thread::id> reader;
+  std::atomic<int> freed = 0;
+  std::atomic<int> freed_by_reader = 0;
+};
+
+struct Probe {
+  Probe(int serial, FreeLog& log) : serial(serial), log(&log) {}
+  Probe(Probe&& other) noexcept : serial(other.serial), log(std::exchange(other.log, nullptr)) {}
+  ~Probe() {
+    if (log == nullptr) return;
+    ++log->freed;
+    if (std::this_thread::get_id() == log->reader.load()) ++log->freed_by_reader;
+  }
+  int serial;
+  FreeLog* log;
+};
+
+// The reader on the output thread never frees a value and never goes back to an older one; what
+// it has moved past is freed by the publisher, so at most its current value and one unseen value
+// are left.
+TEST(RenderConcurrencyTest, HandedOffValuesAreFreedOnlyByThePublisher) {
+  constexpr int kValues = 20000;
+  FreeLog log;
+  Handoff<Probe> handoff;
+  std::atomic<bool> done = false;
+  std::atomic<int> older = 0;
+  std::jthread reader([&] {
+    log.reader = std::this_thread::get_id();
+    int last = -1;
+    while (!done) {
+      if (const Probe* latest = handoff.take()) {
+        if (latest->serial < last) ++older;
+        last = latest->serial;
+      }
+    }
+  });
+  ASSERT_TRUE(wait_until([&] { return log.reader.load() != std::thread::id(); }));
+  for (int serial = 0; serial < kValues; ++serial) handoff.publish(Probe(serial, log));
+  done = true;
+  reader.join();
+  handoff.collect();
+  EXPECT_EQ(log.freed_by_reader, 0);
+  EXPECT_EQ(older, 0);
+  EXPECT_GE(log.freed, kValues - 2);
 }
 
 }  // namespace

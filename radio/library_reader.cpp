@@ -140,7 +140,7 @@ Result<RadioLibrary> parse_radio_library_json(std::string_view bytes) {
   // The parser would skip a byte-order mark; the file format has none.
   if (bytes.starts_with(kByteOrderMark)) return error("invalid_json");
   DocumentBuilder builder;
-  if (!Json::sax_parse(bytes, &builder, Json::input_format_t::json, true, false)) {
+  if (!parse_json_events(bytes, builder)) {
     return error("invalid_json");
   }
   return from_json_value<RadioLibrary>(builder.take());

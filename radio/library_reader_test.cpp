@@ -142,6 +142,9 @@ TEST(LibraryReader, RefusesTheWholeDocumentForOneBadPart) {
       with_media(media_members() + ",\"title\":\"again\""),
       with_media(media_members() + ",\"gain_db\":1,\"gain_db\":1"),
       with_playlist(kPlaylist + ",\"name\":\"N\""),
+      // Past the nesting limit, or anything after a NUL.
+      R"({"media":[],"extra":)" + std::string(20000, '[') + std::string(20000, ']') + "}",
+      plain + std::string(1, '\0') + "x",
   };
   for (std::string_view missing :
        {"id", "title", "source_type", "local_path", "file_size", "sha256", "created_at"}) {

@@ -43,6 +43,8 @@ TEST_F(ApiRequest, EveryOutcomeBecomesTheAnswerOrOneCode) {
       {"empty 200", {{"status", 200}, {"body_text", ""}}, "GET", "/api/v1/me", "invalid_response"},
       {"204", {{"status", 204}}, "GET", "/api/v1/me", "invalid_response"},
       {"JSON null", {{"status", 200}, {"body_text", "null"}}},
+      {"nested too deeply", {{"status", 200}, {"body_text", std::string(200, '[') + std::string(200, ']')}}, "GET",
+       "/api/v1/me", "invalid_response"},
       {"HTML error", {{"status", 500}, {"body_text", "<html>oops</html>"}, {"content_type", "text/html"}},
        "GET", "/api/v1/me", "invalid_response"},
       {"service code", {{"status", 500}, {"body", {{"code", "permission_denied"}}}}, "GET", "/api/v1/me",

@@ -2,9 +2,22 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace nubrel {
 
+namespace {
+
+bool is_base64_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/' || c == '=';
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
+  // libsodium 1.0.18 reads a byte above 0x7F as a digit of the alphabet.
+  if (!std::all_of(text.begin(), text.end(), is_base64_character)) return std::nullopt;
   std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
   std::size_t length = 0;
   if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,

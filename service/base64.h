@@ -1,4 +1,6 @@
-// Standard base64 (with padding), through libsodium.
+// Standard base64 (with padding), through libsodium. The reader takes only the canonical text:
+// the alphabet with "+" and "/", padding to a whole group, no bits past the last byte, nothing
+// before or after.
 #pragma once
 
 #include <cstdint>

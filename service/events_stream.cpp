@@ -34,17 +34,8 @@ std::string ticket_of(const Json& answer) {
   return found != answer.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-std::optional<std::string_view> text_member(const Json& frame, const char* name) {
-  auto found = frame.find(name);
-  if (found == frame.end() || !found->is_string()) return std::nullopt;
-  return std::string_view(found->get_ref<const std::string&>());
-}
-
 awaitable<void> handle_text(AccountState& state, const std::string& text) {
-  auto frame = parse_json_text(text);
-  if (!frame.ok() || !frame->is_object()) co_return;
-  const std::string_view kind = text_member(*frame, "kind").value_or(std::string_view());
-  const auto refreshes = classify_event_kind(kind, text_member(*frame, "change_kind"));
+  const auto refreshes = refreshes_for_frame(text);
   if (refreshes.organizations) (void)co_await refresh_organizations(state);
   if (refreshes.radio) co_await state.radio.refresh_radio_state();
 }

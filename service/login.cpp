@@ -89,8 +89,8 @@ boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
 
 boost::asio::awaitable<Result<Json>> logout(ServiceState& state) {
   if (state.hooks.disconnect_voice) co_await state.hooks.disconnect_voice();
-  // A failed hide is reported, but the member asked to sign out: the sign-out still completes.
-  const Status hidden = state.hooks.hide_overlay();
+  // The member asked to sign out: a failed hide, already told on standard error, stops nothing.
+  (void)state.hooks.hide_overlay();
 
   (void)co_await api_request(state, "POST", "/api/v1/auth/logout", Json::object());
 
@@ -108,7 +108,6 @@ boost::asio::awaitable<Result<Json>> logout(ServiceState& state) {
     return {};
   };
   NUBREL_CO_TRY_STATUS(co_await run_blocking(state.blocking, remove));
-  if (!hidden.ok()) co_return error("overlay_unavailable");
   co_return Json(nullptr);
 }
 

@@ -16,8 +16,8 @@ namespace nubrel {
 // "browser_unavailable", "auth_timeout", "auth_failed", "secure_storage_unavailable".
 boost::asio::awaitable<Result<Json>> login(ServiceState& state);
 
-// JSON null; or "secure_storage_unavailable", or "overlay_unavailable" once the sign-out is
-// otherwise complete.
+// JSON null once signed out, also when the overlay could not be hidden; or
+// "secure_storage_unavailable".
 boost::asio::awaitable<Result<Json>> logout(ServiceState& state);
 
 // "browser_unavailable" after telling standard error why.

@@ -207,7 +207,7 @@ TEST_F(Logout, LeavesVoiceHidesTheOverlayEndsTheServiceSessionThenForgetsIt) {
   };
   const std::vector<Case> cases = {
       {"all well", {}, true, nullptr},
-      {"overlay cannot be hidden", error("overlay_unavailable"), true, "overlay_unavailable"},
+      {"overlay cannot be hidden", error("overlay_unavailable"), true, nullptr},
       {"store unavailable", {}, false, "secure_storage_unavailable"},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include "service/api_request.h"
 #include "service/invitation_link.h"
 #include "service/network_records.h"
+#include "service/organization_grant.h"
 #include "settings/preferences_store.h"
 
 namespace nubrel {
@@ -24,28 +25,6 @@ bool names_organization(Guarded<Preferences>& prefs, const std::optional<Uuid>& 
       [&](const Preferences& live) { return live.organization == expected; });
 }
 
-// Ids are compared as UUIDs, so a service that writes them in capitals still matches.
-const Json* find_by_id(const Json& organizations, const Uuid& id) {
-  for (const auto& organization : organizations) {
-    if (!organization.is_object()) continue;
-    auto found = organization.find("id");
-    if (found == organization.end() || !found->is_string()) continue;
-    auto parsed = parse_uuid(found->get_ref<const std::string&>());
-    if (parsed.ok() && *parsed == id) return &organization;
-  }
-  return nullptr;
-}
-
-bool is_true(const Json& object, const char* name) {
-  auto found = object.find(name);
-  return found != object.end() && found->is_boolean() && found->get<bool>();
-}
-
-void store_text(Guarded<std::string>& field, const Json& object, const char* name) {
-  auto found = object.find(name);
-  if (found != object.end() && found->is_string()) field.replace(found->get<std::string>());
-}
-
 void clear_transmit_targets(AccountState& state) {
   state.transmit.set_voice_activation_network(std::nullopt);
   state.transmit.set_ptt_target(std::nullopt);
@@ -57,6 +36,13 @@ awaitable<Status> give_up(AccountState& state, const ErrorCode& code, const Uuid
   co_return code;
 }
 
+// The service's word that the invitation is over, or a stored token that is no invitation code:
+// nothing a later refresh could mend.
+bool ends_open_space(std::string_view code) {
+  return is_access_code(code) || code == "open_nubrel_expired" || code == "open_nubrel_space_invalid" ||
+         code == "invalid_invitation";
+}
+
 awaitable<Status> refresh_open_space(AccountState& state, const Preferences& snapshot) {
   const std::string& token = *snapshot.open_nubrel_token;
   Result<Json> answer = error("invalid_invitation");
@@ -65,9 +51,10 @@ awaitable<Status> refresh_open_space(AccountState& state, const Preferences& sna
   }
   if (!answer.ok()) {
     clear_transmit_targets(state);
-    // Only a refusal ends the invitation; a passing failure keeps it for the next refresh.
-    if (!is_access_code(answer.error().text())) co_return answer.error();
-    auto cleared = co_await apply_organization_state(state, std::nullopt, std::nullopt);
+    // A passing failure keeps the invitation for the next refresh.
+    if (!ends_open_space(answer.error().text())) co_return answer.error();
+    // The space's organisation is expected, so that the clearing ends the space it belongs to.
+    auto cleared = co_await apply_organization_state(state, std::nullopt, snapshot.organization);
     if (!cleared.ok()) co_return cleared.error();
     co_return answer.error();
   }
@@ -88,21 +75,13 @@ awaitable<Status> refresh_organization(AccountState& state, const Preferences& s
     if (is_access_code(listed.error().text())) co_return co_await give_up(state, listed.error(), organization);
     co_return listed.error();
   }
-  if (!listed->is_array()) co_return error("invalid_response");
-
-  const Json* found = find_by_id(*listed, organization);
-  std::optional<ErrorCode> refused;
-  if (found == nullptr) {
-    refused = error("client_access_required");
-  } else if (!is_true(*found, "service_available")) {
-    refused = error("subscription_required");
-  } else if (!is_true(*found, "client_access")) {
-    refused = error("client_access_required");
+  auto grant = read_organization_grant(*listed, organization);
+  if (!grant.ok()) {
+    if (is_access_code(grant.error().text())) co_return co_await give_up(state, grant.error(), organization);
+    co_return grant.error();
   }
-  if (refused) co_return co_await give_up(state, *refused, organization);
-
-  store_text(state.organization_name, *found, "name");
-  store_text(state.user_name, *found, "display_name");
+  if (grant->name) state.organization_name.replace(std::move(*grant->name));
+  if (grant->display_name) state.user_name.replace(std::move(*grant->display_name));
 
   auto networks = co_await api_request(state.service, 
       "GET", "/api/v1/me/networks?organization_id=" + uuid_text(organization), std::nullopt);

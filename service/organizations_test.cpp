@@ -26,6 +26,8 @@ class OrganizationRefresh : public testing::AccountTest {
                     Json{{"path", path}, {"status", status}, {"body", body}, {"delay_ms", delay_ms}});
   }
 
+  std::size_t all_requests() { return control("GET", "/control/requests?since=" + std::to_string(baseline_)).size(); }
+
   void expect_given_up(const std::string& code) {
     auto expected = kClearingEvents;
     expected.push_back("organization-access-denied");
@@ -245,12 +247,44 @@ TEST_F(OrganizationRefresh, OpenSpaceKeepsItsInvitationThroughPassingFailures) {
   EXPECT_EQ(event_names(), kClearingEvents) << "the open space gives no access-denied event";
 }
 
-TEST_F(OrganizationRefresh, MalformedStoredTokenIsNeverSent) {
+TEST_F(OrganizationRefresh, AnInvitationThatIsOverEndsTheSpace) {
+  struct Case {
+    std::string code;
+    int status;  // 0: the stored token is no invitation code and is never sent
+    std::optional<std::string> organization;
+  };
+  const std::string malformed = "../../me/organizations?x=" + std::string(40, 'a');
+  const Case cases[] = {
+      {"open_nubrel_expired", 410, std::nullopt},
+      {"open_nubrel_space_invalid", 404, std::nullopt},
+      {"invalid_invitation", 404, std::nullopt},
+      {"invalid_invitation", 0, std::nullopt},
+      {"permission_denied", 403, std::nullopt},
+      {"open_nubrel_expired", 410, testing::kOpenSpaceOrganization},
+      {"invalid_invitation", 0, testing::kOpenSpaceOrganization},
+  };
   auto& api = sign_in();
-  choose(std::nullopt, "../../me/organizations?x=" + std::string(40, 'a'));
-  EXPECT_EQ(refresh(api).error(), "invalid_invitation");
-  EXPECT_TRUE(control("GET", "/control/requests").empty());
-  EXPECT_TRUE(prefs.copy().open_nubrel_token.has_value());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code + " " + std::to_string(c.status) + (c.organization ? " with its organisation" : ""));
+    const std::string token = c.status == 0 ? malformed : testing::kOpenSpaceCode;
+    control("DELETE", "/control/faults");
+    if (c.status != 0) fault("/api/v1/open-nubrel/" + token, c.status, {{"code", c.code}});
+    const auto events_before = events.events().size();
+    const int disconnects = voice.disconnects();
+    const auto sent = all_requests();
+    choose(c.organization, token);
+
+    EXPECT_EQ(refresh(api).error(), c.code);
+    EXPECT_EQ(prefs.copy().open_nubrel_token, std::nullopt);
+    EXPECT_EQ(prefs.copy().organization, std::nullopt);
+    EXPECT_EQ(saved_preferences()->open_nubrel_token, std::nullopt);
+    auto names = event_names();
+    names.erase(names.begin(), names.begin() + static_cast<long>(events_before));
+    EXPECT_EQ(names, kClearingEvents) << "the open space gives no access-denied event";
+    EXPECT_EQ(voice.disconnects(), disconnects + 1);
+    EXPECT_EQ(all_requests() - sent, c.status == 0 ? 0u : 1u);
+    EXPECT_TRUE(refresh(api).ok()) << "the next refresh has nothing left to do";
+  }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ struct AccountHooks {
   std::function<void()> clear_ptt_target = [] {};
   // Leaves every voice room.
   std::function<boost::asio::awaitable<void>()> disconnect_voice;
-  // Hides the overlay window; fails with "overlay_unavailable".
+  // Hides the overlay window; fails with "overlay_unavailable" after a line on standard error.
   std::function<Status()> hide_overlay = [] { return Status(); };
   // Empties the per-network receive and transmit rights.
   std::function<void()> clear_voice_permissions = [] {};

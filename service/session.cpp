@@ -1,23 +1,10 @@
 #include "service/session.h"
 
 #include <limits>
-#include <set>
 
 #include "base/json_writer.h"
 
 namespace nubrel {
-namespace {
-
-constexpr std::string_view kFields[] = {"access_token", "refresh_token", "expires_at"};
-
-bool is_session_field(std::string_view key) {
-  for (auto field : kFields) {
-    if (field == key) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 std::string session_json(const Session& session) {
   std::string out = "{\"access_token\":";
@@ -32,17 +19,9 @@ std::string session_json(const Session& session) {
 
 Result<Session> read_session(std::string_view text) {
   const auto invalid = [] { return error("invalid_session"); };
-  bool duplicate = false;
-  std::set<std::string> seen;
-  auto spot_duplicates = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    if (depth == 1 && event == Json::parse_event_t::key && parsed.is_string()) {
-      const auto& key = parsed.get_ref<const std::string&>();
-      if (is_session_field(key) && !seen.insert(key).second) duplicate = true;
-    }
-    return true;
-  };
-  const Json json = Json::parse(text.begin(), text.end(), spot_duplicates, /*allow_exceptions=*/false);
-  if (json.is_discarded() || duplicate || !json.is_object()) return invalid();
+  auto parsed = parse_json_text_noting_repeats(text);
+  if (!parsed.ok() || !parsed->repeated_keys.empty() || !parsed->value.is_object()) return invalid();
+  const Json& json = parsed->value;
 
   const auto access = json.find("access_token");
   const auto refresh = json.find("refresh_token");

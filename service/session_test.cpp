@@ -32,6 +32,8 @@ TEST(Session, ReadsTheStoredAndTheServiceForms) {
       {"expiry past 64 bits", R"({"access_token":"a","refresh_token":"r","expires_at":9223372036854775808})", std::nullopt},
       {"expiry a string", R"({"access_token":"a","refresh_token":"r","expires_at":"1"})", std::nullopt},
       {"member twice", R"({"access_token":"a","access_token":"b","refresh_token":"r"})", std::nullopt},
+      {"other member twice", R"({"access_token":"a","scope":1,"refresh_token":"r","scope":2})", std::nullopt},
+      {"text after a NUL", std::string(R"({"access_token":"a","refresh_token":"r"})") + '\0' + "x", std::nullopt},
       {"an array", R"(["a","r",null])", std::nullopt},
       {"invalid UTF-8", std::string("{\"access_token\":\"\xff\",\"refresh_token\":\"r\"}"), std::nullopt},
       {"trailing text", R"({"access_token":"a","refresh_token":"r"} x)", std::nullopt},

@@ -2,7 +2,6 @@
 
 #include <sys/utsname.h>
 
-#include "base/json.h"
 #include "service/update_package.h"
 
 namespace nubrel {
@@ -13,22 +12,6 @@ void replace_all(std::string& text, std::string_view placeholder, std::string_vi
   for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size())) {
     text.replace(at, placeholder.size(), value);
   }
-}
-
-std::optional<std::string> text_member(const Json& object, const char* name) {
-  auto found = object.find(name);
-  if (found == object.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
-Result<OfferedUpdate> read_offer(const std::string& body) {
-  auto answer = parse_json_text(body);
-  if (!answer.ok() || !answer->is_object()) return error("update_unavailable");
-  auto version = text_member(*answer, "version");
-  auto url = text_member(*answer, "url");
-  auto signature = text_member(*answer, "signature");
-  if (!version || !url || !signature) return error("update_unavailable");
-  return OfferedUpdate{*version, text_member(*answer, "body"), *url, *signature};
 }
 
 }  // namespace
@@ -68,7 +51,7 @@ boost::asio::awaitable<Result<std::optional<OfferedUpdate>>> Updater::check() {
   if (!answer.ok()) co_return error("update_unavailable");
   if (answer->status == 204) co_return std::optional<OfferedUpdate>();
   if (answer->status < 200 || answer->status > 299 || !answer->body) co_return error("update_unavailable");
-  auto offer = read_offer(*answer->body);
+  auto offer = read_update_offer(*answer->body);
   if (!offer.ok()) co_return offer.error();
   co_return std::optional<OfferedUpdate>(std::move(*offer));
 }

@@ -15,6 +15,7 @@
 #include "base/result.h"
 #include "platform/http/http_client.h"
 #include "service/update_download.h"
+#include "service/update_offer.h"
 #include "service/update_signature.h"
 
 namespace nubrel {
@@ -24,13 +25,6 @@ struct UpdaterConfig {
   std::string pubkey;                  // base64 of the minisign public key file
   std::string current_version;
   std::filesystem::path executable;    // the file an install replaces
-};
-
-struct OfferedUpdate {
-  std::string version;
-  std::optional<std::string> body;
-  std::string url;
-  std::string signature;
 };
 
 class Updater {

@@ -64,7 +64,7 @@ std::string preferences_command(PreferenceServices& services) {
   return compact_text(preferences);
 }
 
-Result<std::string> save_preferences_command(PreferenceServices& services, Preferences value) {
+Status save_preferences_command(PreferenceServices& services, Preferences value) {
   if (!preferences_within_limits(value)) return error("invalid_preferences");
   value.overlay = normalized_overlay_mode(value.overlay);
 
@@ -91,8 +91,7 @@ Result<std::string> save_preferences_command(PreferenceServices& services, Prefe
 
   NUBREL_TRY_STATUS(write_preferences(services.prefs));
   if (play_cue) services.audio_engine.play_network_change_cue();
-  NUBREL_TRY_STATUS(services.organizations.refresh_organizations());
-  return std::string("null");
+  return {};
 }
 
 Result<std::string> set_participant_volume_command(PreferenceServices& services,

@@ -12,10 +12,10 @@ namespace nubrel {
 // The stored record with the binding texts filled in; the stored record is not changed.
 std::string preferences_command(PreferenceServices& services);
 
-// Validates, stores, announces, applies and saves a whole record, then waits for the
-// organisation refresh. Fails with "invalid_preferences" (nothing changed), "config_unavailable"
-// or the refresh's code (in both cases the change stays).
-Result<std::string> save_preferences_command(PreferenceServices& services, Preferences value);
+// Validates, stores, announces, applies and saves a whole record: the blocking part of
+// "save_preferences", whose task then waits for the organisation refresh. Fails with
+// "invalid_preferences" (nothing changed) or "config_unavailable" (the change stays).
+Status save_preferences_command(PreferenceServices& services, Preferences value);
 
 // Fails with "invalid_preferences" or "config_unavailable".
 Result<std::string> set_participant_volume_command(PreferenceServices& services,

@@ -109,9 +109,7 @@ TEST_F(PreferenceCommands, SwitchingTheActiveNetworkOrdersEventsAndPlaysTheCueAf
   value.overlay = "hidden";
   value.dsp.tx_attenuation = true;
 
-  auto result = save_preferences_command(world.context, value);
-  ASSERT_TRUE(result.ok());
-  EXPECT_EQ(*result, "null");
+  ASSERT_TRUE(save_preferences_command(world.context, value).ok());
   EXPECT_EQ(world.log.entries(), (std::vector<std::string>{
                                      "set_voice_activation_network none",
                                      "clear_ptt_latch",
@@ -123,7 +121,6 @@ TEST_F(PreferenceCommands, SwitchingTheActiveNetworkOrdersEventsAndPlaysTheCueAf
                                      "apply_participant_volumes 0",
                                      "set_capture_settings 1.0",
                                      "play_network_change_cue",
-                                     "refresh_organizations",
                                  }));
   value.overlay = "STANDARD";
   auto events = world.services.events();
@@ -134,7 +131,7 @@ TEST_F(PreferenceCommands, SwitchingTheActiveNetworkOrdersEventsAndPlaysTheCueAf
   EXPECT_EQ(parse_preferences_text(app_file_text(kPreferencesFile)), value);
 }
 
-TEST_F(PreferenceCommands, AFailedSaveKeepsTheChangeButPlaysNoCueAndRefreshesNothing) {
+TEST_F(PreferenceCommands, AFailedSaveKeepsTheChangeButPlaysNoCue) {
   testing::RecordingWorld world;
   auto value = default_preferences();
   value.active_network = kNetwork;
@@ -164,18 +161,6 @@ TEST_F(PreferenceCommands, TogglingVoiceActivationLeavesTheLatchAlone) {
   testing::RecordingWorld unchanged;
   ASSERT_TRUE(save_preferences_command(unchanged.context, default_preferences()).ok());
   EXPECT_EQ(unchanged.log.entries().front(), "event preferences-updated");
-}
-
-TEST_F(PreferenceCommands, AFailedRefreshIsTheReplyAfterEverythingTookEffect) {
-  testing::RecordingWorld world;
-  world.services.refresh_failure = "request_failed";
-  auto value = default_preferences();
-  value.language = "fr";
-  auto result = save_preferences_command(world.context, value);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), "request_failed");
-  EXPECT_EQ(parse_preferences_text(app_file_text(kPreferencesFile))->language, "fr");
-  EXPECT_EQ(world.services.events().back().name, "preferences-updated");
 }
 
 TEST_F(PreferenceCommands, ParticipantVolumes) {

@@ -42,13 +42,6 @@ class RadioBroadcastGain {
   virtual void set_broadcast_gain(float gain) = 0;
 };
 
-class OrganizationRefresh {
- public:
-  virtual ~OrganizationRefresh() = default;
-  // Waits for the refresh; fails with its code.
-  virtual Status refresh_organizations() = 0;
-};
-
 class InputDeviceList {
  public:
   virtual ~InputDeviceList() = default;
@@ -62,7 +55,6 @@ struct PreferenceServices {
   PttLatchReset& ptt_latch;
   PreferenceAudioEngine& audio_engine;
   RadioBroadcastGain& radio;
-  OrganizationRefresh& organizations;
   InputDeviceList& input_devices;
   EventSink& events;
 };

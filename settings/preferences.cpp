@@ -17,6 +17,31 @@ Preferences missing_preferences() {
   return preferences;
 }
 
+// Calls `visit(member, its default)` for every float of the record.
+template <class Record, class Visit>
+void visit_floats(Record& preferences, Visit&& visit) {
+  const Preferences defaults = default_preferences();
+  const BusSettings bus_default;
+  for (auto& [key, volume] : preferences.participant_volumes) visit(volume, 1.0f);
+  for (auto& [key, bus] : preferences.network_settings) {
+    visit(bus.gain, bus_default.gain);
+    visit(bus.pan, bus_default.pan);
+    visit(bus.duck_db, bus_default.duck_db);
+  }
+  visit(preferences.radio_broadcast_volume, defaults.radio_broadcast_volume);
+  auto& overlay = preferences.overlay_options;
+  const auto& overlay_default = defaults.overlay_options;
+  visit(overlay.width, overlay_default.width);
+  visit(overlay.height, overlay_default.height);
+  visit(overlay.text_scale, overlay_default.text_scale);
+  visit(overlay.opacity, overlay_default.opacity);
+  if (overlay.scale) visit(*overlay.scale, 1.0);
+  auto& dsp = preferences.dsp;
+  visit(dsp.gain, defaults.dsp.gain);
+  visit(dsp.voice_activation_threshold_db, defaults.dsp.voice_activation_threshold_db);
+  visit(dsp.tx_attenuation_db, defaults.dsp.tx_attenuation_db);
+}
+
 bool infer_setup_completed(const Json& value) {
   if (!value.is_object() || value.contains("setup_completed")) return false;
   if (auto organization = value.find("organization");
@@ -84,22 +109,20 @@ std::optional<Preferences> parse_preferences_text(std::string_view bytes) {
   if (!preferences.ok() || preferences->schema_version != kPreferencesSchemaVersion)
     return std::nullopt;
   if (setup_inferred) preferences->setup_completed = true;
+  settle_non_finite_floats(*preferences);
   return std::move(*preferences);
 }
 
 bool has_only_finite_floats(const Preferences& preferences) {
-  auto finite = [](auto... values) { return (std::isfinite(values) && ...); };
-  for (const auto& [key, volume] : preferences.participant_volumes) {
-    if (!finite(volume)) return false;
-  }
-  for (const auto& [key, bus] : preferences.network_settings) {
-    if (!finite(bus.gain, bus.pan, bus.duck_db)) return false;
-  }
-  const auto& overlay = preferences.overlay_options;
-  const auto& dsp = preferences.dsp;
-  return finite(preferences.radio_broadcast_volume, overlay.width, overlay.height,
-                overlay.text_scale, overlay.opacity, dsp.gain, dsp.voice_activation_threshold_db,
-                dsp.tx_attenuation_db);
+  bool finite = true;
+  visit_floats(preferences, [&](auto value, auto) { finite = finite && std::isfinite(value); });
+  return finite;
+}
+
+void settle_non_finite_floats(Preferences& preferences) {
+  visit_floats(preferences, [](auto& value, auto fallback) {
+    if (!std::isfinite(value)) value = fallback;
+  });
 }
 
 Result<Preferences> parse_preferences_argument(const Json& args) {

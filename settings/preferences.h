@@ -61,12 +61,17 @@ Json preferences_to_json_value(const Preferences& preferences);
 
 // Stored bytes to a record, or nothing when they do not parse, do not read or carry another
 // schema. A stored object without `setup_completed` counts as set up when it names an
-// organisation or holds a binding.
+// organisation or holds a binding. A number too large for its 32-bit float takes the member's
+// default.
 std::optional<Preferences> parse_preferences_text(std::string_view bytes);
 
 // False when a float that a writer would turn into null (and its reader then refuse) is
 // anywhere in the record.
 bool has_only_finite_floats(const Preferences& preferences);
+
+// Gives every float that is not finite its member's default (a participant volume: unity), so
+// that the record's text always reads back.
+void settle_non_finite_floats(Preferences& preferences);
 
 // The argument `value` of `save_preferences` and of `preview_dsp`.
 Result<Preferences> parse_preferences_argument(const Json& args);

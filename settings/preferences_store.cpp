@@ -174,6 +174,7 @@ bool normalize_loaded_preferences(Preferences& preferences) {
 Status write_preferences(const Guarded<Preferences>& prefs) {
   std::lock_guard saving(save_lock);
   Preferences preferences = prefs.copy();
+  settle_non_finite_floats(preferences);
   NUBREL_TRY(auto folder, resolve_app_data_dir());
   return save_to_folder(folder, preferences);
 }

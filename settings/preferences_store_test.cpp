@@ -144,6 +144,40 @@ TEST_F(PreferencesStore, StartUpNormalisation) {
   EXPECT_EQ(fresh, default_preferences());
 }
 
+TEST_F(PreferencesStore, ANumberBeyondTheFloatRangeTakesItsDefaultAndTheFileStillReadsAfterAStart) {
+  // No `legacy_config_imported`: the start saves the record at once.
+  write_app_file(kPreferencesFile, R"({
+    "language": "fr",
+    "voice_level_calibrated": true,
+    "network_settings": {
+      "a": {"gain": 0.5, "pan": 1e39, "muted": true, "priority": 2, "policy": "DUCK", "duck_db": -6},
+      "b": {"gain": 0.3, "pan": -0.25, "muted": false, "priority": 0, "policy": "MIX", "duck_db": -3.4e39}},
+    "participant_volumes": {"5f0c6a1e-2b7d-4c1a-9f3e-0a1b2c3d4e01": 1e300},
+    "radio_broadcast_volume": -1e39
+  })");
+  auto start = [&] {
+    auto loaded = load_preferences(app_folder());
+    bool recalibrated = normalize_loaded_preferences(loaded.preferences);
+    Guarded<Preferences> prefs(loaded.preferences);
+    if (loaded.changed || recalibrated) EXPECT_TRUE(write_preferences(prefs).ok());
+    return loaded;
+  };
+  auto first = start();
+  EXPECT_TRUE(first.changed);
+  auto read_back = parse_preferences_text(app_file_text(kPreferencesFile));
+  ASSERT_TRUE(read_back.has_value()) << app_file_text(kPreferencesFile);
+  EXPECT_EQ(read_back->network_settings.at("a"), (BusSettings{0.5f, 0.0f, true, 2, MixPolicy::duck, -6.0f}));
+  EXPECT_EQ(read_back->network_settings.at("b"), (BusSettings{0.3f, -0.25f, false, 0, MixPolicy::mix, -12.0f}));
+  EXPECT_EQ(read_back->participant_volumes.at("5f0c6a1e-2b7d-4c1a-9f3e-0a1b2c3d4e01"), 1.0f);
+  EXPECT_EQ(read_back->radio_broadcast_volume, 1.0f);
+  EXPECT_EQ(read_back->language, "fr");
+  EXPECT_EQ(*read_back, first.preferences);
+
+  auto second = start();
+  EXPECT_FALSE(second.changed) << "the main file itself was read";
+  EXPECT_EQ(second.preferences, first.preferences);
+}
+
 TEST_F(PreferencesStore, FirstSaveWritesBothFilesAndTheBackupThenLagsOneSave) {
   Guarded<Preferences> prefs(default_preferences());
   ASSERT_TRUE(write_preferences(prefs).ok());

@@ -13,11 +13,11 @@
     const stored = (await invoke("overlay_snapshot")).preferences.overlay_options;
     const options = { ...stored, locked, x: 40, y: 40, width: 300, height: 200 };
     await invoke("overlay", { mode: "STANDARD", locked, options });
-    // The X server applies a resize a moment later.
+    // The X server applies a resize a moment later; the state is in physical pixels.
     let state;
     for (let tries = 0; tries < 100; tries++) {
       state = await invoke("plugin:test|window_state", { label: "overlay" });
-      if (state.width === 300) break;
+      if (state.width === 300 * window.devicePixelRatio) break;
       await new Promise((resolve) => setTimeout(resolve, 20));
     }
     report(locked ? "locked" : "unlocked", state);

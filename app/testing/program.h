@@ -23,11 +23,17 @@ namespace nubrel::app::testing {
 inline constexpr auto kStartLimit = std::chrono::seconds(20);
 inline constexpr auto kStopLimit = std::chrono::seconds(10);
 
+// A variable to set, or with no value to remove, in the program's environment.
+struct EnvironmentChange {
+  std::string name;
+  std::optional<std::string> value;
+};
+
 // One run of the program with its output read line by line.
 class Program {
  public:
-  // `args` follow the program path.
-  explicit Program(std::vector<std::string> args = {}) {
+  // `args` follow the program path; `changes` apply to this process's environment.
+  explicit Program(std::vector<std::string> args = {}, const std::vector<EnvironmentChange>& changes = {}) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -38,7 +44,11 @@ class Program {
     std::vector<char*> argv{const_cast<char*>(NUBREL_PROGRAM)};
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, NUBREL_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    auto environment = environment_with(changes);
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, NUBREL_PROGRAM, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
     reader_ = std::thread([this, fd = pipe_fds[0]] { read_lines(fd); });
@@ -51,21 +61,26 @@ class Program {
 
   pid_t pid() const { return pid_; }
 
-  // The first line that contains `needle`, waiting at most `limit`.
+  // The first line from line `from` on that contains `needle`, waiting at most `limit`.
   std::optional<std::string> wait_for(const std::string& needle,
-                                      std::chrono::seconds limit = kStartLimit) {
+                                      std::chrono::seconds limit = kStartLimit, std::size_t from = 0) {
     std::unique_lock lock(mutex_);
     std::optional<std::string> found;
     arrived_.wait_for(lock, limit, [&] {
-      for (const auto& line : lines_) {
-        if (line.find(needle) != std::string::npos) {
-          found = line;
+      for (std::size_t i = from; i < lines_.size(); ++i) {
+        if (lines_[i].find(needle) != std::string::npos) {
+          found = lines_[i];
           return true;
         }
       }
       return closed_;
     });
     return found;
+  }
+
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
   }
 
   // The JSON value a probe line carries: "probe <window> <key> <json>".
@@ -107,6 +122,20 @@ class Program {
   }
 
  private:
+  static std::vector<std::string> environment_with(const std::vector<EnvironmentChange>& changes) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      std::string text = *entry;
+      bool changed = false;
+      for (const auto& change : changes) changed = changed || text.starts_with(change.name + "=");
+      if (!changed) environment.push_back(std::move(text));
+    }
+    for (const auto& change : changes) {
+      if (change.value) environment.push_back(change.name + "=" + *change.value);
+    }
+    return environment;
+  }
+
   void read_lines(int fd) {
     std::string pending;
     char buffer[4096];
@@ -127,7 +156,7 @@ class Program {
 
   pid_t pid_ = -1;
   std::thread reader_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<std::string> lines_;
   bool closed_ = false;

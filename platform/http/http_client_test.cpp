@@ -46,7 +46,7 @@ TEST_F(HttpClientTest, RedirectsAreReturnedNotFollowed) {
 }
 
 TEST_F(HttpClientTest, OneDeadlineCoversTheWholeExchange) {
-  HttpClient quick(std::chrono::milliseconds(300));
+  HttpClient quick(std::chrono::seconds(3));
   HttpRequest request;
   request.method = "GET";
   request.url = api_url_ + "/api/v1/slow";

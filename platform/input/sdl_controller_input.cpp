@@ -4,8 +4,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/input/device_links.h"
@@ -18,7 +20,8 @@ namespace {
 
 // Button numbers of the controller code space go up to 255.
 constexpr int kMaxButtons = 255;
-constexpr int kWaitMs = 50;
+// SDL has no descriptor to wait on; a short period keeps a press's delay below a frame.
+constexpr auto kPollPeriod = std::chrono::milliseconds(4);
 
 struct OpenController {
   SDL_Joystick* joystick = nullptr;
@@ -63,11 +66,15 @@ struct ControllerInput::Impl {
   void detach(SDL_JoystickID id, const ChangeSink& sink) {
     auto found = controllers.find(id);
     if (found == controllers.end()) return;
-    sink(DeviceRemoved{found->second.text});
     SDL_JoystickClose(found->second.joystick);
-    std::lock_guard lock(mutex);
-    controllers.erase(found);
-    std::erase(arrival_order, id);
+    std::string text = std::move(found->second.text);
+    {
+      std::lock_guard lock(mutex);
+      controllers.erase(found);
+      std::erase(arrival_order, id);
+    }
+    // Whoever learns of the removal no longer finds the device listed.
+    sink(DeviceRemoved{text});
   }
 
   void button(SDL_JoystickID id, int index, bool pressed, const ChangeSink& sink) {
@@ -121,8 +128,12 @@ Result<std::unique_ptr<ControllerInput>> ControllerInput::open() {
 
 void ControllerInput::run(std::stop_token stop, const ChangeSink& sink) {
   while (!stop.stop_requested()) {
+    SDL_PumpEvents();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kWaitMs) != 0) impl_->dispatch(event, sink);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      impl_->dispatch(event, sink);
+    }
+    std::this_thread::sleep_for(kPollPeriod);
   }
 }
 

@@ -58,6 +58,14 @@ std::string_view bridge_script() {
                                        : "plugin:window|start_dragging";
     invoke(command).catch(() => {});
   }, true);
+
+  // The second press has toggled maximise already: the double click that follows must not reach
+  // a handler of the page that would toggle it back.
+  document.addEventListener("dblclick", (event) => {
+    const target = event.target;
+    if (event.button !== 0 || !(target instanceof Element)) return;
+    if (target.hasAttribute("data-nubrel-drag-region")) event.stopImmediatePropagation();
+  }, true);
 })();
 )js";
 }

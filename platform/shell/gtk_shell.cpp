@@ -2,12 +2,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 #include <set>
 #include <nlohmann/json.hpp>
 
+#include "base/json.h"
 #include "platform/shell/bridge_script.h"
 #include "platform/shell/event_name.h"
 #include "platform/shell/shell.h"
@@ -26,17 +28,6 @@ struct PageWindow {
 };
 
 std::string text_or_empty(const char* text) { return text != nullptr ? text : ""; }
-
-bool session_bus_available() {
-  GError* failure = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
-  if (bus == nullptr) {
-    g_clear_error(&failure);
-    return false;
-  }
-  g_object_unref(bus);
-  return true;
-}
 
 // Hands (name, payload text) to the page's receiver as values, never as script text.
 void deliver_event(WebKitWebView* view, const std::string& name, const std::string& payload) {
@@ -307,6 +298,17 @@ void pointer_position(GtkWindow* window, int* x, int* y) {
   gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, x, y);
 }
 
+// A drag begun once the button is up holds the pointer until the next click, which then never
+// reaches the page: the second press of a double click among them.
+bool primary_button_down(GtkWindow* window) {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  if (surface == nullptr) return false;
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window)));
+  GdkModifierType state{};
+  gdk_window_get_device_position(surface, gdk_seat_get_pointer(seat), nullptr, nullptr, &state);
+  return (state & GDK_BUTTON1_MASK) != 0;
+}
+
 void add_script(WebKitUserContentManager* content, std::string_view source,
                 WebKitUserScriptInjectionTime when) {
   WebKitUserScript* script = webkit_user_script_new(
@@ -351,8 +353,9 @@ void Shell::Impl::handle_call(PageWindow& window, CommandCall call) {
 void Shell::Impl::run_builtin(PageWindow& window, const CommandCall& call) {
   GtkWindow* gtk_window = window.window;
   std::string_view name = call.name;
-  auto args = nlohmann::json::parse(call.args_json.value_or("{}"), nullptr, false);
+  auto args = parse_json_text(call.args_json.value_or("{}")).value_or(nlohmann::json());
   auto& reply = *call.reply;
+  if (config.on_builtin_command) config.on_builtin_command(window.options.label, name);
   if (name == "plugin:event|listen" || name == "plugin:event|unlisten") {
     reply.resolve("null");
   } else if (name == "plugin:window|minimize") {
@@ -372,9 +375,11 @@ void Shell::Impl::run_builtin(PageWindow& window, const CommandCall& call) {
     reply.resolve("null");
     gtk_window_close(gtk_window);
   } else if (name == "plugin:window|start_dragging") {
-    int x = 0, y = 0;
-    pointer_position(gtk_window, &x, &y);
-    gtk_window_begin_move_drag(gtk_window, 1, x, y, GDK_CURRENT_TIME);
+    if (primary_button_down(gtk_window)) {
+      int x = 0, y = 0;
+      pointer_position(gtk_window, &x, &y);
+      gtk_window_begin_move_drag(gtk_window, 1, x, y, GDK_CURRENT_TIME);
+    }
     reply.resolve("null");
   } else if (name == "plugin:window|start_resize_dragging") {
     auto edge = args.is_object() && args["value"].is_string()
@@ -492,29 +497,18 @@ void Shell::Impl::create_windows() {
 
 namespace {
 
-int on_command_line(GApplication* application, GApplicationCommandLine* command_line,
-                    gpointer data) {
+int on_command_line(GApplication* application, GApplicationCommandLine*, gpointer data) {
   auto* shell = static_cast<Shell::Impl*>(data);
-  if (!shell->started) {
-    shell->started = true;
-    g_application_hold(application);
-    shell->create_windows();
-    if (shell->callbacks.setup) {
-      Status status = shell->callbacks.setup(*shell->owner);
-      if (!status.ok()) {
-        std::fprintf(stderr, "Failed to setup app: %s\n", status.error().text().c_str());
-        shell->owner->exit(1);
-      }
+  if (shell->started) return 0;
+  shell->started = true;
+  g_application_hold(application);
+  shell->create_windows();
+  if (shell->callbacks.setup) {
+    Status status = shell->callbacks.setup(*shell->owner);
+    if (!status.ok()) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", status.error().text().c_str());
+      shell->owner->exit(1);
     }
-    return 0;
-  }
-  if (shell->callbacks.second_instance) {
-    int count = 0;
-    gchar** argv = g_application_command_line_get_arguments(command_line, &count);
-    std::vector<std::string> args(argv, argv + count);
-    g_strfreev(argv);
-    const gchar* cwd = g_application_command_line_get_cwd(command_line);
-    shell->callbacks.second_instance(std::move(args), cwd ? cwd : "");
   }
   return 0;
 }
@@ -535,8 +529,8 @@ Result<int> Shell::run(int argc, char** argv, ShellCallbacks callbacks) {
   impl_->callbacks = std::move(callbacks);
   // The overlay's stacking and window positions need X11; XWayland provides it under Wayland.
   if (g_getenv("GDK_BACKEND") == nullptr) gdk_set_allowed_backends("x11");
-  auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
-  if (!session_bus_available()) flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
+  // The single instance is the program's own (single_instance.h), not the session bus's.
+  auto flags = GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE);
   impl_->app = gtk_application_new(impl_->config.app_id.c_str(), flags);
   g_signal_connect(impl_->app, "command-line", G_CALLBACK(on_command_line), impl_.get());
   GError* failure = nullptr;
@@ -610,13 +604,28 @@ Status Shell::set_position(std::string_view label, int x, int y) {
   });
 }
 
+namespace {
+
+// GTK sizes windows in logical pixels.
+void resize_logical(GtkWindow* window, int width, int height) {
+  width = std::max(1, width), height = std::max(1, height);
+  // A window that is not resizable keeps its default size, whatever it is asked.
+  gtk_window_set_default_size(window, width, height);
+  gtk_window_resize(window, width, height);
+}
+
+}  // namespace
+
 Status Shell::set_size(std::string_view label, int width, int height) {
   return with_window(*impl_, label, [&](PageWindow& w) {
     int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w.window));
-    int logical_width = std::max(1, width / scale), logical_height = std::max(1, height / scale);
-    // A window that is not resizable keeps its default size, whatever it is asked.
-    gtk_window_set_default_size(w.window, logical_width, logical_height);
-    gtk_window_resize(w.window, logical_width, logical_height);
+    resize_logical(w.window, width / scale, height / scale);
+  });
+}
+
+Status Shell::set_logical_size(std::string_view label, double width, double height) {
+  return with_window(*impl_, label, [&](PageWindow& w) {
+    resize_logical(w.window, static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
   });
 }
 

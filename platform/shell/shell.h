@@ -1,6 +1,6 @@
 // Our desktop shell: windows by label with a web view each, the app scheme serving the page, the
-// command bridge, events to every page, single instance and the opener. Nothing GTK- or
-// WebKit-typed crosses this header.
+// command bridge, events to every page and the opener; single_instance.h keeps second starts
+// out. Nothing GTK- or WebKit-typed crosses this header.
 #pragma once
 
 #include <functional>
@@ -17,7 +17,7 @@
 namespace nubrel::shell {
 
 struct ShellConfig {
-  std::string app_id;  // also the single-instance name on the session bus
+  std::string app_id;
   std::string scheme;  // the app origin is scheme://host
   std::string host;
   std::vector<WindowOptions> windows;  // created in this order before set-up
@@ -30,6 +30,8 @@ struct ShellConfig {
   bool console_to_stdout = false;
   std::vector<std::string> document_end_scripts;
   bool window_state_command = false;  // "plugin:test|window_state", for test builds
+  // Test builds: each of the shell's own commands, as it runs, with the window that called it.
+  std::function<void(std::string_view window_label, std::string_view name)> on_builtin_command;
 };
 
 enum class WindowEvent { close_requested, moved, resized };
@@ -41,7 +43,6 @@ struct ShellCallbacks {
   std::function<Status(Shell&)> setup;
   // A page call that is not one of the shell's own; false when no command has that name.
   std::function<bool(const CommandCall&)> invoke;
-  std::function<void(std::vector<std::string> args, std::string cwd)> second_instance;
   // Closing a window without a handler closes it; closing "main" without one quits.
   std::function<void(std::string_view label, WindowEvent event)> window_event;
 };
@@ -69,8 +70,8 @@ class Shell {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
-  // Runs the event loop until exit() and gives its exit code; a second start hands its arguments
-  // to the first and gives 0. A failed set-up ends the run with "Failed to setup app: <error>".
+  // Runs the event loop until exit() and gives its exit code. A failed set-up ends the run with
+  // "Failed to setup app: <error>".
   // Fails when the application cannot be registered.
   Result<int> run(int argc, char** argv, ShellCallbacks callbacks);
 
@@ -89,7 +90,8 @@ class Shell {
   Status unminimize(std::string_view label);
   Status maximize(std::string_view label);
   Status set_position(std::string_view label, int x, int y);
-  Status set_size(std::string_view label, int width, int height);
+  Status set_size(std::string_view label, int width, int height);  // physical pixels
+  Status set_logical_size(std::string_view label, double width, double height);
   Status set_always_on_top(std::string_view label, bool on_top);
   Status set_ignore_cursor_events(std::string_view label, bool ignore);
   Status set_resizable(std::string_view label, bool resizable);

@@ -56,7 +56,6 @@ class RecordingAudioEngine final : public PreferenceAudioEngine {
 
 class RecordingServices final : public PttLatchReset,
                                 public RadioBroadcastGain,
-                                public OrganizationRefresh,
                                 public InputDeviceList,
                                 public EventSink {
  public:
@@ -64,11 +63,6 @@ class RecordingServices final : public PttLatchReset,
   void clear_ptt_latch() override { log_.add("clear_ptt_latch"); }
   void set_broadcast_gain(float gain) override {
     log_.add("set_broadcast_gain " + format_f32(gain));
-  }
-  Status refresh_organizations() override {
-    log_.add("refresh_organizations");
-    if (refresh_failure.empty()) return {};
-    return error(refresh_failure);
   }
   std::vector<InputDevice> list_input_devices() override { return devices; }
   void emit(std::string_view name, std::string_view payload_json) override {
@@ -82,7 +76,6 @@ class RecordingServices final : public PttLatchReset,
     return events_;
   }
 
-  std::string refresh_failure;
   std::vector<InputDevice> devices;
 
  private:
@@ -98,8 +91,7 @@ struct RecordingWorld {
   Guarded<std::string> user_name;
   RecordingAudioEngine engine{log};
   RecordingServices services{log};
-  PreferenceServices context{prefs,    user_name, services, engine,
-                             services, services,  services, services};
+  PreferenceServices context{prefs, user_name, services, engine, services, services, services};
 };
 
 }  // namespace nubrel::testing

@@ -18,6 +18,7 @@ class Service:
         self.recorded = []
         self.sequence = 0
         self.replays = {}
+        self.misbehaviours = []
         store.listeners.append(self.events.state_changed)
 
 

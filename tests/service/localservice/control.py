@@ -6,7 +6,7 @@ import json
 
 from aiohttp import web
 
-from . import auth, body
+from . import auth, body, transfers
 from .commands import admit, dismiss
 from .context import SERVICE, now
 from .errors import bad_request, json_response, not_found
@@ -42,6 +42,7 @@ async def reset(request):
     service.faults.clear()
     service.recorded.clear()
     service.replays.clear()
+    service.misbehaviours.clear()
     service.pending.clear()
     service.events.tickets.clear()
     await service.events.close()
@@ -290,6 +291,17 @@ async def set_update(request):
     return json_response(update)
 
 
+async def misbehave(request):
+    """{"kind": one of the transfers' MISBEHAVIOURS, "value"?, "times"?}."""
+    service = service_of(request)
+    return json_response(transfers.misbehave(service, await body.json_object(request)))
+
+
+async def clear_misbehaviours(request):
+    service_of(request).misbehaviours.clear()
+    return json_response({"ok": True})
+
+
 async def state(request):
     return json_response(service_of(request).store.snapshot())
 
@@ -321,6 +333,8 @@ def build(service):
         ("POST", "/control/operations/{id}", change_operation),
         ("POST", "/control/stations/{organization_id}", change_station),
         ("POST", "/control/update", set_update),
+        ("POST", "/control/transfers/misbehave", misbehave),
+        ("DELETE", "/control/transfers/misbehave", clear_misbehaviours),
     ]
     for method, path, handler in routes:
         app.router.add_route(method, path, handler)

@@ -18,6 +18,44 @@ CHUNK_SIZE = 98_304
 SIZE_LIMIT = 512 * 1024 * 1024
 LIFETIME = 7 * 24 * 3600
 SHA256_HEX = re.compile(r"^[0-9a-f]{64}$")
+# What a test can make the next answers of one endpoint do wrong, by kind.
+MISBEHAVIOURS = {
+    "chunk_size_zero": "create",  # answers a piece size of 0
+    "chunk_dropped": "chunk",  # keeps nothing of the piece and answers the count unchanged
+    "received_beyond_size": "chunk",  # keeps nothing and answers one byte more than the file
+    "oversized_data": "read",  # one byte more than a piece may carry, next_offset to match
+    "next_offset_skewed": "read",  # next_offset one past the data
+    "beyond_size": "read",  # announces a size one byte short of next_offset
+    "empty_without_eof": "read",  # no data, the same offset, and no end
+    "data_line_breaks": "read",  # the Base64 text broken into lines of 76 characters
+    "unpadded_data": "read",  # the Base64 text without its "=" padding
+    "filename": "read",  # answers `value` as the file name
+    "sha256_upper": "read",  # the digest in upper case
+}
+
+
+def misbehave(service, order):
+    """Scripts `times` answers (every one when absent) of the kind's endpoint."""
+    kind = order.get("kind")
+    if kind not in MISBEHAVIOURS:
+        raise bad_request("invalid_field", field="kind")
+    if kind == "filename" and not isinstance(order.get("value"), str):
+        raise bad_request("invalid_field", field="value")
+    times = body.integer(order, "times", required=False, minimum=1)
+    service.misbehaviours.append({"kind": kind, "value": order.get("value"), "times": times})
+    return service.misbehaviours[-1]
+
+
+def misbehaviour(service, endpoint):
+    """The kind and value scripted for this answer of the endpoint, if any."""
+    for scripted in service.misbehaviours:
+        if MISBEHAVIOURS[scripted["kind"]] == endpoint:
+            if scripted["times"] is not None:
+                scripted["times"] -= 1
+                if scripted["times"] == 0:
+                    service.misbehaviours.remove(scripted)
+            return scripted["kind"], scripted["value"]
+    return None, None
 
 
 def folder(service):
@@ -96,7 +134,7 @@ async def create(request):
         if (transfer["sender_user_id"], transfer["recipient_user_id"], transfer["sha256"]) == (
             session["user_id"], recipient, digest
         ) and not transfer.get("acknowledged") and transfer["state"] != "CORRUPT":
-            return json_response(upload_answer(transfer))
+            return created_answer(service, transfer)
     transfer = {
         "id": str(uuid.uuid4()),
         "organization_id": organization_id,
@@ -114,7 +152,15 @@ async def create(request):
     if size == 0:
         finish_upload(service, transfer)
     service.store.changed(organization_id, "radio_transfer_created")
-    return json_response(upload_answer(transfer))
+    return created_answer(service, transfer)
+
+
+def created_answer(service, transfer):
+    answer = upload_answer(transfer)
+    kind, _ = misbehaviour(service, "create")
+    if kind == "chunk_size_zero":
+        answer["chunk_size"] = 0
+    return json_response(answer)
 
 
 def finish_upload(service, transfer):
@@ -142,6 +188,10 @@ async def chunk(request):
         raise conflict("transfer_offset_mismatch", received_bytes=transfer["received_bytes"])
     if len(data) > CHUNK_SIZE or offset + len(data) > transfer["size_bytes"]:
         raise bad_request("transfer_chunk_too_large")
+    kind, _ = misbehaviour(service, "chunk")
+    if kind is not None:
+        count = transfer["size_bytes"] + 1 if kind == "received_beyond_size" else transfer["received_bytes"]
+        return json_response({"received_bytes": count, "state": transfer["state"]})
     with file_of(service, transfer).open("ab") as handle:
         handle.write(data)
     transfer["received_bytes"] += len(data)
@@ -170,20 +220,40 @@ async def read(request):
     limit = min(body.integer(request_body, "limit", minimum=1), CHUNK_SIZE)
     if transfer["state"] != "AVAILABLE":
         raise conflict("transfer_not_ready")
+    kind, value = misbehaviour(service, "read")
+    if kind == "oversized_data":
+        limit = CHUNK_SIZE + 1
     with file_of(service, transfer).open("rb") as handle:
         handle.seek(offset)
         data = handle.read(limit)
+    if kind == "empty_without_eof":
+        data = b""
     next_offset = offset + len(data)
-    return json_response(
-        {
-            "sha256": transfer["sha256"],
-            "filename": transfer["filename"],
-            "data": base64.b64encode(data).decode("ascii"),
-            "next_offset": next_offset,
-            "size_bytes": transfer["size_bytes"],
-            "eof": next_offset >= transfer["size_bytes"],
-        }
-    )
+    answer = {
+        "sha256": transfer["sha256"],
+        "filename": transfer["filename"],
+        "data": base64.b64encode(data).decode("ascii"),
+        "next_offset": next_offset,
+        "size_bytes": transfer["size_bytes"],
+        "eof": next_offset >= transfer["size_bytes"] and kind != "empty_without_eof",
+    }
+    misbehaving_read(answer, data, kind, value)
+    return json_response(answer)
+
+
+def misbehaving_read(answer, data, kind, value):
+    if kind == "next_offset_skewed":
+        answer["next_offset"] += 1
+    elif kind == "beyond_size":
+        answer["size_bytes"] = answer["next_offset"] - 1
+    elif kind == "data_line_breaks":
+        answer["data"] = base64.encodebytes(data).decode("ascii")
+    elif kind == "unpadded_data":
+        answer["data"] = answer["data"].rstrip("=")
+    elif kind == "filename":
+        answer["filename"] = value
+    elif kind == "sha256_upper":
+        answer["sha256"] = answer["sha256"].upper()
 
 
 async def acknowledge(request):

@@ -72,3 +72,62 @@ async def test_upload_refusals(local):
     read = await local.api("POST", "/api/v1/radio/transfers/read", bruno, {
         "organization_id": ORG, "transfer_id": corrupt["id"], "offset": 0, "limit": CHUNK})
     assert (read.status, read.code) == (409, "transfer_not_ready")
+
+
+async def available_transfer(local, alice, payload):
+    transfer_id = (await create(local, alice, payload)).json["id"]
+    for offset in range(0, len(payload), CHUNK):
+        assert (await send(local, alice, transfer_id, offset, payload[offset:offset + CHUNK])).status == 200
+    return transfer_id
+
+
+async def read_once(local, token, transfer_id, offset=0):
+    return (await local.api("POST", "/api/v1/radio/transfers/read", token, {
+        "organization_id": ORG, "transfer_id": transfer_id, "offset": offset, "limit": CHUNK})).json
+
+
+async def test_scripted_read_misbehaviours_change_one_answer_each(local):
+    alice, bruno = await local.sign_in(ALICE), await local.sign_in(BRUNO)
+    payload = bytes(range(256)) * 400 + b"odd"
+    transfer_id = await available_transfer(local, alice, payload)
+    honest = await read_once(local, bruno, transfer_id)
+    cases = [
+        ("oversized_data", None, lambda a: len(base64.b64decode(a["data"])) == CHUNK + 1 == a["next_offset"]),
+        ("next_offset_skewed", None, lambda a: a["next_offset"] == CHUNK + 1),
+        ("beyond_size", None, lambda a: a["size_bytes"] == a["next_offset"] - 1),
+        ("empty_without_eof", None, lambda a: (a["data"], a["next_offset"], a["eof"]) == ("", 0, False)),
+        ("data_line_breaks", None, lambda a: "\n" in a["data"] and base64.b64decode(a["data"]) == payload[:CHUNK]),
+        ("filename", "../../x.mp3", lambda a: a["filename"] == "../../x.mp3"),
+        ("sha256_upper", None, lambda a: a["sha256"] == honest["sha256"].upper()),
+    ]
+    for kind, value, holds in cases:
+        await local.control("POST", "/control/transfers/misbehave", {"kind": kind, "value": value, "times": 1})
+        assert holds(await read_once(local, bruno, transfer_id)), kind
+        assert await read_once(local, bruno, transfer_id) == honest, f"{kind} lasts one answer"
+
+    tail_offset = len(payload) - 2
+    await local.control("POST", "/control/transfers/misbehave", {"kind": "unpadded_data", "times": 1})
+    unpadded = await read_once(local, bruno, transfer_id, tail_offset)
+    assert (unpadded["data"], unpadded["eof"]) == ("ZGQ", True)
+    assert (await read_once(local, bruno, transfer_id, tail_offset))["data"] == "ZGQ="
+
+    for order in ({"kind": "lying"}, {"kind": "filename"}):
+        async with local.http.post(local.control_url + "/control/transfers/misbehave", json=order) as refused:
+            assert (refused.status, (await refused.json())["code"]) == (400, "invalid_field")
+
+
+async def test_scripted_upload_misbehaviours_keep_the_transfer_as_it_was(local):
+    alice = await local.sign_in(ALICE)
+    payload = b"y" * 1000
+    await local.control("POST", "/control/transfers/misbehave", {"kind": "chunk_size_zero", "times": 1})
+    created = (await create(local, alice, payload)).json
+    assert created["chunk_size"] == 0
+    assert (await create(local, alice, payload)).json["chunk_size"] == CHUNK
+
+    await local.control("POST", "/control/transfers/misbehave", {"kind": "chunk_dropped"})
+    for _ in range(2):
+        assert (await send(local, alice, created["id"], 0, payload[:100])).json["received_bytes"] == 0
+    await local.control("DELETE", "/control/transfers/misbehave")
+    await local.control("POST", "/control/transfers/misbehave", {"kind": "received_beyond_size", "times": 1})
+    assert (await send(local, alice, created["id"], 0, payload[:100])).json["received_bytes"] == 1001
+    assert (await send(local, alice, created["id"], 0, payload[:100])).json["received_bytes"] == 100

@@ -1,0 +1,77 @@
+// "save_preferences" through the dispatcher, with the real organisation refresh against the local
+// service and a blocking pool of one thread.
+#include "app/preference_wiring.h"
+
+#include <gtest/gtest.h>
+
+#include "app/dispatcher.h"
+#include "app/testing/fake_engine.h"
+#include "app/testing/recording_app.h"
+#include "app/testing/recording_reply.h"
+#include "service/organizations.h"
+#include "service/testing/account_fixture.h"
+
+namespace nubrel::app {
+namespace {
+
+using testing::Answer;
+
+class SavePreferences : public nubrel::testing::AccountTest {
+ protected:
+  // The client signed in with an access token that is already due for a refresh.
+  void start(std::optional<int> expires_in) {
+    service_ = make_state(open_session(expires_in));
+    native_ = std::make_shared<Native>(NativeParts{std::make_shared<testing::RecordingApp>(), service_,
+                                                   std::make_shared<testing::FakeEngine>(),
+                                                   std::make_shared<testing::FakeRadio>(), default_preferences(), {}});
+    account_ = std::make_unique<AccountState>(AccountState{
+        *service_, native_->prefs, native_->refresh_lock, native_->organization_name, native_->user_name,
+        native_->voice_permissions, native_->joined_networks, native_->networks, native_->speakers, latch, transmit,
+        voice, radio, *native_->app});
+    auto services = std::make_shared<AppServices>();
+    services->blocking = runtime_.blocking_executor();
+    services->spawn = [this](std::string name, Task<void> task) { runtime_.spawn(std::move(name), std::move(task)); };
+    services->refresh_organizations = [this](std::shared_ptr<Native>) { return refresh_organizations(*account_); };
+    auto registry = std::make_shared<CommandRegistry>();
+    ASSERT_TRUE(register_preference_commands(*registry, native_, services).ok());
+    dispatcher_.emplace(registry, [this] { return runtime_.task_executor(); });
+  }
+
+  std::optional<Answer> save(const Preferences& value) {
+    auto reply = std::make_shared<testing::RecordingReply>();
+    const Json args = {{"value", preferences_to_json_value(value)}};
+    EXPECT_TRUE(dispatcher_->invoke_handler({"save_preferences", args.dump(), "main", reply}));
+    return reply->wait(std::chrono::seconds(30));
+  }
+
+  Preferences chosen() const {
+    Preferences value = default_preferences();
+    value.organization = *parse_uuid(nubrel::testing::kOrganization);
+    value.language = "fr";
+    return value;
+  }
+
+  std::shared_ptr<ServiceState> service_;
+  std::shared_ptr<Native> native_;
+  std::unique_ptr<AccountState> account_;
+  std::optional<Dispatcher> dispatcher_;
+};
+
+TEST_F(SavePreferences, CompletesWhileItsRefreshRenewsAnExpiredTokenOnTheOnePoolThread) {
+  start(/*expires_in=*/0);
+  EXPECT_EQ(save(chosen()), (Answer{true, "null"}));
+  EXPECT_EQ(requests_to("/api/v1/auth/session/refresh").size(), 1u);
+  EXPECT_EQ(voice.connected().size(), 1u) << "the refresh reached the reconcile";
+  EXPECT_EQ(saved_preferences(), chosen());
+}
+
+TEST_F(SavePreferences, AFailedRefreshIsTheReplyOnceTheRecordIsStoredAndSaved) {
+  start(std::nullopt);
+  fault(Json{{"path", "/api/v1/me/organizations"}, {"status", 503}, {"body", {{"code", "maintenance_in_progress"}}}});
+  EXPECT_EQ(save(chosen()), (Answer{false, "maintenance_in_progress"}));
+  EXPECT_EQ(native_->prefs.copy(), chosen());
+  EXPECT_EQ(saved_preferences(), chosen());
+}
+
+}  // namespace
+}  // namespace nubrel::app

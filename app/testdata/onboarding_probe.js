@@ -1,0 +1,30 @@
+// Runs at document end in the main window of a test build: signs in through the page, waits for
+// onboarding, starts capturing the common binding's primary slot, and reports the binding that
+// the next key press becomes.
+(async () => {
+  if (new URLSearchParams(location.search).get("overlay") === "1") return;
+  const report = (key, value) => console.log(`probe main ${key} ${JSON.stringify(value)}`);
+  const pause = () => new Promise((resolve) => setTimeout(resolve, 100));
+  const until = async (find) => {
+    let found = null;
+    while (!(found = find())) await pause();
+    return found;
+  };
+  const slotButton = () => document.querySelector(".setup .binding-slot .binding-control button");
+
+  const login = await until(() => {
+    const button = document.querySelector(".login-button");
+    return button && !button.disabled ? button : null;
+  });
+  login.click();
+  report("clicked", true);
+  await until(() => document.querySelector(".setup h1"));
+  report("onboarding", document.querySelector(".setup h1").textContent);
+
+  slotButton().click();
+  await until(() => (slotButton().textContent === "Press a button…" ? slotButton() : null));
+  report("capturing", true);
+  await until(() => (slotButton().textContent !== "Press a button…" ? slotButton() : null));
+  const stored = await window.nubrelNative.invoke("preferences", {});
+  report("bound", { shown: slotButton().textContent, bindings: stored.bindings });
+})();

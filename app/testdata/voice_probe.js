@@ -1,0 +1,46 @@
+// Runs at document end in the main window of a test build. Signs in through the page, activates
+// the devices on the set-up screen and leaves it, joins "Logistics" from the communications
+// table, waits for its room, selects it for transmission, and reports where the push-to-talk
+// button is once it can be pressed; then reports the transmission the page shows and its end.
+(async () => {
+  if (new URLSearchParams(location.search).get("overlay") === "1") return;
+  const report = (key, value) => console.log(`probe main ${key} ${JSON.stringify(value)}`);
+  const pause = () => new Promise((resolve) => setTimeout(resolve, 100));
+  const until = async (find) => {
+    for (;;) {
+      const found = find();
+      if (found) return found;
+      await pause();
+    }
+  };
+  const button = (text, within = document) =>
+    [...within.querySelectorAll("button")].find((entry) => entry.textContent.trim() === text && !entry.disabled);
+  const row = (name) =>
+    [...document.querySelectorAll(".network-table tbody tr")].find((entry) => entry.querySelector("strong")?.textContent === name);
+
+  (await until(() => button("Continue with Discord"))).click();
+  report("clicked", true);
+
+  (await until(() => button("Activate devices"))).click();
+  await until(() => button("Activate devices"));
+  (await until(() => button("Skip for now"))).click();
+  report("shell", true);
+
+  const join = await until(() => row("Logistics") && button("Join", row("Logistics")));
+  join.click();
+  await until(() => row("Logistics")?.querySelector("td:nth-child(6) .dot.ok"));
+  report("connected", true);
+  row("Logistics").querySelector(".network-name-button").click();
+
+  const ptt = await until(() => {
+    const found = document.querySelector(".ptt-compact");
+    return found && !found.disabled && document.querySelector(".transmission-network strong")?.textContent === "Logistics" ? found : null;
+  });
+  const box = ptt.getBoundingClientRect();
+  report("ptt-ready", { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) });
+
+  await until(() => document.querySelector(".ptt-compact.transmitting"));
+  report("transmitting", document.querySelector(".speaker-chip.tx")?.textContent ?? "");
+  await until(() => !document.querySelector(".ptt-compact.transmitting"));
+  report("released", true);
+})();

@@ -1,0 +1,7 @@
+#include "fuzz/record_round_trip.h"
+#include "settings/binding.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  nubrel::fuzz::check_record_round_trip<nubrel::Binding>(nubrel::fuzz::text_of(data, size));
+  return 0;
+}

@@ -1,0 +1,20 @@
+// A record as the client keeps it: the overlay's legacy scale is read, turned into sizes and never
+// written, so the written forms hold the record after that turn.
+#pragma once
+
+#include "settings/overlay_options.h"
+#include "settings/preferences.h"
+
+namespace nubrel::fuzz {
+
+inline OverlayOptions as_kept(OverlayOptions options) {
+  migrate_overlay_scale(options);
+  return options;
+}
+
+inline Preferences as_kept(Preferences preferences) {
+  migrate_overlay_scale(preferences.overlay_options);
+  return preferences;
+}
+
+}  // namespace nubrel::fuzz

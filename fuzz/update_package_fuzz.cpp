@@ -1,0 +1,12 @@
+#include "fuzz/fuzz_check.h"
+#include "service/update_package.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto executable = nubrel::extract_update_executable(std::span(data, size));
+  if (!executable.ok()) {
+    NUBREL_FUZZ_CHECK(executable.error() == "invalid_package");
+    return 0;
+  }
+  NUBREL_FUZZ_CHECK(!executable->empty());
+  return 0;
+}

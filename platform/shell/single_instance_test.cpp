@@ -1,0 +1,37 @@
+#include "platform/shell/single_instance.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <future>
+
+namespace nubrel::platform::shell {
+namespace {
+
+std::string test_name() { return "com.nubrel.app.instance-test." + std::to_string(getpid()); }
+
+TEST(SingleInstance, TheHolderTakesASecondStartsArgumentsAndTheNameGoesWithIt) {
+  auto holder = SingleInstance::claim(test_name());
+  ASSERT_TRUE(holder.ok());
+  ASSERT_TRUE((*holder)->first());
+  std::promise<SecondStart> delivered;
+  (*holder)->listen([&](SecondStart start) { delivered.set_value(std::move(start)); });
+
+  auto second = SingleInstance::claim(test_name());
+  ASSERT_TRUE(second.ok());
+  EXPECT_FALSE((*second)->first());
+  const std::vector<std::string> args{"/opt/nubrel", "nubrel://auth/complete", "", "two words"};
+  ASSERT_TRUE((*second)->hand_over(args, "/home/someone").ok());
+  auto start = delivered.get_future().get();
+  EXPECT_EQ(start.args, args);
+  EXPECT_EQ(start.cwd, "/home/someone");
+
+  holder->reset();
+  EXPECT_EQ((*second)->hand_over(args, "/").error(), "instance_handover_failed") << "no one holds the name";
+  auto next = SingleInstance::claim(test_name());
+  ASSERT_TRUE(next.ok());
+  EXPECT_TRUE((*next)->first()) << "the name went with its holder";
+}
+
+}  // namespace
+}  // namespace nubrel::platform::shell

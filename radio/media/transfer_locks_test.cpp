@@ -1,0 +1,39 @@
+#include "radio/media/transfer_locks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+
+#include "base/runtime.h"
+#include "base/testing/run_task.h"
+
+namespace nubrel::radio::media {
+namespace {
+
+TEST(TransferLocks, OneTransferWaitsForItsHolderWhileOthersGoOn) {
+  Runtime runtime(2, 1);
+  TransferLocks locks;
+  const Uuid first = random_uuid();
+  const Uuid other = random_uuid();
+  auto held = std::make_shared<std::optional<TransferLocks::Held>>(
+      testing::run_task(runtime, locks.lock(first)));
+
+  std::atomic<bool> second_got_it = false;
+  std::promise<void> done;
+  auto wait_for_first = [&]() -> boost::asio::awaitable<void> {
+    auto again = co_await locks.lock(first);
+    second_got_it = true;
+    done.set_value();
+  };
+  runtime.spawn("waiter", wait_for_first());
+  auto unrelated = testing::run_task(runtime, locks.lock(other));
+  EXPECT_FALSE(second_got_it) << "the same transfer waits";
+  held->reset();
+  EXPECT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_TRUE(second_got_it);
+}
+
+}  // namespace
+}  // namespace nubrel::radio::media
