@@ -22,11 +22,11 @@ namespace nubrel::app {
 
 namespace {
 
-MainWindowEvent main_window_event(shell::WindowEvent event) {
+MainWindowEvent main_window_event(platform::shell::WindowEvent event) {
   switch (event) {
-    case shell::WindowEvent::moved: return MainWindowEvent::moved;
-    case shell::WindowEvent::resized: return MainWindowEvent::resized;
-    case shell::WindowEvent::close_requested: return MainWindowEvent::close_requested;
+    case platform::shell::WindowEvent::moved: return MainWindowEvent::moved;
+    case platform::shell::WindowEvent::resized: return MainWindowEvent::resized;
+    case platform::shell::WindowEvent::close_requested: return MainWindowEvent::close_requested;
   }
   return MainWindowEvent::other;
 }
@@ -40,7 +40,7 @@ std::string api_base_url(std::string compiled) {
 }
 
 // The shell opens addresses on its main thread; a caller elsewhere waits for the answer.
-std::function<Status(const std::string&)> browser_opener(shell::Shell& shell) {
+std::function<Status(const std::string&)> browser_opener(platform::shell::Shell& shell) {
   auto main_thread = std::this_thread::get_id();
   return [&shell, main_thread](const std::string& url) -> Status {
     if (std::this_thread::get_id() == main_thread) return shell.open_url(url);
@@ -57,7 +57,7 @@ AppCore::AppCore(std::shared_ptr<CommandRegistry> registry, Runtime& runtime, co
                  std::vector<std::string> args)
     : registry_(std::move(registry)), runtime_(runtime), config_(config), deep_links_(std::move(args)) {}
 
-Status AppCore::setup(shell::Shell& shell) {
+Status AppCore::setup(platform::shell::Shell& shell) {
   app_ = std::make_shared<ShellApp>(shell, config_.identifier);
   service_ = std::make_shared<ServiceWiring>(config_, runtime_.blocking_executor(), browser_opener(shell));
   services_ = std::make_shared<AppServices>();
@@ -72,12 +72,12 @@ Status AppCore::setup(shell::Shell& shell) {
   ports.deep_links = &deep_links_;
   ports.api_base = api_base_url(NUBREL_API_URL);
   ports.resolve_app_data_dir = resolve_app_data_dir;
-  ports.load_preferences = load_preferences;
-  ports.normalize_loaded_preferences = normalize_loaded_preferences;
+  ports.load_preferences = settings::load_preferences;
+  ports.normalize_loaded_preferences = settings::normalize_loaded_preferences;
   ports.read_stored_session = [service = service_] { return service->read_stored_session(); };
   ports.construct_engine_in_runtime = [this] { return construct_audio_engine(runtime_.task_executor(), audio_); };
   ports.make_service_state = [service = service_](const std::string& base, const Timing& timing,
-                                                  std::optional<Session> stored) {
+                                                  std::optional<service::Session> stored) {
     return service->make_service_state(base, timing, std::move(stored));
   };
   ports.make_radio_runtime = make_idle_radio;
@@ -98,10 +98,10 @@ void AppCore::second_instance(const std::vector<std::string>& args) {
   if (app_) on_second_instance(&deep_links_, *app_, args);
 }
 
-void AppCore::window_event(std::string_view label, shell::WindowEvent event) {
+void AppCore::window_event(std::string_view label, platform::shell::WindowEvent event) {
   if (native_) {
     on_main_window_event(native_, services_, label, main_window_event(event));
-  } else if (label == kMainWindow && event == shell::WindowEvent::close_requested) {
+  } else if (label == kMainWindow && event == platform::shell::WindowEvent::close_requested) {
     app_->exit_app(0);
   }
 }

@@ -26,9 +26,9 @@ class AppCore {
           std::vector<std::string> args);
 
   // The shell's callbacks; all on the main thread.
-  Status setup(shell::Shell& shell);
+  Status setup(platform::shell::Shell& shell);
   void second_instance(const std::vector<std::string>& args);
-  void window_event(std::string_view label, shell::WindowEvent event);
+  void window_event(std::string_view label, platform::shell::WindowEvent event);
 
  private:
   std::shared_ptr<CommandRegistry> registry_;

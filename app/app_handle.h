@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "base/event_sink.h"
+#include "base/page_names.h"
 #include "base/result.h"
 #include "platform/shell/window_options.h"
 
 namespace nubrel::app {
-
-inline constexpr char kMainWindow[] = "main";
-inline constexpr char kOverlayWindow[] = "overlay";
 
 struct MonitorRect {
   std::int32_t x = 0;  // physical pixels
@@ -64,7 +62,7 @@ class AppHandle : public EventSink {
   virtual Status set_resizable(std::string_view label, bool resizable) = 0;
   virtual Status set_ignore_cursor_events(std::string_view label, bool ignore) = 0;
   // Logical pixels, with the flags of a configured window.
-  virtual Status create_window(const shell::WindowOptions& options) = 0;
+  virtual Status create_window(const platform::shell::WindowOptions& options) = 0;
   virtual Result<std::vector<MonitorRect>> monitors() = 0;
   virtual Status create_tray(const TrayMenu& menu, std::function<void(std::string_view item)> on_item) = 0;
   virtual void exit_app(int code) = 0;

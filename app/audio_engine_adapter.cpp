@@ -9,22 +9,22 @@ namespace {
 
 constexpr std::chrono::seconds kForwardWait{1};
 
-TransmitState transmit_state(const audio::TransmitTarget& target) {
+TransmitState transmit_state(const audio_engine::TransmitTarget& target) {
   if (!target.present) return std::nullopt;
   return target.network;
 }
 
-audio::TransmitTarget transmit_target(const std::optional<Uuid>& network) {
-  return network ? audio::TransmitTarget::to(*network) : audio::TransmitTarget::none();
+audio_engine::TransmitTarget transmit_target(const std::optional<Uuid>& network) {
+  return network ? audio_engine::TransmitTarget::to(*network) : audio_engine::TransmitTarget::none();
 }
 
-VoiceState voice_state(audio::VoiceStateUpdate update) {
-  return VoiceState{update.network_id, std::move(update.state), std::move(update.speakers)};
+settings::VoiceState voice_state(audio_engine::VoiceStateUpdate update) {
+  return settings::VoiceState{update.network_id, std::move(update.state), std::move(update.speakers)};
 }
 
 // Ends with the engine's broadcast; a lag there is already lost and is not passed on.
 template <class From, class To, class Convert>
-void forward(typename audio::Broadcast<From>::Receiver from, BroadcastSender<To> to, Convert convert) {
+void forward(typename audio_engine::Broadcast<From>::Receiver from, BroadcastSender<To> to, Convert convert) {
   while (!from.closed()) {
     auto received = from.receive_for(kForwardWait);
     if (received.item) to.send(convert(std::move(*received.item)));
@@ -33,17 +33,17 @@ void forward(typename audio::Broadcast<From>::Receiver from, BroadcastSender<To>
 
 }  // namespace
 
-AudioEngineAdapter::AudioEngineAdapter(std::shared_ptr<audio::AudioEngine> engine, audio::DeviceRequestSender requests)
+AudioEngineAdapter::AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine> engine, audio_engine::DeviceRequestSender requests)
     : engine_(std::move(engine)), requests_(std::move(requests)) {
-  std::thread(forward<audio::TransmitTarget, TransmitState, decltype(&transmit_state)>,
+  std::thread(forward<audio_engine::TransmitTarget, TransmitState, decltype(&transmit_state)>,
               engine_->subscribe_transmit_state(), transmit_, &transmit_state)
       .detach();
-  std::thread(forward<audio::VoiceStateUpdate, VoiceState, decltype(&voice_state)>,
+  std::thread(forward<audio_engine::VoiceStateUpdate, settings::VoiceState, decltype(&voice_state)>,
               engine_->subscribe_voice_state(), voice_, &voice_state)
       .detach();
 }
 
-void AudioEngineAdapter::replace_capture_settings(const Dsp& dsp) { engine_->apply_dsp(dsp); }
+void AudioEngineAdapter::replace_capture_settings(const settings::Dsp& dsp) { engine_->apply_dsp(dsp); }
 
 void AudioEngineAdapter::apply_participant_volumes(const std::map<std::string, float>& volumes) {
   engine_->apply_participant_volumes(volumes);
@@ -61,7 +61,7 @@ void AudioEngineAdapter::set_tx_attenuation(bool enabled, float db) { engine_->s
 
 Status AudioEngineAdapter::select_audio_devices(const std::optional<std::string>& input,
                                                 const std::optional<std::string>& output) {
-  return audio::select_audio_devices(*engine_, requests_, input, output);
+  return audio_engine::select_audio_devices(*engine_, requests_, input, output);
 }
 
 TransmitState AudioEngineAdapter::current_transmit_state() { return transmit_state(engine_->current_transmit_state()); }
@@ -69,8 +69,8 @@ TransmitState AudioEngineAdapter::current_transmit_state() { return transmit_sta
 // No voice rooms are joined yet: nothing to leave and no statistics.
 boost::asio::awaitable<void> AudioEngineAdapter::disconnect_voice() { co_return; }
 
-boost::asio::awaitable<std::vector<NetworkDiagnostics>> AudioEngineAdapter::collect_session_stats() {
-  co_return std::vector<NetworkDiagnostics>{};
+boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> AudioEngineAdapter::collect_session_stats() {
+  co_return std::vector<settings::NetworkDiagnostics>{};
 }
 
 std::uint8_t AudioEngineAdapter::connection_quality_level() {
@@ -85,9 +85,9 @@ void AudioEngineAdapter::set_voice_activation_network(std::optional<Uuid> networ
 
 void AudioEngineAdapter::set_ptt_target(std::optional<Uuid> network) { engine_->set_ptt_target(transmit_target(network)); }
 
-LevelMeter AudioEngineAdapter::capture_level() const {
-  const audio::CaptureLevel level = engine_->capture_level();
-  return LevelMeter{level.dbfs, level.active};
+settings::LevelMeter AudioEngineAdapter::capture_level() const {
+  const audio_engine::CaptureLevel level = engine_->capture_level();
+  return settings::LevelMeter{level.dbfs, level.active};
 }
 
 }  // namespace nubrel::app

@@ -6,6 +6,7 @@
 
 #include "app/standins.h"
 #include "app/telemetry_report.h"
+#include "base/build_info.h"
 #include "audio-engine/audio_commands.h"
 #include "audio-engine/capture_queue.h"
 #include "audio-engine/device_supervisor.h"
@@ -18,7 +19,7 @@ namespace nubrel::app {
 namespace {
 
 // Until the voice rooms are wired there are no sessions to report on.
-class NoVoiceSessions final : public audio::VoiceSessionStats {
+class NoVoiceSessions final : public audio_engine::VoiceSessionStats {
  public:
   boost::asio::awaitable<std::vector<Json>> collect_session_stats() override { co_return std::vector<Json>{}; }
   std::uint32_t connection_quality_level() override { return 1; }
@@ -26,13 +27,13 @@ class NoVoiceSessions final : public audio::VoiceSessionStats {
 
 boost::asio::awaitable<CommandResult> audio_devices(boost::asio::any_io_executor blocking,
                                                     std::shared_ptr<AudioWiring> audio) {
-  auto listed = co_await audio::audio_devices_command(std::move(blocking), audio->sound);
+  auto listed = co_await audio_engine::audio_devices_command(std::move(blocking), audio->sound);
   co_return listed;
 }
 
 boost::asio::awaitable<CommandResult> configure_audio(boost::asio::any_io_executor blocking,
                                                       std::shared_ptr<AudioWiring> audio, CommandArgs args) {
-  auto configured = co_await audio::configure_audio_command(std::move(blocking), audio->engine, audio->device_requests,
+  auto configured = co_await audio_engine::configure_audio_command(std::move(blocking), audio->engine, audio->device_requests,
                                                             args.optional<std::string>(0),
                                                             args.optional<std::string>(1));
   co_return configured;
@@ -41,25 +42,25 @@ boost::asio::awaitable<CommandResult> configure_audio(boost::asio::any_io_execut
 boost::asio::awaitable<CommandResult> diagnostics(std::shared_ptr<AudioWiring> audio, std::shared_ptr<Native> native,
                                                   CommandArgs args) {
   NoVoiceSessions sessions;
-  audio::DiagnosticsSources sources{*audio->engine, native->prefs, sessions, kClientVersion,
+  audio_engine::DiagnosticsSources sources{*audio->engine, native->prefs, sessions, kVersion,
                                     native->overlay_wayland_limited, native->overlay_backend};
   const bool detailed = args.optional<bool>(0).value_or(false);
-  Json snapshot = co_await audio::diagnostics_command(sources, detailed);
+  Json snapshot = co_await audio_engine::diagnostics_command(sources, detailed);
   co_return snapshot;
 }
 
 }  // namespace
 
 Result<std::shared_ptr<AudioWiring>> start_audio_engine(boost::asio::any_io_executor executor) {
-  NUBREL_TRY(auto opened, sound::open_sdl_sound_system());
+  NUBREL_TRY(auto opened, platform::sound::open_sdl_sound_system());
   auto audio = std::make_shared<AudioWiring>();
-  audio->sound = std::shared_ptr<sound::SoundSystem>(std::move(opened));
-  auto frames = std::make_shared<audio::CaptureQueue>();
-  audio->engine = audio::create_audio_engine();
-  audio->device_requests = audio::start_audio_device_thread(audio->engine, audio->sound, frames);
-  audio->sessions = std::make_shared<audio::GuardedSessions>();
-  auto capture = audio::start_engine_capture(audio->engine, audio->sessions, frames, std::move(executor),
-                                             audio::create_capture_denoiser);
+  audio->sound = std::shared_ptr<platform::sound::SoundSystem>(std::move(opened));
+  auto frames = std::make_shared<audio_engine::CaptureQueue>();
+  audio->engine = audio_engine::create_audio_engine();
+  audio->device_requests = audio_engine::start_audio_device_thread(audio->engine, audio->sound, frames);
+  audio->sessions = std::make_shared<audio_engine::GuardedSessions>();
+  auto capture = audio_engine::start_engine_capture(audio->engine, audio->sessions, frames, std::move(executor),
+                                             audio_engine::create_capture_denoiser);
   capture.pump.detach();
   capture.gate.detach();
   audio->adapter = std::make_shared<AudioEngineAdapter>(audio->engine, audio->device_requests);
@@ -80,7 +81,7 @@ std::shared_ptr<AudioEnginePort> construct_audio_engine(boost::asio::any_io_exec
 Status register_audio_engine_commands(CommandRegistry& registry, std::shared_ptr<AudioWiring> audio,
                                       std::shared_ptr<Native> native, boost::asio::any_io_executor blocking) {
   registry.add_record_reader("Dsp", [](const Json& value) -> Result<std::any> {
-    NUBREL_TRY(auto dsp, from_json_value<Dsp>(value));
+    NUBREL_TRY(auto dsp, from_json_value<settings::Dsp>(value));
     return std::any(std::move(dsp));
   });
   NUBREL_TRY_STATUS(registry.add_task("audio_devices", [blocking, audio](CommandArgs) {
@@ -90,7 +91,7 @@ Status register_audio_engine_commands(CommandRegistry& registry, std::shared_ptr
     return configure_audio(blocking, audio, std::move(args));
   }));
   NUBREL_TRY_STATUS(registry.add_sync("preview_dsp", [audio](const CommandArgs& args) -> CommandResult {
-    return audio::preview_dsp_command(*audio->engine, args.record<Dsp>(0));
+    return audio_engine::preview_dsp_command(*audio->engine, args.record<settings::Dsp>(0));
   }));
   NUBREL_TRY_STATUS(registry.add_task("diagnostics", [audio, native](CommandArgs args) {
     return diagnostics(audio, native, std::move(args));

@@ -17,10 +17,10 @@ namespace nubrel::app {
 
 // Lives for the whole process: the device thread ends only when its request sender is gone.
 struct AudioWiring {
-  std::shared_ptr<audio::AudioEngine> engine;
-  std::shared_ptr<sound::SoundSystem> sound;
-  audio::DeviceRequestSender device_requests;
-  std::shared_ptr<audio::GuardedSessions> sessions;
+  std::shared_ptr<audio_engine::AudioEngine> engine;
+  std::shared_ptr<platform::sound::SoundSystem> sound;
+  audio_engine::DeviceRequestSender device_requests;
+  std::shared_ptr<audio_engine::GuardedSessions> sessions;
   std::shared_ptr<AudioEngineAdapter> adapter;
 };
 

@@ -1,4 +1,5 @@
 #include "app/background_tasks.h"
+#include "base/page_names.h"
 
 #include <cstdlib>
 #include <variant>
@@ -38,32 +39,32 @@ Task<void> forward_transmit_state(std::shared_ptr<Native> native, BroadcastRecei
     // Lost items are replaced by the engine's present state.
     auto state = std::holds_alternative<BroadcastLagged>(item) ? native->audio_engine->current_transmit_state()
                                                                : std::get<TransmitState>(item);
-    emit(*native, "ptt-state", transmit_state_text(state));
+    emit(*native, page_event::ptt_state, transmit_state_text(state));
   }
 }
 
-void apply_voice_state(Native& native, const VoiceState& update) {
+void apply_voice_state(Native& native, const settings::VoiceState& update) {
   if (update.state == "DISCONNECTED") {
     native.voice_permissions.with([&](auto& permissions) { permissions.erase(update.network_id); });
     native.ptt_latch.with([&](PttLatch& latch) { release_ptt_latch_network(latch, update.network_id); });
   }
   native.speakers.with([&](auto& speakers) { speakers[uuid_text(update.network_id)] = update.speakers; });
-  emit(native, "voice-state", to_json_text(update, Layout::compact));
+  emit(native, page_event::voice_state, to_json_text(update, Layout::compact));
 }
 
-Task<void> forward_voice_state(std::shared_ptr<Native> native, BroadcastReceiver<VoiceState> receiver) {
+Task<void> forward_voice_state(std::shared_ptr<Native> native, BroadcastReceiver<settings::VoiceState> receiver) {
   for (;;) {
     auto item = co_await receiver.recv();
     if (std::holds_alternative<BroadcastClosed>(item)) co_return;
     if (std::holds_alternative<BroadcastLagged>(item)) continue;
-    apply_voice_state(*native, std::get<VoiceState>(item));
+    apply_voice_state(*native, std::get<settings::VoiceState>(item));
   }
 }
 
 }  // namespace
 
 std::string_view control_state_after_failure(const ErrorCode& code) {
-  if (code == "client_access_required" || code == "subscription_required" || code == "session_expired") {
+  if (code == errc::client_access_required || code == errc::subscription_required || code == errc::session_expired) {
     return "OFFLINE";
   }
   return "DEGRADED";
@@ -91,13 +92,13 @@ Task<void> control_state_watcher(std::shared_ptr<Native> native, Services servic
     auto refreshed = co_await services->refresh_organizations(native);
     if (refreshed.ok()) {
       last_success = services->now();
-      bool selected = native->prefs.with([](const Preferences& prefs) { return prefs.organization.has_value(); });
-      emit(*native, "control-state", json_text(selected ? "CONNECTED" : "OFFLINE"));
+      bool selected = native->prefs.with([](const settings::Preferences& prefs) { return prefs.organization.has_value(); });
+      emit(*native, page_event::control_state, json_text(selected ? "CONNECTED" : "OFFLINE"));
       continue;
     }
-    emit(*native, "control-state", json_text(std::string(control_state_after_failure(refreshed.error()))));
+    emit(*native, page_event::control_state, json_text(std::string(control_state_after_failure(refreshed.error()))));
     if (services->now() - last_success > services->timing.voice_offline_limit ||
-        refreshed.error() == "session_expired") {
+        refreshed.error() == errc::session_expired) {
       co_await leave_voice(*native);
     }
   }
@@ -117,7 +118,7 @@ Task<void> update_check_cycle(std::shared_ptr<Native> native, Services services)
   // Present at all, even empty, means a Flatpak install, which updates itself.
   if (std::getenv("FLATPAK_ID") != nullptr) co_return;
   auto update = co_await services->check_for_update();
-  if (update.ok() && update->has_value()) emit(*native, "update-available", json_text(**update));
+  if (update.ok() && update->has_value()) emit(*native, page_event::update_available, json_text(**update));
 }
 
 Task<void> update_checker(std::shared_ptr<Native> native, Services services) {
@@ -152,7 +153,7 @@ Task<void> telemetry_cycle(std::shared_ptr<Native> native, Services services) {
   inputs.output = engine.output_alive();
   inputs.mixer = engine.mixer_diagnostics();
   inputs.discarded_tx_frames = engine.dropped_capture_frames();
-  inputs.aggregate = aggregate_call_quality(stats.value_or(std::vector<NetworkDiagnostics>{}));
+  inputs.aggregate = aggregate_call_quality(stats.value_or(std::vector<settings::NetworkDiagnostics>{}));
   (void)co_await services->api_request(native, "POST", kTelemetryPath, telemetry_report(inputs));
 }
 

@@ -15,7 +15,7 @@ using testing::NativeFixture;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-const Session kSession{"access", "refresh", std::nullopt};
+const service::Session kSession{"access", "refresh", std::nullopt};
 
 std::vector<std::string> payloads(const std::vector<RecordingEventSink::Event>& events) {
   std::vector<std::string> texts;
@@ -23,8 +23,8 @@ std::vector<std::string> payloads(const std::vector<RecordingEventSink::Event>& 
   return texts;
 }
 
-Preferences with_organization() {
-  auto prefs = default_preferences();
+settings::Preferences with_organization() {
+  auto prefs = settings::default_preferences();
   prefs.organization = network(500);
   return prefs;
 }
@@ -73,7 +73,7 @@ TEST(ControlStateWatcher, VoiceIsLeftOnlyPastTheOfflineLimitOrOnAnExpiredSession
     }
     const auto& cycle = cycles[calls++];
     now = start + cycle.at;
-    fixture.native->voice_permissions.with([](auto& map) { map[network(1)] = VoicePermission{true, true}; });
+    fixture.native->voice_permissions.with([](auto& map) { map[network(1)] = service::VoicePermission{true, true}; });
     if (cycle.failure) co_return error(*cycle.failure);
     co_return Status{};
   };
@@ -148,13 +148,13 @@ TEST(VoiceStateForwarder, DisconnectedExactlyDropsRightsAndLatchAndSpeakersAreRe
   fixture.native->voice_permissions.replace({{network(1), {true, true}}, {network(2), {true, false}}});
   fixture.native->ptt_latch.replace(PttLatch{"screen", network(1)});
   auto task = voice_state_forwarder(fixture.native);
-  fixture.engine->voice->send(VoiceState{network(1), "CONNECTED", {"Ana"}});
-  fixture.engine->voice->send(VoiceState{network(2), "disconnected", {}});
-  fixture.engine->voice->send(VoiceState{network(1), "DISCONNECTED", {}});
+  fixture.engine->voice->send(settings::VoiceState{network(1), "CONNECTED", {"Ana"}});
+  fixture.engine->voice->send(settings::VoiceState{network(2), "disconnected", {}});
+  fixture.engine->voice->send(settings::VoiceState{network(1), "DISCONNECTED", {}});
   fixture.spawn(std::move(task));
   ASSERT_TRUE(fixture.run_until([&] { return fixture.app->events().size() >= 3; }));
 
-  EXPECT_EQ(fixture.native->voice_permissions.copy(), (std::map<Uuid, VoicePermission>{{network(2), {true, false}}}));
+  EXPECT_EQ(fixture.native->voice_permissions.copy(), (std::map<Uuid, service::VoicePermission>{{network(2), {true, false}}}));
   EXPECT_EQ(fixture.native->ptt_latch.copy(), PttLatch{});
   auto speakers = fixture.native->speakers.copy();
   EXPECT_EQ(speakers[uuid_text(network(1))], std::vector<std::string>{});
@@ -166,8 +166,8 @@ TEST(VoiceStateForwarder, LostItemsAreSkipped) {
   NativeFixture fixture;
   fixture.native->ptt_latch.replace(PttLatch{"screen", network(2)});
   auto task = voice_state_forwarder(fixture.native);
-  fixture.engine->voice->send(VoiceState{network(2), "DISCONNECTED", {}});
-  for (int i = 0; i < 65; ++i) fixture.engine->voice->send(VoiceState{network(1), "CONNECTED", {std::to_string(i)}});
+  fixture.engine->voice->send(settings::VoiceState{network(2), "DISCONNECTED", {}});
+  for (int i = 0; i < 65; ++i) fixture.engine->voice->send(settings::VoiceState{network(1), "CONNECTED", {std::to_string(i)}});
   fixture.spawn(std::move(task));
   ASSERT_TRUE(fixture.run_until([&] { return fixture.app->events().size() >= 64; }));
   fixture.io.poll();

@@ -1,6 +1,6 @@
 #include "app/command_args.h"
 
-#include "base/command_args.h"
+#include "base/command_argument.h"
 #include "base/uuid.h"
 
 namespace nubrel::app {
@@ -36,12 +36,12 @@ Result<ArgValue> read_value(const ArgEntry& arg, const nlohmann::json& value,
       return ArgValue(value);
     case ArgType::record: {
       auto reader = readers.find(arg.record);
-      if (reader == readers.end()) return error("command_unavailable");
+      if (reader == readers.end()) return error(errc::command_unavailable);
       NUBREL_TRY(auto record, reader->second(value));
       return ArgValue(std::move(record));
     }
   }
-  return error("command_unavailable");
+  return error(errc::command_unavailable);
 }
 
 Result<ArgValue> read_arg(const CommandEntry& command, const ArgEntry& arg,

@@ -6,8 +6,8 @@ namespace {
 
 Status check_mode(std::string_view name, CommandMode mode) {
   const CommandEntry* entry = find_command(name);
-  if (entry == nullptr) return error("unknown_command");
-  if (entry->mode != mode) return error("wrong_command_mode");
+  if (entry == nullptr) return error(errc::unknown_command);
+  if (entry->mode != mode) return error(errc::wrong_command_mode);
   return {};
 }
 

@@ -19,8 +19,6 @@ using CommandResult = Result<nlohmann::json>;
 using SyncBody = std::function<CommandResult(const CommandArgs&)>;
 using TaskBody = std::function<boost::asio::awaitable<CommandResult>(CommandArgs)>;
 
-inline constexpr std::string_view kCommandUnavailable = "command_unavailable";
-
 class CommandRegistry {
  public:
   // Fail with "unknown_command" for a name outside the table and "wrong_command_mode" when the

@@ -18,7 +18,7 @@ class Dispatcher {
              std::function<boost::asio::any_io_executor()> task_executor);
 
   // False, with the call unanswered, when the name is none of the table's: the shell answers it.
-  bool invoke_handler(const shell::CommandCall& call) const;
+  bool invoke_handler(const platform::shell::CommandCall& call) const;
 
  private:
   std::shared_ptr<const CommandRegistry> registry_;

@@ -5,7 +5,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <set>
 
-#include "app/audio_commands.h"
+#include "app/level_commands.h"
 #include "app/testing/recording_reply.h"
 
 namespace nubrel::app {
@@ -203,11 +203,11 @@ TEST_F(DispatcherTest, RegistrationChecksTheTable) {
 
 class FakeEngine final : public AudioLevels {
  public:
-  LevelMeter level;
+  settings::LevelMeter level;
   bool refuse_monitor = false;
   std::optional<bool> monitor;
   int quality = 1;
-  LevelMeter capture_level() const override { return level; }
+  settings::LevelMeter capture_level() const override { return level; }
   Status set_microphone_monitor(bool enabled) override {
     if (refuse_monitor) return error("device_lost");
     monitor = enabled;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records/event_records.h"
+#include "settings/event_records.h"
 #include "base/broadcast.h"
 #include "base/result.h"
 #include "base/uuid.h"
@@ -27,7 +27,7 @@ class AudioEnginePort {
   virtual ~AudioEnginePort() = default;
 
   // Settings fed from the preferences.
-  virtual void replace_capture_settings(const Dsp& dsp) = 0;
+  virtual void replace_capture_settings(const settings::Dsp& dsp) = 0;
   virtual void apply_participant_volumes(const std::map<std::string, float>& volumes) = 0;
   virtual void set_tx_attenuation(bool enabled, float db) = 0;
   // Blocking: waits for the device thread.
@@ -37,15 +37,15 @@ class AudioEnginePort {
   // Broadcasts of 64 entries.
   virtual BroadcastReceiver<TransmitState> subscribe_transmit_state() = 0;
   virtual TransmitState current_transmit_state() = 0;
-  virtual BroadcastReceiver<VoiceState> subscribe_voice_state() = 0;
+  virtual BroadcastReceiver<settings::VoiceState> subscribe_voice_state() = 0;
 
   // Leaves every voice room; announces "DISCONNECTED" for each.
   virtual boost::asio::awaitable<void> disconnect_voice() = 0;
-  virtual boost::asio::awaitable<std::vector<NetworkDiagnostics>> collect_session_stats() = 0;
+  virtual boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() = 0;
   virtual std::uint8_t connection_quality_level() = 0;
 
   // Taken under the mixer lock.
-  virtual MixerDiagnostics mixer_diagnostics() = 0;
+  virtual settings::MixerDiagnostics mixer_diagnostics() = 0;
   virtual std::uint64_t dropped_capture_frames() = 0;
   virtual bool input_alive() = 0;
   virtual bool output_alive() = 0;

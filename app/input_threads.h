@@ -6,15 +6,16 @@
 #include <memory>
 
 #include "app/native.h"
-#include "app/records/input_state.h"
+#include "app/input_state.h"
+#include "input-engine/input_event.h"
 #include "base/blocking_channel.h"
 #include "base/result.h"
 
 namespace nubrel::app {
 
-inline constexpr std::size_t kInputChannelCapacity = 128;
-
-using InputChannel = BlockingChannel<InputEvent>;
+using input_engine::InputChannel;
+using input_engine::InputEvent;
+using input_engine::kInputChannelCapacity;
 
 // What the input engine and the push-to-talk logic give these threads.
 struct InputPorts {

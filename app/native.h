@@ -16,7 +16,7 @@
 
 #include "app/app_handle.h"
 #include "app/engine_port.h"
-#include "app/records/input_state.h"
+#include "app/input_state.h"
 #include "app/window_geometry.h"
 #include "base/async_lock.h"
 #include "base/guarded.h"
@@ -44,10 +44,10 @@ inline constexpr char kOverlayBackend[] = "WebView";
 struct NativeParts {
   std::shared_ptr<AppHandle> app;
   // The address, HTTP client, session and sign-in lock of the service client.
-  std::shared_ptr<ServiceState> service;
+  std::shared_ptr<service::ServiceState> service;
   std::shared_ptr<AudioEnginePort> audio_engine;
   std::shared_ptr<RadioRuntime> radio_runtime;
-  Preferences prefs;
+  settings::Preferences prefs;
   std::optional<WindowGeometry> window_geometry;
 };
 
@@ -68,18 +68,18 @@ struct Native {
   Native& operator=(const Native&) = delete;
 
   // Owns the members below that name its parts; they are not copies.
-  const std::shared_ptr<ServiceState> service;
+  const std::shared_ptr<service::ServiceState> service;
   const std::shared_ptr<AppHandle> app;
   const std::string& api_base_url;
   const std::shared_ptr<AudioEnginePort> audio_engine;
-  HttpClient& http;
+  platform::http::HttpClient& http;
   const std::string overlay_backend = kOverlayBackend;
   const std::shared_ptr<RadioRuntime> radio_runtime;
-  AsyncMutex<std::optional<Session>>& session;
+  AsyncMutex<std::optional<service::Session>>& session;
   std::atomic<std::uint64_t>& session_generation;
   AsyncLock& auth_lock;
   AsyncLock tool_install_lock;
-  Guarded<Preferences> prefs;
+  Guarded<settings::Preferences> prefs;
   Guarded<std::string> organization_name{kDefaultOrganizationName};
   Guarded<std::string> user_name;
   Guarded<PttLatch> ptt_latch;
@@ -89,7 +89,7 @@ struct Native {
   Guarded<std::set<HeldInput>> held_inputs;
   Guarded<std::optional<HeldInput>> capture_candidate;
   AsyncLock refresh_lock;
-  Guarded<std::map<Uuid, VoicePermission>> voice_permissions;
+  Guarded<std::map<Uuid, service::VoicePermission>> voice_permissions;
   Guarded<std::optional<WindowGeometry>> window_geometry;
   std::atomic<std::uint64_t> geometry_revision{0};
   const bool overlay_wayland_limited = false;

@@ -1,4 +1,5 @@
 #include "app/overlay.h"
+#include "base/page_names.h"
 
 #include <algorithm>
 #include <any>
@@ -14,13 +15,13 @@ namespace {
 Status overlay_failure(std::string_view message, const ErrorCode& shell_error) {
   std::fprintf(stderr, "%.*s%s\n", static_cast<int>(message.size()), message.data(), shell_error.text().c_str());
   std::fflush(stderr);
-  return error("overlay_unavailable");
+  return error(errc::overlay_unavailable);
 }
 
 double clamp_width(double width) { return std::clamp(width, kOverlayMinWidth, kOverlayMaxWidth); }
 double clamp_height(double height) { return std::clamp(height, kOverlayMinHeight, kOverlayMaxHeight); }
 
-std::string preferences_text(const Preferences& prefs) {
+std::string preferences_text(const settings::Preferences& prefs) {
   std::string text;
   preferences_to_json_text(prefs, Layout::compact, text);
   return text;
@@ -28,11 +29,11 @@ std::string preferences_text(const Preferences& prefs) {
 
 // Copies the record and announces it while `prefs` is held, so events leave in change order.
 void announce_preferences(Native& native) {
-  native.prefs.with([&](const Preferences& prefs) { native.app->emit("preferences-updated", preferences_text(prefs)); });
+  native.prefs.with([&](const settings::Preferences& prefs) { native.app->emit(page_event::preferences_updated, preferences_text(prefs)); });
 }
 
 // The values the window and the save also accept, so a later save of the whole record holds.
-OverlayOptions within_limits(OverlayOptions options) {
+settings::OverlayOptions within_limits(settings::OverlayOptions options) {
   options.width = clamp_width(options.width);
   options.height = clamp_height(options.height);
   options.text_scale = std::clamp(options.text_scale, kOverlayMinTextScale, kOverlayMaxTextScale);
@@ -43,7 +44,7 @@ OverlayOptions within_limits(OverlayOptions options) {
 
 Status ensure_overlay_window(Native& native, const std::string& mode, bool locked) {
   AppHandle& app = *native.app;
-  if (mode == kOverlayHidden) {
+  if (mode == settings::kOverlayHidden) {
     if (!app.has_window(kOverlayWindow)) return {};
     if (auto hidden = app.hide(kOverlayWindow); !hidden.ok()) {
       return overlay_failure("Unable to hide Windows overlay: ", hidden.error());
@@ -55,7 +56,7 @@ Status ensure_overlay_window(Native& native, const std::string& mode, bool locke
       return overlay_failure("Unable to create Windows overlay: ", built.error());
     }
   }
-  auto options = native.prefs.with([](const Preferences& prefs) { return clone_overlay_options(prefs.overlay_options); });
+  auto options = native.prefs.with([](const settings::Preferences& prefs) { return clone_overlay_options(prefs.overlay_options); });
   struct Step {
     std::string_view failure;
     std::function<Status()> request;
@@ -76,19 +77,19 @@ Status ensure_overlay_window(Native& native, const std::string& mode, bool locke
     // The unminimise request alone may fail without ending the sequence.
     if (!status.ok() && !step.failure.empty()) return overlay_failure(step.failure, status.error());
   }
-  app.emit("overlay-mode", Json(mode).dump());
+  app.emit(page_event::overlay_mode, Json(mode).dump());
   return {};
 }
 
-Status overlay(Native& native, const std::string& mode, bool locked, const std::optional<OverlayOptions>& options) {
+Status overlay(Native& native, const std::string& mode, bool locked, const std::optional<settings::OverlayOptions>& options) {
   if (options) {
-    native.prefs.with([&](Preferences& prefs) { prefs.overlay_options = within_limits(*options); });
+    native.prefs.with([&](settings::Preferences& prefs) { prefs.overlay_options = within_limits(*options); });
   }
   return ensure_overlay_window(native, mode, locked);
 }
 
 Status overlay_position(Native& native, const AppServices& services, std::int32_t x, std::int32_t y) {
-  native.prefs.with([&](Preferences& prefs) {
+  native.prefs.with([&](settings::Preferences& prefs) {
     prefs.overlay_options.x = x;
     prefs.overlay_options.y = y;
   });
@@ -98,8 +99,8 @@ Status overlay_position(Native& native, const AppServices& services, std::int32_
 }
 
 Status overlay_dimensions(Native& native, double width, double height) {
-  if (!std::isfinite(width) || !std::isfinite(height)) return error("invalid_preferences");
-  bool changed = native.prefs.with([&](Preferences& prefs) {
+  if (!std::isfinite(width) || !std::isfinite(height)) return error(errc::invalid_preferences);
+  bool changed = native.prefs.with([&](settings::Preferences& prefs) {
     if (prefs.overlay_options.locked) return false;
     prefs.overlay_options.width = clamp_width(width);
     prefs.overlay_options.height = clamp_height(height);
@@ -110,8 +111,8 @@ Status overlay_dimensions(Native& native, double width, double height) {
 }
 
 Status overlay_content_height(Native& native, double height) {
-  if (!std::isfinite(height)) return error("invalid_preferences");
-  auto options = native.prefs.with([](const Preferences& prefs) { return clone_overlay_options(prefs.overlay_options); });
+  if (!std::isfinite(height)) return error(errc::invalid_preferences);
+  auto options = native.prefs.with([](const settings::Preferences& prefs) { return clone_overlay_options(prefs.overlay_options); });
   if (!options.locked || !native.app->has_window(kOverlayWindow)) return {};
   // The configured height is the smallest a locked overlay gets.
   auto fitted = native.app->set_logical_size(kOverlayWindow, clamp_width(options.width),
@@ -126,7 +127,7 @@ Json overlay_snapshot(Native& native) {
   snapshot["organization"] = native.organization_name.copy();
   snapshot["local_user"] = native.user_name.copy();
   snapshot["networks"] = native.networks.copy();
-  snapshot["preferences"] = native.prefs.with([](const Preferences& prefs) { return preferences_to_json_value(prefs); });
+  snapshot["preferences"] = native.prefs.with([](const settings::Preferences& prefs) { return preferences_to_json_value(prefs); });
   Json speaking = Json::object();
   for (const auto& [network, names] : speakers) speaking[network] = names;
   snapshot["speakers"] = std::move(speaking);
@@ -139,7 +140,7 @@ Json overlay_snapshot(Native& native) {
 Status register_overlay_commands(CommandRegistry& registry, std::shared_ptr<Native> native,
                                  std::shared_ptr<const AppServices> services) {
   registry.add_record_reader("OverlayOptions", [](const Json& value) -> Result<std::any> {
-    NUBREL_TRY(auto options, from_json_value<OverlayOptions>(value));
+    NUBREL_TRY(auto options, from_json_value<settings::OverlayOptions>(value));
     return std::any(std::move(options));
   });
   auto null_or = [](const Status& status) -> CommandResult {
@@ -147,8 +148,8 @@ Status register_overlay_commands(CommandRegistry& registry, std::shared_ptr<Nati
     return Json();
   };
   NUBREL_TRY_STATUS(registry.add_sync("overlay", [native, null_or](const CommandArgs& args) {
-    std::optional<OverlayOptions> options;
-    if (args.present(2)) options = args.record<OverlayOptions>(2);
+    std::optional<settings::OverlayOptions> options;
+    if (args.present(2)) options = args.record<settings::OverlayOptions>(2);
     return null_or(overlay(*native, args.get<std::string>(0), args.get<bool>(1), options));
   }));
   NUBREL_TRY_STATUS(registry.add_sync("overlay_position", [native, services, null_or](const CommandArgs& args) {

@@ -24,7 +24,7 @@ inline constexpr double kOverlayMinTextScale = 0.5, kOverlayMaxTextScale = 2.5;
 Status ensure_overlay_window(Native& native, const std::string& mode, bool locked);
 
 // The command bodies.
-Status overlay(Native& native, const std::string& mode, bool locked, const std::optional<OverlayOptions>& options);
+Status overlay(Native& native, const std::string& mode, bool locked, const std::optional<settings::OverlayOptions>& options);
 Status overlay_position(Native& native, const AppServices& services, std::int32_t x, std::int32_t y);
 Status overlay_dimensions(Native& native, double width, double height);
 Status overlay_content_height(Native& native, double height);

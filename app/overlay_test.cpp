@@ -96,7 +96,7 @@ TEST(OverlayWindow, AMissingWindowIsBuiltAgainTransparent) {
 
 TEST(OverlayCommand, StoresOptionsWithinTheWindowLimits) {
   NativeFixture fixture;
-  OverlayOptions options;
+  settings::OverlayOptions options;
   options.width = 5000;
   options.height = 10;
   options.text_scale = 9;
@@ -113,13 +113,13 @@ TEST(OverlayCommand, StoresOptionsWithinTheWindowLimits) {
   fixture.app->clear();
   EXPECT_TRUE(overlay(*fixture.native, "STANDARD", false, std::nullopt).ok());
   EXPECT_EQ(fixture.app->requests().at(1), "set_logical_size overlay 2000 24");
-  EXPECT_TRUE(overlay(*fixture.native, "HIDDEN", true, OverlayOptions{}).ok());
-  EXPECT_EQ(fixture.native->prefs.copy().overlay_options, OverlayOptions{});
+  EXPECT_TRUE(overlay(*fixture.native, "HIDDEN", true, settings::OverlayOptions{}).ok());
+  EXPECT_EQ(fixture.native->prefs.copy().overlay_options, settings::OverlayOptions{});
 }
 
 TEST(OverlayCommand, DimensionsClampedOnlyWhileUnlocked) {
   NativeFixture fixture;
-  fixture.native->prefs.with([](Preferences& prefs) { prefs.overlay_options.locked = false; });
+  fixture.native->prefs.with([](settings::Preferences& prefs) { prefs.overlay_options.locked = false; });
   EXPECT_TRUE(overlay_dimensions(*fixture.native, 10, 10).ok());
   auto options = fixture.native->prefs.copy().overlay_options;
   EXPECT_EQ(std::pair(options.width, options.height), std::pair(40.0, 24.0));
@@ -128,7 +128,7 @@ TEST(OverlayCommand, DimensionsClampedOnlyWhileUnlocked) {
   EXPECT_NE(events[0].payload.find(R"("width":40.0,"height":24.0)"), std::string::npos) << events[0].payload;
 
   EXPECT_EQ(overlay_dimensions(*fixture.native, std::nan(""), 10).error(), "invalid_preferences");
-  fixture.native->prefs.with([](Preferences& prefs) { prefs.overlay_options.locked = true; });
+  fixture.native->prefs.with([](settings::Preferences& prefs) { prefs.overlay_options.locked = true; });
   EXPECT_TRUE(overlay_dimensions(*fixture.native, 900, 900).ok());
   EXPECT_EQ(fixture.native->prefs.copy().overlay_options.width, 40.0);
   EXPECT_EQ(fixture.app->events_named("preferences-updated").size(), 1u);
@@ -147,7 +147,7 @@ TEST(OverlayCommand, ContentHeightNeverBelowTheConfiguredHeight) {
   CaptureStderr();
   EXPECT_EQ(overlay_content_height(*fixture.native, 300).error(), "overlay_unavailable");
   EXPECT_EQ(GetCapturedStderr(), "Unable to fit Windows overlay content: shell_error\n");
-  fixture.native->prefs.with([](Preferences& prefs) { prefs.overlay_options.locked = false; });
+  fixture.native->prefs.with([](settings::Preferences& prefs) { prefs.overlay_options.locked = false; });
   fixture.app->clear();
   EXPECT_TRUE(overlay_content_height(*fixture.native, 300).ok());
   EXPECT_TRUE(fixture.app->requests().empty());
@@ -187,7 +187,7 @@ TEST(OverlayCommand, SnapshotKeysInByteOrder) {
   EXPECT_EQ(snapshot["quality"], 1);
   EXPECT_TRUE(snapshot["transmitting"].is_null());
   EXPECT_EQ(snapshot["speakers"].dump(), R"({")" + uuid_text(network(1)) + R"(":["Bo"]})");
-  EXPECT_EQ(snapshot["preferences"], preferences_to_json_value(default_preferences()));
+  EXPECT_EQ(snapshot["preferences"], settings::preferences_to_json_value(settings::default_preferences()));
 
   fixture.engine->current = network(1);
   EXPECT_EQ(overlay_snapshot(*fixture.native)["transmitting"], uuid_text(network(1)));

@@ -9,10 +9,10 @@ namespace {
 
 // An engine adapter that implements the preference side of the engine gets every change; the
 // core's own port takes the settings it knows.
-class EnginePreferences final : public PreferenceAudioEngine {
+class EnginePreferences final : public settings::PreferenceAudioEngine {
  public:
   explicit EnginePreferences(std::shared_ptr<AudioEnginePort> engine)
-      : engine_(std::move(engine)), full_(dynamic_cast<PreferenceAudioEngine*>(engine_.get())) {}
+      : engine_(std::move(engine)), full_(dynamic_cast<settings::PreferenceAudioEngine*>(engine_.get())) {}
   void set_voice_activation_network(std::optional<Uuid> network) override {
     if (full_ != nullptr) full_->set_voice_activation_network(network);
   }
@@ -30,7 +30,7 @@ class EnginePreferences final : public PreferenceAudioEngine {
   void apply_participant_volume(const std::string& participant, float gain) override {
     if (full_ != nullptr) full_->apply_participant_volume(participant, gain);
   }
-  void set_capture_settings(const Dsp& dsp) override {
+  void set_capture_settings(const settings::Dsp& dsp) override {
     if (full_ != nullptr) return full_->set_capture_settings(dsp);
     engine_->replace_capture_settings(dsp);
   }
@@ -40,10 +40,10 @@ class EnginePreferences final : public PreferenceAudioEngine {
 
  private:
   std::shared_ptr<AudioEnginePort> engine_;
-  PreferenceAudioEngine* full_;
+  settings::PreferenceAudioEngine* full_;
 };
 
-class LatchReset final : public PttLatchReset {
+class LatchReset final : public settings::PttLatchReset {
  public:
   explicit LatchReset(Native& native) : native_(native) {}
   void clear_ptt_latch() override {
@@ -54,14 +54,14 @@ class LatchReset final : public PttLatchReset {
   Native& native_;
 };
 
-class NoBroadcastGain final : public RadioBroadcastGain {
+class NoBroadcastGain final : public settings::RadioBroadcastGain {
  public:
   void set_broadcast_gain(float) override {}
 };
 
-class NoInputDevices final : public InputDeviceList {
+class NoInputDevices final : public settings::InputDeviceList {
  public:
-  std::vector<InputDevice> list_input_devices() override { return {}; }
+  std::vector<input_engine::InputDevice> list_input_devices() override { return {}; }
 };
 
 struct PreferenceWiring {
@@ -73,7 +73,7 @@ struct PreferenceWiring {
   LatchReset latch;
   NoBroadcastGain radio;
   NoInputDevices devices;
-  PreferenceServices commands;
+  settings::PreferenceServices commands;
 };
 
 CommandResult json_answer(const Result<std::string>& text) {
@@ -86,7 +86,7 @@ CommandResult json_answer(const Result<std::string>& text) {
 Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<Native> native,
                                     std::shared_ptr<const AppServices> services) {
   registry.add_record_reader("Preferences", [](const Json& value) -> Result<std::any> {
-    NUBREL_TRY(auto record, preferences_from_json_value(value));
+    NUBREL_TRY(auto record, settings::preferences_from_json_value(value));
     return std::any(std::move(record));
   });
   auto wiring = std::make_shared<PreferenceWiring>(native);
@@ -96,7 +96,7 @@ Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<N
   NUBREL_TRY_STATUS(registry.add_task("save_preferences", [wiring, native, services](CommandArgs args) -> Task<CommandResult> {
     // Only the file work blocks a pool thread: the refresh may itself need the pool (a token
     // refresh stores the new session there), so it is awaited here.
-    auto save = [wiring, value = args.record<Preferences>(0)] { return save_preferences_command(wiring->commands, value); };
+    auto save = [wiring, value = args.record<settings::Preferences>(0)] { return save_preferences_command(wiring->commands, value); };
     auto saved = co_await run_blocking(services->blocking, std::move(save));
     if (!saved.ok()) co_return saved.error();
     auto refreshed = co_await services->refresh_organizations(native);

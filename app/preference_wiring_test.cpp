@@ -16,15 +16,15 @@ namespace {
 
 using testing::Answer;
 
-class SavePreferences : public nubrel::testing::AccountTest {
+class SavePreferences : public nubrel::service::testing::AccountTest {
  protected:
   // The client signed in with an access token that is already due for a refresh.
   void start(std::optional<int> expires_in) {
     service_ = make_state(open_session(expires_in));
     native_ = std::make_shared<Native>(NativeParts{std::make_shared<testing::RecordingApp>(), service_,
                                                    std::make_shared<testing::FakeEngine>(),
-                                                   std::make_shared<testing::FakeRadio>(), default_preferences(), {}});
-    account_ = std::make_unique<AccountState>(AccountState{
+                                                   std::make_shared<testing::FakeRadio>(), settings::default_preferences(), {}});
+    account_ = std::make_unique<service::AccountState>(service::AccountState{
         *service_, native_->prefs, native_->refresh_lock, native_->organization_name, native_->user_name,
         native_->voice_permissions, native_->joined_networks, native_->networks, native_->speakers, latch, transmit,
         voice, radio, *native_->app});
@@ -37,23 +37,23 @@ class SavePreferences : public nubrel::testing::AccountTest {
     dispatcher_.emplace(registry, [this] { return runtime_.task_executor(); });
   }
 
-  std::optional<Answer> save(const Preferences& value) {
+  std::optional<Answer> save(const settings::Preferences& value) {
     auto reply = std::make_shared<testing::RecordingReply>();
     const Json args = {{"value", preferences_to_json_value(value)}};
     EXPECT_TRUE(dispatcher_->invoke_handler({"save_preferences", args.dump(), "main", reply}));
     return reply->wait(std::chrono::seconds(30));
   }
 
-  Preferences chosen() const {
-    Preferences value = default_preferences();
-    value.organization = *parse_uuid(nubrel::testing::kOrganization);
+  settings::Preferences chosen() const {
+    settings::Preferences value = settings::default_preferences();
+    value.organization = *parse_uuid(nubrel::service::testing::kOrganization);
     value.language = "fr";
     return value;
   }
 
-  std::shared_ptr<ServiceState> service_;
+  std::shared_ptr<service::ServiceState> service_;
   std::shared_ptr<Native> native_;
-  std::unique_ptr<AccountState> account_;
+  std::unique_ptr<service::AccountState> account_;
   std::optional<Dispatcher> dispatcher_;
 };
 

@@ -1,4 +1,5 @@
 #include "app/run_app.h"
+#include "base/page_names.h"
 
 #include <unistd.h>
 
@@ -51,8 +52,8 @@ int hand_over(const SingleInstance& running, const std::vector<std::string>& arg
   return 0;
 }
 
-shell::ShellConfig shell_config(const ui::AppContext& context) {
-  shell::ShellConfig config;
+platform::shell::ShellConfig shell_config(const ui::AppContext& context) {
+  platform::shell::ShellConfig config;
   config.app_id = context.config.identifier;
   config.scheme = ui::kAppScheme;
   config.host = ui::kAppHost;
@@ -90,7 +91,7 @@ int run_app(int argc, char** argv) {
   Runtime runtime;
   auto registry = std::make_shared<CommandRegistry>();
   Dispatcher dispatcher(registry, [&runtime] { return runtime.task_executor(); });
-  shell::Shell shell(shell_config(*context));
+  platform::shell::Shell shell(shell_config(*context));
   AppCore core(registry, runtime, context->config, args);
 
   auto second_start = [&shell, &core](const SecondStart& start) {
@@ -100,9 +101,9 @@ int run_app(int argc, char** argv) {
 #endif
     core.second_instance(start.args);
   };
-  shell::ShellCallbacks callbacks;
+  platform::shell::ShellCallbacks callbacks;
   // Second starts are taken only once set-up has run; until then they wait in the socket's queue.
-  callbacks.setup = [&core, &instance, &shell, second_start](shell::Shell& running) -> Status {
+  callbacks.setup = [&core, &instance, &shell, second_start](platform::shell::Shell& running) -> Status {
     NUBREL_TRY_STATUS(core.setup(running));
     if (instance) {
       instance->listen([&shell, second_start](SecondStart start) {
@@ -111,12 +112,12 @@ int run_app(int argc, char** argv) {
     }
     return {};
   };
-  callbacks.invoke = [&dispatcher](const shell::CommandCall& call) {
+  callbacks.invoke = [&dispatcher](const platform::shell::CommandCall& call) {
     return dispatcher.invoke_handler(call);
   };
-  callbacks.window_event = [&shell, &core](std::string_view label, shell::WindowEvent event) {
+  callbacks.window_event = [&shell, &core](std::string_view label, platform::shell::WindowEvent event) {
     // The overlay is only ever hidden, so it can be shown again as it was configured.
-    if (label != "main" && event == shell::WindowEvent::close_requested) {
+    if (label != kMainWindow && event == platform::shell::WindowEvent::close_requested) {
       (void)shell.hide(label);
       return;
     }

@@ -27,7 +27,7 @@ TEST_F(ServiceGuiTest, SigningInThroughThePageLastsOverARestart) {
     auto signed_in = first.probe("main", "signed-in");
     ASSERT_TRUE(signed_in) << "the page stayed at its welcome";
 
-    auto stored = nubrel::read_stored_session(*store_);
+    auto stored = nubrel::service::read_stored_session(*store_);
     ASSERT_TRUE(stored) << "no session in the keyring";
     EXPECT_FALSE(stored->access_token.empty());
   }

@@ -16,10 +16,10 @@ namespace {
 
 // The engine's adapter reaches these parts by implementing their interfaces; an engine that does
 // not has no transmit target to clear and no rooms to join.
-class EngineTransmitTargets final : public TransmitTargets {
+class EngineTransmitTargets final : public service::TransmitTargets {
  public:
   explicit EngineTransmitTargets(std::shared_ptr<AudioEnginePort> engine)
-      : engine_(std::move(engine)), targets_(dynamic_cast<PreferenceAudioEngine*>(engine_.get())) {}
+      : engine_(std::move(engine)), targets_(dynamic_cast<settings::PreferenceAudioEngine*>(engine_.get())) {}
   void set_voice_activation_network(std::optional<Uuid> network) override {
     if (targets_ != nullptr) targets_->set_voice_activation_network(network);
   }
@@ -29,14 +29,14 @@ class EngineTransmitTargets final : public TransmitTargets {
 
  private:
   std::shared_ptr<AudioEnginePort> engine_;
-  PreferenceAudioEngine* targets_;
+  settings::PreferenceAudioEngine* targets_;
 };
 
-class EngineVoiceRooms final : public VoiceRooms {
+class EngineVoiceRooms final : public service::VoiceRooms {
  public:
   explicit EngineVoiceRooms(std::shared_ptr<AudioEnginePort> engine)
-      : engine_(std::move(engine)), rooms_(dynamic_cast<VoiceRooms*>(engine_.get())) {}
-  Task<Status> connect_voice(Preferences preferences, Json networks) override {
+      : engine_(std::move(engine)), rooms_(dynamic_cast<service::VoiceRooms*>(engine_.get())) {}
+  Task<Status> connect_voice(settings::Preferences preferences, Json networks) override {
     if (rooms_ == nullptr) co_return Status{};
     auto connected = co_await rooms_->connect_voice(std::move(preferences), std::move(networks));
     co_return connected;
@@ -45,10 +45,10 @@ class EngineVoiceRooms final : public VoiceRooms {
 
  private:
   std::shared_ptr<AudioEnginePort> engine_;
-  VoiceRooms* rooms_;
+  service::VoiceRooms* rooms_;
 };
 
-class NativeLatch final : public PttLatchAccess {
+class NativeLatch final : public service::PttLatchAccess {
  public:
   explicit NativeLatch(Native& native) : native_(native) {}
   bool has_target() override {
@@ -62,7 +62,7 @@ class NativeLatch final : public PttLatchAccess {
   Native& native_;
 };
 
-class NativeRadio final : public RadioTransport {
+class NativeRadio final : public service::RadioTransport {
  public:
   NativeRadio(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services)
       : native_(std::move(native)), services_(std::move(services)) {}
@@ -118,16 +118,16 @@ ServiceWiring::ServiceWiring(const ui::AppConfig& config, boost::asio::any_io_ex
 
 ServiceWiring::~ServiceWiring() = default;
 
-std::optional<Session> ServiceWiring::read_stored_session() {
-  store_ = make_secret_service_store();
-  return nubrel::read_stored_session(*store_);
+std::optional<service::Session> ServiceWiring::read_stored_session() {
+  store_ = platform::keychain::make_secret_service_store();
+  return service::read_stored_session(*store_);
 }
 
-Result<std::shared_ptr<ServiceState>> ServiceWiring::make_service_state(const std::string& api_base,
+Result<std::shared_ptr<service::ServiceState>> ServiceWiring::make_service_state(const std::string& api_base,
                                                                         const Timing& timing,
-                                                                        std::optional<Session> stored) {
+                                                                        std::optional<service::Session> stored) {
   // The hooks fire only from commands and tasks, which start after `attach`.
-  AccountHooks hooks;
+  service::AccountHooks hooks;
   hooks.clear_ptt_target = [this] { adapters_->transmit.set_ptt_target(std::nullopt); };
   hooks.disconnect_voice = [this]() -> Task<void> { return native_->audio_engine->disconnect_voice(); };
   hooks.hide_overlay = [this] { return ensure_overlay_window(*native_, "HIDDEN", false); };
@@ -135,29 +135,29 @@ Result<std::shared_ptr<ServiceState>> ServiceWiring::make_service_state(const st
     native_->voice_permissions.with([](auto& permissions) { permissions.clear(); });
   };
   hooks.open_url = open_url_;
-  return std::make_shared<ServiceState>(api_base, timing, *store_, blocking_, std::move(stored), std::move(hooks));
+  return std::make_shared<service::ServiceState>(api_base, timing, *store_, blocking_, std::move(stored), std::move(hooks));
 }
 
 void ServiceWiring::attach(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services) {
   native_ = std::move(native);
   adapters_ = std::make_unique<Adapters>(native_, std::move(services));
-  account_.reset(new AccountState{*native_->service, native_->prefs, native_->refresh_lock,
+  account_.reset(new service::AccountState{*native_->service, native_->prefs, native_->refresh_lock,
                                   native_->organization_name, native_->user_name, native_->voice_permissions,
                                   native_->joined_networks, native_->networks, native_->speakers,
                                   adapters_->latch, adapters_->transmit, adapters_->voice, adapters_->radio,
                                   *native_->app});
 }
 
-UpdaterConfig ServiceWiring::updater_config() const {
-  return UpdaterConfig{updater_settings_.endpoints, updater_settings_.pubkey, version_, running_executable()};
+service::UpdaterConfig ServiceWiring::updater_config() const {
+  return service::UpdaterConfig{updater_settings_.endpoints, updater_settings_.pubkey, version_, service::running_executable()};
 }
 
 void ServiceWiring::fill_services(AppServices& services) {
-  services.refresh_organizations = [this](std::shared_ptr<Native>) { return nubrel::refresh_organizations(*account_); };
+  services.refresh_organizations = [this](std::shared_ptr<Native>) { return service::refresh_organizations(*account_); };
   services.api_request = api_request_for;
-  services.events_socket = [this](std::shared_ptr<Native>) { return nubrel::events_socket(*account_); };
+  services.events_socket = [this](std::shared_ptr<Native>) { return service::events_socket(*account_); };
   services.check_for_update = [this]() -> Task<Result<std::optional<std::string>>> {
-    auto updater = Updater::build(updater_config(), native_->http);
+    auto updater = service::Updater::build(updater_config(), native_->http);
     if (!updater.ok()) co_return updater.error();
     auto offered = co_await updater->check();
     if (!offered.ok()) co_return offered.error();
@@ -183,13 +183,13 @@ Status ServiceWiring::register_commands(CommandRegistry& registry) {
     co_return entered;
   }));
   auto update_body = [this](bool install) -> Task<CommandResult> {
-    auto services = std::make_unique<UpdateServices>(UpdateServices{
-        updater_config(), native_->http, adapters_->latch, adapters_->voice, *native_->app, restart_executable});
+    auto services = std::make_unique<service::UpdateServices>(service::UpdateServices{
+        updater_config(), native_->http, adapters_->latch, adapters_->voice, *native_->app, service::restart_executable});
     if (install) {
-      auto installed = co_await install_update_command(*services);
+      auto installed = co_await service::install_update_command(*services);
       co_return installed;
     }
-    auto offered = co_await check_update_command(*services);
+    auto offered = co_await service::check_update_command(*services);
     co_return offered;
   };
   NUBREL_TRY_STATUS(registry.add_task("check_update", [update_body](CommandArgs) { return update_body(false); }));

@@ -26,9 +26,9 @@ class ServiceWiring {
   ~ServiceWiring();
 
   // Set-up's steps, in its order: the store and what it holds, then the service state.
-  std::optional<Session> read_stored_session();
-  Result<std::shared_ptr<ServiceState>> make_service_state(const std::string& api_base, const Timing& timing,
-                                                           std::optional<Session> stored);
+  std::optional<service::Session> read_stored_session();
+  Result<std::shared_ptr<service::ServiceState>> make_service_state(const std::string& api_base, const Timing& timing,
+                                                           std::optional<service::Session> stored);
 
   // Once `Native` exists, before any command or task runs.
   void attach(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services);
@@ -39,16 +39,16 @@ class ServiceWiring {
  private:
   struct Adapters;
 
-  UpdaterConfig updater_config() const;
+  service::UpdaterConfig updater_config() const;
 
   ui::UpdaterSettings updater_settings_;
   std::string version_;
   boost::asio::any_io_executor blocking_;
   std::function<Status(const std::string&)> open_url_;
-  std::unique_ptr<CredentialStore> store_;
+  std::unique_ptr<platform::keychain::CredentialStore> store_;
   std::shared_ptr<Native> native_;
   std::unique_ptr<Adapters> adapters_;
-  std::unique_ptr<AccountState> account_;
+  std::unique_ptr<service::AccountState> account_;
 };
 
 }  // namespace nubrel::app

@@ -12,7 +12,7 @@ namespace {
 
 struct Stored {
   std::optional<WindowGeometry> geometry;
-  LoadedPreferences preferences{default_preferences(), false};
+  settings::LoadedPreferences preferences{settings::default_preferences(), false};
 };
 
 Stored read_stored(const SetupPorts& ports) {
@@ -24,13 +24,13 @@ Stored read_stored(const SetupPorts& ports) {
   return stored;
 }
 
-void apply_preferences_to_engine(AudioEnginePort& engine, const Preferences& prefs) {
+void apply_preferences_to_engine(AudioEnginePort& engine, const settings::Preferences& prefs) {
   engine.replace_capture_settings(prefs.dsp);
   engine.apply_participant_volumes(prefs.participant_volumes);
   engine.set_tx_attenuation(prefs.dsp.tx_attenuation, prefs.dsp.tx_attenuation_db);
 }
 
-float broadcast_gain(const Preferences& prefs) { return std::min(2.0f, std::max(0.0f, prefs.radio_broadcast_volume)); }
+float broadcast_gain(const settings::Preferences& prefs) { return std::min(2.0f, std::max(0.0f, prefs.radio_broadcast_volume)); }
 
 void start_tasks(const std::shared_ptr<Native>& native, const std::shared_ptr<const AppServices>& services) {
   services->spawn("events_socket", services->events_socket(native));
@@ -40,7 +40,7 @@ void start_tasks(const std::shared_ptr<Native>& native, const std::shared_ptr<co
 }
 
 void start_forwarders(const std::shared_ptr<Native>& native, const std::shared_ptr<const AppServices>& services,
-                      const Preferences& prefs) {
+                      const settings::Preferences& prefs) {
   services->spawn("voice_state_forwarder", voice_state_forwarder(native));
   services->spawn("ptt_state_forwarder", ptt_state_forwarder(native));
   services->spawn("control_state_watcher", control_state_watcher(native, services, prefs.input, prefs.output));
@@ -53,7 +53,7 @@ Result<std::shared_ptr<Native>> setup(const SetupPorts& ports, const std::shared
   if (!ports.api_base.starts_with("https://")) return error(kApiBaseNotHttps);
 
   auto stored = read_stored(ports);
-  Preferences prefs = std::move(stored.preferences.preferences);
+  settings::Preferences prefs = std::move(stored.preferences.preferences);
   bool recalibrated = ports.normalize_loaded_preferences(prefs);
   auto session = ports.read_stored_session();
 

@@ -26,16 +26,16 @@ struct SetupPorts {
   DeepLinks* deep_links = nullptr;
   std::string api_base;
   std::function<Result<std::filesystem::path>()> resolve_app_data_dir;
-  std::function<LoadedPreferences(const std::filesystem::path& folder)> load_preferences;
+  std::function<settings::LoadedPreferences(const std::filesystem::path& folder)> load_preferences;
   // True when the one-time level recalibration ran.
-  std::function<bool(Preferences& record)> normalize_loaded_preferences;
+  std::function<bool(settings::Preferences& record)> normalize_loaded_preferences;
   // Signed out (nothing) on any failure.
-  std::function<std::optional<Session>()> read_stored_session;
+  std::function<std::optional<service::Session>()> read_stored_session;
   // Waits on the calling thread while the engine is built inside the runtime.
   std::function<std::shared_ptr<AudioEnginePort>()> construct_engine_in_runtime;
   // The service client: its HTTP client limits each request to `timing.http_request_limit`.
-  std::function<Result<std::shared_ptr<ServiceState>>(const std::string& api_base, const Timing& timing,
-                                                       std::optional<Session> stored)>
+  std::function<Result<std::shared_ptr<service::ServiceState>>(const std::string& api_base, const Timing& timing,
+                                                       std::optional<service::Session> stored)>
       make_service_state;
   std::function<std::shared_ptr<RadioRuntime>(float broadcast_gain)> make_radio_runtime;
   std::function<void(std::shared_ptr<Native>)> register_managed_state;

@@ -23,9 +23,9 @@ struct SetupFixture {
   std::shared_ptr<AppServices> services = std::make_shared<AppServices>();
   DeepLinks links{{"/usr/bin/nubrel", "nubrel://auth/complete"}};
   SetupPorts ports;
-  LoadedPreferences loaded{default_preferences(), false};
+  settings::LoadedPreferences loaded{settings::default_preferences(), false};
   bool recalibrates = false;
-  nubrel::testing::MemoryCredentialStore store;
+  nubrel::service::testing::MemoryCredentialStore store;
   Result<std::filesystem::path> folder = std::filesystem::path("/nonexistent/com.nubrel.app");
   Status save = {};
   float radio_gain = -1;
@@ -52,24 +52,24 @@ struct SetupFixture {
       calls.push_back("load_preferences");
       return loaded;
     };
-    ports.normalize_loaded_preferences = [this](Preferences&) {
+    ports.normalize_loaded_preferences = [this](settings::Preferences&) {
       calls.push_back("normalize_loaded_preferences");
       return recalibrates;
     };
     store_session_text(R"({"access_token":"a","refresh_token":"r","expires_at":null})");
     ports.read_stored_session = [this] {
       calls.push_back("read_stored_session");
-      return read_stored_session(store);
+      return service::read_stored_session(store);
     };
     ports.construct_engine_in_runtime = [this] {
       calls.push_back("construct_engine_in_runtime");
       return engine;
     };
     ports.make_service_state = [this](const std::string& base, const Timing& timing,
-                                      std::optional<Session> stored) -> Result<std::shared_ptr<ServiceState>> {
+                                      std::optional<service::Session> stored) -> Result<std::shared_ptr<service::ServiceState>> {
       calls.push_back("make_service_state");
       http_limit = std::chrono::duration_cast<std::chrono::milliseconds>(timing.http_request_limit);
-      return std::make_shared<ServiceState>(base, timing, store, io.get_executor(), std::move(stored), AccountHooks{});
+      return std::make_shared<service::ServiceState>(base, timing, store, io.get_executor(), std::move(stored), service::AccountHooks{});
     };
     ports.make_radio_runtime = [this](float gain) {
       radio_gain = gain;
@@ -84,9 +84,9 @@ struct SetupFixture {
 
   void store_session_text(const std::string& text) {
     if (text.empty()) {
-      (void)store.remove(kSessionEntry);
+      (void)store.remove(service::kSessionEntry);
     } else {
-      (void)store.write(kSessionEntry, text);
+      (void)store.write(service::kSessionEntry, text);
     }
   }
 
@@ -174,7 +174,7 @@ TEST(Setup, AnUnreadableSessionMeansSignedOut) {
     auto native = fixture.run();
     ASSERT_TRUE(native.ok());
     EXPECT_FALSE((*native)->session.try_lock().value()->has_value());
-    EXPECT_EQ(fixture.store.secret(kSessionEntry).has_value(), !stored.empty()) << "nothing is deleted";
+    EXPECT_EQ(fixture.store.secret(service::kSessionEntry).has_value(), !stored.empty()) << "nothing is deleted";
   }
 }
 

@@ -4,7 +4,7 @@
 
 namespace nubrel::app {
 
-Status ShellApp::on_main(std::function<Status(shell::Shell&)> request) {
+Status ShellApp::on_main(std::function<Status(platform::shell::Shell&)> request) {
   if (std::this_thread::get_id() == main_thread_) return request(shell_);
   shell_.post([this, request = std::move(request)] { (void)request(shell_); });
   return {};
@@ -21,49 +21,49 @@ Result<WindowFrame> ShellApp::window_frame(std::string_view label) {
 }
 
 Status ShellApp::show(std::string_view label) {
-  return on_main([label = std::string(label)](shell::Shell& s) { return s.show(label); });
+  return on_main([label = std::string(label)](platform::shell::Shell& s) { return s.show(label); });
 }
 Status ShellApp::hide(std::string_view label) {
-  return on_main([label = std::string(label)](shell::Shell& s) { return s.hide(label); });
+  return on_main([label = std::string(label)](platform::shell::Shell& s) { return s.hide(label); });
 }
 Status ShellApp::focus(std::string_view label) {
-  return on_main([label = std::string(label)](shell::Shell& s) { return s.focus(label); });
+  return on_main([label = std::string(label)](platform::shell::Shell& s) { return s.focus(label); });
 }
 Status ShellApp::unminimize(std::string_view label) {
-  return on_main([label = std::string(label)](shell::Shell& s) { return s.unminimize(label); });
+  return on_main([label = std::string(label)](platform::shell::Shell& s) { return s.unminimize(label); });
 }
 Status ShellApp::maximize(std::string_view label) {
-  return on_main([label = std::string(label)](shell::Shell& s) { return s.maximize(label); });
+  return on_main([label = std::string(label)](platform::shell::Shell& s) { return s.maximize(label); });
 }
 Status ShellApp::center(std::string_view label) {
-  return on_main([label = std::string(label)](shell::Shell& s) { return s.center(label); });
+  return on_main([label = std::string(label)](platform::shell::Shell& s) { return s.center(label); });
 }
 Status ShellApp::set_position(std::string_view label, std::int32_t x, std::int32_t y) {
-  return on_main([label = std::string(label), x, y](shell::Shell& s) { return s.set_position(label, x, y); });
+  return on_main([label = std::string(label), x, y](platform::shell::Shell& s) { return s.set_position(label, x, y); });
 }
 Status ShellApp::set_physical_size(std::string_view label, std::uint32_t width, std::uint32_t height) {
-  return on_main([label = std::string(label), width, height](shell::Shell& s) {
+  return on_main([label = std::string(label), width, height](platform::shell::Shell& s) {
     return s.set_size(label, static_cast<int>(width), static_cast<int>(height));
   });
 }
 Status ShellApp::set_logical_size(std::string_view label, double width, double height) {
-  return on_main([label = std::string(label), width, height](shell::Shell& s) {
+  return on_main([label = std::string(label), width, height](platform::shell::Shell& s) {
     return s.set_logical_size(label, width, height);
   });
 }
 Status ShellApp::set_always_on_top(std::string_view label, bool on_top) {
-  return on_main([label = std::string(label), on_top](shell::Shell& s) { return s.set_always_on_top(label, on_top); });
+  return on_main([label = std::string(label), on_top](platform::shell::Shell& s) { return s.set_always_on_top(label, on_top); });
 }
 Status ShellApp::set_resizable(std::string_view label, bool resizable) {
-  return on_main([label = std::string(label), resizable](shell::Shell& s) { return s.set_resizable(label, resizable); });
+  return on_main([label = std::string(label), resizable](platform::shell::Shell& s) { return s.set_resizable(label, resizable); });
 }
 Status ShellApp::set_ignore_cursor_events(std::string_view label, bool ignore) {
   return on_main(
-      [label = std::string(label), ignore](shell::Shell& s) { return s.set_ignore_cursor_events(label, ignore); });
+      [label = std::string(label), ignore](platform::shell::Shell& s) { return s.set_ignore_cursor_events(label, ignore); });
 }
 
-Status ShellApp::create_window(const shell::WindowOptions& options) {
-  return on_main([options](shell::Shell& s) { return s.create_window(options); });
+Status ShellApp::create_window(const platform::shell::WindowOptions& options) {
+  return on_main([options](platform::shell::Shell& s) { return s.create_window(options); });
 }
 
 Result<std::vector<MonitorRect>> ShellApp::monitors() {
@@ -77,9 +77,9 @@ Result<std::vector<MonitorRect>> ShellApp::monitors() {
 }
 
 Status ShellApp::create_tray(const TrayMenu& menu, std::function<void(std::string_view)> on_item) {
-  std::vector<tray::MenuItem> items;
+  std::vector<platform::tray::MenuItem> items;
   for (const auto& item : menu.items) items.push_back({item.id, item.label});
-  return tray::create_tray_icon(app_id_, menu.tooltip, items, std::move(on_item));
+  return platform::tray::create_tray_icon(app_id_, menu.tooltip, items, std::move(on_item));
 }
 
 void ShellApp::exit_app(int code) { shell_.exit(code); }

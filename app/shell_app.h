@@ -13,7 +13,7 @@ namespace nubrel::app {
 class ShellApp final : public AppHandle {
  public:
   // Built on the main thread.
-  ShellApp(shell::Shell& shell, std::string app_id)
+  ShellApp(platform::shell::Shell& shell, std::string app_id)
       : shell_(shell), app_id_(std::move(app_id)), main_thread_(std::this_thread::get_id()) {}
 
   void emit(std::string_view name, std::string_view payload_json) override;
@@ -31,15 +31,15 @@ class ShellApp final : public AppHandle {
   Status set_always_on_top(std::string_view label, bool on_top) override;
   Status set_resizable(std::string_view label, bool resizable) override;
   Status set_ignore_cursor_events(std::string_view label, bool ignore) override;
-  Status create_window(const shell::WindowOptions& options) override;
+  Status create_window(const platform::shell::WindowOptions& options) override;
   Result<std::vector<MonitorRect>> monitors() override;
   Status create_tray(const TrayMenu& menu, std::function<void(std::string_view)> on_item) override;
   void exit_app(int code) override;
 
  private:
-  Status on_main(std::function<Status(shell::Shell&)> request);
+  Status on_main(std::function<Status(platform::shell::Shell&)> request);
 
-  shell::Shell& shell_;
+  platform::shell::Shell& shell_;
   std::string app_id_;
   std::thread::id main_thread_;
 };

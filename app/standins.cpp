@@ -6,26 +6,26 @@ namespace {
 
 class SilentEngine final : public AudioEnginePort {
  public:
-  void replace_capture_settings(const Dsp&) override {}
+  void replace_capture_settings(const settings::Dsp&) override {}
   void apply_participant_volumes(const std::map<std::string, float>&) override {}
   void set_tx_attenuation(bool, float) override {}
   Status select_audio_devices(const std::optional<std::string>&, const std::optional<std::string>&) override {
-    return error("audio_device_unavailable");
+    return error(errc::audio_device_unavailable);
   }
   BroadcastReceiver<TransmitState> subscribe_transmit_state() override { return transmit_.subscribe(); }
   TransmitState current_transmit_state() override { return std::nullopt; }
-  BroadcastReceiver<VoiceState> subscribe_voice_state() override { return voice_.subscribe(); }
+  BroadcastReceiver<settings::VoiceState> subscribe_voice_state() override { return voice_.subscribe(); }
   Task<void> disconnect_voice() override { co_return; }
-  Task<std::vector<NetworkDiagnostics>> collect_session_stats() override { co_return std::vector<NetworkDiagnostics>{}; }
+  Task<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override { co_return std::vector<settings::NetworkDiagnostics>{}; }
   std::uint8_t connection_quality_level() override { return 1; }
-  MixerDiagnostics mixer_diagnostics() override { return {}; }
+  settings::MixerDiagnostics mixer_diagnostics() override { return {}; }
   std::uint64_t dropped_capture_frames() override { return 0; }
   bool input_alive() override { return false; }
   bool output_alive() override { return false; }
 
  private:
   BroadcastSender<TransmitState> transmit_{64};
-  BroadcastSender<VoiceState> voice_{64};
+  BroadcastSender<settings::VoiceState> voice_{64};
 };
 
 class IdleRadio final : public RadioRuntime {

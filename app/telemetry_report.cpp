@@ -1,5 +1,7 @@
 #include "app/telemetry_report.h"
 
+#include "base/build_info.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,8 +13,8 @@ namespace nubrel::app {
 namespace {
 
 // The largest value; a NaN counts only when nothing else is there.
-std::optional<float> largest(const std::vector<NetworkDiagnostics>& entries,
-                             double NetworkDiagnostics::*member) {
+std::optional<float> largest(const std::vector<settings::NetworkDiagnostics>& entries,
+                             double settings::NetworkDiagnostics::*member) {
   if (entries.empty()) return std::nullopt;
   double best = std::numeric_limits<double>::quiet_NaN();
   for (const auto& entry : entries) {
@@ -22,7 +24,7 @@ std::optional<float> largest(const std::vector<NetworkDiagnostics>& entries,
   return narrow_to_f32(best);
 }
 
-std::optional<std::uint32_t> largest_rtt(const std::vector<NetworkDiagnostics>& entries) {
+std::optional<std::uint32_t> largest_rtt(const std::vector<settings::NetworkDiagnostics>& entries) {
   std::optional<double> best;
   for (const auto& entry : entries) {
     if (!entry.rtt_ms || std::isnan(*entry.rtt_ms)) continue;
@@ -46,12 +48,12 @@ Json or_null(const std::optional<T>& value) {
 
 }  // namespace
 
-TelemetryAggregate aggregate_call_quality(const std::vector<NetworkDiagnostics>& entries) {
+TelemetryAggregate aggregate_call_quality(const std::vector<settings::NetworkDiagnostics>& entries) {
   TelemetryAggregate aggregate;
   aggregate.rtt_ms = largest_rtt(entries);
-  aggregate.loss_percent = largest(entries, &NetworkDiagnostics::packet_loss_percent);
-  aggregate.jitter_ms = largest(entries, &NetworkDiagnostics::jitter_ms);
-  aggregate.jitter_buffer_ms = largest(entries, &NetworkDiagnostics::jitter_buffer_ms);
+  aggregate.loss_percent = largest(entries, &settings::NetworkDiagnostics::packet_loss_percent);
+  aggregate.jitter_ms = largest(entries, &settings::NetworkDiagnostics::jitter_ms);
+  aggregate.jitter_buffer_ms = largest(entries, &settings::NetworkDiagnostics::jitter_buffer_ms);
   for (const auto& entry : entries) {
     if (entry.state == "DISCONNECTED") continue;
     ++aggregate.rooms;
@@ -77,7 +79,7 @@ Json telemetry_report(const TelemetryInputs& inputs) {
   report["quality"] = or_null(aggregate.quality);
   report["rooms"] = aggregate.rooms;
   report["rtt_ms"] = or_null(aggregate.rtt_ms);
-  report["version"] = kClientVersion;
+  report["version"] = kVersion;
   return report;
 }
 

@@ -6,14 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "app/records/event_records.h"
+#include "settings/event_records.h"
 #include "base/json.h"
 #include "settings/diagnostics_records.h"
 
 namespace nubrel::app {
 
 inline constexpr char kTelemetryPath[] = "/api/v1/telemetry";
-inline constexpr char kClientVersion[] = "0.5.5";
 inline constexpr char kClientPlatform[] = "linux";
 
 struct TelemetryAggregate {
@@ -26,14 +25,14 @@ struct TelemetryAggregate {
   friend bool operator==(const TelemetryAggregate&, const TelemetryAggregate&) = default;
 };
 
-TelemetryAggregate aggregate_call_quality(const std::vector<NetworkDiagnostics>& entries);
+TelemetryAggregate aggregate_call_quality(const std::vector<settings::NetworkDiagnostics>& entries);
 
 struct TelemetryInputs {
   Uuid organization{};
   bool has_bindings = false;
   bool microphone = false;
   bool output = false;
-  MixerDiagnostics mixer;
+  settings::MixerDiagnostics mixer;
   std::uint64_t discarded_tx_frames = 0;
   TelemetryAggregate aggregate;
 };

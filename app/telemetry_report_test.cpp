@@ -7,9 +7,9 @@
 namespace nubrel::app {
 namespace {
 
-NetworkDiagnostics entry(std::string state, std::uint8_t quality, std::optional<double> rtt, double loss = 0,
+settings::NetworkDiagnostics entry(std::string state, std::uint8_t quality, std::optional<double> rtt, double loss = 0,
                          double jitter = 0, double jitter_buffer = 0) {
-  NetworkDiagnostics diagnostics;
+  settings::NetworkDiagnostics diagnostics;
   diagnostics.state = std::move(state);
   diagnostics.quality = quality;
   diagnostics.rtt_ms = rtt;
@@ -23,7 +23,7 @@ TEST(TelemetryAggregate, WorstFiguresOverAllEntriesQualityOverConnectedOnes) {
   const double nan = std::nan("");
   struct Case {
     const char* name;
-    std::vector<NetworkDiagnostics> entries;
+    std::vector<settings::NetworkDiagnostics> entries;
     TelemetryAggregate expected;
   };
   const Case cases[] = {

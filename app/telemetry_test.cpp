@@ -18,7 +18,7 @@ struct SentRequest {
 struct TelemetryFixture : NativeFixture {
   std::vector<SentRequest> sent;
 
-  explicit TelemetryFixture(Preferences prefs) : NativeFixture(std::move(prefs)) {
+  explicit TelemetryFixture(settings::Preferences prefs) : NativeFixture(std::move(prefs)) {
     services->api_request = [this](std::shared_ptr<Native>, std::string method, std::string path,
                                    std::optional<Json> body) -> Task<Result<Json>> {
       sent.push_back({method, path, body.value_or(nullptr)});
@@ -27,8 +27,8 @@ struct TelemetryFixture : NativeFixture {
   }
 };
 
-Preferences sharing(bool share, bool organization) {
-  auto prefs = default_preferences();
+settings::Preferences sharing(bool share, bool organization) {
+  auto prefs = settings::default_preferences();
   prefs.share_diagnostics = share;
   if (organization) prefs.organization = network(9);
   return prefs;
@@ -45,7 +45,7 @@ TEST(TelemetryReporter, NothingIsGatheredOrSentWithoutSharingAndAnOrganisation) 
 
 TEST(TelemetryReporter, PostsTheAggregatedReport) {
   TelemetryFixture fixture(sharing(true, true));
-  NetworkDiagnostics connected;
+  settings::NetworkDiagnostics connected;
   connected.state = "CONNECTED";
   connected.quality = 2;
   connected.rtt_ms = 80.5;
@@ -74,7 +74,7 @@ TEST(TelemetryReporter, PostsTheAggregatedReport) {
 
 TEST(TelemetryReporter, StatisticsPastTheLimitReportAsNoVoiceNetwork) {
   TelemetryFixture fixture(sharing(true, true));
-  NetworkDiagnostics connected;
+  settings::NetworkDiagnostics connected;
   connected.state = "CONNECTED";
   connected.rtt_ms = 20.0;
   fixture.engine->stats = {connected};

@@ -9,7 +9,7 @@
 
 namespace nubrel::app::test_hooks {
 
-void apply(shell::ShellConfig& config) {
+void apply(platform::shell::ShellConfig& config) {
   const char* probe = std::getenv("NUBREL_TEST_PROBE");
   if (probe == nullptr || *probe == '\0') return;
   std::ifstream file(probe);

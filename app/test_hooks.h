@@ -11,7 +11,7 @@ namespace nubrel::app::test_hooks {
 // With NUBREL_TEST_PROBE naming a script file: the script runs at document end in every window,
 // the console goes to standard output, "plugin:test|window_state" answers and each of the shell's
 // window commands is traced with its window ("builtin main plugin:window|minimize").
-void apply(shell::ShellConfig& config);
+void apply(platform::shell::ShellConfig& config);
 
 // With NUBREL_TEST_INSTANCE_SCOPE set, a suffix of the single-instance name, so that test runs
 // side by side on one machine never take each other for a running instance; else nothing.

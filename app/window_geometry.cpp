@@ -67,7 +67,7 @@ std::optional<WindowGeometry> read_window_geometry(const std::vector<std::filesy
 Status write_window_geometry(const std::filesystem::path& app_folder, const WindowGeometry& geometry) {
   std::error_code failed;
   std::filesystem::create_directories(app_folder, failed);
-  if (failed) return error("config_unavailable");
+  if (failed) return error(errc::config_unavailable);
   auto temporary = app_folder / ("window." + std::to_string(::getpid()) + ".tmp");
   return write_file_atomically(app_folder / kWindowStateFile, temporary, window_geometry_text(geometry));
 }

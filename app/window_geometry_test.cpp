@@ -49,7 +49,7 @@ TEST(WindowGeometryText, ReadsOnlyWholeValidGeometries) {
 }
 
 TEST(WindowGeometryFile, FallsBackToTheLegacyFolderPastAnUnusableFile) {
-  TempFolder root;
+  nubrel::testing::TempFolder root;
   auto folder = root / "com.nubrel.app";
   auto candidates = window_geometry_candidates(folder);
   ASSERT_EQ(candidates.size(), 2u);
@@ -57,24 +57,24 @@ TEST(WindowGeometryFile, FallsBackToTheLegacyFolderPastAnUnusableFile) {
 
   EXPECT_EQ(read_window_geometry(candidates), std::nullopt);
   std::filesystem::create_directories(root / "fr.torvane.nubrel");
-  write_file(candidates[1], "[1, 2, 3, 4, false]");
+  nubrel::testing::write_file(candidates[1], "[1, 2, 3, 4, false]");
   std::filesystem::create_directories(folder);
-  write_file(candidates[0], "{\"x\": 1");
+  nubrel::testing::write_file(candidates[0], "{\"x\": 1");
   EXPECT_EQ(read_window_geometry(candidates), (WindowGeometry{1, 2, 3, 4, false}));
-  write_file(candidates[0], "[5, 6, 7, 8, true]");
+  nubrel::testing::write_file(candidates[0], "[5, 6, 7, 8, true]");
   EXPECT_EQ(read_window_geometry(candidates), (WindowGeometry{5, 6, 7, 8, true}));
 }
 
 TEST(WindowGeometryFile, WriteCreatesTheFolderAndLeavesNoTemporaryFile) {
-  TempFolder root;
+  nubrel::testing::TempFolder root;
   auto folder = root / "data" / "com.nubrel.app";
   ASSERT_TRUE(write_window_geometry(folder, {100, -80, 1280, 850, true}).ok());
-  EXPECT_EQ(read_file(folder / "window.json"), kSaved);
+  EXPECT_EQ(nubrel::testing::read_file(folder / "window.json"), kSaved);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 TEST(WindowGeometryFile, FailedWriteKeepsThePreviousFile) {
-  TempFolder root;
+  nubrel::testing::TempFolder root;
   ASSERT_TRUE(write_window_geometry(root.path(), {1, 2, 3, 4, false}).ok());
   for (auto step : {FileStep::create, FileStep::write, FileStep::flush, FileStep::rename}) {
     inject_file_fault_for_testing(step);
@@ -82,7 +82,7 @@ TEST(WindowGeometryFile, FailedWriteKeepsThePreviousFile) {
     inject_file_fault_for_testing(std::nullopt);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error(), "config_unavailable");
-    EXPECT_EQ(parse_window_geometry(read_file(root / "window.json")).value(), (WindowGeometry{1, 2, 3, 4, false}));
+    EXPECT_EQ(parse_window_geometry(nubrel::testing::read_file(root / "window.json")).value(), (WindowGeometry{1, 2, 3, 4, false}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.path()), {}), 1);
   }
 }

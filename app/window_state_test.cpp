@@ -15,7 +15,7 @@ using nubrel::testing::TempFolder;
 
 // Savers are kept instead of run, so a test decides when each one wakes.
 struct WindowStateFixture : testing::NativeFixture {
-  TempFolder data;
+  nubrel::testing::TempFolder data;
   std::vector<Task<void>> savers;
 
   WindowStateFixture() {
@@ -31,7 +31,7 @@ struct WindowStateFixture : testing::NativeFixture {
   std::filesystem::path file() const { return data / "com.nubrel.app" / "window.json"; }
   std::optional<WindowGeometry> saved() const {
     if (!std::filesystem::exists(file())) return std::nullopt;
-    return parse_window_geometry(read_file(file())).value();
+    return parse_window_geometry(nubrel::testing::read_file(file())).value();
   }
 };
 

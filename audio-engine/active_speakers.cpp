@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 std::optional<std::vector<std::string>> update_speaker(ActiveSpeakers& set, std::string_view identity,
                                                        std::string_view name, bool speaking, Instant now) {
@@ -33,4 +33,4 @@ std::optional<std::vector<std::string>> changed_speaker_names(ActiveSpeakers& se
   return names;
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

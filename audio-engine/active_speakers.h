@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 using Instant = std::chrono::steady_clock::time_point;
 
@@ -31,4 +31,4 @@ std::optional<std::vector<std::string>> update_speaker(ActiveSpeakers& set, std:
 std::optional<std::vector<std::string>> remove_speaker(ActiveSpeakers& set, std::string_view identity);
 std::optional<std::vector<std::string>> changed_speaker_names(ActiveSpeakers& set);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -54,4 +54,4 @@ TEST(ActiveSpeakersTest, AnEntryNewerThanNowCountsAsJustHeard) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -5,17 +5,17 @@
 #include "base/runtime.h"
 #include "base/timeout.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
-ErrorCode unavailable() { return ErrorCode("audio_device_unavailable"); }
+ErrorCode unavailable() { return error(errc::audio_device_unavailable); }
 
 Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 }  // namespace
 
 boost::asio::awaitable<Result<Json>> audio_devices_command(boost::asio::any_io_executor blocking,
-                                                           std::shared_ptr<sound::SoundSystem> sound) {
+                                                           std::shared_ptr<platform::sound::SoundSystem> sound) {
   auto work = [sound] { return list_audio_devices(*sound); };
   auto devices = co_await run_blocking(std::move(blocking), std::move(work));
   if (!devices.ok()) co_return unavailable();
@@ -35,8 +35,8 @@ boost::asio::awaitable<Result<Json>> configure_audio_command(boost::asio::any_io
   co_return Json(nullptr);
 }
 
-Result<Json> preview_dsp_command(AudioEngine& engine, const Dsp& value) {
-  if (!dsp_within_limits(value)) return error("invalid_preferences");
+Result<Json> preview_dsp_command(AudioEngine& engine, const settings::Dsp& value) {
+  if (!dsp_within_limits(value)) return error(errc::invalid_preferences);
   engine.apply_dsp(value);
   return Json(nullptr);
 }
@@ -47,9 +47,9 @@ boost::asio::awaitable<Json> diagnostics_command(DiagnosticsSources sources, boo
   const bool timed_out = !network;
   if (timed_out) network.emplace();
   auto& engine = sources.engine;
-  const MixerDiagnostics audio = engine.collect_mixer_diagnostics();
-  const Preferences prefs = sources.prefs.copy();
-  const Dsp dsp = engine.capture_settings();
+  const settings::MixerDiagnostics audio = engine.collect_mixer_diagnostics();
+  const settings::Preferences prefs = sources.prefs.copy();
+  const settings::Dsp dsp = engine.capture_settings();
 
   Json snapshot = Json::object();
   snapshot["version"] = sources.version;
@@ -73,4 +73,4 @@ boost::asio::awaitable<Json> diagnostics_command(DiagnosticsSources sources, boo
   co_return snapshot;
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -21,7 +21,7 @@
 #include "platform/sound/sound_system.h"
 #include "settings/preferences.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 class AudioEngine;
 
@@ -39,7 +39,7 @@ class VoiceSessionStats {
 
 struct DiagnosticsSources {
   AudioEngine& engine;
-  Guarded<Preferences>& prefs;
+  Guarded<settings::Preferences>& prefs;
   VoiceSessionStats& sessions;
   std::string_view version;
   bool overlay_wayland_limited = false;
@@ -47,7 +47,7 @@ struct DiagnosticsSources {
 };
 
 boost::asio::awaitable<Result<Json>> audio_devices_command(boost::asio::any_io_executor blocking,
-                                                           std::shared_ptr<sound::SoundSystem> sound);
+                                                           std::shared_ptr<platform::sound::SoundSystem> sound);
 
 // Stores nothing. The push-to-talk target is cleared even when it fails.
 boost::asio::awaitable<Result<Json>> configure_audio_command(boost::asio::any_io_executor blocking,
@@ -57,11 +57,11 @@ boost::asio::awaitable<Result<Json>> configure_audio_command(boost::asio::any_io
                                                              std::optional<std::string> output);
 
 // Fails with "invalid_preferences", changing nothing, when a value is outside its control's range.
-Result<Json> preview_dsp_command(AudioEngine& engine, const Dsp& value);
+Result<Json> preview_dsp_command(AudioEngine& engine, const settings::Dsp& value);
 
 // Never fails: statistics that miss `stats_limit` leave `network` empty and say so.
 // `detailed_stats` is accepted for the page; statistics are always gathered in full.
 boost::asio::awaitable<Json> diagnostics_command(DiagnosticsSources sources, bool detailed_stats,
                                                  std::chrono::milliseconds stats_limit = kSessionStatsLimit);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

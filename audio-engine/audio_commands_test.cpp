@@ -10,12 +10,12 @@
 #include "base/timeout.h"
 #include "platform/sound/testing/recording_sound_system.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 using boost::asio::awaitable;
-using sound::Direction;
-using sound::testing::RecordingSoundSystem;
+using platform::sound::Direction;
+using platform::sound::testing::RecordingSoundSystem;
 
 using nubrel::testing::run_task;
 
@@ -26,7 +26,7 @@ std::optional<float> mixer_attenuation(AudioEngine& engine) {
 
 TEST(PreviewDsp, AppliesValuesWithinTheControlsAndRefusesOthersUnchanged) {
   auto engine = create_audio_engine();
-  const Dsp accepted[] = {
+  const settings::Dsp accepted[] = {
       {true, false, 0.0f, -100.0f, true, -60.0f},
       {false, true, 3.0f, 0.0f, true, 0.0f},
   };
@@ -36,21 +36,21 @@ TEST(PreviewDsp, AppliesValuesWithinTheControlsAndRefusesOthersUnchanged) {
     EXPECT_EQ(mixer_attenuation(*engine), dsp.tx_attenuation_db);
   }
 
-  const Dsp in_force{false, true, 1.5f, -40.0f, true, -12.0f};
+  const settings::Dsp in_force{false, true, 1.5f, -40.0f, true, -12.0f};
   ASSERT_TRUE(preview_dsp_command(*engine, in_force).ok());
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   auto with = [&](auto field, float value) {
-    Dsp dsp = in_force;
+    settings::Dsp dsp = in_force;
     dsp.*field = value;
     dsp.tx_attenuation = false;
     return dsp;
   };
-  const Dsp refused[] = {
-      with(&Dsp::gain, 3.01f), with(&Dsp::gain, -0.5f), with(&Dsp::gain, nan), with(&Dsp::gain, inf),
-      with(&Dsp::voice_activation_threshold_db, -100.5f), with(&Dsp::voice_activation_threshold_db, 0.5f),
-      with(&Dsp::voice_activation_threshold_db, -inf), with(&Dsp::tx_attenuation_db, -61.0f),
-      with(&Dsp::tx_attenuation_db, 1.0f), with(&Dsp::tx_attenuation_db, nan),
+  const settings::Dsp refused[] = {
+      with(&settings::Dsp::gain, 3.01f), with(&settings::Dsp::gain, -0.5f), with(&settings::Dsp::gain, nan), with(&settings::Dsp::gain, inf),
+      with(&settings::Dsp::voice_activation_threshold_db, -100.5f), with(&settings::Dsp::voice_activation_threshold_db, 0.5f),
+      with(&settings::Dsp::voice_activation_threshold_db, -inf), with(&settings::Dsp::tx_attenuation_db, -61.0f),
+      with(&settings::Dsp::tx_attenuation_db, 1.0f), with(&settings::Dsp::tx_attenuation_db, nan),
   };
   for (const auto& dsp : refused) {
     EXPECT_EQ(preview_dsp_command(*engine, dsp).error(), "invalid_preferences");
@@ -58,7 +58,7 @@ TEST(PreviewDsp, AppliesValuesWithinTheControlsAndRefusesOthersUnchanged) {
     EXPECT_EQ(mixer_attenuation(*engine), -12.0f);
   }
 
-  ASSERT_TRUE(preview_dsp_command(*engine, with(&Dsp::tx_attenuation_db, -30.0f)).ok());
+  ASSERT_TRUE(preview_dsp_command(*engine, with(&settings::Dsp::tx_attenuation_db, -30.0f)).ok());
   EXPECT_EQ(mixer_attenuation(*engine), std::nullopt) << "attenuation switched off";
 }
 
@@ -68,7 +68,7 @@ TEST(AudioDevices, ListsInputsThenOutputsAndHidesListingFailures) {
   sound->set_devices(Direction::input, {{"Mic", Direction::input, std::nullopt, {}}});
   sound->set_devices(Direction::output, {{"Speakers", Direction::output, std::nullopt, {}},
                                          {"Headset \"2\"", Direction::output, std::nullopt, {}}});
-  auto list = [&] { return run_task(runtime, audio_devices_command(runtime.blocking_executor(), sound)); };
+  auto list = [&] { return nubrel::testing::run_task(runtime, audio_devices_command(runtime.blocking_executor(), sound)); };
   EXPECT_EQ(list().value().dump(),
             R"([{"id":"Mic","input":true,"name":"Mic"},{"id":"Speakers","input":false,"name":"Speakers"},)"
             R"({"id":"Headset \"2\"","input":false,"name":"Headset \"2\""}])");
@@ -92,12 +92,12 @@ class ScriptedSessionStats final : public VoiceSessionStats {
 class DiagnosticsTest : public ::testing::Test {
  protected:
   Json snapshot(bool detailed = true, std::chrono::milliseconds limit = kSessionStatsLimit) {
-    return run_task(runtime_, diagnostics_command(sources_, detailed, limit));
+    return nubrel::testing::run_task(runtime_, diagnostics_command(sources_, detailed, limit));
   }
 
   Runtime runtime_{1, 1};
   std::shared_ptr<AudioEngine> engine_ = create_audio_engine();
-  Guarded<Preferences> prefs_{default_preferences()};
+  Guarded<settings::Preferences> prefs_{settings::default_preferences()};
   ScriptedSessionStats sessions_;
   DiagnosticsSources sources_{*engine_, prefs_, sessions_, "0.5.5", false, "WebView"};
 };
@@ -134,12 +134,12 @@ TEST_F(DiagnosticsTest, SnapshotWithoutRoomsOrDevices) {
 TEST_F(DiagnosticsTest, ShowsRoomsDevicesBindingsAndThePreviewedDsp) {
   sessions_.stats = std::vector<Json>{Json{{"network_id", "a"}}, Json{{"network_id", "b"}}};
   sessions_.quality = 2;
-  prefs_.with([](Preferences& p) {
+  prefs_.with([](settings::Preferences& p) {
     p.input = "TestMic";
     p.output = "TestSink";
     p.bindings.push_back({});
   });
-  const Dsp previewed{true, false, 2.0f, -30.0f, true, -20.0f};
+  const settings::Dsp previewed{true, false, 2.0f, -30.0f, true, -20.0f};
   ASSERT_TRUE(preview_dsp_command(*engine_, previewed).ok());
   engine_->input_alive = true;
 
@@ -151,7 +151,7 @@ TEST_F(DiagnosticsTest, ShowsRoomsDevicesBindingsAndThePreviewedDsp) {
   EXPECT_EQ(json["output_device"], "TestSink");
   EXPECT_EQ(json["ptt"], true);
   EXPECT_EQ(json["microphone"], true);
-  EXPECT_EQ(from_json_value<Dsp>(json["dsp"]).value(), previewed);
+  EXPECT_EQ(from_json_value<settings::Dsp>(json["dsp"]).value(), previewed);
 }
 
 TEST_F(DiagnosticsTest, StatisticsPastTheirLimitLeaveAnEmptyNetworkAndEverythingElse) {
@@ -164,4 +164,4 @@ TEST_F(DiagnosticsTest, StatisticsPastTheirLimitLeaveAnEmptyNetworkAndEverything
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

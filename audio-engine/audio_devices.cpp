@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 const JsonRecordTable<AudioDevice>& json_record_table(JsonTag<AudioDevice>) {
   static const JsonRecordTable<AudioDevice> table("AudioDevice", AudioDevice{},
@@ -14,29 +14,29 @@ const JsonRecordTable<AudioDevice>& json_record_table(JsonTag<AudioDevice>) {
   return table;
 }
 
-Result<sound::Device> find_audio_device(sound::SoundSystem& sound, sound::Direction direction,
+Result<platform::sound::Device> find_audio_device(platform::sound::SoundSystem& sound, platform::sound::Direction direction,
                                         const std::optional<std::string>& name) {
   if (!name || name->empty()) {
     NUBREL_TRY(auto found, sound.default_device(direction));
-    if (!found) return error("no_audio_device");
+    if (!found) return error(errc::no_audio_device);
     return std::move(*found);
   }
   NUBREL_TRY(auto devices, sound.devices(direction));
   auto match = std::find_if(devices.begin(), devices.end(),
-                            [&](const sound::Device& device) { return device.name == *name; });
-  if (match == devices.end()) return error("audio_device_disconnected");
+                            [&](const platform::sound::Device& device) { return device.name == *name; });
+  if (match == devices.end()) return error(errc::audio_device_disconnected);
   return std::move(*match);
 }
 
-Result<std::vector<AudioDevice>> list_audio_devices(sound::SoundSystem& sound) {
+Result<std::vector<AudioDevice>> list_audio_devices(platform::sound::SoundSystem& sound) {
   std::vector<AudioDevice> listed;
-  for (auto direction : {sound::Direction::input, sound::Direction::output}) {
+  for (auto direction : {platform::sound::Direction::input, platform::sound::Direction::output}) {
     NUBREL_TRY(auto devices, sound.devices(direction));
     for (const auto& device : devices) {
-      listed.push_back({device.name, device.name, direction == sound::Direction::input});
+      listed.push_back({device.name, device.name, direction == platform::sound::Direction::input});
     }
   }
   return listed;
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -10,7 +10,7 @@
 #include "base/result.h"
 #include "platform/sound/sound_system.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 struct AudioDevice {
   std::string id;  // the device's name, as for `name`
@@ -23,10 +23,10 @@ const JsonRecordTable<AudioDevice>& json_record_table(JsonTag<AudioDevice>);
 
 // An absent or empty name is the default device ("no_audio_device" when there is none); any
 // other name must match exactly, letter case included ("audio_device_disconnected").
-Result<sound::Device> find_audio_device(sound::SoundSystem& sound, sound::Direction direction,
+Result<platform::sound::Device> find_audio_device(platform::sound::SoundSystem& sound, platform::sound::Direction direction,
                                         const std::optional<std::string>& name);
 
 // Every input device, then every output device.
-Result<std::vector<AudioDevice>> list_audio_devices(sound::SoundSystem& sound);
+Result<std::vector<AudioDevice>> list_audio_devices(platform::sound::SoundSystem& sound);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -12,11 +12,11 @@
 #include "platform/sound/sdl_sound_system.h"
 #include "platform/sound/testing/pulse_fixture.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace nubrel::sound::testing;
+using namespace nubrel::platform::sound::testing;
 
 class NoRooms final : public VoiceSessionStats {
  public:
@@ -28,7 +28,7 @@ class AudioDevicesPulseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!pulse_available()) GTEST_SKIP() << "needs the PulseAudio daemon of scripts/test-env";
-    auto sound = sound::open_sdl_sound_system();
+    auto sound = platform::sound::open_sdl_sound_system();
     ASSERT_TRUE(sound.ok()) << sound.error().text();
     sound_ = std::move(*sound);
     auto [sender, receiver] = make_device_request_queue();
@@ -67,10 +67,10 @@ class AudioDevicesPulseTest : public ::testing::Test {
 
   bool metered() { return engine_->capture_level().active; }
 
-  std::shared_ptr<sound::SoundSystem> sound_;
+  std::shared_ptr<platform::sound::SoundSystem> sound_;
   std::shared_ptr<AudioEngine> engine_ = create_audio_engine();
   std::shared_ptr<CaptureQueue> frames_ = std::make_shared<CaptureQueue>();
-  Guarded<Preferences> prefs_{default_preferences()};
+  Guarded<settings::Preferences> prefs_{settings::default_preferences()};
   NoRooms rooms_;
   DeviceRequestSender sender_;
   Runtime runtime_{1, 1};
@@ -119,4 +119,4 @@ TEST_F(AudioDevicesPulseTest, UnknownDeviceAnswersItsCodeAndKeepsTheDevicesRunni
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -4,7 +4,7 @@
 
 #include "audio-engine/network_change_cue.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 std::shared_ptr<AudioEngine> create_audio_engine() {
   return std::shared_ptr<AudioEngine>(new AudioEngine());
@@ -61,7 +61,7 @@ void AudioEngine::set_microphone_muted(bool muted) {
   if (muted) set_ptt_target(TransmitTarget::none());
 }
 
-void AudioEngine::apply_bus_settings(const Uuid& bus, const BusSettings& settings) {
+void AudioEngine::apply_bus_settings(const Uuid& bus, const settings::BusSettings& settings) {
   std::lock_guard lock(mixer_->lock);
   mixer_->mixer.set_bus_settings(bus, settings);
 }
@@ -88,35 +88,35 @@ void AudioEngine::set_deafen(bool deafen) {
 
 void AudioEngine::play_network_change_cue() {
   std::lock_guard lock(mixer_->lock);
-  audio::play_network_change_cue(mixer_->mixer);
+  audio_engine::play_network_change_cue(mixer_->mixer);
 }
 
-MixerDiagnostics AudioEngine::collect_mixer_diagnostics() {
+settings::MixerDiagnostics AudioEngine::collect_mixer_diagnostics() {
   std::lock_guard lock(mixer_->lock);
   return mixer_->mixer.collect_mixer_diagnostics();
 }
 
-void AudioEngine::apply_dsp(const Dsp& dsp) {
+void AudioEngine::apply_dsp(const settings::Dsp& dsp) {
   set_tx_attenuation(dsp.tx_attenuation, dsp.tx_attenuation_db);
   std::lock_guard lock(capture_settings_lock_);
   capture_settings_ = dsp;
 }
 
-Dsp AudioEngine::capture_settings() const {
+settings::Dsp AudioEngine::capture_settings() const {
   std::lock_guard lock(capture_settings_lock_);
   return capture_settings_;
 }
 
 Status AudioEngine::set_microphone_monitor(bool enabled) {
-  if (enabled && (!input_alive || !output_alive)) return error("audio_device_unavailable");
+  if (enabled && (!input_alive || !output_alive)) return error(errc::audio_device_unavailable);
   microphone_monitor_ = enabled;
   std::lock_guard lock(mixer_->lock);
   if (enabled) {
-    mixer_->mixer.set_bus_settings(MICROPHONE_MONITOR_BUS, BusSettings{.gain = 1.0f,
+    mixer_->mixer.set_bus_settings(MICROPHONE_MONITOR_BUS, settings::BusSettings{.gain = 1.0f,
                                                                   .pan = 0.0f,
                                                                   .muted = false,
                                                                   .priority = 0,
-                                                                  .policy = MixPolicy::mix,
+                                                                  .policy = settings::MixPolicy::mix,
                                                                   .duck_db = -12.0f});
   } else {
     mixer_->mixer.remove_bus(MICROPHONE_MONITOR_BUS);
@@ -131,4 +131,4 @@ CaptureLevel AudioEngine::capture_level() const {
   return {false, -100.0f};
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -29,7 +29,7 @@
 #include "settings/audio_settings.h"
 #include "settings/diagnostics_records.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 inline constexpr std::size_t kBroadcastCapacity = 64;
 
@@ -62,16 +62,16 @@ class AudioEngine {
   void send_voice_state(VoiceStateUpdate update) { voice_state_.send(std::move(update)); }
 
   // Mixing controls: each holds the mixer lock for one mixer operation.
-  void apply_bus_settings(const Uuid& bus, const BusSettings& settings);
+  void apply_bus_settings(const Uuid& bus, const settings::BusSettings& settings);
   void apply_participant_volume(const std::string& identity, float gain);
   void apply_participant_volumes(const std::map<std::string, float>& volumes);
   void set_tx_attenuation(bool enabled, float db);
   void set_deafen(bool deafen);
   void play_network_change_cue();
-  MixerDiagnostics collect_mixer_diagnostics();
+  settings::MixerDiagnostics collect_mixer_diagnostics();
 
-  void apply_dsp(const Dsp& dsp);
-  Dsp capture_settings() const;
+  void apply_dsp(const settings::Dsp& dsp);
+  settings::Dsp capture_settings() const;
 
   // Fails with "audio_device_unavailable" when switching on while a stream is down.
   Status set_microphone_monitor(bool enabled);
@@ -96,7 +96,7 @@ class AudioEngine {
 
   std::shared_ptr<GuardedMixer> mixer_ = std::make_shared<GuardedMixer>();
   mutable std::mutex capture_settings_lock_;
-  Dsp capture_settings_;
+  settings::Dsp capture_settings_;
   Broadcast<VoiceStateUpdate> voice_state_{kBroadcastCapacity};
   Broadcast<TransmitTarget> transmit_state_{kBroadcastCapacity};
   mutable std::mutex current_transmit_lock_;
@@ -112,4 +112,4 @@ class AudioEngine {
 // The engine lives for the whole process; every holder shares it.
 std::shared_ptr<AudioEngine> create_audio_engine();
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

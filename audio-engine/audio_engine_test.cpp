@@ -4,10 +4,10 @@
 
 #include "audio-engine/testing/mixer_fixture.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
-using namespace fixtures;
+using namespace testing;
 
 TransmitTarget target(std::uint8_t n) { return TransmitTarget::to(bus(n)); }
 
@@ -101,7 +101,7 @@ TEST_F(AudioEngineTest, TheMicrophoneTestNeedsBothStreamsToStartButNoneToStop) {
     engine_->mixer()->mixer.push_source_samples(MICROPHONE_MONITOR_BUS, "microphone-monitor", std::nullopt,
                                                 steady(480, 1));
     EXPECT_EQ(engine_->mixer()->mixer.bus_settings(MICROPHONE_MONITOR_BUS),
-              (BusSettings{}));
+              (settings::BusSettings{}));
   }
 
   engine_->input_alive = engine_->output_alive = false;
@@ -112,8 +112,8 @@ TEST_F(AudioEngineTest, TheMicrophoneTestNeedsBothStreamsToStartButNoneToStop) {
 }
 
 TEST_F(AudioEngineTest, CaptureSettingsCarryTheTransmitAttenuationIntoTheMixer) {
-  EXPECT_EQ(engine_->capture_settings(), Dsp{});
-  Dsp dsp{.noise_suppression = true,
+  EXPECT_EQ(engine_->capture_settings(), settings::Dsp{});
+  settings::Dsp dsp{.noise_suppression = true,
           .automatic_gain = false,
           .gain = 2.0f,
           .voice_activation_threshold_db = -40.0f,
@@ -140,12 +140,12 @@ TEST_F(AudioEngineTest, VoiceStateReachesEverySubscriber) {
 }
 
 TEST_F(AudioEngineTest, MixingControlsReachTheMixer) {
-  engine_->apply_bus_settings(bus(1), BusSettings{.gain = 3});
+  engine_->apply_bus_settings(bus(1), settings::BusSettings{.gain = 3});
   engine_->apply_participant_volumes({{"alice", 0.5f}, {"bob", 5.0f}});
   engine_->apply_participant_volume("alice", 1.0f);
   engine_->play_network_change_cue();
   engine_->set_deafen(true);
-  MixerDiagnostics diagnostics = engine_->collect_mixer_diagnostics();
+  settings::MixerDiagnostics diagnostics = engine_->collect_mixer_diagnostics();
   EXPECT_EQ(diagnostics.streams, 1u);
   EXPECT_TRUE(diagnostics.deafen);
   std::lock_guard lock(engine_->mixer()->lock);
@@ -156,4 +156,4 @@ TEST_F(AudioEngineTest, MixingControlsReachTheMixer) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

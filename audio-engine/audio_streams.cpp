@@ -6,7 +6,7 @@
 #include "audio-engine/output_callback.h"
 #include "audio-engine/stream_config.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 // A stream's failure may be reported while the pair is still starting, before its alive flag is
@@ -15,7 +15,7 @@ struct StreamHealth {
   std::atomic<bool>& alive;
   std::shared_ptr<std::atomic<bool>> failed = std::make_shared<std::atomic<bool>>(false);
 
-  sound::ErrorCallback error_callback() const {
+  platform::sound::ErrorCallback error_callback() const {
     return [&alive = alive, failed = failed](const ErrorCode&) { mark_stream_dead(alive, *failed); };
   }
   void mark_started() const {
@@ -29,23 +29,23 @@ struct StreamHealth {
 };
 
 // The callback converts from the stream's sample format itself.
-Result<std::unique_ptr<sound::SoundStream>> build_input_stream(sound::SoundSystem& sound,
-                                                              const sound::Device& device,
-                                                              const sound::StreamConfig& config,
+Result<std::unique_ptr<platform::sound::SoundStream>> build_input_stream(platform::sound::SoundSystem& sound,
+                                                              const platform::sound::Device& device,
+                                                              const platform::sound::StreamConfig& config,
                                                               std::shared_ptr<CaptureQueue> frames,
                                                               AudioEngine& engine,
                                                               const StreamHealth& health) {
   auto state = std::make_shared<InputCallbackState>(static_cast<int>(config.rate), config.channels,
                                                     std::move(frames), engine.dropped_frames,
                                                     engine.input_peak);
-  auto on_data = [state](sound::InputSamples samples) { input_data_callback(*state, samples); };
+  auto on_data = [state](platform::sound::InputSamples samples) { input_data_callback(*state, samples); };
   return sound.open_input(device.name, config, std::move(on_data), health.error_callback());
 }
 
 // The renderer converts to the stream's sample format itself.
-Result<std::unique_ptr<sound::SoundStream>> build_output_stream(sound::SoundSystem& sound,
-                                                               const sound::Device& device,
-                                                               const sound::StreamConfig& config,
+Result<std::unique_ptr<platform::sound::SoundStream>> build_output_stream(platform::sound::SoundSystem& sound,
+                                                               const platform::sound::Device& device,
+                                                               const platform::sound::StreamConfig& config,
                                                                AudioEngine& engine,
                                                                const StreamHealth& health) {
   return sound.open_output(device.name, config,
@@ -55,15 +55,15 @@ Result<std::unique_ptr<sound::SoundStream>> build_output_stream(sound::SoundSyst
 
 }  // namespace
 
-Result<AudioStreams> open_audio_streams(AudioEngine& engine, sound::SoundSystem& sound,
+Result<AudioStreams> open_audio_streams(AudioEngine& engine, platform::sound::SoundSystem& sound,
                                         const std::optional<std::string>& input,
                                         const std::optional<std::string>& output,
                                         std::shared_ptr<CaptureQueue> frames) {
   engine.input_alive = false;
   engine.output_alive = false;
   engine.dropped_frames = 0;
-  NUBREL_TRY(auto microphone, find_audio_device(sound, sound::Direction::input, input));
-  NUBREL_TRY(auto speaker, find_audio_device(sound, sound::Direction::output, output));
+  NUBREL_TRY(auto microphone, find_audio_device(sound, platform::sound::Direction::input, input));
+  NUBREL_TRY(auto speaker, find_audio_device(sound, platform::sound::Direction::output, output));
   NUBREL_TRY(auto input_config, choose_stream_config(microphone));
   NUBREL_TRY(auto output_config, choose_stream_config(speaker));
 
@@ -80,4 +80,4 @@ Result<AudioStreams> open_audio_streams(AudioEngine& engine, sound::SoundSystem&
   return streams;
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

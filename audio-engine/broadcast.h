@@ -11,7 +11,7 @@
 #include <mutex>
 #include <optional>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 template <class T>
 class Broadcast {
@@ -98,4 +98,4 @@ class Broadcast {
   std::shared_ptr<State> state_;
 };
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

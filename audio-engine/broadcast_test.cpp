@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -49,4 +49,4 @@ TEST(BroadcastTest, ReceiversReportClosedOnceTheSenderIsGoneAndDrained) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -7,17 +7,17 @@
 #include "platform/sound/sdl_sound_system.h"
 #include "platform/sound/testing/pulse_fixture.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 using namespace std::chrono_literals;
-namespace sound_testing = sound::testing;
+namespace sound_testing = platform::sound::testing;
 
 // The daemon's microphone plays its tone at 48 kHz mono; the stream asks for 44.1 kHz stereo,
 // so the callback gets another rate and two channels from a real device.
 TEST(CaptureDevice, TheMicrophoneToneBecomesFramesAtItsLevel) {
   if (!sound_testing::pulse_available()) GTEST_SKIP() << "needs the PulseAudio daemon";
-  auto system = sound::open_sdl_sound_system();
+  auto system = platform::sound::open_sdl_sound_system();
   ASSERT_TRUE(system.ok()) << system.error().text();
 
   std::atomic<std::uint64_t> dropped{0};
@@ -25,8 +25,8 @@ TEST(CaptureDevice, TheMicrophoneToneBecomesFramesAtItsLevel) {
   auto queue = std::make_shared<CaptureQueue>();
   InputCallbackState state(44100, 2, queue, dropped, peak);
   auto stream = (*system)->open_input(
-      sound_testing::kTestMic, {sound::SampleFormat::f32, 2, 44100},
-      [&state](sound::InputSamples samples) { input_data_callback(state, samples); }, {});
+      sound_testing::kTestMic, {platform::sound::SampleFormat::f32, 2, 44100},
+      [&state](platform::sound::InputSamples samples) { input_data_callback(state, samples); }, {});
   ASSERT_TRUE(stream.ok()) << stream.error().text();
   ASSERT_TRUE((*stream)->start().ok());
 
@@ -46,4 +46,4 @@ TEST(CaptureDevice, TheMicrophoneToneBecomesFramesAtItsLevel) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

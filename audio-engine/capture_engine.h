@@ -11,7 +11,7 @@
 #include "base/uuid.h"
 #include "settings/audio_settings.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 // A room's native audio source: takes one 48 kHz mono frame and returns once it has it.
 class MicrophoneSource {
@@ -36,7 +36,7 @@ class CaptureEngine {
  public:
   virtual ~CaptureEngine() = default;
 
-  virtual Dsp capture_settings() = 0;
+  virtual settings::Dsp capture_settings() = 0;
   virtual TransmitTarget voice_activation_network() = 0;
   virtual TransmitTarget ptt_target() = 0;
   virtual bool microphone_muted() = 0;
@@ -56,4 +56,4 @@ class CaptureEngine {
   virtual std::vector<NetworkMicrophoneTrack> microphone_tracks() = 0;
 };
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

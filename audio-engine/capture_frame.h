@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 inline constexpr std::size_t kCaptureFrameSamples = 480;
 inline constexpr int kCaptureSampleRate = 48000;
 
 using CaptureFrame = std::array<std::int16_t, kCaptureFrameSamples>;
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -5,7 +5,7 @@
 
 #include "audio-engine/mixer.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 constexpr float kMaxInputGain = 3.0f;
@@ -25,7 +25,7 @@ void adapt_automatic_gain(float& agc_gain, double peak, double rms) {
 
 }  // namespace
 
-void process_capture_gain(float& agc_gain, const Dsp& settings,
+void process_capture_gain(float& agc_gain, const settings::Dsp& settings,
                           std::span<std::int16_t> frame) {
   const float gain = std::clamp(settings.gain, 0.0f, kMaxInputGain);
   double peak = 0.0;
@@ -48,4 +48,4 @@ void process_capture_gain(float& agc_gain, const Dsp& settings,
   }
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

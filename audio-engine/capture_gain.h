@@ -7,11 +7,11 @@
 
 #include "settings/audio_settings.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 // Uses `gain` and `automatic_gain`. `agc_gain` carries the automatic gain from frame to frame;
 // it adapts on this frame's level (after the input gain) and applies to this same frame.
-void process_capture_gain(float& agc_gain, const Dsp& settings,
+void process_capture_gain(float& agc_gain, const settings::Dsp& settings,
                           std::span<std::int16_t> frame);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

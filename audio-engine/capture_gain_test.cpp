@@ -7,11 +7,11 @@
 
 #include "audio-engine/capture_frame.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
-Dsp gain_settings(float gain, bool automatic_gain) {
-  Dsp dsp;
+settings::Dsp gain_settings(float gain, bool automatic_gain) {
+  settings::Dsp dsp;
   dsp.gain = gain;
   dsp.automatic_gain = automatic_gain;
   return dsp;
@@ -21,7 +21,7 @@ TEST(CaptureGain, AutomaticGainFollowsTheFrameLevel) {
   struct Case {
     const char* name;
     float agc_before;
-    Dsp settings;
+    settings::Dsp settings;
     std::int16_t value;  // every sample, or a single spike when `spike` is set
     bool spike;
     float agc_after;
@@ -66,4 +66,4 @@ TEST(CaptureGain, AppliesGainsAndBendsPeaksSoftly) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

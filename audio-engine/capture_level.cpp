@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 float capture_level_dbfs(std::span<const std::int16_t> frame) {
   double sum = 0.0;
@@ -16,4 +16,4 @@ float capture_level_dbfs(std::span<const std::int16_t> frame) {
   return static_cast<float>(std::clamp(level, static_cast<double>(kLevelFloorDb), 0.0));
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -7,7 +7,7 @@
 #include "audio-engine/capture_gain.h"
 #include "audio-engine/capture_level.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 CapturePump::CapturePump(std::unique_ptr<NoiseSuppressor> denoiser)
     : denoiser_(std::move(denoiser)) {}
@@ -25,7 +25,7 @@ void CapturePump::on_timeout(CaptureEngine* engine) {
   reset_detection();
 }
 
-float CapturePump::suppress(const Dsp& settings, bool voice_activation, CaptureFrame& frame) {
+float CapturePump::suppress(const settings::Dsp& settings, bool voice_activation, CaptureFrame& frame) {
   if (!denoiser_ || !(settings.noise_suppression || voice_activation)) return 0.0f;
   std::array<float, kCaptureFrameSamples> in;
   std::array<float, kCaptureFrameSamples> out;
@@ -83,7 +83,7 @@ void CapturePump::on_frame(CaptureEngine& engine, CaptureFrame& frame) {
   const float level = capture_level_dbfs(frame);
   engine.set_capture_level(true, level);
 
-  const Dsp settings = engine.capture_settings();
+  const settings::Dsp settings = engine.capture_settings();
   const float probability = suppress(settings, voice_activation.present, frame);
   process_capture_gain(agc_gain_, settings, frame);
 
@@ -122,4 +122,4 @@ void apply_microphone_gate(CaptureEngine& engine, const TransmitTarget& transmit
   }
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -13,7 +13,7 @@
 #include "audio-engine/pre_roll.h"
 #include "audio-engine/voice_activation.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 inline constexpr std::chrono::milliseconds kCaptureReceiveTimeout{100};
 
@@ -30,7 +30,7 @@ class CapturePump {
   std::size_t pre_roll_frames() const { return pre_roll_.size(); }
 
  private:
-  float suppress(const Dsp& settings, bool voice_activation, CaptureFrame& frame);
+  float suppress(const settings::Dsp& settings, bool voice_activation, CaptureFrame& frame);
   TransmitTarget decide(CaptureEngine& engine, const TransmitTarget& ptt,
                         const TransmitTarget& voice_activation);
   void send(CaptureEngine& engine, const TransmitTarget& target, bool va_start,
@@ -54,4 +54,4 @@ void run_capture_pump(const std::weak_ptr<CaptureEngine>& engine, CaptureQueue& 
 // Mutes every microphone track except the transmitted network's.
 void apply_microphone_gate(CaptureEngine& engine, const TransmitTarget& transmitting);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

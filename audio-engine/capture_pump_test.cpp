@@ -10,7 +10,7 @@
 #include "audio-engine/testing/fake_capture_engine.h"
 #include "audio-engine/testing/scripted_suppressor.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 using testing::FakeCaptureEngine;
@@ -28,7 +28,7 @@ CaptureFrame loud_frame(std::int16_t value = 3000) {
 // The frame as the pump sends it with the gain stage left neutral.
 CaptureFrame processed(CaptureFrame frame) {
   float agc = 1.0f;
-  Dsp neutral;
+  settings::Dsp neutral;
   neutral.automatic_gain = false;
   process_capture_gain(agc, neutral, frame);
   return frame;
@@ -217,4 +217,4 @@ TEST_F(CapturePumpTest, GateUnmutesOnlyTheTransmittedNetwork) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <ctime>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 CaptureQueue::CaptureQueue() { sem_init(&available_, 0, 0); }
 
@@ -43,4 +43,4 @@ void CaptureQueue::close() {
   if (!closed_.exchange(true, std::memory_order_acq_rel)) sem_post(&available_);
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -12,7 +12,7 @@
 
 #include "audio-engine/capture_frame.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 class CaptureQueue {
  public:
@@ -41,4 +41,4 @@ class CaptureQueue {
   sem_t available_;
 };
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 CaptureFrame frame_of(std::int16_t value) {
@@ -39,4 +39,4 @@ TEST(CaptureQueue, TimesOutWhenEmptyAndReportsCloseAfterTheLastFrame) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -2,10 +2,10 @@
 
 #include "audio-engine/audio_engine.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
-ErrorCode unavailable() { return ErrorCode("audio_device_unavailable"); }
+ErrorCode unavailable() { return error(errc::audio_device_unavailable); }
 
 }  // namespace
 
@@ -125,4 +125,4 @@ Status select_audio_devices(AudioEngine& engine, const DeviceRequestSender& requ
   return {};
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

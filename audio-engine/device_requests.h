@@ -13,7 +13,7 @@
 
 #include "base/result.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 class AudioEngine;
 
@@ -94,4 +94,4 @@ Status select_audio_devices(AudioEngine& engine, const DeviceRequestSender& requ
                             std::optional<std::string> input, std::optional<std::string> output,
                             std::chrono::milliseconds limit = kDeviceReplyLimit);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

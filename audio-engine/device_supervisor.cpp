@@ -5,25 +5,25 @@
 #include "audio-engine/audio_devices.h"
 #include "audio-engine/audio_engine.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 DeviceSupervisor::DeviceSupervisor(std::shared_ptr<AudioEngine> engine,
-                                   std::shared_ptr<sound::SoundSystem> sound,
+                                   std::shared_ptr<platform::sound::SoundSystem> sound,
                                    std::shared_ptr<CaptureQueue> frames, Clock::time_point started)
     : engine_(std::move(engine)), sound_(std::move(sound)), frames_(std::move(frames)), last_restart_(started) {}
 
 void DeviceSupervisor::serve(DeviceRequest request) {
   // A name no device has would otherwise silence the working devices and be retried for good,
   // while the saved choice still names the old ones.
-  if (!find_audio_device(*sound_, sound::Direction::input, request.input).ok() ||
-      !find_audio_device(*sound_, sound::Direction::output, request.output).ok()) {
-    request.reply.send(error("audio_device_unavailable"));
+  if (!find_audio_device(*sound_, platform::sound::Direction::input, request.input).ok() ||
+      !find_audio_device(*sound_, platform::sound::Direction::output, request.output).ok()) {
+    request.reply.send(error(errc::audio_device_unavailable));
     return;
   }
   streams_.reset();
   requested_.emplace(request.input, request.output);
   open_requested();
-  request.reply.send(streams_ ? Status{} : Status(error("audio_device_unavailable")));
+  request.reply.send(streams_ ? Status{} : Status(error(errc::audio_device_unavailable)));
 }
 
 void DeviceSupervisor::check_streams(Clock::time_point now) {
@@ -41,7 +41,7 @@ void DeviceSupervisor::open_requested() {
 }
 
 void audio_device_supervisor(DeviceRequestReceiver requests, std::shared_ptr<AudioEngine> engine,
-                             std::shared_ptr<sound::SoundSystem> sound,
+                             std::shared_ptr<platform::sound::SoundSystem> sound,
                              std::shared_ptr<CaptureQueue> frames) {
   using Clock = DeviceSupervisor::Clock;
   DeviceSupervisor supervisor(std::move(engine), std::move(sound), std::move(frames), Clock::now());
@@ -56,7 +56,7 @@ void audio_device_supervisor(DeviceRequestReceiver requests, std::shared_ptr<Aud
 }
 
 DeviceRequestSender start_audio_device_thread(std::shared_ptr<AudioEngine> engine,
-                                              std::shared_ptr<sound::SoundSystem> sound,
+                                              std::shared_ptr<platform::sound::SoundSystem> sound,
                                               std::shared_ptr<CaptureQueue> frames) {
   auto [sender, receiver] = make_device_request_queue();
   std::thread(audio_device_supervisor, std::move(receiver), std::move(engine), std::move(sound),
@@ -65,4 +65,4 @@ DeviceRequestSender start_audio_device_thread(std::shared_ptr<AudioEngine> engin
   return std::move(sender);
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

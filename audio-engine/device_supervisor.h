@@ -13,7 +13,7 @@
 #include "audio-engine/device_requests.h"
 #include "platform/sound/sound_system.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 class AudioEngine;
 
@@ -24,7 +24,7 @@ class DeviceSupervisor {
  public:
   using Clock = std::chrono::steady_clock;
 
-  DeviceSupervisor(std::shared_ptr<AudioEngine> engine, std::shared_ptr<sound::SoundSystem> sound,
+  DeviceSupervisor(std::shared_ptr<AudioEngine> engine, std::shared_ptr<platform::sound::SoundSystem> sound,
                    std::shared_ptr<CaptureQueue> frames, Clock::time_point started);
 
   // The old streams stop before the new ones open; the reply is "audio_device_unavailable" for
@@ -40,7 +40,7 @@ class DeviceSupervisor {
   void open_requested();
 
   std::shared_ptr<AudioEngine> engine_;
-  std::shared_ptr<sound::SoundSystem> sound_;
+  std::shared_ptr<platform::sound::SoundSystem> sound_;
   std::shared_ptr<CaptureQueue> frames_;
   std::optional<AudioStreams> streams_;
   std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> requested_;
@@ -49,12 +49,12 @@ class DeviceSupervisor {
 
 // The thread's body: runs until every sender of the queue is gone, then drops the streams.
 void audio_device_supervisor(DeviceRequestReceiver requests, std::shared_ptr<AudioEngine> engine,
-                             std::shared_ptr<sound::SoundSystem> sound,
+                             std::shared_ptr<platform::sound::SoundSystem> sound,
                              std::shared_ptr<CaptureQueue> frames);
 
 // Starts the detached device thread; the engine keeps the returned sender for its whole life.
 DeviceRequestSender start_audio_device_thread(std::shared_ptr<AudioEngine> engine,
-                                              std::shared_ptr<sound::SoundSystem> sound,
+                                              std::shared_ptr<platform::sound::SoundSystem> sound,
                                               std::shared_ptr<CaptureQueue> frames);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -8,17 +8,17 @@
 #include "base/uuid.h"
 #include "platform/sound/testing/recording_sound_system.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 using namespace std::chrono_literals;
-using sound::Direction;
-using sound::SampleFormat;
-using sound::StreamConfig;
-using sound::testing::OpenedStream;
-using sound::testing::RecordingSoundSystem;
+using platform::sound::Direction;
+using platform::sound::SampleFormat;
+using platform::sound::StreamConfig;
+using platform::sound::testing::OpenedStream;
+using platform::sound::testing::RecordingSoundSystem;
 
-sound::Device device(std::string name, StreamConfig config) { return {std::move(name), Direction::input, config, {}}; }
+platform::sound::Device device(std::string name, StreamConfig config) { return {std::move(name), Direction::input, config, {}}; }
 
 class DeviceSupervisorTest : public testing::Test {
  protected:
@@ -177,4 +177,4 @@ TEST(SelectAudioDevices, GivesUpAfterItsLimitAndAnUnservedRequestAnswersUnavaila
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

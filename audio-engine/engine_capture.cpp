@@ -5,18 +5,18 @@
 
 #include "audio-engine/mixer.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 constexpr std::chrono::milliseconds kGateWait{100};
 
 class RoomMicrophoneSource final : public MicrophoneSource {
  public:
-  RoomMicrophoneSource(std::shared_ptr<livekit::AudioSource> source, livekit::Executor executor)
+  RoomMicrophoneSource(std::shared_ptr<platform::livekit::AudioSource> source, platform::livekit::Executor executor)
       : source_(std::move(source)), executor_(std::move(executor)) {}
 
   void capture_frame(std::span<const std::int16_t, kCaptureFrameSamples> samples) override {
-    livekit::AudioFrame frame{{samples.begin(), samples.end()}, kCaptureSampleRate, 1};
+    platform::livekit::AudioFrame frame{{samples.begin(), samples.end()}, kCaptureSampleRate, 1};
     // A refused frame is not retried; the next one is handled as usual.
     boost::asio::co_spawn(executor_, source_->capture_frame(std::move(frame)),
                           boost::asio::use_future)
@@ -24,28 +24,28 @@ class RoomMicrophoneSource final : public MicrophoneSource {
   }
 
  private:
-  std::shared_ptr<livekit::AudioSource> source_;
-  livekit::Executor executor_;
+  std::shared_ptr<platform::livekit::AudioSource> source_;
+  platform::livekit::Executor executor_;
 };
 
 class RoomMicrophoneTrack final : public MicrophoneTrack {
  public:
-  explicit RoomMicrophoneTrack(std::shared_ptr<livekit::LocalAudioTrack> track)
+  explicit RoomMicrophoneTrack(std::shared_ptr<platform::livekit::LocalAudioTrack> track)
       : track_(std::move(track)) {}
   void set_muted(bool muted) override { (void)track_->set_muted(muted); }
 
  private:
-  std::shared_ptr<livekit::LocalAudioTrack> track_;
+  std::shared_ptr<platform::livekit::LocalAudioTrack> track_;
 };
 
 // The engine as the capture side sees it. Used only while the caller holds the engine.
 class EngineCaptureView final : public CaptureEngine {
  public:
   EngineCaptureView(AudioEngine& engine, std::shared_ptr<GuardedSessions> sessions,
-                    livekit::Executor executor)
+                    platform::livekit::Executor executor)
       : engine_(engine), sessions_(std::move(sessions)), executor_(std::move(executor)) {}
 
-  Dsp capture_settings() override { return engine_.capture_settings(); }
+  settings::Dsp capture_settings() override { return engine_.capture_settings(); }
   TransmitTarget voice_activation_network() override { return engine_.voice_activation_network(); }
   TransmitTarget ptt_target() override { return engine_.ptt_target(); }
   bool microphone_muted() override { return engine_.microphone_muted(); }
@@ -72,11 +72,11 @@ class EngineCaptureView final : public CaptureEngine {
     std::lock_guard lock(sessions_->lock);
     const auto it = sessions_->sessions.find(network);
     return it != sessions_->sessions.end() && it->second.microphone.track && it->second.room &&
-           it->second.room->connection_state() == livekit::ConnectionState::connected;
+           it->second.room->connection_state() == platform::livekit::ConnectionState::connected;
   }
 
   std::shared_ptr<MicrophoneSource> microphone_source(const Uuid& network) override {
-    std::shared_ptr<livekit::AudioSource> source;
+    std::shared_ptr<platform::livekit::AudioSource> source;
     {
       std::lock_guard lock(sessions_->lock);
       const auto it = sessions_->sessions.find(network);
@@ -101,7 +101,7 @@ class EngineCaptureView final : public CaptureEngine {
  private:
   AudioEngine& engine_;
   std::shared_ptr<GuardedSessions> sessions_;
-  livekit::Executor executor_;
+  platform::livekit::Executor executor_;
 };
 
 void run_microphone_track_gate(std::weak_ptr<CaptureEngine> engine,
@@ -123,7 +123,7 @@ void run_microphone_track_gate(std::weak_ptr<CaptureEngine> engine,
 CaptureThreads start_engine_capture(const std::shared_ptr<AudioEngine>& engine,
                                     std::shared_ptr<GuardedSessions> sessions,
                                     std::shared_ptr<CaptureQueue> queue,
-                                    livekit::Executor executor, DenoiserFactory make_denoiser) {
+                                    platform::livekit::Executor executor, DenoiserFactory make_denoiser) {
   // The view shares the engine's lifetime: a weak reference to it expires with the engine.
   auto view =
       std::make_shared<EngineCaptureView>(*engine, std::move(sessions), std::move(executor));
@@ -139,4 +139,4 @@ CaptureThreads start_engine_capture(const std::shared_ptr<AudioEngine>& engine,
   return threads;
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

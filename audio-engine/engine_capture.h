@@ -11,7 +11,7 @@
 #include "audio-engine/voice_sessions.h"
 #include "platform/livekit/room_client.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 using DenoiserFactory = std::function<std::unique_ptr<NoiseSuppressor>()>;
 
@@ -27,6 +27,6 @@ struct CaptureThreads {
 CaptureThreads start_engine_capture(const std::shared_ptr<AudioEngine>& engine,
                                     std::shared_ptr<GuardedSessions> sessions,
                                     std::shared_ptr<CaptureQueue> queue,
-                                    livekit::Executor executor, DenoiserFactory make_denoiser);
+                                    platform::livekit::Executor executor, DenoiserFactory make_denoiser);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

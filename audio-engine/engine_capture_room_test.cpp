@@ -10,15 +10,15 @@
 #include "platform/livekit/testing/room_waits.h"
 #include "platform/livekit/testing/tone.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 using namespace std::chrono_literals;
-using livekit::testing::collect_audio;
-using livekit::testing::peak;
-using livekit::testing::tone_prominence;
-using livekit::testing::ToneGenerator;
-using livekit::testing::wait_for_audio_track;
+using platform::livekit::testing::collect_audio;
+using platform::livekit::testing::peak;
+using platform::livekit::testing::tone_prominence;
+using platform::livekit::testing::ToneGenerator;
+using platform::livekit::testing::wait_for_audio_track;
 
 const Uuid kNetwork{{1}};
 
@@ -68,7 +68,7 @@ class RunningCapture {
   std::shared_ptr<CaptureQueue> queue_;
 };
 
-using CaptureRoom = livekit::testing::RoomFixture;
+using CaptureRoom = platform::livekit::testing::RoomFixture;
 
 TEST_F(CaptureRoom, PushToTalkCarriesTheMicrophoneIntoTheRoomOnlyWhilePressed) {
   auto [alice_client, bob_client, alice, bob] = join_alice_and_bob();
@@ -104,4 +104,4 @@ TEST_F(CaptureRoom, PushToTalkCarriesTheMicrophoneIntoTheRoomOnlyWhilePressed) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

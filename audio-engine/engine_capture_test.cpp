@@ -10,12 +10,12 @@
 #include "audio-engine/mixer.h"
 #include "platform/livekit/testing/fake_room_client.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
-using livekit::testing::FakeAudioSource;
-using livekit::testing::FakeLocalAudioTrack;
-using livekit::testing::FakeRoom;
+using platform::livekit::testing::FakeAudioSource;
+using platform::livekit::testing::FakeLocalAudioTrack;
+using platform::livekit::testing::FakeRoom;
 
 const Uuid kNetworkA{{1}};
 const Uuid kNetworkB{{2}};
@@ -32,8 +32,8 @@ class EngineCaptureTest : public ::testing::Test {
     for (const auto& network : {kNetworkA, kNetworkB}) {
       FakeMicrophone& mic = microphones[network];
       mic.room = std::make_shared<FakeRoom>(io.get_executor(), "ws://127.0.0.1:7880", "token",
-                                            livekit::RoomOptions{}, livekit::Participant{});
-      mic.source = std::make_shared<FakeAudioSource>(livekit::AudioSourceOptions{});
+                                            platform::livekit::RoomOptions{}, platform::livekit::Participant{});
+      mic.source = std::make_shared<FakeAudioSource>(platform::livekit::AudioSourceOptions{});
       mic.track = std::make_shared<FakeLocalAudioTrack>("microphone", mic.source);
       (void)mic.track->set_muted(true);
       sessions->sessions[network] = {{mic.source, mic.track}, mic.room};
@@ -104,7 +104,7 @@ TEST_F(EngineCaptureTest, PushToTalkSendsIntoTheTargetRoomAndUnmutesOnlyItsTrack
 }
 
 TEST_F(EngineCaptureTest, ReconnectingRoomGetsNothingAndTheStateIsClear) {
-  microphones[kNetworkA].room->set_connection_state(livekit::ConnectionState::reconnecting);
+  microphones[kNetworkA].room->set_connection_state(platform::livekit::ConnectionState::reconnecting);
   engine->set_ptt_target(TransmitTarget::to(kNetworkA));
   push_frames(3);
   stop_pump();
@@ -146,4 +146,4 @@ TEST_F(EngineCaptureTest, PumpEndsAtTheFirstFrameOnceTheEngineIsGone) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

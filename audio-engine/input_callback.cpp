@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 std::uint32_t peak_to_millis(float peak) {
   const double scaled = static_cast<double>(peak) * 1000.0;
@@ -61,16 +61,16 @@ void InputCallbackState::finish_buffer(float peak) {
   peak_.store(peak_to_millis(peak), std::memory_order_relaxed);
 }
 
-void input_data_callback(InputCallbackState& state, sound::InputSamples samples) {
+void input_data_callback(InputCallbackState& state, platform::sound::InputSamples samples) {
   switch (samples.format) {
-    case sound::SampleFormat::i16: return input_data_callback(state, samples.as<std::int16_t>());
-    case sound::SampleFormat::i32: return input_data_callback(state, samples.as<std::int32_t>());
-    case sound::SampleFormat::u16: return input_data_callback(state, samples.as<std::uint16_t>());
-    case sound::SampleFormat::u32: return input_data_callback(state, samples.as<std::uint32_t>());
-    case sound::SampleFormat::f32: return input_data_callback(state, samples.as<float>());
-    case sound::SampleFormat::f64: return input_data_callback(state, samples.as<double>());
+    case platform::sound::SampleFormat::i16: return input_data_callback(state, samples.as<std::int16_t>());
+    case platform::sound::SampleFormat::i32: return input_data_callback(state, samples.as<std::int32_t>());
+    case platform::sound::SampleFormat::u16: return input_data_callback(state, samples.as<std::uint16_t>());
+    case platform::sound::SampleFormat::u32: return input_data_callback(state, samples.as<std::uint32_t>());
+    case platform::sound::SampleFormat::f32: return input_data_callback(state, samples.as<float>());
+    case platform::sound::SampleFormat::f64: return input_data_callback(state, samples.as<double>());
     default: return;
   }
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

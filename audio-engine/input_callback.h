@@ -16,7 +16,7 @@
 #include "audio-engine/capture_queue.h"
 #include "platform/sound/sound_system.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 // Device sample to float, one overload per accepted sample format.
 inline float sample_to_float(float s) { return s; }
@@ -80,6 +80,6 @@ void input_data_callback(InputCallbackState& state, std::span<const Sample> buff
 }
 
 // The stream's data callback: dispatches on the stream's sample format.
-void input_data_callback(InputCallbackState& state, sound::InputSamples samples);
+void input_data_callback(InputCallbackState& state, platform::sound::InputSamples samples);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 struct Capture {
@@ -84,7 +84,7 @@ template <class Sample>
 std::int16_t first_output(Sample value) {
   Capture capture(48000, 1);
   const std::vector<Sample> buffer(481, value);
-  input_data_callback(capture.state, sound::InputSamples{sound::SampleFormatOf<Sample>::value,
+  input_data_callback(capture.state, platform::sound::InputSamples{platform::sound::SampleFormatOf<Sample>::value,
                                                          buffer.data(), buffer.size()});
   return capture.drain().at(0);
 }
@@ -128,4 +128,4 @@ TEST(InputCallback, PeakOfTheLastBuffer) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 constexpr double kMinRate = 0.99;
@@ -129,9 +129,9 @@ void Mixer::remove_bus(const Uuid& bus) {
   publish_scene();
 }
 
-std::optional<BusSettings> Mixer::set_bus_settings(const Uuid& bus, const BusSettings& settings) {
+std::optional<settings::BusSettings> Mixer::set_bus_settings(const Uuid& bus, const settings::BusSettings& settings) {
   auto [entry, inserted] = bus_settings_.try_emplace(bus, settings);
-  std::optional<BusSettings> replaced;
+  std::optional<settings::BusSettings> replaced;
   if (!inserted) replaced = std::exchange(entry->second, settings);
   publish_scene();
   return replaced;
@@ -175,7 +175,7 @@ std::optional<float> Mixer::tx_attenuation_db() const {
 void Mixer::publish_scene() {
   Scene scene;
   scene.reserve(sources_.size());
-  const BusSettings defaults{};
+  const settings::BusSettings defaults{};
   for (const auto& [key, source] : sources_) {
     auto settings = bus_settings_.find(key.bus);
     bool has_settings = settings != bus_settings_.end();
@@ -226,14 +226,14 @@ void Mixer::render_mixer(std::span<float, kBlockFloats> block) {
 
   for (const ScenePart& part : *scene) {
     MixerSource& source = *part.source;
-    const BusSettings& settings = part.settings;
+    const settings::BusSettings& settings = part.settings;
 
     float duck = 1.0f;
     if (dominant != nullptr && part.bus != dominant->bus && !(dominant->settings.priority < settings.priority)) {
       switch (dominant->settings.policy) {
-        case MixPolicy::mix: duck = 1.0f; break;
-        case MixPolicy::duck: duck = duck_factor; break;
-        case MixPolicy::exclusive: duck = 0.0f; break;
+        case settings::MixPolicy::mix: duck = 1.0f; break;
+        case settings::MixPolicy::duck: duck = duck_factor; break;
+        case settings::MixPolicy::exclusive: duck = 0.0f; break;
       }
     }
 
@@ -295,8 +295,8 @@ void Mixer::render_source(MixerSource& source, const SampleRing::Window& samples
   source.phase.store(end - double(whole), std::memory_order_relaxed);
 }
 
-MixerDiagnostics Mixer::collect_mixer_diagnostics() const {
-  MixerDiagnostics diagnostics;
+settings::MixerDiagnostics Mixer::collect_mixer_diagnostics() const {
+  settings::MixerDiagnostics diagnostics;
   diagnostics.deafen = deafen();
   diagnostics.streams = sources_.size();
   bool first = true;
@@ -323,9 +323,9 @@ std::optional<float> Mixer::participant_volume(std::string_view identity) const 
   return found == participant_volumes_.end() ? std::nullopt : std::optional<float>(found->second);
 }
 
-std::optional<BusSettings> Mixer::bus_settings(const Uuid& bus) const {
+std::optional<settings::BusSettings> Mixer::bus_settings(const Uuid& bus) const {
   auto found = bus_settings_.find(bus);
-  return found == bus_settings_.end() ? std::nullopt : std::optional<BusSettings>(found->second);
+  return found == bus_settings_.end() ? std::nullopt : std::optional<settings::BusSettings>(found->second);
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -26,7 +26,7 @@
 #include "settings/audio_settings.h"
 #include "settings/diagnostics_records.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 // Fixed buses no network can have (not version-4 UUIDs).
 inline constexpr Uuid NETWORK_CHANGE_BUS{{0x6e, 0x75, 0x62, 0x72, 0x65, 0x6c, 0x00, 0x00,
@@ -72,7 +72,7 @@ class Mixer {
   void remove_bus_sources(const Uuid& bus);
   void remove_bus(const Uuid& bus);
   // Returns the settings replaced, if any.
-  std::optional<BusSettings> set_bus_settings(const Uuid& bus, const BusSettings& settings);
+  std::optional<settings::BusSettings> set_bus_settings(const Uuid& bus, const settings::BusSettings& settings);
 
   void store_participant_volume(std::string_view identity, float gain);
   void replace_participant_volumes(const std::map<std::string, float>& volumes);
@@ -84,11 +84,11 @@ class Mixer {
 
   // Real-time safe: no allocation, no lock, no I/O. One renderer at a time.
   void render_mixer(std::span<float, kBlockFloats> block);
-  MixerDiagnostics collect_mixer_diagnostics() const;
+  settings::MixerDiagnostics collect_mixer_diagnostics() const;
 
   const MixerSource* source(const Uuid& bus, std::string_view name) const;
   std::optional<float> participant_volume(std::string_view identity) const;
-  std::optional<BusSettings> bus_settings(const Uuid& bus) const;
+  std::optional<settings::BusSettings> bus_settings(const Uuid& bus) const;
   std::optional<float> tx_attenuation_db() const;
   bool transmitting() const { return transmitting_.load(std::memory_order_relaxed); }
   bool deafen() const { return deafen_.load(std::memory_order_relaxed); }
@@ -113,7 +113,7 @@ class Mixer {
   struct ScenePart {
     std::shared_ptr<MixerSource> source;
     Uuid bus;
-    BusSettings settings;
+    settings::BusSettings settings;
     bool has_settings;  // a bus without settings never dominates
     float volume;
   };
@@ -126,7 +126,7 @@ class Mixer {
                             float right, double rate, std::span<float, kBlockFloats> block);
 
   // Control side.
-  std::map<Uuid, BusSettings> bus_settings_;
+  std::map<Uuid, settings::BusSettings> bus_settings_;
   Sources sources_;
   std::map<std::string, float, std::less<>> participant_volumes_;
   // Read by the renderer as they are; NaN is no attenuation.
@@ -137,4 +137,4 @@ class Mixer {
   ReaderPasses passes_;
 };
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <utility>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 template <class T>
 class Handoff {
@@ -67,4 +67,4 @@ class Handoff {
   Node* current_ = nullptr;  // the reader's
 };
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

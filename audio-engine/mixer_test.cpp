@@ -7,10 +7,10 @@
 
 #include "audio-engine/testing/mixer_fixture.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
-using namespace fixtures;
+using namespace testing;
 
 constexpr float kDuck12 = 0.25118864f;  // -12 dB
 
@@ -116,7 +116,7 @@ TEST(MixerTest, PanWeighsEachSideWithoutPanLaw) {
                            Case{std::numeric_limits<float>::quiet_NaN(), 1, 1}}) {
     SCOPED_TRACE(pan);
     Mixer mixer;
-    mixer.set_bus_settings(bus(1), BusSettings{.pan = pan});
+    mixer.set_bus_settings(bus(1), settings::BusSettings{.pan = pan});
     mixer.push_source_samples(bus(1), "a", std::nullopt, steady(kStartFill, kTenth));
     auto block = render(mixer);
     EXPECT_FLOAT_EQ(left(block), l * kTenthLevel);
@@ -134,7 +134,7 @@ TEST(MixerTest, BusGainMuteAndDeafen) {
                                              Case{-1, false, false, 0}, Case{1, true, false, 0},
                                              Case{1, false, true, 0}}) {
     Mixer mixer;
-    mixer.set_bus_settings(bus(1), BusSettings{.gain = gain, .muted = muted});
+    mixer.set_bus_settings(bus(1), settings::BusSettings{.gain = gain, .muted = muted});
     mixer.set_deafen(deafen);
     mixer.push_source_samples(bus(1), "a", std::nullopt, steady(kStartFill, 1000));
     EXPECT_FLOAT_EQ(left(render(mixer)), factor * 1000 / 32768.0f) << gain << muted << deafen;
@@ -145,17 +145,17 @@ TEST(MixerTest, BusGainMuteAndDeafen) {
 TEST(MixerTest, DuckingFollowsTheDominantSourcesPolicyAndPriority) {
   struct Case {
     const char* what;
-    BusSettings dominant, other;
+    settings::BusSettings dominant, other;
     std::int16_t dominant_level, other_level;
     float dominant_factor, other_factor;
   };
-  const BusSettings duck5{.priority = 5, .policy = MixPolicy::duck};
-  const BusSettings exclusive5{.priority = 5, .policy = MixPolicy::exclusive};
-  const BusSettings mix5{.priority = 5};
-  const BusSettings mix3{.priority = 3, .duck_db = -6};
-  const BusSettings duck3{.priority = 3, .policy = MixPolicy::duck, .duck_db = -6};
-  const BusSettings mix9{.priority = 9, .duck_db = -6};
-  const BusSettings deep{.priority = 5, .policy = MixPolicy::duck, .duck_db = -90};
+  const settings::BusSettings duck5{.priority = 5, .policy = settings::MixPolicy::duck};
+  const settings::BusSettings exclusive5{.priority = 5, .policy = settings::MixPolicy::exclusive};
+  const settings::BusSettings mix5{.priority = 5};
+  const settings::BusSettings mix3{.priority = 3, .duck_db = -6};
+  const settings::BusSettings duck3{.priority = 3, .policy = settings::MixPolicy::duck, .duck_db = -6};
+  const settings::BusSettings mix9{.priority = 9, .duck_db = -6};
+  const settings::BusSettings deep{.priority = 5, .policy = settings::MixPolicy::duck, .duck_db = -90};
   for (const auto& c : std::vector<Case>{
            {"duck", duck5, mix3, 1000, 1000, 1, kDuck12},
            {"exclusive", exclusive5, mix3, 1000, 1000, 1, 0},
@@ -181,7 +181,7 @@ TEST(MixerTest, DuckingFollowsTheDominantSourcesPolicyAndPriority) {
 
 TEST(MixerTest, TheDominantBusIsNeverDuckedNorABusWithoutSettingsDominant) {
   Mixer mixer;
-  mixer.set_bus_settings(bus(1), BusSettings{.priority = 5, .policy = MixPolicy::exclusive});
+  mixer.set_bus_settings(bus(1), settings::BusSettings{.priority = 5, .policy = settings::MixPolicy::exclusive});
   mixer.push_source_samples(bus(1), "loud", std::nullopt, steady(kStartFill, 2000));
   mixer.push_source_samples(bus(1), "quiet", std::nullopt, steady(kStartFill, 1000));
   mixer.push_source_samples(bus(2), "unset", std::nullopt, steady(kStartFill, 30000));
@@ -224,14 +224,14 @@ TEST(MixerTest, TheSoftLimiterBendsAboveTheKneeAndStaysBelowItsCeiling) {
 
 TEST(MixerTest, DiagnosticsSumOverTheSources) {
   Mixer mixer;
-  MixerDiagnostics empty = mixer.collect_mixer_diagnostics();
+  settings::MixerDiagnostics empty = mixer.collect_mixer_diagnostics();
   EXPECT_EQ(empty.streams, 0u);
   EXPECT_EQ(empty.buffered_ms_min, 0.0);
   EXPECT_EQ(empty.buffered_ms_max, 0.0);
   mixer.push_source_samples(bus(1), "a", std::nullopt, steady(13000, 1));
   mixer.push_source_samples(bus(2), "b", std::nullopt, steady(480, 1));
   mixer.set_deafen(true);
-  MixerDiagnostics diagnostics = mixer.collect_mixer_diagnostics();
+  settings::MixerDiagnostics diagnostics = mixer.collect_mixer_diagnostics();
   EXPECT_EQ(diagnostics.streams, 2u);
   EXPECT_EQ(diagnostics.ready_streams, 1u);
   EXPECT_DOUBLE_EQ(diagnostics.buffered_ms_min, 10.0);
@@ -243,8 +243,8 @@ TEST(MixerTest, DiagnosticsSumOverTheSources) {
 
 TEST(MixerTest, RemovingSourcesAndBuses) {
   Mixer mixer;
-  mixer.set_bus_settings(bus(1), BusSettings{});
-  EXPECT_EQ(mixer.set_bus_settings(bus(1), BusSettings{.gain = 2}), BusSettings{});
+  mixer.set_bus_settings(bus(1), settings::BusSettings{});
+  EXPECT_EQ(mixer.set_bus_settings(bus(1), settings::BusSettings{.gain = 2}), settings::BusSettings{});
   for (const char* name : {"a", "b"}) mixer.push_source_samples(bus(1), name, std::nullopt, steady(10, 1));
   mixer.push_source_samples(bus(2), "c", std::nullopt, steady(10, 1));
 
@@ -259,4 +259,4 @@ TEST(MixerTest, RemovingSourcesAndBuses) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 std::array<std::int16_t, kCueSamples> network_change_cue_samples() {
   std::array<std::int16_t, kCueSamples> samples{};
@@ -21,13 +21,13 @@ std::array<std::int16_t, kCueSamples> network_change_cue_samples() {
 void play_network_change_cue(Mixer& mixer) {
   static const auto samples = network_change_cue_samples();
   mixer.remove_bus(NETWORK_CHANGE_BUS);
-  mixer.set_bus_settings(NETWORK_CHANGE_BUS, BusSettings{.gain = 1.0f,
+  mixer.set_bus_settings(NETWORK_CHANGE_BUS, settings::BusSettings{.gain = 1.0f,
                                                          .pan = 0.0f,
                                                          .muted = false,
                                                          .priority = std::numeric_limits<std::int32_t>::max(),
-                                                         .policy = MixPolicy::mix,
+                                                         .policy = settings::MixPolicy::mix,
                                                          .duck_db = -12.0f});
   mixer.push_source_samples(NETWORK_CHANGE_BUS, "network-change", std::nullopt, samples);
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

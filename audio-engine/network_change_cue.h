@@ -6,7 +6,7 @@
 
 #include "audio-engine/mixer.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 inline constexpr std::size_t kCueSamples = 3840;
 
@@ -14,4 +14,4 @@ std::array<std::int16_t, kCueSamples> network_change_cue_samples();
 // With the mixer lock held: stops any cue still sounding and starts a new one.
 void play_network_change_cue(Mixer& mixer);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

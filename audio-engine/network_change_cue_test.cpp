@@ -7,10 +7,10 @@
 
 #include "audio-engine/testing/mixer_fixture.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
-using namespace fixtures;
+using namespace testing;
 
 TEST(NetworkChangeCueTest, EightyMillisecondsAt760HzFadingOut) {
   auto samples = network_change_cue_samples();
@@ -36,7 +36,7 @@ TEST(NetworkChangeCueTest, PlaysAtOnceOnItsOwnBusAndASecondCueReplacesTheFirst) 
   EXPECT_TRUE(cue->playing);
   auto settings = mixer.bus_settings(NETWORK_CHANGE_BUS);
   ASSERT_TRUE(settings.has_value());
-  EXPECT_EQ(*settings, (BusSettings{.priority = std::numeric_limits<std::int32_t>::max()}));
+  EXPECT_EQ(*settings, (settings::BusSettings{.priority = std::numeric_limits<std::int32_t>::max()}));
 
   render(mixer);
   render(mixer);
@@ -48,7 +48,7 @@ TEST(NetworkChangeCueTest, PlaysAtOnceOnItsOwnBusAndASecondCueReplacesTheFirst) 
 
 TEST(NetworkChangeCueTest, DucksNothingAndIsSilencedByDeafen) {
   Mixer mixer;
-  mixer.set_bus_settings(bus(1), BusSettings{});
+  mixer.set_bus_settings(bus(1), settings::BusSettings{});
   mixer.push_source_samples(bus(1), "a", std::nullopt, steady(4 * kStartFill, kTenth));
   play_network_change_cue(mixer);
   auto block = render(mixer);
@@ -61,4 +61,4 @@ TEST(NetworkChangeCueTest, DucksNothingAndIsSilencedByDeafen) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

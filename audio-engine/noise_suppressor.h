@@ -6,7 +6,7 @@
 
 #include "audio-engine/capture_frame.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 class NoiseSuppressor {
  public:
@@ -15,4 +15,4 @@ class NoiseSuppressor {
                               std::span<float, kCaptureFrameSamples> out) = 0;
 };
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 std::int16_t to_i16(float x) {
   if (std::isnan(x)) return 0;
@@ -62,14 +62,14 @@ class RenderingTurn {
 OutputRenderer::OutputRenderer(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels, std::uint32_t rate)
     : mixer_(std::move(mixer)), channels_(channels), step_(48000.0 / double(rate)) {}
 
-void OutputRenderer::render(sound::OutputSamples samples) {
+void OutputRenderer::render(platform::sound::OutputSamples samples) {
   switch (samples.format) {
-    case sound::SampleFormat::i16: return render_as(samples.as<std::int16_t>());
-    case sound::SampleFormat::u16: return render_as(samples.as<std::uint16_t>());
-    case sound::SampleFormat::i32: return render_as(samples.as<std::int32_t>());
-    case sound::SampleFormat::u32: return render_as(samples.as<std::uint32_t>());
-    case sound::SampleFormat::f32: return render_as(samples.as<float>());
-    case sound::SampleFormat::f64: return render_as(samples.as<double>());
+    case platform::sound::SampleFormat::i16: return render_as(samples.as<std::int16_t>());
+    case platform::sound::SampleFormat::u16: return render_as(samples.as<std::uint16_t>());
+    case platform::sound::SampleFormat::i32: return render_as(samples.as<std::int32_t>());
+    case platform::sound::SampleFormat::u32: return render_as(samples.as<std::uint32_t>());
+    case platform::sound::SampleFormat::f32: return render_as(samples.as<float>());
+    case platform::sound::SampleFormat::f64: return render_as(samples.as<double>());
     default: return;
   }
 }
@@ -116,10 +116,10 @@ void OutputRenderer::render_as(std::span<T> out) {
   }
 }
 
-sound::OutputCallback make_output_callback(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels,
+platform::sound::OutputCallback make_output_callback(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels,
                                            std::uint32_t rate) {
   auto renderer = std::make_shared<OutputRenderer>(std::move(mixer), channels, rate);
-  return [renderer](sound::OutputSamples samples) { renderer->render(samples); };
+  return [renderer](platform::sound::OutputSamples samples) { renderer->render(samples); };
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -11,7 +11,7 @@
 #include "audio-engine/mixer.h"
 #include "platform/sound/sound_system.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 // The engine's mixer. Producers and controls hold `lock` for each mixer call; the output callback
 // never takes it, and `rendering` lets one output stream at a time render.
@@ -31,7 +31,7 @@ class OutputRenderer {
  public:
   OutputRenderer(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels, std::uint32_t rate);
   // Real-time safe. Silence for the whole buffer while another stream renders.
-  void render(sound::OutputSamples samples);
+  void render(platform::sound::OutputSamples samples);
 
  private:
   template <class T>
@@ -51,7 +51,7 @@ class OutputRenderer {
   std::array<float, kBlockFloats> block_{};
 };
 
-sound::OutputCallback make_output_callback(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels,
+platform::sound::OutputCallback make_output_callback(std::shared_ptr<GuardedMixer> mixer, std::uint16_t channels,
                                            std::uint32_t rate);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

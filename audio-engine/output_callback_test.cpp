@@ -8,12 +8,12 @@
 #include "audio-engine/testing/mixer_fixture.h"
 #include "platform/sound/testing/recording_sound_system.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
-using namespace fixtures;
-using sound::SampleFormat;
-using sound::testing::RecordingSoundSystem;
+using namespace testing;
+using platform::sound::SampleFormat;
+using platform::sound::testing::RecordingSoundSystem;
 
 TEST(OutputCallbackTest, ConvertsMixedValuesToEveryIntegerFormat) {
   constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -44,14 +44,14 @@ TEST(OutputCallbackTest, ConvertsMixedValuesToEveryIntegerFormat) {
 class OutputStreamTest : public ::testing::Test {
  protected:
   OutputStreamTest() {
-    system_.set_devices(sound::Direction::output, {sound::Device{"Speakers"}});
+    system_.set_devices(platform::sound::Direction::output, {platform::sound::Device{"Speakers"}});
     // Left at half of the right: pan 0.5 on a steady tenth.
-    mixer_->mixer.set_bus_settings(bus(1), BusSettings{.pan = 0.5f});
+    mixer_->mixer.set_bus_settings(bus(1), settings::BusSettings{.pan = 0.5f});
   }
 
   void refill() { mixer_->mixer.push_source_samples(bus(1), "a", std::nullopt, steady(kSourceCapacity, kTenth)); }
 
-  std::unique_ptr<sound::SoundStream> open(SampleFormat format, std::uint16_t channels, std::uint32_t rate) {
+  std::unique_ptr<platform::sound::SoundStream> open(SampleFormat format, std::uint16_t channels, std::uint32_t rate) {
     auto stream = system_.open_output("Speakers", {format, channels, rate},
                                       make_output_callback(mixer_, channels, rate), {});
     EXPECT_TRUE(stream.ok());
@@ -73,7 +73,7 @@ class OutputStreamTest : public ::testing::Test {
   void check(SampleFormat format, T left, T right, T silence) {
     for (std::uint16_t channels : {1, 2, 6}) {
       for (std::uint32_t rate : {44100u, 48000u}) {
-        SCOPED_TRACE(::testing::Message() << sound::sample_format_name(format) << " " << channels << " ch "
+        SCOPED_TRACE(::testing::Message() << platform::sound::sample_format_name(format) << " " << channels << " ch "
                                           << rate << " Hz");
         refill();
         auto stream = open(format, channels, rate);
@@ -140,4 +140,4 @@ TEST_F(OutputStreamTest, A44100HzDeviceInterpolatesTheMixedStream) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

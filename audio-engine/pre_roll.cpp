@@ -1,6 +1,6 @@
 #include "audio-engine/pre_roll.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 void PreRoll::push(const CaptureFrame& frame) {
   if (size_ == kFrames) {
@@ -12,4 +12,4 @@ void PreRoll::push(const CaptureFrame& frame) {
   ++size_;
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

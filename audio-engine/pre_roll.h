@@ -7,7 +7,7 @@
 
 #include "audio-engine/capture_frame.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 class PreRoll {
  public:
@@ -31,4 +31,4 @@ class PreRoll {
   std::size_t size_ = 0;
 };
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

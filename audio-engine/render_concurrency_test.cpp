@@ -13,10 +13,10 @@
 #include "audio-engine/mixer_handoff.h"
 #include "audio-engine/testing/mixer_fixture.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
-using namespace fixtures;
+using namespace testing;
 
 // Generous: on a loaded machine under ThreadSanitizer a thread may starve for seconds.
 template <class Condition>
@@ -38,7 +38,7 @@ TEST(RenderConcurrencyTest, PushingAndControllingWhileTheOutputRenders) {
   std::thread output([&] {
     std::vector<float> buffer(882);
     while (!done) {
-      render({sound::SampleFormat::f32, buffer.data(), buffer.size()});
+      render({platform::sound::SampleFormat::f32, buffer.data(), buffer.size()});
       ++rendered;
     }
   });
@@ -51,7 +51,7 @@ TEST(RenderConcurrencyTest, PushingAndControllingWhileTheOutputRenders) {
   });
   for (int i = 0; i < 200; ++i) {
     engine->publish_transmit_state(i % 2 ? TransmitTarget::to(bus(1)) : TransmitTarget::none());
-    engine->apply_bus_settings(bus(std::uint8_t(i % 4)), BusSettings{.priority = i % 3, .policy = MixPolicy(i % 3)});
+    engine->apply_bus_settings(bus(std::uint8_t(i % 4)), settings::BusSettings{.priority = i % 3, .policy = settings::MixPolicy(i % 3)});
     engine->apply_participant_volume("alice", float(i % 5) / 2);
     if (i % 40 == 0) engine->play_network_change_cue();
   }
@@ -76,8 +76,8 @@ TEST(RenderConcurrencyTest, AddingAndRemovingSixteenSourcesEveryBlockLosesNoBloc
   const Uuid reference = bus(0);
   {
     std::lock_guard lock(guarded->lock);
-    mixer.set_bus_settings(reference, BusSettings{.pan = -1});
-    for (std::uint8_t b = 1; b <= 4; ++b) mixer.set_bus_settings(bus(b), BusSettings{.pan = 1});
+    mixer.set_bus_settings(reference, settings::BusSettings{.pan = -1});
+    for (std::uint8_t b = 1; b <= 4; ++b) mixer.set_bus_settings(bus(b), settings::BusSettings{.pan = 1});
     mixer.push_source_samples(reference, "reference", std::nullopt, steady(2 * kStartFill, kTenth));
   }
   std::vector<std::string> names;
@@ -115,7 +115,7 @@ TEST(RenderConcurrencyTest, AddingAndRemovingSixteenSourcesEveryBlockLosesNoBloc
   for (int block = 0; block < kBlocks; ++block) {
     if (!wait_until([&] { return rounds > block || stalled; })) stalled = true;
     if (stalled) break;
-    render({sound::SampleFormat::f32, buffer.data(), buffer.size()});
+    render({platform::sound::SampleFormat::f32, buffer.data(), buffer.size()});
     bool heard = true;
     for (std::size_t frame = 0; frame < kBlockFrames; ++frame) heard = heard && buffer[2 * frame] == kTenthLevel;
     lost += heard ? 0 : 1;
@@ -195,4 +195,4 @@ TEST(RenderConcurrencyTest, HandedOffValuesAreFreedOnlyByThePublisher) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

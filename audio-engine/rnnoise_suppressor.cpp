@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 struct RnnoiseLibrary {
@@ -54,7 +54,7 @@ std::string rnnoise_library_path() {
 }
 
 Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::string& path) {
-  const auto unavailable = error("noise_suppressor_unavailable");
+  const auto unavailable = error(errc::noise_suppressor_unavailable);
   auto library = std::make_shared<RnnoiseLibrary>();
   library->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library->handle) return unavailable;
@@ -79,4 +79,4 @@ std::unique_ptr<NoiseSuppressor> create_capture_denoiser() {
   return nullptr;
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -7,7 +7,7 @@
 #include "audio-engine/noise_suppressor.h"
 #include "base/result.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 // The library's path: $NUBREL_RNNOISE_LIBRARY when set, else the path fixed at build time.
 std::string rnnoise_library_path();
@@ -20,4 +20,4 @@ Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::st
 // standard error when RNNoise cannot be loaded.
 std::unique_ptr<NoiseSuppressor> create_capture_denoiser();
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -8,7 +8,7 @@
 #include "audio-engine/testing/fake_capture_engine.h"
 #include "audio-engine/testing/test_signals.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 using testing::mixed;
@@ -127,4 +127,4 @@ TEST(RnnoiseSuppressor, VoiceActivationOpensForSpeechLikeInputOnly) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

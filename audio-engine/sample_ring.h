@@ -16,7 +16,7 @@
 #include <span>
 #include <thread>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 // The reader's passes over its rings: the count is odd while a pass is in progress.
 class ReaderPasses {
@@ -115,4 +115,4 @@ class SampleRing {
   std::atomic<std::size_t> tail_{0};  // moved by the producer only
 };
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

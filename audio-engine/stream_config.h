@@ -7,13 +7,13 @@
 #include "base/result.h"
 #include "platform/sound/sound_system.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 // 48 kHz clamped into [min_rate, max_rate].
 std::uint32_t rate_within(std::uint32_t min_rate, std::uint32_t max_rate);
 
 // Fails with "microphone_format_unavailable" or "output_format_unavailable". An output needs at
 // least one channel.
-Result<sound::StreamConfig> choose_stream_config(const sound::Device& device);
+Result<platform::sound::StreamConfig> choose_stream_config(const platform::sound::Device& device);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
-using sound::ConfigRange;
-using sound::Device;
-using sound::Direction;
-using sound::SampleFormat;
-using sound::StreamConfig;
+using platform::sound::ConfigRange;
+using platform::sound::Device;
+using platform::sound::Direction;
+using platform::sound::SampleFormat;
+using platform::sound::StreamConfig;
 
 struct ConfigCase {
   const char* what;
@@ -54,4 +54,4 @@ TEST(ChooseStreamConfig, NothingStreamableFailsPerDirection) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -3,7 +3,7 @@
 
 #include "base/uuid.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 struct TransmitTarget {
   bool present = false;
@@ -17,4 +17,4 @@ struct TransmitTarget {
   }
 };
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

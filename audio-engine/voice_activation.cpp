@@ -5,7 +5,7 @@
 
 #include "audio-engine/capture_level.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 constexpr std::uint8_t kVoicedFramesToStart = 3;
@@ -37,4 +37,4 @@ bool VoiceDetector::update(float voice_probability, float level_db, float thresh
 
 void VoiceDetector::reset() { *this = VoiceDetector(); }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

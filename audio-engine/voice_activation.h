@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 inline constexpr float kVoiceProbabilityMin = 0.65f;
 inline constexpr float kDefaultVoiceThresholdDb = -50.0f;
@@ -21,4 +21,4 @@ class VoiceDetector {
   std::uint8_t hold_ = 0;
 };
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

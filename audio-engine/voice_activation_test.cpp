@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 constexpr float kVoiced = 0.9f;
@@ -52,4 +52,4 @@ TEST(VoiceActivation, VoicedNeedsProbabilityAndLevel) {
 }
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

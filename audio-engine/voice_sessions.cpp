@@ -1,6 +1,6 @@
 #include "audio-engine/voice_sessions.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network) {
   {
@@ -11,4 +11,4 @@ bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const
   return engine.input_alive.load(std::memory_order_relaxed) && !engine.microphone_muted();
 }
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -10,17 +10,17 @@
 #include "base/uuid.h"
 #include "platform/livekit/room_client.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 
 // Both present exactly when the network granted transmit and the microphone was published.
 struct MicrophonePublication {
-  std::shared_ptr<livekit::AudioSource> source;
-  std::shared_ptr<livekit::LocalAudioTrack> track;
+  std::shared_ptr<platform::livekit::AudioSource> source;
+  std::shared_ptr<platform::livekit::LocalAudioTrack> track;
 };
 
 struct VoiceSession {
   MicrophonePublication microphone;
-  std::shared_ptr<livekit::Room> room;
+  std::shared_ptr<platform::livekit::Room> room;
 };
 
 struct GuardedSessions {
@@ -32,4 +32,4 @@ struct GuardedSessions {
 // stream runs and the microphone is not muted.
 bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network);
 
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine

@@ -22,7 +22,7 @@ Result<std::filesystem::path> resolve_app_data_dir() {
   if (auto home = absolute_from_env("HOME"); !home.empty()) {
     return home / ".local" / "share" / kAppIdentifier;
   }
-  return error("config_unavailable");
+  return error(errc::config_unavailable);
 }
 
 std::filesystem::path legacy_app_data_dir(const std::filesystem::path& app_folder) {

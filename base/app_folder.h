@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
+#include "base/build_info.h"
 #include "base/result.h"
 
 namespace nubrel {
 
-inline constexpr char kAppIdentifier[] = "com.nubrel.app";
 inline constexpr char kLegacyAppIdentifier[] = "fr.torvane.nubrel";
 
 // $XDG_DATA_HOME/com.nubrel.app, else ~/.local/share/com.nubrel.app; not created here.

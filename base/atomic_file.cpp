@@ -19,7 +19,7 @@ bool fault_at(FileStep step) {
   return injected_fault.load(std::memory_order_relaxed) == static_cast<int>(step);
 }
 
-ErrorCode unavailable() { return error("config_unavailable"); }
+ErrorCode unavailable() { return error(errc::config_unavailable); }
 
 }  // namespace
 

@@ -39,7 +39,7 @@ Result<ParsedJsonText> parse_json_text_noting_repeats(std::string_view text) {
   ParsedJsonText parsed;
   DocumentNotingRepeats document(parsed.value, parsed.repeated_keys);
   // The parser itself refuses a number that overflows a 64-bit float.
-  if (!parse_json_events(text, document)) return error("invalid_json");
+  if (!parse_json_events(text, document)) return error(errc::invalid_json);
   return parsed;
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include "base/error_codes.h"
+
 namespace nubrel {
 
 class ErrorCode {

@@ -10,7 +10,7 @@
 #include "audio-engine/testing/fake_capture_engine.h"
 #include "audio-engine/testing/test_signals.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 constexpr std::size_t kInputFrames = 100;
@@ -73,6 +73,6 @@ BENCHMARK_CAPTURE(capture_chain, without_noise_suppression, false)
     ->DisplayAggregatesOnly(true);
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine
 
 BENCHMARK_MAIN();

@@ -8,7 +8,7 @@
 
 #include "audio-engine/mixer.h"
 
-namespace nubrel::audio {
+namespace nubrel::audio_engine {
 namespace {
 
 Uuid bus(std::uint8_t n) {
@@ -25,9 +25,9 @@ std::vector<std::int16_t> voice(std::size_t count, double hz) {
 
 void BM_RenderBlock(benchmark::State& state) {
   Mixer mixer;
-  const MixPolicy policies[] = {MixPolicy::mix, MixPolicy::duck, MixPolicy::exclusive, MixPolicy::duck};
+  const settings::MixPolicy policies[] = {settings::MixPolicy::mix, settings::MixPolicy::duck, settings::MixPolicy::exclusive, settings::MixPolicy::duck};
   for (std::uint8_t b = 0; b < 4; ++b) {
-    mixer.set_bus_settings(bus(b), BusSettings{.pan = -0.5f + b / 3.0f, .priority = b, .policy = policies[b]});
+    mixer.set_bus_settings(bus(b), settings::BusSettings{.pan = -0.5f + b / 3.0f, .priority = b, .policy = policies[b]});
   }
   mixer.store_participant_volume("participant-3", 1.5f);
   mixer.set_tx_attenuation(-12.0f);
@@ -57,6 +57,6 @@ void BM_RenderBlock(benchmark::State& state) {
 BENCHMARK(BM_RenderBlock)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
-}  // namespace nubrel::audio
+}  // namespace nubrel::audio_engine
 
 BENCHMARK_MAIN();

@@ -4,13 +4,13 @@
 
 #include "settings/preferences.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 namespace {
 
-Preferences large_preferences() {
-  Preferences preferences;
+settings::Preferences large_preferences() {
+  settings::Preferences preferences;
   for (std::uint16_t i = 0; i < 100; ++i) {
-    preferences.bindings.push_back(Binding{"raw:\\\\?\\HID#VID_046D&PID_C52B#" + std::to_string(i),
+    preferences.bindings.push_back(settings::Binding{"raw:\\\\?\\HID#VID_046D&PID_C52B#" + std::to_string(i),
                                            static_cast<std::uint16_t>(65 + i % 26),
                                            "network-" + std::to_string(i % 7),
                                            {17, 16},
@@ -22,7 +22,7 @@ Preferences large_preferences() {
   for (int i = 0; i < 200; ++i) {
     preferences.network_settings.emplace(
         "network-" + std::to_string(i),
-        BusSettings{0.5f + i / 400.0f, -0.25f, i % 2 == 0, i, MixPolicy::duck, -18.5f});
+        settings::BusSettings{0.5f + i / 400.0f, -0.25f, i % 2 == 0, i, settings::MixPolicy::duck, -18.5f});
   }
   return preferences;
 }
@@ -45,6 +45,6 @@ void BM_ReadPreferencesText(benchmark::State& state) {
 BENCHMARK(BM_ReadPreferencesText);
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::settings
 
 BENCHMARK_MAIN();

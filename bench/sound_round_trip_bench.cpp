@@ -11,7 +11,7 @@
 #include "platform/sound/sdl_sound_system.h"
 #include "platform/sound/testing/pulse_fixture.h"
 
-namespace nubrel::sound {
+namespace nubrel::platform::sound {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -83,6 +83,6 @@ void BM_NullSinkRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_NullSinkRoundTrip)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace nubrel::sound
+}  // namespace nubrel::platform::sound
 
 BENCHMARK_MAIN();

@@ -14,7 +14,7 @@ using app::ArgType;
 using app::CommandArgs;
 using app::CommandEntry;
 
-class CountingReply final : public shell::Reply {
+class CountingReply final : public platform::shell::Reply {
  public:
   int answers = 0;
   bool resolved = false;
@@ -36,7 +36,7 @@ void read_as_production_does(app::CommandRegistry& registry, const char* name) {
   });
 }
 
-bool finite_dsp(const Dsp& dsp) {
+bool finite_dsp(const settings::Dsp& dsp) {
   return fuzz::all_finite(dsp.gain, dsp.voice_activation_threshold_db, dsp.tx_attenuation_db);
 }
 
@@ -46,13 +46,13 @@ void check_records(const CommandEntry& command, const CommandArgs& args) {
     const auto& arg = command.args[i];
     if (arg.type != ArgType::record || !args.present(i)) continue;
     if (arg.record == "Preferences") {
-      const auto& value = args.record<Preferences>(i);
+      const auto& value = args.record<settings::Preferences>(i);
       if (has_only_finite_floats(value)) fuzz::check_written_forms_read_back(fuzz::as_kept(value));
     } else if (arg.record == "Dsp") {
-      const auto& value = args.record<Dsp>(i);
+      const auto& value = args.record<settings::Dsp>(i);
       if (finite_dsp(value)) fuzz::check_written_forms_read_back(value);
     } else if (arg.record == "OverlayOptions") {
-      fuzz::check_written_forms_read_back(fuzz::as_kept(args.record<OverlayOptions>(i)));
+      fuzz::check_written_forms_read_back(fuzz::as_kept(args.record<settings::OverlayOptions>(i)));
     }
   }
 }
@@ -60,9 +60,9 @@ void check_records(const CommandEntry& command, const CommandArgs& args) {
 // Every command of the table, each body only checking what it was given.
 std::shared_ptr<app::CommandRegistry> registry() {
   auto made = std::make_shared<app::CommandRegistry>();
-  read_as_production_does<Preferences>(*made, "Preferences");
-  read_as_production_does<OverlayOptions>(*made, "OverlayOptions");
-  read_as_production_does<Dsp>(*made, "Dsp");
+  read_as_production_does<settings::Preferences>(*made, "Preferences");
+  read_as_production_does<settings::OverlayOptions>(*made, "OverlayOptions");
+  read_as_production_does<settings::Dsp>(*made, "Dsp");
   for (const auto& command : app::command_table()) {
     const CommandEntry* entry = &command;
     if (command.mode == app::CommandMode::sync) {
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto commands = app::command_table();
   const CommandEntry& command = commands[data[0] % commands.size()];
   auto reply = std::make_shared<CountingReply>();
-  shell::CommandCall call{std::string(command.name), std::nullopt, "main", reply};
+  platform::shell::CommandCall call{std::string(command.name), std::nullopt, "main", reply};
   if (data[0] != 255) call.args_json = std::string(fuzz::text_of(data + 1, size - 1));
 
   NUBREL_FUZZ_CHECK(dispatcher.invoke_handler(call));

@@ -7,12 +7,12 @@
 
 namespace nubrel::fuzz {
 
-inline OverlayOptions as_kept(OverlayOptions options) {
+inline settings::OverlayOptions as_kept(settings::OverlayOptions options) {
   migrate_overlay_scale(options);
   return options;
 }
 
-inline Preferences as_kept(Preferences preferences) {
+inline settings::Preferences as_kept(settings::Preferences preferences) {
   migrate_overlay_scale(preferences.overlay_options);
   return preferences;
 }

@@ -14,7 +14,7 @@
 namespace nubrel::fuzz {
 
 inline std::string base64_of(std::string_view text) {
-  return encode_base64(std::vector<std::uint8_t>(text.begin(), text.end()));
+  return nubrel::service::encode_base64(std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
 template <class Check>

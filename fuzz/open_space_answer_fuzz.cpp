@@ -15,7 +15,7 @@ Json member_or_null(const Json& object, const char* name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto answer = nubrel::parse_json_text(nubrel::fuzz::text_of(data, size));
   if (!answer.ok()) return 0;
-  const Json networks = nubrel::parse_networks(*answer);
+  const Json networks = nubrel::service::parse_networks(*answer);
   NUBREL_FUZZ_CHECK(networks.is_array());
   const Json listed = member_or_null(*answer, "networks");
   NUBREL_FUZZ_CHECK(networks.size() <= (listed.is_array() ? listed.size() : 0));

@@ -12,7 +12,7 @@ const nubrel::Uuid& chosen() {
 }
 
 bool is_refusal(const nubrel::ErrorCode& code) {
-  return code == "invalid_response" || code == "client_access_required" || code == "subscription_required";
+  return code == nubrel::errc::invalid_response || code == nubrel::errc::client_access_required || code == nubrel::errc::subscription_required;
 }
 
 }  // namespace
@@ -20,14 +20,14 @@ bool is_refusal(const nubrel::ErrorCode& code) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto listed = nubrel::parse_json_text(nubrel::fuzz::text_of(data, size));
   if (!listed.ok()) return 0;
-  const auto grant = nubrel::read_organization_grant(*listed, chosen());
+  const auto grant = nubrel::service::read_organization_grant(*listed, chosen());
   if (!grant.ok()) NUBREL_FUZZ_CHECK(is_refusal(grant.error()));
   if (!listed->is_array()) return 0;
   // Another organisation listed after it, granted or not, changes nothing for the chosen one.
   Json longer = *listed;
   longer.push_back({{"id", "00000000-0000-4000-8000-000000000000"}, {"service_available", true},
                     {"client_access", true}, {"name", "other"}});
-  const auto again = nubrel::read_organization_grant(longer, chosen());
+  const auto again = nubrel::service::read_organization_grant(longer, chosen());
   NUBREL_FUZZ_CHECK(again.ok() == grant.ok());
   if (grant.ok()) {
     NUBREL_FUZZ_CHECK(*again == *grant);

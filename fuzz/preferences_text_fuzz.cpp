@@ -7,13 +7,13 @@ namespace {
 // The stored file: what it reads to is normalised and saved again at start, so that must read back
 // whole.
 void check_file_form(std::string_view bytes) {
-  auto stored = nubrel::parse_preferences_text(bytes);
+  auto stored = nubrel::settings::parse_preferences_text(bytes);
   if (!stored) return;
-  nubrel::normalize_loaded_preferences(*stored);
+  nubrel::settings::normalize_loaded_preferences(*stored);
   for (auto layout : {nubrel::Layout::indented, nubrel::Layout::compact}) {
     std::string text;
-    nubrel::preferences_to_json_text(*stored, layout, text);
-    auto again = nubrel::parse_preferences_text(text);
+    nubrel::settings::preferences_to_json_text(*stored, layout, text);
+    auto again = nubrel::settings::parse_preferences_text(text);
     NUBREL_FUZZ_CHECK(again.has_value());
     NUBREL_FUZZ_CHECK(*again == *stored);
   }
@@ -23,8 +23,8 @@ void check_file_form(std::string_view bytes) {
 void check_argument_form(std::string_view text) {
   auto json = nubrel::parse_json_text(text);
   if (!json.ok()) return;
-  auto argument = nubrel::parse_preferences_argument(nubrel::Json{{"value", *json}});
-  if (!argument.ok() || !nubrel::has_only_finite_floats(*argument)) return;
+  auto argument = nubrel::settings::parse_preferences_argument(nubrel::Json{{"value", *json}});
+  if (!argument.ok() || !nubrel::settings::has_only_finite_floats(*argument)) return;
   nubrel::fuzz::check_written_forms_read_back(nubrel::fuzz::as_kept(*argument));
 }
 

@@ -13,7 +13,7 @@ namespace {
 // The key the committed seeds were signed with: seed bytes 0..31, id bytes 1..8; the seeds sign
 // the package plain and prehashed, under one trusted comment.
 struct SigningKey {
-  nubrel::UpdatePublicKey key;
+  nubrel::service::UpdatePublicKey key;
   std::array<std::string, 2> global_signature_lines;  // plain, prehashed
 };
 
@@ -27,7 +27,7 @@ std::string global_signature_line(std::span<const std::uint8_t> message, const s
   trusted.insert(trusted.end(), comment.begin(), comment.end());
   std::array<std::uint8_t, crypto_sign_BYTES> global{};
   crypto_sign_detached(global.data(), nullptr, trusted.data(), trusted.size(), secret);
-  return nubrel::encode_base64(global);
+  return nubrel::service::encode_base64(global);
 }
 
 const SigningKey& signing_key() {
@@ -53,14 +53,14 @@ const SigningKey& signing_key() {
 void check(std::string_view configured) {
   const auto& key = signing_key();
   const auto package = std::span(reinterpret_cast<const std::uint8_t*>(kPackage.data()), kPackage.size());
-  auto verified = nubrel::verify_update_signature(key.key, package, configured);
+  auto verified = nubrel::service::verify_update_signature(key.key, package, configured);
   if (!verified.ok()) {
-    NUBREL_FUZZ_CHECK(verified.error() == "invalid_signature");
+    NUBREL_FUZZ_CHECK(verified.error() == nubrel::errc::invalid_signature);
     return;
   }
   // Only the key's holder can make the signature over the trusted comment: an accepted text
   // carries the one the seeds were made with.
-  auto text = nubrel::decode_base64(configured);
+  auto text = nubrel::service::decode_base64(configured);
   NUBREL_FUZZ_CHECK(text.has_value());
   const std::string file(text->begin(), text->end());
   NUBREL_FUZZ_CHECK(file.find(key.global_signature_lines[0]) != std::string::npos ||

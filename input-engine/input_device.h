@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/json_record.h"
+
 namespace nubrel::input_engine {
 
 struct InputDevice {
@@ -10,5 +12,7 @@ struct InputDevice {
   std::string name;
   bool available = true;
 };
+
+const JsonRecordTable<InputDevice>& json_record_table(JsonTag<InputDevice>);
 
 }  // namespace nubrel::input_engine

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-namespace nubrel {
+namespace nubrel::input_engine {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::optional<std::string> shortcut_text(std::span<const std::uint16_t> modifier
   return text;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::input_engine

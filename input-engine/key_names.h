@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace nubrel {
+namespace nubrel::input_engine {
 
 // Shift, Ctrl, Alt (16 to 18, 160 to 165) and the two Windows keys (91, 92).
 bool is_modifier_code(std::uint16_t code);
@@ -23,4 +23,4 @@ std::vector<std::string> key_names_of(std::span<const std::uint16_t> codes);
 std::optional<std::string> shortcut_text(std::span<const std::uint16_t> modifiers,
                                          std::uint16_t code);
 
-}  // namespace nubrel
+}  // namespace nubrel::input_engine

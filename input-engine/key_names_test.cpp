@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nubrel {
+namespace nubrel::input_engine {
 namespace {
 
 TEST(KeyNames, NamesEveryKindOfCode) {
@@ -88,4 +88,4 @@ TEST(KeyNames, ModifierCodes) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::input_engine

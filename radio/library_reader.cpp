@@ -138,10 +138,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 Result<RadioLibrary> parse_radio_library_json(std::string_view bytes) {
   // The parser would skip a byte-order mark; the file format has none.
-  if (bytes.starts_with(kByteOrderMark)) return error("invalid_json");
+  if (bytes.starts_with(kByteOrderMark)) return error(errc::invalid_json);
   DocumentBuilder builder;
   if (!parse_json_events(bytes, builder)) {
-    return error("invalid_json");
+    return error(errc::invalid_json);
   }
   return from_json_value<RadioLibrary>(builder.take());
 }

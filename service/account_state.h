@@ -20,13 +20,13 @@
 #include "service/service_state.h"
 #include "settings/preferences.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 // The voice reconcile and leaving every room.
 class VoiceRooms {
  public:
   virtual ~VoiceRooms() = default;
-  virtual boost::asio::awaitable<Status> connect_voice(Preferences preferences, Json networks) = 0;
+  virtual boost::asio::awaitable<Status> connect_voice(settings::Preferences preferences, Json networks) = 0;
   virtual boost::asio::awaitable<void> disconnect_voice() = 0;
 };
 
@@ -63,7 +63,7 @@ struct VoicePermission {
 
 struct AccountState {
   ServiceState& service;
-  Guarded<Preferences>& prefs;
+  Guarded<settings::Preferences>& prefs;
   AsyncLock& refresh_lock;
   Guarded<std::string>& organization_name;
   Guarded<std::string>& user_name;
@@ -78,4 +78,4 @@ struct AccountState {
   EventSink& events;
 };
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 TEST(ApiPath, OnlyPathsTheRequestLineCarriesAsTheyAre) {
@@ -50,4 +50,4 @@ TEST(BrowserUrl, OnlyAbsoluteHttpsUrlsReachTheBrowser) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -8,7 +8,7 @@
 #include "base/uuid.h"
 #include "service/session_store.h"
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 bool is_success(unsigned status) { return status >= 200 && status <= 299; }
@@ -30,10 +30,10 @@ std::string new_idempotency_key() {
   return uuid_text(generate());
 }
 
-HttpRequest build_api_request(const ServiceState& state, const std::string& method,
+platform::http::HttpRequest build_api_request(const ServiceState& state, const std::string& method,
                               const std::string& path, const std::optional<Json>& body,
                               const std::string& idempotency_key, const std::string& access_token) {
-  HttpRequest request;
+  platform::http::HttpRequest request;
   request.method = method;
   request.url = state.api_base_url + path;
   request.headers.emplace_back("Authorization", "Bearer " + access_token);
@@ -47,7 +47,7 @@ ErrorCode error_of_answer(const Json& answer) {
     auto code = answer.find("code");
     if (code != answer.end() && code->is_string()) return ErrorCode(code->get<std::string>());
   }
-  return error("request_failed");
+  return error(errc::request_failed);
 }
 
 }  // namespace
@@ -63,13 +63,13 @@ bool is_api_path(std::string_view path) {
 
 boost::asio::awaitable<Result<Json>> api_request(ServiceState& state, std::string method,
                                                  std::string path, std::optional<Json> body) {
-  if (!is_api_path(path) || (method != "GET" && method != "POST")) co_return error("invalid_request");
+  if (!is_api_path(path) || (method != "GET" && method != "POST")) co_return error(errc::invalid_request);
 
   Session session;
   std::uint64_t snapshot = 0;
   {
     auto held = co_await state.session.lock();
-    if (!held->has_value()) co_return error("session_required");
+    if (!held->has_value()) co_return error(errc::session_required);
     session = **held;
     snapshot = state.session_generation.load();
   }
@@ -80,23 +80,23 @@ boost::asio::awaitable<Result<Json>> api_request(ServiceState& state, std::strin
   }
 
   const std::string idempotency_key = new_idempotency_key();
-  HttpRequest request = build_api_request(state, method, path, body, idempotency_key, session.access_token);
-  const WantBody unless_refused = [](unsigned status) { return status != 401; };
+  platform::http::HttpRequest request = build_api_request(state, method, path, body, idempotency_key, session.access_token);
+  const platform::http::WantBody unless_refused = [](unsigned status) { return status != 401; };
   auto response = co_await state.http.send(request, unless_refused);
-  if (!response.ok()) co_return error("api_unavailable");
+  if (!response.ok()) co_return error(errc::api_unavailable);
 
   if (response->status == 401) {
     NUBREL_CO_TRY(session, co_await refresh_session(state, session, snapshot));
-    if (state.session_generation.load() != snapshot) co_return error("session_required");
+    if (state.session_generation.load() != snapshot) co_return error(errc::session_required);
     request = build_api_request(state, method, path, body, idempotency_key, session.access_token);
     response = co_await state.http.send(request);
-    if (!response.ok()) co_return error("api_unavailable");
+    if (!response.ok()) co_return error(errc::api_unavailable);
   }
 
-  if (!response->body) co_return error("invalid_response");
+  if (!response->body) co_return error(errc::invalid_response);
   auto answer = parse_json_text(*response->body);
-  if (!answer.ok()) co_return error("invalid_response");
-  if (state.session_generation.load() != snapshot) co_return error("session_required");
+  if (!answer.ok()) co_return error(errc::invalid_response);
+  if (state.session_generation.load() != snapshot) co_return error(errc::session_required);
   if (is_success(response->status)) co_return std::move(answer).value();
   co_return error_of_answer(*answer);
 }
@@ -108,35 +108,35 @@ boost::asio::awaitable<Result<Session>> refresh_session(ServiceState& state, Ses
   Session current;
   {
     auto held = co_await state.session.lock();
-    if (!held->has_value()) co_return error("session_required");
+    if (!held->has_value()) co_return error(errc::session_required);
     current = **held;
   }
-  if (state.session_generation.load() != generation_snapshot) co_return error("session_required");
+  if (state.session_generation.load() != generation_snapshot) co_return error(errc::session_required);
   if (current.access_token != session_used.access_token) co_return current;
 
-  HttpRequest request;
+  platform::http::HttpRequest request;
   request.method = "POST";
   request.url = state.api_base_url + "/api/v1/auth/session/refresh";
   const Json body = {{"refresh_token", current.refresh_token}};
   request.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-  const WantBody when_accepted = [](unsigned status) { return is_success(status); };
+  const platform::http::WantBody when_accepted = [](unsigned status) { return is_success(status); };
   auto response = co_await state.http.send(request, when_accepted);
-  if (!response.ok()) co_return error("api_unavailable");
+  if (!response.ok()) co_return error(errc::api_unavailable);
 
   const unsigned status = response->status;
   if (is_success(status)) {
-    if (!response->body) co_return error("invalid_response");
+    if (!response->body) co_return error(errc::invalid_response);
     auto fresh = read_session(*response->body);
-    if (!fresh.ok()) co_return error("invalid_response");
+    if (!fresh.ok()) co_return error(errc::invalid_response);
     Status stored;
     {
       auto held = co_await state.session.lock();
       if (state.session_generation.load() != generation_snapshot || !held->has_value() ||
           (*held)->access_token != current.access_token) {
-        co_return error("session_required");
+        co_return error(errc::session_required);
       }
       **held = *fresh;
-      CredentialStore* store = &state.store;
+      platform::keychain::CredentialStore* store = &state.store;
       const Session* written = &*fresh;
       auto write = [store, written] { return session_store(*store, *written); };
       stored = co_await run_blocking(state.blocking, write);
@@ -151,10 +151,10 @@ boost::asio::awaitable<Result<Session>> refresh_session(ServiceState& state, Ses
       held->reset();
       state.hooks.clear_ptt_target();
     }
-    co_return error("session_expired");
+    co_return error(errc::session_expired);
   }
-  if (status == 429) co_return error("rate_limited");
-  co_return error("api_unavailable");
+  if (status == 429) co_return error(errc::rate_limited);
+  co_return error(errc::api_unavailable);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -12,7 +12,7 @@
 #include "base/result.h"
 #include "service/service_state.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 // A path the request line can carry as it is: "/api/v1/" and more, printable ASCII without
 // spaces, no "..", no backslash, no "#" and no encoded dot ("%2e").
@@ -27,4 +27,4 @@ boost::asio::awaitable<Result<Json>> api_request(ServiceState& state, std::strin
 boost::asio::awaitable<Result<Session>> refresh_session(ServiceState& state, Session session_used,
                                                         std::uint64_t generation_snapshot);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -11,11 +11,11 @@
 #include "base/timeout.h"
 #include "service/testing/service_fixture.h"
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 using boost::asio::awaitable;
-using testing::ServiceFixture;
+using nubrel::service::testing::ServiceFixture;
 
 std::int64_t now_seconds() {
   using namespace std::chrono;
@@ -121,7 +121,7 @@ TEST_F(ApiRequest, FiveRequestsRefusedTogetherShareOneRefresh) {
     auto executor = co_await boost::asio::this_coro::executor;
     for (auto& promise : promises) {
       boost::asio::co_spawn(boost::asio::make_strand(executor),
-                            testing::deliver(api_request(*state, "GET", "/api/v1/me", std::nullopt), &promise),
+                            nubrel::platform::http::testing::deliver(api_request(*state, "GET", "/api/v1/me", std::nullopt), &promise),
                             boost::asio::detached);
       pending.push_back(promise.get_future());
     }
@@ -229,7 +229,7 @@ TEST_F(ApiRequest, SignOutDuringTheRequestMakesItSessionRequired) {
   fault({{"path", "/api/v1/me"}, {"delay_ms", 1500}, {"times", 1}});
   auto state = make_state(open_session());
   std::promise<Result<Json>> result;
-  runtime_.spawn("request", testing::deliver(api_request(*state, "GET", "/api/v1/me", std::nullopt), &result));
+  runtime_.spawn("request", nubrel::platform::http::testing::deliver(api_request(*state, "GET", "/api/v1/me", std::nullopt), &result));
   for (int tries = 0; tries < 200 && requests_to("/api/v1/me").empty(); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -244,4 +244,4 @@ TEST_F(ApiRequest, SignOutDuringTheRequestMakesItSessionRequired) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

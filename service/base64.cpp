@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -36,4 +36,4 @@ std::string encode_base64(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 using namespace std::string_literals;
@@ -56,4 +56,4 @@ TEST(Base64, RoundTripsEveryLengthOfAPiece) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

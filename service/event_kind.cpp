@@ -6,7 +6,7 @@
 
 #include "base/json.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -44,10 +44,10 @@ EventRefreshes refreshes_for_frame(std::string_view text) {
 Result<std::string> events_url(std::string_view api_base_url) {
   const std::string text = std::string(api_base_url) + "/api/v1/events";
   auto parsed = boost::urls::parse_absolute_uri(text);
-  if (!parsed) return error("invalid_request");
+  if (!parsed) return error(errc::invalid_request);
   boost::urls::url url(*parsed);
   url.set_scheme(url.scheme() == "https" ? "wss" : "ws");
   return std::string(url.buffer());
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

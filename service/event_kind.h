@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 struct EventRefreshes {
   bool organizations = false;
@@ -25,4 +25,4 @@ EventRefreshes refreshes_for_frame(std::string_view text);
 // Fails with "invalid_request" when the text is no URL.
 Result<std::string> events_url(std::string_view api_base_url);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

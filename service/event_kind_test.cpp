@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 TEST(ClassifyEventKind, FollowsTheFrameTable) {
@@ -53,4 +53,4 @@ TEST(EventsUrl, SwapsTheSchemeAndAppendsThePath) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -10,7 +10,7 @@
 #include "service/event_kind.h"
 #include "service/organizations.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -25,7 +25,7 @@ awaitable<bool> signed_in(ServiceState& service) {
 }
 
 std::optional<Uuid> selected_organization(AccountState& state) {
-  return state.prefs.with([](const Preferences& live) { return live.organization; });
+  return state.prefs.with([](const settings::Preferences& live) { return live.organization; });
 }
 
 std::string ticket_of(const Json& answer) {
@@ -41,17 +41,17 @@ awaitable<void> handle_text(AccountState& state, const std::string& text) {
 }
 
 // Until the organisation changes, the member signs out, or the connection ends.
-awaitable<void> listen(AccountState& state, WebSocketConnection& connection, const Uuid& organization) {
+awaitable<void> listen(AccountState& state, platform::http::WebSocketConnection& connection, const Uuid& organization) {
   for (;;) {
     if (selected_organization(state) != organization) co_return;
     if (!co_await signed_in(state.service)) co_return;
     auto frame = co_await connection.read(state.service.timing.events_read_limit);
     if (!frame.ok()) {
-      if (frame.error() == "timeout") continue;
+      if (frame.error() == errc::timeout) continue;
       co_return;
     }
-    if (frame->kind == WebSocketFrame::Kind::closed || frame->data.size() > kMessageLimit) co_return;
-    if (frame->kind == WebSocketFrame::Kind::text) co_await handle_text(state, frame->data);
+    if (frame->kind == platform::http::WebSocketFrame::Kind::closed || frame->data.size() > kMessageLimit) co_return;
+    if (frame->kind == platform::http::WebSocketFrame::Kind::text) co_await handle_text(state, frame->data);
   }
 }
 
@@ -65,7 +65,7 @@ awaitable<void> attempt(AccountState& state) {
   if (!ticket.ok()) co_return;
   auto url = events_url(state.service.api_base_url);
   if (!url.ok()) co_return;
-  auto connection = co_await connect_websocket(*url, kConnectLimit);
+  auto connection = co_await platform::http::connect_websocket(*url, kConnectLimit);
   if (!connection.ok()) co_return;
   auto sent = co_await (*connection)->send_text(ticket_of(*ticket));
   if (sent.ok()) co_await listen(state, **connection, *organization);
@@ -81,4 +81,4 @@ awaitable<void> events_socket(AccountState& state) {
   }
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -6,9 +6,9 @@
 
 #include "service/account_state.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 // Loops for ever; every failure leads to a new attempt after the retry delay.
 boost::asio::awaitable<void> events_socket(AccountState& state);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

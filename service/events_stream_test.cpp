@@ -13,7 +13,7 @@
 
 #include "service/testing/account_fixture.h"
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 using testing::kOrganization;
@@ -27,7 +27,7 @@ bool eventually(const std::function<bool()>& condition) {
   return condition();
 }
 
-class EventsStream : public testing::AccountTest {
+class EventsStream : public nubrel::service::testing::AccountTest {
  protected:
   void TearDown() override {
     if (state_) {
@@ -132,4 +132,4 @@ TEST_F(EventsStream, RefusedTicketsAreRetried) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -3,7 +3,7 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -35,18 +35,18 @@ bool is_open_space_code(std::string_view code) {
 
 Result<std::string> parse_invitation_link(std::string_view link) {
   auto parsed = boost::urls::parse_uri(trim(link));
-  if (!parsed) return error("invalid_invitation");
+  if (!parsed) return error(errc::invalid_invitation);
   // A percent sign stays in a browser's path, so it can never lead to a valid code; refusing it
   // first keeps the normalisation below from decoding it into one.
-  if (parsed->encoded_path().contains('%')) return error("invalid_invitation");
+  if (parsed->encoded_path().contains('%')) return error(errc::invalid_invitation);
   boost::urls::url url(*parsed);
   url.normalize();
-  if (url.scheme() != "https" || !url.has_authority()) return error("invalid_invitation");
+  if (url.scheme() != "https" || !url.has_authority()) return error(errc::invalid_invitation);
   const std::string_view path = url.encoded_path();
-  if (!path.starts_with(kPathPrefix)) return error("invalid_invitation");
+  if (!path.starts_with(kPathPrefix)) return error(errc::invalid_invitation);
   const std::string_view code = path.substr(kPathPrefix.size());
-  if (!is_open_space_code(code)) return error("invalid_invitation");
+  if (!is_open_space_code(code)) return error(errc::invalid_invitation);
   return std::string(code);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -6,7 +6,7 @@
 
 #include "base/result.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 // True for 40 to 128 ASCII letters, digits, "-" or "_": the only codes ever put into a path.
 bool is_open_space_code(std::string_view code);
@@ -15,4 +15,4 @@ bool is_open_space_code(std::string_view code);
 // trimmed. Fails with "invalid_invitation".
 Result<std::string> parse_invitation_link(std::string_view link);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

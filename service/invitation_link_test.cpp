@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 TEST(InvitationLink, AcceptsHttpsOpenSpaceLinksAndRefusesTheRest) {
@@ -55,4 +55,4 @@ TEST(InvitationLink, OnlyPlainCodesGoIntoARequestPath) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -10,13 +10,13 @@
 #include "service/pkce.h"
 #include "service/session_store.h"
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 bool is_success(unsigned status) { return status >= 200 && status <= 299; }
 
-HttpRequest sign_in_request(const ServiceState& state, std::string_view path, const Json& body) {
-  HttpRequest request;
+platform::http::HttpRequest sign_in_request(const ServiceState& state, std::string_view path, const Json& body) {
+  platform::http::HttpRequest request;
   request.method = "POST";
   request.url = state.api_base_url + std::string(path);
   request.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -35,44 +35,44 @@ Status open_system_browser(ServiceState& state, const std::string& url) {
   Status opened = state.hooks.open_url ? state.hooks.open_url(url) : Status(error("no URL opener"));
   if (opened.ok()) return {};
   std::cerr << "Failed to launch system browser: " << opened.error().text() << '\n';
-  return error("browser_unavailable");
+  return error(errc::browser_unavailable);
 }
 
 boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
   const Pkce pkce = make_pkce();
 
-  const HttpRequest start = sign_in_request(
+  const platform::http::HttpRequest start = sign_in_request(
       state, "/api/v1/auth/discord/start", Json{{"client", "desktop"}, {"challenge", pkce.challenge}});
-  const WantBody when_accepted = [](unsigned status) { return is_success(status); };
+  const platform::http::WantBody when_accepted = [](unsigned status) { return is_success(status); };
   auto started = co_await state.http.send(start, when_accepted);
-  if (!started.ok()) co_return error("api_unavailable");
-  if (!is_success(started->status)) co_return error("auth_unavailable");
-  if (!started->body) co_return error("invalid_response");
+  if (!started.ok()) co_return error(errc::api_unavailable);
+  if (!is_success(started->status)) co_return error(errc::auth_unavailable);
+  if (!started->body) co_return error(errc::invalid_response);
   auto answer = parse_json_text(*started->body);
-  if (!answer.ok() || !answer->is_object()) co_return error("invalid_response");
+  if (!answer.ok() || !answer->is_object()) co_return error(errc::invalid_response);
   const auto authorize_url = answer->find("authorize_url");
-  if (authorize_url == answer->end() || !authorize_url->is_string()) co_return error("invalid_response");
+  if (authorize_url == answer->end() || !authorize_url->is_string()) co_return error(errc::invalid_response);
   const std::string url = authorize_url->get<std::string>();
-  if (!is_browser_url(url)) co_return error("invalid_response");
+  if (!is_browser_url(url)) co_return error(errc::invalid_response);
   const Json sign_in_state = answer->value("state", Json(nullptr));
 
   NUBREL_CO_TRY_STATUS(open_system_browser(state, url));
 
-  const HttpRequest exchange = sign_in_request(
+  const platform::http::HttpRequest exchange = sign_in_request(
       state, "/api/v1/auth/exchange", Json{{"state", sign_in_state}, {"verifier", pkce.verifier}});
-  const WantBody when_done = [](unsigned status) { return status != 202 && is_success(status); };
+  const platform::http::WantBody when_done = [](unsigned status) { return status != 202 && is_success(status); };
   std::optional<Session> session;
   for (std::uint32_t attempts = 0; !session;) {
-    if (attempts == state.timing.login_poll_attempts) co_return error("auth_timeout");
+    if (attempts == state.timing.login_poll_attempts) co_return error(errc::auth_timeout);
     ++attempts;
     co_await sleep_for(state.timing.login_poll_period);
     auto polled = co_await state.http.send(exchange, when_done);
-    if (!polled.ok()) co_return error("api_unavailable");
+    if (!polled.ok()) co_return error(errc::api_unavailable);
     if (polled->status == 202) continue;
-    if (!is_success(polled->status)) co_return error("auth_failed");
-    if (!polled->body) co_return error("invalid_response");
+    if (!is_success(polled->status)) co_return error(errc::auth_failed);
+    if (!polled->body) co_return error(errc::invalid_response);
     auto read = read_session(*polled->body);
-    if (!read.ok()) co_return error("invalid_response");
+    if (!read.ok()) co_return error(errc::invalid_response);
     session = std::move(read).value();
   }
 
@@ -111,4 +111,4 @@ boost::asio::awaitable<Result<Json>> logout(ServiceState& state) {
   co_return Json(nullptr);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

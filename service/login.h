@@ -10,7 +10,7 @@
 #include "base/result.h"
 #include "service/service_state.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 // JSON null once signed in; or "api_unavailable", "auth_unavailable", "invalid_response",
 // "browser_unavailable", "auth_timeout", "auth_failed", "secure_storage_unavailable".
@@ -26,4 +26,4 @@ Status open_system_browser(ServiceState& state, const std::string& url);
 // Only an absolute https URL with a host is handed to the browser.
 bool is_browser_url(std::string_view url);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

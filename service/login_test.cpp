@@ -12,11 +12,11 @@
 #include "service/session_store.h"
 #include "service/testing/service_fixture.h"
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 using boost::asio::awaitable;
-using testing::ServiceFixture;
+using nubrel::service::testing::ServiceFixture;
 
 // What the account did to the rest of the client, in order.
 class Journal {
@@ -71,7 +71,7 @@ TEST_F(Login, SignsInThroughTheBrowserAndTheServiceChecksTheProof) {
   for (const auto& entry : control("GET", "/control/auth/pending")) earlier.insert(entry.value("state", ""));
   auto state = make_state(std::nullopt, hooks(), fast_polls());
   std::promise<Result<Json>> result;
-  runtime_.spawn("login", testing::deliver(login(*state), &result));
+  runtime_.spawn("login", nubrel::platform::http::testing::deliver(login(*state), &result));
 
   std::string ours;
   for (int tries = 0; tries < 500 && ours.empty(); ++tries) {
@@ -252,4 +252,4 @@ TEST_F(Logout, SignedOutStillCompletes) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

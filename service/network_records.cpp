@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -47,4 +47,4 @@ Json parse_networks(const Json& answer) {
   return networks;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -4,11 +4,11 @@
 
 #include "base/json.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 // The open-space answer's "networks", each normalised; an empty array when it has none.
 Json parse_networks(const Json& answer);
 
 Json normalize_open_space_network(const Json& network, const Json& answer);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

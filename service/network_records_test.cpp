@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 const Json kOpenSpaceMembers = Json::parse(R"({
@@ -48,4 +48,4 @@ TEST(ParseNetworks, AnswerWithoutOrganizationGivesNullOrganization) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

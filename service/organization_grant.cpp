@@ -1,6 +1,6 @@
 #include "service/organization_grant.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -30,12 +30,12 @@ std::optional<std::string> text_member(const Json& object, const char* name) {
 }  // namespace
 
 Result<OrganizationGrant> read_organization_grant(const Json& listed, const Uuid& organization) {
-  if (!listed.is_array()) return error("invalid_response");
+  if (!listed.is_array()) return error(errc::invalid_response);
   const Json* found = find_by_id(listed, organization);
-  if (found == nullptr) return error("client_access_required");
-  if (!is_true(*found, "service_available")) return error("subscription_required");
-  if (!is_true(*found, "client_access")) return error("client_access_required");
+  if (found == nullptr) return error(errc::client_access_required);
+  if (!is_true(*found, "service_available")) return error(errc::subscription_required);
+  if (!is_true(*found, "client_access")) return error(errc::client_access_required);
   return OrganizationGrant{text_member(*found, "name"), text_member(*found, "display_name")};
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -8,7 +8,7 @@
 #include "base/result.h"
 #include "base/uuid.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 struct OrganizationGrant {
   std::optional<std::string> name;          // the organisation's, when the answer gives a text
@@ -21,4 +21,4 @@ struct OrganizationGrant {
 // "client_access_required" or "subscription_required".
 Result<OrganizationGrant> read_organization_grant(const Json& listed, const Uuid& organization);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

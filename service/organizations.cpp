@@ -1,4 +1,5 @@
 #include "service/organizations.h"
+#include "base/page_names.h"
 
 #include <string>
 
@@ -8,21 +9,21 @@
 #include "service/organization_grant.h"
 #include "settings/preferences_store.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
 using boost::asio::awaitable;
 
-std::string compact_preferences(const Preferences& preferences) {
+std::string compact_preferences(const settings::Preferences& preferences) {
   std::string text;
   preferences_to_json_text(preferences, Layout::compact, text);
   return text;
 }
 
-bool names_organization(Guarded<Preferences>& prefs, const std::optional<Uuid>& expected) {
+bool names_organization(Guarded<settings::Preferences>& prefs, const std::optional<Uuid>& expected) {
   return prefs.with(
-      [&](const Preferences& live) { return live.organization == expected; });
+      [&](const settings::Preferences& live) { return live.organization == expected; });
 }
 
 void clear_transmit_targets(AccountState& state) {
@@ -40,12 +41,12 @@ awaitable<Status> give_up(AccountState& state, const ErrorCode& code, const Uuid
 // nothing a later refresh could mend.
 bool ends_open_space(std::string_view code) {
   return is_access_code(code) || code == "open_nubrel_expired" || code == "open_nubrel_space_invalid" ||
-         code == "invalid_invitation";
+         code == errc::invalid_invitation;
 }
 
-awaitable<Status> refresh_open_space(AccountState& state, const Preferences& snapshot) {
+awaitable<Status> refresh_open_space(AccountState& state, const settings::Preferences& snapshot) {
   const std::string& token = *snapshot.open_nubrel_token;
-  Result<Json> answer = error("invalid_invitation");
+  Result<Json> answer = error(errc::invalid_invitation);
   if (is_open_space_code(token)) {
     answer = co_await api_request(state.service, "GET", "/api/v1/open-nubrel/" + token, std::nullopt);
   }
@@ -68,7 +69,7 @@ awaitable<Status> refresh_open_space(AccountState& state, const Preferences& sna
   co_return co_await state.voice.connect_voice(snapshot, std::move(networks));
 }
 
-awaitable<Status> refresh_organization(AccountState& state, const Preferences& snapshot) {
+awaitable<Status> refresh_organization(AccountState& state, const settings::Preferences& snapshot) {
   const Uuid organization = *snapshot.organization;
   auto listed = co_await api_request(state.service, "GET", "/api/v1/me/organizations", std::nullopt);
   if (!listed.ok()) {
@@ -92,7 +93,7 @@ awaitable<Status> refresh_organization(AccountState& state, const Preferences& s
   co_return co_await state.voice.connect_voice(snapshot, std::move(*networks));
 }
 
-bool earlier_choice_left(AccountState& state, const Preferences& snapshot) {
+bool earlier_choice_left(AccountState& state, const settings::Preferences& snapshot) {
   return snapshot.operation || snapshot.active_network || !state.organization_name.copy().empty() ||
          state.voice_permissions.with([](auto& map) { return !map.empty(); }) ||
          state.joined_networks.with([](auto& list) { return !list.empty(); }) ||
@@ -103,12 +104,12 @@ bool earlier_choice_left(AccountState& state, const Preferences& snapshot) {
 }  // namespace
 
 bool is_access_code(std::string_view code) {
-  return code == "permission_denied" || code == "subscription_required" || code == "client_access_required";
+  return code == errc::permission_denied || code == errc::subscription_required || code == errc::client_access_required;
 }
 
 awaitable<Status> refresh_organizations(AccountState& state) {
   auto held = co_await state.refresh_lock.lock();
-  const Preferences snapshot = state.prefs.copy();
+  const settings::Preferences snapshot = state.prefs.copy();
   if (snapshot.open_nubrel_token) co_return co_await refresh_open_space(state, snapshot);
   if (snapshot.organization) co_return co_await refresh_organization(state, snapshot);
   if (earlier_choice_left(state, snapshot)) {
@@ -129,7 +130,7 @@ awaitable<Status> apply_organization_state(AccountState& state, std::optional<st
   clear_transmit_targets(state);
 
   std::optional<Uuid> given_up;
-  auto cleared = state.prefs.with([&](Preferences& live) -> std::optional<Preferences> {
+  auto cleared = state.prefs.with([&](settings::Preferences& live) -> std::optional<settings::Preferences> {
     if (live.organization != expected) return std::nullopt;
     given_up = live.organization;
     live.organization.reset();
@@ -140,17 +141,17 @@ awaitable<Status> apply_organization_state(AccountState& state, std::optional<st
   });
   if (!cleared) co_return Status{};
 
-  state.events.emit("preferences-updated", compact_preferences(*cleared));
+  state.events.emit(page_event::preferences_updated, compact_preferences(*cleared));
   state.organization_name.replace({});
   state.speakers.replace({});
-  state.events.emit("networks-updated", "[]");
-  state.events.emit("ptt-state", "null");
-  state.events.emit("control-state", "\"OFFLINE\"");
+  state.events.emit(page_event::networks_updated, "[]");
+  state.events.emit(page_event::ptt_state, "null");
+  state.events.emit(page_event::control_state, "\"OFFLINE\"");
   if (code) {
     const Json denied = {{"code", *code}, {"organization_id", given_up ? Json(uuid_text(*given_up)) : Json(nullptr)}};
-    state.events.emit("organization-access-denied", denied.dump());
+    state.events.emit(page_event::organization_access_denied, denied.dump());
   }
   co_return write_preferences(state.prefs);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

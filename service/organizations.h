@@ -11,7 +11,7 @@
 #include "base/uuid.h"
 #include "service/account_state.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 inline constexpr char kOpenSpaceNamePrefix[] = "Open-Nubrel \u00B7 ";
 
@@ -27,4 +27,4 @@ boost::asio::awaitable<Status> apply_organization_state(AccountState& state,
                                                         std::optional<std::string> code,
                                                         std::optional<Uuid> expected);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

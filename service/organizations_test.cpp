@@ -6,15 +6,15 @@
 
 #include "service/testing/account_fixture.h"
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
-using testing::kOrganization;
+using nubrel::service::testing::kOrganization;
 
 const std::vector<std::string> kClearingEvents = {"preferences-updated", "networks-updated", "ptt-state",
                                                   "control-state"};
 
-class OrganizationRefresh : public testing::AccountTest {
+class OrganizationRefresh : public nubrel::service::testing::AccountTest {
  protected:
   Status refresh(ServiceState& api) {
     auto state = state_for(api);
@@ -77,7 +77,7 @@ TEST_P(OrganizationGivenUp, ClearsSavesAndTellsThePage) {
   if (!c.change.is_null()) control("POST", std::string("/control/organizations/") + kOrganization, c.change);
   if (!c.organizations.is_null()) fault("/api/v1/me/organizations", 200, c.organizations);
   choose(kOrganization);
-  prefs.with([](Preferences& live) { live.operation = *parse_uuid(testing::kCommandNetwork); });
+  prefs.with([](settings::Preferences& live) { live.operation = *parse_uuid(nubrel::service::testing::kCommandNetwork); });
   auto result = refresh(api);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().text(), c.code);
@@ -198,8 +198,8 @@ TEST_F(OrganizationRefresh, NothingChosenClearsOnceThenRests) {
 
 TEST_F(OrganizationRefresh, AnotherChoiceMadeDuringTheClearingIsKept) {
   auto& api = sign_in();
-  const Uuid other = *parse_uuid(testing::kLapsedOrganization);
-  voice.during_disconnect = [&] { prefs.with([&](Preferences& live) { live.organization = other; }); };
+  const Uuid other = *parse_uuid(nubrel::service::testing::kLapsedOrganization);
+  voice.during_disconnect = [&] { prefs.with([&](settings::Preferences& live) { live.organization = other; }); };
   fault("/api/v1/me/organizations", 403, {{"code", "permission_denied"}});
   choose(kOrganization);
   EXPECT_EQ(refresh(api).error(), "permission_denied");
@@ -211,7 +211,7 @@ TEST_F(OrganizationRefresh, AnotherChoiceMadeDuringTheClearingIsKept) {
 
 TEST_F(OrganizationRefresh, OpenSpaceNamesTheSpaceAndConnectsItsNormalisedNetworks) {
   auto& api = sign_in();
-  choose(testing::kOpenSpaceOrganization, testing::kOpenSpaceCode);
+  choose(nubrel::service::testing::kOpenSpaceOrganization, nubrel::service::testing::kOpenSpaceCode);
   ASSERT_TRUE(refresh(api).ok());
   EXPECT_EQ(organization_name.copy(), "Open-Nubrel \u00B7 Salon ouvert");
   ASSERT_EQ(voice.connected().size(), 1u);
@@ -219,13 +219,13 @@ TEST_F(OrganizationRefresh, OpenSpaceNamesTheSpaceAndConnectsItsNormalisedNetwor
   ASSERT_EQ(connected.size(), 2u) << connected.dump();
   EXPECT_EQ(connected[0]["joined"], true);
   EXPECT_EQ(connected[0]["binding_key"], connected[0]["id"]);
-  EXPECT_EQ(connected[0]["organization_id"], testing::kOpenSpaceOrganization);
+  EXPECT_EQ(connected[0]["organization_id"], nubrel::service::testing::kOpenSpaceOrganization);
 }
 
 TEST_F(OrganizationRefresh, OpenSpaceKeepsItsInvitationThroughPassingFailures) {
   auto& api = sign_in();
-  const std::string path = std::string("/api/v1/open-nubrel/") + testing::kOpenSpaceCode;
-  choose(std::nullopt, testing::kOpenSpaceCode);
+  const std::string path = std::string("/api/v1/open-nubrel/") + nubrel::service::testing::kOpenSpaceCode;
+  choose(std::nullopt, nubrel::service::testing::kOpenSpaceCode);
   for (const char* code : {"api_unavailable", "rate_limited"}) {
     control("DELETE", "/control/faults");
     fault(path, 503, {{"code", code}});
@@ -236,7 +236,7 @@ TEST_F(OrganizationRefresh, OpenSpaceKeepsItsInvitationThroughPassingFailures) {
   control("DELETE", "/control/faults");
   control("POST", "/control/faults", Json{{"path", path}, {"status", 200}, {"body_text", "<html>"}});
   EXPECT_EQ(refresh(api).error(), "invalid_response");
-  EXPECT_EQ(prefs.copy().open_nubrel_token, testing::kOpenSpaceCode);
+  EXPECT_EQ(prefs.copy().open_nubrel_token, nubrel::service::testing::kOpenSpaceCode);
   EXPECT_TRUE(events.events().empty());
   EXPECT_EQ(transmit.clears, 6) << "every failure clears both transmit targets";
 
@@ -260,13 +260,13 @@ TEST_F(OrganizationRefresh, AnInvitationThatIsOverEndsTheSpace) {
       {"invalid_invitation", 404, std::nullopt},
       {"invalid_invitation", 0, std::nullopt},
       {"permission_denied", 403, std::nullopt},
-      {"open_nubrel_expired", 410, testing::kOpenSpaceOrganization},
-      {"invalid_invitation", 0, testing::kOpenSpaceOrganization},
+      {"open_nubrel_expired", 410, nubrel::service::testing::kOpenSpaceOrganization},
+      {"invalid_invitation", 0, nubrel::service::testing::kOpenSpaceOrganization},
   };
   auto& api = sign_in();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code + " " + std::to_string(c.status) + (c.organization ? " with its organisation" : ""));
-    const std::string token = c.status == 0 ? malformed : testing::kOpenSpaceCode;
+    const std::string token = c.status == 0 ? malformed : nubrel::service::testing::kOpenSpaceCode;
     control("DELETE", "/control/faults");
     if (c.status != 0) fault("/api/v1/open-nubrel/" + token, c.status, {{"code", c.code}});
     const auto events_before = events.events().size();
@@ -288,4 +288,4 @@ TEST_F(OrganizationRefresh, AnInvitationThatIsOverEndsTheSpace) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

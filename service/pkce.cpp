@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdlib>
 
-namespace nubrel {
+namespace nubrel::service {
 
 std::string base64url(std::string_view bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3), '\0');
@@ -39,4 +39,4 @@ Pkce make_pkce() {
   return pkce;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

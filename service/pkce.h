@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace nubrel {
+namespace nubrel::service {
 
 struct Pkce {
   std::string verifier;   // 32 random bytes, URL-safe Base64 without padding: 43 characters
@@ -17,4 +17,4 @@ std::string pkce_challenge(std::string_view verifier);
 
 std::string base64url(std::string_view bytes);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

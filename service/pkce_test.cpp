@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 bool is_base64url(const std::string& text) {
@@ -32,4 +32,4 @@ TEST(Pkce, ChallengeIsTheDigestOfTheVerifierText) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

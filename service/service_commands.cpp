@@ -3,21 +3,21 @@
 #include <optional>
 #include <string>
 
-#include "base/command_args.h"
+#include "base/command_argument.h"
 #include "service/api_request.h"
 #include "service/invitation_link.h"
 #include "service/network_records.h"
 #include "service/organizations.h"
 #include "settings/preferences_store.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
 using boost::asio::awaitable;
 
 Result<Json> with_normalised_networks(Json answer) {
-  if (!answer.is_object() && !answer.is_null()) return error("invalid_response");
+  if (!answer.is_object() && !answer.is_null()) return error(errc::invalid_response);
   Json networks = parse_networks(answer);
   answer["networks"] = std::move(networks);
   return answer;
@@ -53,8 +53,8 @@ awaitable<Result<Json>> synchronize_command(AccountState& state) {
 }
 
 awaitable<Result<Json>> open_nubrel_space_command(AccountState& state) {
-  const auto token = state.prefs.with([](const Preferences& live) { return live.open_nubrel_token; });
-  if (!token || !is_open_space_code(*token)) co_return error("invalid_invitation");
+  const auto token = state.prefs.with([](const settings::Preferences& live) { return live.open_nubrel_token; });
+  if (!token || !is_open_space_code(*token)) co_return error(errc::invalid_invitation);
   auto answer = co_await open_space_answer(state, *token);
   if (!answer.ok()) co_return answer.error();
   co_return with_normalised_networks(std::move(*answer));
@@ -68,7 +68,7 @@ awaitable<Result<Json>> open_nubrel_enter_command(AccountState& state, const Jso
   auto cleared = co_await apply_organization_state(state, std::nullopt, std::nullopt);
   if (!cleared.ok()) co_return cleared.error();
   const auto organization = organization_of(*answer);
-  state.prefs.with([&](Preferences& live) {
+  state.prefs.with([&](settings::Preferences& live) {
     live.open_nubrel_token = code;
     live.organization = organization;
   });
@@ -78,4 +78,4 @@ awaitable<Result<Json>> open_nubrel_enter_command(AccountState& state, const Jso
   co_return with_normalised_networks(std::move(*answer));
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

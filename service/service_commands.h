@@ -8,7 +8,7 @@
 #include "base/result.h"
 #include "service/account_state.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 // {path, method, body?}: the service's answer; a missing or null body sends none.
 boost::asio::awaitable<Result<Json>> api_command(AccountState& state, const Json& args);
@@ -22,4 +22,4 @@ boost::asio::awaitable<Result<Json>> open_nubrel_space_command(AccountState& sta
 // {link}: checks the invitation with the service, stores it, and refreshes into the space.
 boost::asio::awaitable<Result<Json>> open_nubrel_enter_command(AccountState& state, const Json& args);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

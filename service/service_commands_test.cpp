@@ -4,13 +4,13 @@
 
 #include "service/testing/account_fixture.h"
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 
 const std::string kLink = std::string("https://nubrel.example/open-nubrel/") + testing::kOpenSpaceCode;
 
-class ServiceCommands : public testing::AccountTest {};
+class ServiceCommands : public nubrel::service::testing::AccountTest {};
 
 TEST_F(ServiceCommands, ApiPassesTheBodyOnlyWhenItIsNotNull) {
   auto state = state_for(sign_in());
@@ -88,4 +88,4 @@ TEST_F(ServiceCommands, RefusedInvitationsChangeNothing) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -20,7 +20,7 @@
 #include "platform/keychain/credential_store.h"
 #include "service/session.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 struct AccountHooks {
   // Clears the audio engine's push-to-talk target.
@@ -37,7 +37,7 @@ struct AccountHooks {
 
 class ServiceState {
  public:
-  ServiceState(std::string api_base_url, const Timing& timing, CredentialStore& store,
+  ServiceState(std::string api_base_url, const Timing& timing, platform::keychain::CredentialStore& store,
                boost::asio::any_io_executor blocking, std::optional<Session> stored_session,
                AccountHooks hooks)
       : api_base_url(std::move(api_base_url)),
@@ -50,8 +50,8 @@ class ServiceState {
 
   const std::string api_base_url;  // https origin without a trailing slash
   const Timing timing;
-  HttpClient http;
-  CredentialStore& store;
+  platform::http::HttpClient http;
+  platform::keychain::CredentialStore& store;
   const boost::asio::any_io_executor blocking;
   AsyncMutex<std::optional<Session>> session;
   // Changes, under the session lock, whenever the session is replaced or cleared.
@@ -61,4 +61,4 @@ class ServiceState {
   AccountHooks hooks;
 };
 
-}  // namespace nubrel
+}  // namespace nubrel::service

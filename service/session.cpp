@@ -4,7 +4,7 @@
 
 #include "base/json_writer.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 std::string session_json(const Session& session) {
   std::string out = "{\"access_token\":";
@@ -18,7 +18,7 @@ std::string session_json(const Session& session) {
 }
 
 Result<Session> read_session(std::string_view text) {
-  const auto invalid = [] { return error("invalid_session"); };
+  const auto invalid = [] { return error(errc::invalid_session); };
   auto parsed = parse_json_text_noting_repeats(text);
   if (!parsed.ok() || !parsed->repeated_keys.empty() || !parsed->value.is_object()) return invalid();
   const Json& json = parsed->value;
@@ -44,4 +44,4 @@ Result<Session> read_session(std::string_view text) {
   return session;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

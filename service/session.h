@@ -10,7 +10,7 @@
 #include "base/json.h"
 #include "base/result.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 struct Session {
   std::string access_token;
@@ -26,4 +26,4 @@ std::string session_json(const Session& session);
 // skipped; a member given twice, or invalid UTF-8, refuses the text with "invalid_session".
 Result<Session> read_session(std::string_view text);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -1,23 +1,25 @@
 #include "service/session_store.h"
 
-namespace nubrel {
+#include "base/build_info.h"
 
-const CredentialKey kSessionEntry{"com.nubrel.app", "discord-session"};
+namespace nubrel::service {
 
-Status secure_storage_entry(CredentialStore& store) {
-  if (!store.open().ok()) return error("secure_storage_unavailable");
+const platform::keychain::CredentialKey kSessionEntry{kAppIdentifier, "discord-session"};
+
+Status secure_storage_entry(platform::keychain::CredentialStore& store) {
+  if (!store.open().ok()) return error(errc::secure_storage_unavailable);
   return {};
 }
 
-Status session_store(CredentialStore& store, const Session& session) {
+Status session_store(platform::keychain::CredentialStore& store, const Session& session) {
   NUBREL_TRY_STATUS(secure_storage_entry(store));
   if (!store.write(kSessionEntry, session_json(session)).ok()) {
-    return error("secure_storage_unavailable");
+    return error(errc::secure_storage_unavailable);
   }
   return {};
 }
 
-std::optional<Session> read_stored_session(CredentialStore& store) {
+std::optional<Session> read_stored_session(platform::keychain::CredentialStore& store) {
   auto text = store.read(kSessionEntry);
   if (!text.ok()) return std::nullopt;
   auto session = read_session(*text);
@@ -25,6 +27,6 @@ std::optional<Session> read_stored_session(CredentialStore& store) {
   return std::move(session).value();
 }
 
-void delete_stored_session(CredentialStore& store) { (void)store.remove(kSessionEntry); }
+void delete_stored_session(platform::keychain::CredentialStore& store) { (void)store.remove(kSessionEntry); }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -6,22 +6,22 @@
 #include "platform/keychain/credential_store.h"
 #include "service/session.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
-extern const CredentialKey kSessionEntry;
+extern const platform::keychain::CredentialKey kSessionEntry;
 
 // These block on the store; tasks call them through the blocking pool.
 
 // "secure_storage_unavailable" when the store cannot take secrets now.
-Status secure_storage_entry(CredentialStore& store);
+Status secure_storage_entry(platform::keychain::CredentialStore& store);
 
 // Writes the session's JSON text over any earlier one; "secure_storage_unavailable" on failure.
-Status session_store(CredentialStore& store, const Session& session);
+Status session_store(platform::keychain::CredentialStore& store, const Session& session);
 
 // Signed out (nothing) on every failure; a failure deletes nothing.
-std::optional<Session> read_stored_session(CredentialStore& store);
+std::optional<Session> read_stored_session(platform::keychain::CredentialStore& store);
 
 // A failed delete, an empty entry included, is ignored.
-void delete_stored_session(CredentialStore& store);
+void delete_stored_session(platform::keychain::CredentialStore& store);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

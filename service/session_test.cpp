@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
 TEST(Session, ReadsTheStoredAndTheServiceForms) {
@@ -61,4 +61,4 @@ TEST(Session, WritesOneCompactObjectInFieldOrder) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

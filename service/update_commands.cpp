@@ -1,4 +1,5 @@
 #include "service/update_commands.h"
+#include "base/page_names.h"
 
 #include <unistd.h>
 
@@ -11,7 +12,7 @@
 
 #include "base/timeout.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -29,11 +30,11 @@ std::string progress(std::string_view phase, std::size_t downloaded, std::option
 }  // namespace
 
 awaitable<Result<Json>> check_update_command(UpdateServices& services) {
-  if (installed_by_flatpak()) co_return error("update_via_flatpak");
+  if (installed_by_flatpak()) co_return error(errc::update_via_flatpak);
   auto updater = Updater::build(services.config, services.http);
-  if (!updater.ok()) co_return error("updater_not_configured");
+  if (!updater.ok()) co_return error(errc::updater_not_configured);
   auto checked = co_await with_timeout(services.check_limit, updater->check());
-  if (!checked || !checked->ok()) co_return error("update_unavailable");
+  if (!checked || !checked->ok()) co_return error(errc::update_unavailable);
   const auto& offered = checked->value();
   if (!offered) co_return Json{{"available", false}};
   co_return Json{{"available", true},
@@ -42,24 +43,24 @@ awaitable<Result<Json>> check_update_command(UpdateServices& services) {
 }
 
 awaitable<Result<Json>> install_update_command(UpdateServices& services) {
-  if (services.ptt_latch.has_target()) co_return error("update_deferred");
-  if (installed_by_flatpak()) co_return error("update_via_flatpak");
+  if (services.ptt_latch.has_target()) co_return error(errc::update_deferred);
+  if (installed_by_flatpak()) co_return error(errc::update_via_flatpak);
   auto updater = Updater::build(services.config, services.http);
-  if (!updater.ok()) co_return error("updater_not_configured");
+  if (!updater.ok()) co_return error(errc::updater_not_configured);
   auto checked = co_await updater->check();
-  if (!checked.ok()) co_return error("update_unavailable");
+  if (!checked.ok()) co_return error(errc::update_unavailable);
   if (!*checked) co_return Json(nullptr);
   const OfferedUpdate offered = std::move(**checked);
 
   co_await services.voice.disconnect_voice();
-  services.events.emit("update-progress", progress("downloading", 0, std::nullopt));
+  services.events.emit(page_event::update_progress, progress("downloading", 0, std::nullopt));
   auto package = co_await updater->download(offered, [&](std::size_t chunk, std::optional<std::uint64_t> total) {
-    services.events.emit("update-progress", progress("downloading", chunk, total));
+    services.events.emit(page_event::update_progress, progress("downloading", chunk, total));
   });
-  if (!package.ok()) co_return error("update_unavailable");
-  services.events.emit("update-progress", progress("installing", 0, std::nullopt));
-  if (!updater->verify(offered, *package).ok()) co_return error("update_unavailable");
-  if (!updater->install(offered, *package).ok()) co_return error("update_unavailable");
+  if (!package.ok()) co_return error(errc::update_unavailable);
+  services.events.emit(page_event::update_progress, progress("installing", 0, std::nullopt));
+  if (!updater->verify(offered, *package).ok()) co_return error(errc::update_unavailable);
+  if (!updater->install(offered, *package).ok()) co_return error(errc::update_unavailable);
   services.restart(updater->executable());
   co_return Json(nullptr);
 }
@@ -82,4 +83,4 @@ void restart_executable(const std::filesystem::path& executable) {
   std::_Exit(EXIT_FAILURE);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -15,11 +15,11 @@
 #include "service/account_state.h"
 #include "service/updater.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 struct UpdateServices {
   UpdaterConfig config;
-  HttpClient& http;
+  platform::http::HttpClient& http;
   PttLatchAccess& ptt_latch;
   VoiceRooms& voice;
   EventSink& events;
@@ -40,4 +40,4 @@ boost::asio::awaitable<Result<Json>> install_update_command(UpdateServices& serv
 // Replaces this process with `executable`, with the arguments it was started with.
 [[noreturn]] void restart_executable(const std::filesystem::path& executable);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

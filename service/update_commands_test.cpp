@@ -8,19 +8,19 @@
 #include "service/testing/update_signer.h"
 #include "service/update_package.h"
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
-using testing::TempFolder;
+using nubrel::testing::TempFolder;
 
-class UpdateCommands : public testing::ServiceFixture {
+class UpdateCommands : public nubrel::service::testing::ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
     if (IsSkipped()) return;
     control("POST", "/control/reset");
     ::unsetenv("FLATPAK_ID");
-    testing::write_file(executable, "old executable");
+    nubrel::testing::write_file(executable, "old executable");
   }
   void TearDown() override {
     ::unsetenv("FLATPAK_ID");
@@ -35,9 +35,9 @@ class UpdateCommands : public testing::ServiceFixture {
   }
 
   // Offers version 0.6.0 with a package holding `content`, signed by `signer`.
-  void offer(const testing::UpdateSigner& signer, const std::string& content, bool chunked = false,
+  void offer(const nubrel::service::testing::UpdateSigner& signer, const std::string& content, bool chunked = false,
              Json body = nullptr) {
-    const auto package = testing::make_zip(folder.path(), kUpdateExecutableName, content);
+    const auto package = nubrel::service::testing::make_zip(folder.path(), kUpdateExecutableName, content);
     Json answer = {{"version", "0.6.0"}, {"signature", signer.sign(package)}};
     answer["body"] = std::move(body);
     publish(std::move(answer), package, chunked);
@@ -56,11 +56,11 @@ class UpdateCommands : public testing::ServiceFixture {
     return payloads;
   }
 
-  TempFolder folder;
+  nubrel::testing::TempFolder folder;
   std::filesystem::path executable = folder / "nubrel";
-  testing::UpdateSigner signer;
-  testing::RecordingLatch latch;
-  testing::RecordingVoiceRooms voice;
+  nubrel::service::testing::UpdateSigner signer;
+  nubrel::service::testing::RecordingLatch latch;
+  nubrel::service::testing::RecordingVoiceRooms voice;
   RecordingEventSink events;
   std::optional<std::filesystem::path> restarted;
 };
@@ -110,13 +110,13 @@ TEST_F(UpdateCommands, SignedPackageIsInstalledAndRestartedWithProgress) {
     SCOPED_TRACE(chunked ? "chunked" : "with Content-Length");
     const std::string content(200 * 1024, chunked ? 'c' : 'l');
     offer(signer, content, chunked);
-    const auto package_size = testing::make_zip(folder.path(), kUpdateExecutableName, content).size();
+    const auto package_size = nubrel::service::testing::make_zip(folder.path(), kUpdateExecutableName, content).size();
     auto updates = services(signer.public_key());
     restarted.reset();
     const auto before = events.events().size();
     ASSERT_TRUE(run(install_update_command(updates)).ok());
     EXPECT_EQ(restarted, executable);
-    EXPECT_EQ(testing::read_file(executable), content);
+    EXPECT_EQ(nubrel::testing::read_file(executable), content);
 
     auto payloads = progress();
     payloads.erase(payloads.begin(), payloads.begin() + static_cast<std::ptrdiff_t>(before));
@@ -135,7 +135,7 @@ TEST_F(UpdateCommands, SignedPackageIsInstalledAndRestartedWithProgress) {
 }
 
 TEST_F(UpdateCommands, PackagesThatDoNotVerifyAreNeverInstalled) {
-  testing::UpdateSigner stranger;
+  nubrel::service::testing::UpdateSigner stranger;
   auto updates = services(signer.public_key());
   struct Case {
     const char* name;
@@ -145,7 +145,7 @@ TEST_F(UpdateCommands, PackagesThatDoNotVerifyAreNeverInstalled) {
       {"wrong key", [&] { offer(stranger, "evil"); }},
       {"bad signature",
        [&] {
-         const auto package = testing::make_zip(folder.path(), kUpdateExecutableName, "evil");
+         const auto package = nubrel::service::testing::make_zip(folder.path(), kUpdateExecutableName, "evil");
          auto other = package;
          other.push_back(0);
          publish({{"version", "0.6.0"}, {"signature", signer.sign(other)}}, package);
@@ -163,10 +163,10 @@ TEST_F(UpdateCommands, PackagesThatDoNotVerifyAreNeverInstalled) {
     ASSERT_GT(payloads.size(), before);
     EXPECT_EQ(payloads.back()["phase"], "installing");
   }
-  EXPECT_EQ(testing::read_file(executable), "old executable");
+  EXPECT_EQ(nubrel::testing::read_file(executable), "old executable");
   EXPECT_FALSE(restarted);
   EXPECT_EQ(voice.disconnects(), 3) << "the rooms are left before the download";
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -15,7 +15,7 @@
 #include "platform/http/http_target.h"
 #include "platform/http/tls_peer.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -30,35 +30,35 @@ constexpr auto kStallLimit = std::chrono::seconds(30);
 
 asio::awaitable<Result<std::vector<std::uint8_t>>> download_update_package(std::string url,
                                                                            DownloadProgress progress) {
-  auto target = parse_http_target(url);
-  if (!target.ok() || !target->tls) co_return error("download_failed");
+  auto target = platform::http::parse_http_target(url);
+  if (!target.ok() || !target->tls) co_return error(errc::download_failed);
 
   auto executor = co_await asio::this_coro::executor;
-  beast::ssl_stream<beast::tcp_stream> stream(executor, tls_client_context());
-  if (!expect_tls_peer(stream.native_handle(), target->host)) co_return error("download_failed");
+  beast::ssl_stream<beast::tcp_stream> stream(executor, platform::http::tls_client_context());
+  if (!platform::http::expect_tls_peer(stream.native_handle(), target->host)) co_return error(errc::download_failed);
   auto& socket = beast::get_lowest_layer(stream);
   socket.expires_after(kStallLimit);
   tcp::resolver resolver(executor);
   auto [resolve_error, endpoints] = co_await resolver.async_resolve(target->host, target->port, kTuple);
-  if (resolve_error) co_return error("download_failed");
+  if (resolve_error) co_return error(errc::download_failed);
   auto [connect_error, endpoint] = co_await socket.async_connect(endpoints, kTuple);
-  if (connect_error) co_return error("download_failed");
+  if (connect_error) co_return error(errc::download_failed);
   auto [handshake_error] = co_await stream.async_handshake(asio::ssl::stream_base::client, kTuple);
-  if (handshake_error) co_return error("download_failed");
+  if (handshake_error) co_return error(errc::download_failed);
 
   http::request<http::empty_body> request{http::verb::get, target->resource, 11};
   request.set(http::field::host, target->host_header);
   request.set(http::field::user_agent, "nubrel");
   auto [write_error, written] = co_await http::async_write(stream, request, kTuple);
-  if (write_error) co_return error("download_failed");
+  if (write_error) co_return error(errc::download_failed);
 
   beast::flat_buffer buffer;
   http::response_parser<http::buffer_body> parser;
   parser.body_limit(kLargestUpdatePackage);
   auto [head_error, head_size] = co_await http::async_read_header(stream, buffer, parser, kTuple);
-  if (head_error) co_return error("download_failed");
+  if (head_error) co_return error(errc::download_failed);
   const unsigned status = parser.get().result_int();
-  if (status < 200 || status > 299) co_return error("download_failed");
+  if (status < 200 || status > 299) co_return error(errc::download_failed);
   const auto announced = parser.content_length();
   const std::optional<std::uint64_t> total = announced ? std::optional<std::uint64_t>(*announced) : std::nullopt;
 
@@ -69,7 +69,7 @@ asio::awaitable<Result<std::vector<std::uint8_t>>> download_update_package(std::
     parser.get().body().size = chunk.size();
     socket.expires_after(kStallLimit);
     auto [read_error, read] = co_await http::async_read_some(stream, buffer, parser, kTuple);
-    if (read_error && read_error != http::error::need_buffer) co_return error("download_failed");
+    if (read_error && read_error != http::error::need_buffer) co_return error(errc::download_failed);
     const std::size_t received = chunk.size() - parser.get().body().size;
     if (received == 0) continue;
     package.insert(package.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(received));
@@ -78,4 +78,4 @@ asio::awaitable<Result<std::vector<std::uint8_t>>> download_update_package(std::
   co_return package;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

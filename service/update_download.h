@@ -13,7 +13,7 @@
 
 #include "base/result.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 // Called with each chunk's size and the answer's Content-Length.
 using DownloadProgress = std::function<void(std::size_t chunk, std::optional<std::uint64_t> total)>;
@@ -25,4 +25,4 @@ inline constexpr std::size_t kLargestUpdatePackage = 512u * 1024 * 1024;
 boost::asio::awaitable<Result<std::vector<std::uint8_t>>> download_update_package(std::string url,
                                                                                   DownloadProgress progress);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

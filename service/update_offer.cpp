@@ -2,7 +2,7 @@
 
 #include "base/json.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -16,12 +16,12 @@ std::optional<std::string> text_member(const Json& object, const char* name) {
 
 Result<OfferedUpdate> read_update_offer(std::string_view answer) {
   auto parsed = parse_json_text(answer);
-  if (!parsed.ok() || !parsed->is_object()) return error("update_unavailable");
+  if (!parsed.ok() || !parsed->is_object()) return error(errc::update_unavailable);
   auto version = text_member(*parsed, "version");
   auto url = text_member(*parsed, "url");
   auto signature = text_member(*parsed, "signature");
-  if (!version || !url || !signature) return error("update_unavailable");
+  if (!version || !url || !signature) return error(errc::update_unavailable);
   return OfferedUpdate{*version, text_member(*parsed, "body"), *url, *signature};
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 struct OfferedUpdate {
   std::string version;
@@ -21,4 +21,4 @@ struct OfferedUpdate {
 // other members are skipped. Fails with "update_unavailable".
 Result<OfferedUpdate> read_update_offer(std::string_view answer);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -45,26 +45,26 @@ Result<std::vector<std::uint8_t>> extract_update_executable(std::span<const std:
   zip_error_t failure;
   zip_error_init(&failure);
   zip_source_t* source = zip_source_buffer_create(package.data(), package.size(), 0, &failure);
-  if (source == nullptr) return error("invalid_package");
+  if (source == nullptr) return error(errc::invalid_package);
   std::unique_ptr<zip_t, ArchiveCloser> archive(
       zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &failure));
   zip_error_fini(&failure);
   if (!archive) {
     zip_source_free(source);
-    return error("invalid_package");
+    return error(errc::invalid_package);
   }
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat(archive.get(), kUpdateExecutableName, 0, &stat) != 0 ||
       !(stat.valid & ZIP_STAT_SIZE) || stat.size > kLargestExecutable) {
-    return error("invalid_package");
+    return error(errc::invalid_package);
   }
   std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.get(), stat.index, 0));
-  if (!entry) return error("invalid_package");
+  if (!entry) return error(errc::invalid_package);
   std::vector<std::uint8_t> bytes(stat.size);
   const zip_int64_t read = zip_fread(entry.get(), bytes.data(), bytes.size());
   if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size || bytes.empty()) {
-    return error("invalid_package");
+    return error(errc::invalid_package);
   }
   return bytes;
 }
@@ -73,15 +73,15 @@ Status replace_executable(const std::filesystem::path& target, std::span<const s
   const auto folder = target.parent_path();
   std::string pattern = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
   const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return error("install_failed");
+  if (fd < 0) return error(errc::install_failed);
   const bool written = write_all(fd, executable) && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(pattern.c_str(), target.c_str()) != 0) {
     ::unlink(pattern.c_str());
-    return error("install_failed");
+    return error(errc::install_failed);
   }
   sync_folder(folder);
   return {};
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

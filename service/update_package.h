@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 inline constexpr char kUpdateExecutableName[] = "nubrel";
 
@@ -23,4 +23,4 @@ Result<std::vector<std::uint8_t>> extract_update_executable(std::span<const std:
 // "install_failed".
 Status replace_executable(const std::filesystem::path& target, std::span<const std::uint8_t> executable);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

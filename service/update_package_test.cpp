@@ -8,15 +8,15 @@
 #include "service/update_signature.h"
 #include "service/updater.h"
 
-namespace nubrel {
+namespace nubrel::service {
 namespace {
 
-using testing::TempFolder;
+using nubrel::testing::TempFolder;
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 TEST(UpdateSignature, GoodSignaturesVerifyAndAnyChangeIsRefused) {
-  testing::UpdateSigner signer;
+  nubrel::service::testing::UpdateSigner signer;
   auto key = parse_update_public_key(signer.public_key());
   ASSERT_TRUE(key.ok());
   EXPECT_EQ(signer.public_key().size(), 152u);
@@ -25,7 +25,7 @@ TEST(UpdateSignature, GoodSignaturesVerifyAndAnyChangeIsRefused) {
   EXPECT_TRUE(verify_update_signature(*key, package, signer.sign(package)).ok());
   EXPECT_TRUE(verify_update_signature(*key, package, signer.sign(package, false)).ok());
 
-  testing::UpdateSigner stranger;
+  nubrel::service::testing::UpdateSigner stranger;
   auto changed = package;
   changed.back() ^= 1;
   const std::string refused[] = {
@@ -41,7 +41,7 @@ TEST(UpdateSignature, GoodSignaturesVerifyAndAnyChangeIsRefused) {
 }
 
 TEST(UpdateSignature, TamperedTrustedCommentIsRefused) {
-  testing::UpdateSigner signer;
+  nubrel::service::testing::UpdateSigner signer;
   auto key = parse_update_public_key(signer.public_key());
   const auto package = bytes_of("the package");
   auto file = decode_base64(signer.sign(package));
@@ -58,15 +58,15 @@ TEST(UpdateSignature, PublicKeyMustBeAMinisignKeyFile) {
 }
 
 TEST(UpdatePackage, ExtractsTheExecutableEntryOnly) {
-  TempFolder folder;
-  auto good = testing::make_zip(folder.path(), kUpdateExecutableName, "#!new executable");
+  nubrel::testing::TempFolder folder;
+  auto good = nubrel::service::testing::make_zip(folder.path(), kUpdateExecutableName, "#!new executable");
   auto extracted = extract_update_executable(good);
   ASSERT_TRUE(extracted.ok());
   EXPECT_EQ(std::string(extracted->begin(), extracted->end()), "#!new executable");
 
   const std::vector<std::uint8_t> refused[] = {
-      testing::make_zip(folder.path(), "other-name", "x"),
-      testing::make_zip(folder.path(), kUpdateExecutableName, ""),
+      nubrel::service::testing::make_zip(folder.path(), "other-name", "x"),
+      nubrel::service::testing::make_zip(folder.path(), kUpdateExecutableName, ""),
       bytes_of("not a zip at all"),
       {},
   };
@@ -76,12 +76,12 @@ TEST(UpdatePackage, ExtractsTheExecutableEntryOnly) {
 }
 
 TEST(UpdatePackage, ReplacesTheExecutableAtomicallyAndRunnable) {
-  TempFolder folder;
+  nubrel::testing::TempFolder folder;
   const auto target = folder / "nubrel";
-  testing::write_file(target, "old");
+  nubrel::testing::write_file(target, "old");
   const auto before = std::filesystem::directory_iterator(folder.path());
   ASSERT_TRUE(replace_executable(target, bytes_of("new")).ok());
-  EXPECT_EQ(testing::read_file(target), "new");
+  EXPECT_EQ(nubrel::testing::read_file(target), "new");
   struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0755u);
@@ -98,4 +98,4 @@ TEST(UpdatePackage, TheRunningExecutableIsTheTestBinary) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 struct UpdatePublicKey {
   std::array<std::uint8_t, 8> key_id{};
@@ -24,4 +24,4 @@ Result<UpdatePublicKey> parse_update_public_key(std::string_view encoded);
 Status verify_update_signature(const UpdatePublicKey& key, std::span<const std::uint8_t> package,
                                std::string_view encoded_signature);
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -4,7 +4,7 @@
 
 #include "service/update_package.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 namespace {
 
@@ -28,12 +28,12 @@ std::string update_arch() {
   return names.machine;
 }
 
-Result<Updater> Updater::build(UpdaterConfig config, HttpClient& http) {
+Result<Updater> Updater::build(UpdaterConfig config, platform::http::HttpClient& http) {
   if (config.endpoints.empty() || !config.endpoints.front().starts_with("https://")) {
-    return error("updater_not_configured");
+    return error(errc::updater_not_configured);
   }
   auto key = parse_update_public_key(config.pubkey);
-  if (!key.ok()) return error("updater_not_configured");
+  if (!key.ok()) return error(errc::updater_not_configured);
   return Updater(std::move(config), *key, http);
 }
 
@@ -46,11 +46,11 @@ std::string Updater::check_url() const {
 }
 
 boost::asio::awaitable<Result<std::optional<OfferedUpdate>>> Updater::check() {
-  HttpRequest request{"GET", check_url(), {{"Accept", "application/json"}}};
+  platform::http::HttpRequest request{"GET", check_url(), {{"Accept", "application/json"}}};
   auto answer = co_await http_->send(request);
-  if (!answer.ok()) co_return error("update_unavailable");
+  if (!answer.ok()) co_return error(errc::update_unavailable);
   if (answer->status == 204) co_return std::optional<OfferedUpdate>();
-  if (answer->status < 200 || answer->status > 299 || !answer->body) co_return error("update_unavailable");
+  if (answer->status < 200 || answer->status > 299 || !answer->body) co_return error(errc::update_unavailable);
   auto offer = read_update_offer(*answer->body);
   if (!offer.ok()) co_return offer.error();
   co_return std::optional<OfferedUpdate>(std::move(*offer));
@@ -72,4 +72,4 @@ Status Updater::install(const OfferedUpdate& update, std::span<const std::uint8_
   return replace_executable(config_.executable, executable);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::service

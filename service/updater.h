@@ -18,7 +18,7 @@
 #include "service/update_offer.h"
 #include "service/update_signature.h"
 
-namespace nubrel {
+namespace nubrel::service {
 
 struct UpdaterConfig {
   std::vector<std::string> endpoints;  // the first is used: ".../{{target}}/{{arch}}/{{current_version}}"
@@ -30,7 +30,7 @@ struct UpdaterConfig {
 class Updater {
  public:
   // Fails with "updater_not_configured" without an https endpoint or a readable public key.
-  static Result<Updater> build(UpdaterConfig config, HttpClient& http);
+  static Result<Updater> build(UpdaterConfig config, platform::http::HttpClient& http);
 
   // The endpoint with the operating system, processor and running version filled in.
   std::string check_url() const;
@@ -51,12 +51,12 @@ class Updater {
   const std::filesystem::path& executable() const { return config_.executable; }
 
  private:
-  Updater(UpdaterConfig config, UpdatePublicKey key, HttpClient& http)
+  Updater(UpdaterConfig config, UpdatePublicKey key, platform::http::HttpClient& http)
       : config_(std::move(config)), key_(key), http_(&http) {}
 
   UpdaterConfig config_;
   UpdatePublicKey key_;
-  HttpClient* http_;
+  platform::http::HttpClient* http_;
 };
 
 // The file this process runs from, resolved before an install renames another over it.
@@ -65,4 +65,4 @@ std::filesystem::path running_executable();
 // The processor as update endpoints name it ("x86_64", "aarch64" ...).
 std::string update_arch();
 
-}  // namespace nubrel
+}  // namespace nubrel::service

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace nubrel {
+namespace nubrel::settings {
 
 std::span<const std::string_view> json_enum_texts(JsonTag<PttMode>) {
   static constexpr std::array<std::string_view, 2> kTexts = {"HOLD", "TOGGLE"};
@@ -48,4 +48,4 @@ bool dsp_within_limits(const Dsp& dsp) {
          within(dsp.tx_attenuation_db, -60, 0);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

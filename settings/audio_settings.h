@@ -8,7 +8,7 @@
 
 #include "base/json_record.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 enum class PttMode : std::uint8_t { hold, toggle };
 
@@ -50,4 +50,4 @@ inline Result<MixPolicy> parse_mix_policy(const Json& value) {
 }
 inline Result<PttMode> parse_ptt_mode(const Json& value) { return from_json_value<PttMode>(value); }
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -5,13 +5,13 @@
 #include "base/testing/read_outcome.h"
 #include "settings/diagnostics_records.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 namespace {
 
-using testing::ReadCase;
+using nubrel::testing::ReadCase;
 
 TEST(Dsp, ReaderCases) {
-  const ReadCase cases[] = {
+  const nubrel::testing::ReadCase cases[] = {
       {R"({"automatic_gain":true,"gain":2})", "ok"},
       {R"({"gain":1.0})", "missing field `automatic_gain`"},
       {R"({"automatic_gain":true})", "missing field `gain`"},
@@ -28,7 +28,7 @@ TEST(Dsp, ReaderCases) {
       {R"(null)", "invalid type: null, expected struct Dsp"},
       {R"("dsp")", R"(invalid type: string "dsp", expected struct Dsp)"},
   };
-  testing::expect_read_outcomes<Dsp>(cases);
+  nubrel::testing::expect_read_outcomes<Dsp>(cases);
 }
 
 TEST(Dsp, MissingOptionalMembersTakeTheirDefaults) {
@@ -56,7 +56,7 @@ TEST(Dsp, WritesAllThreeForms) {
 }
 
 TEST(BusSettings, ReaderCases) {
-  const ReadCase cases[] = {
+  const nubrel::testing::ReadCase cases[] = {
       {R"({"gain":1,"pan":0,"muted":false,"priority":-5,"policy":"DUCK","duck_db":-12})", "ok"},
       {R"({"gain":1,"pan":0,"muted":false,"priority":0,"policy":"MIX"})",
        "missing field `duck_db`"},
@@ -72,13 +72,13 @@ TEST(BusSettings, ReaderCases) {
       {R"([1,0,false,0,"MIX",-12,1])", "invalid length 7, expected fewer elements in array"},
       {R"(true)", "invalid type: boolean `true`, expected struct BusSettings"},
   };
-  testing::expect_read_outcomes<BusSettings>(cases);
+  nubrel::testing::expect_read_outcomes<BusSettings>(cases);
   EXPECT_EQ(to_json_text(BusSettings{}, Layout::compact),
             R"({"gain":1.0,"pan":0.0,"muted":false,"priority":0,"policy":"MIX","duck_db":-12.0})");
 }
 
 TEST(MixPolicyAndPttMode, ReaderCases) {
-  const ReadCase policies[] = {
+  const nubrel::testing::ReadCase policies[] = {
       {R"("DUCK")", "ok"},
       {R"("duck")", "unknown variant `duck`, expected one of `MIX`, `DUCK`, `EXCLUSIVE`"},
       {R"({"DUCK":null})", "ok"},
@@ -90,12 +90,12 @@ TEST(MixPolicyAndPttMode, ReaderCases) {
       {R"(null)", "invalid type: null, expected string or map"},
       {R"(["MIX"])", "invalid type: sequence, expected string or map"},
   };
-  testing::expect_read_outcomes<MixPolicy>(policies);
-  const ReadCase modes[] = {
+  nubrel::testing::expect_read_outcomes<MixPolicy>(policies);
+  const nubrel::testing::ReadCase modes[] = {
       {R"("TOGGLE")", "ok"},
       {R"("Toggle")", "unknown variant `Toggle`, expected `HOLD` or `TOGGLE`"},
   };
-  testing::expect_read_outcomes<PttMode>(modes);
+  nubrel::testing::expect_read_outcomes<PttMode>(modes);
   EXPECT_EQ(*parse_mix_policy(Json("DUCK")), MixPolicy::duck);
   EXPECT_EQ(*parse_mix_policy(Json::parse(R"({"EXCLUSIVE":null})")), MixPolicy::exclusive);
   EXPECT_EQ(*parse_ptt_mode(Json("TOGGLE")), PttMode::toggle);
@@ -114,4 +114,4 @@ TEST(DiagnosticsRecords, AreWrittenWithEveryMember) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::settings

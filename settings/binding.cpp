@@ -2,7 +2,7 @@
 
 #include "input-engine/key_names.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 const JsonRecordTable<Binding>& json_record_table(JsonTag<Binding>) {
   static const JsonRecordTable<Binding> table(
@@ -21,8 +21,8 @@ const JsonRecordTable<Binding>& json_record_table(JsonTag<Binding>) {
 }
 
 void refresh_binding_texts(Binding& binding) {
-  binding.modifier_names = key_names_of(binding.modifiers);
-  if (!binding.shortcut) binding.shortcut = shortcut_text(binding.modifiers, binding.code);
+  binding.modifier_names = input_engine::key_names_of(binding.modifiers);
+  if (!binding.shortcut) binding.shortcut = input_engine::shortcut_text(binding.modifiers, binding.code);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

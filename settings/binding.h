@@ -9,7 +9,7 @@
 
 #include "base/json_record.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 struct Binding {
   std::string device;  // "raw:" and the device's interface name, compared byte for byte
@@ -28,4 +28,4 @@ const JsonRecordTable<Binding>& json_record_table(JsonTag<Binding>);
 // Recomputes `modifier_names` and fills a missing `shortcut`; a stored shortcut is kept.
 void refresh_binding_texts(Binding& binding);
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -4,13 +4,13 @@
 
 #include "base/testing/read_outcome.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 namespace {
 
-using testing::ReadCase;
+using nubrel::testing::ReadCase;
 
 TEST(Binding, ReaderCases) {
-  const ReadCase cases[] = {
+  const nubrel::testing::ReadCase cases[] = {
       {R"({"device":"raw:kbd","code":65,"action":"common"})", "ok"},
       {R"({"device":"raw:kbd","code":65535,"action":"common"})", "ok"},
       {R"({"device":"raw:kbd","code":65536,"action":"common"})",
@@ -44,17 +44,17 @@ TEST(Binding, ReaderCases) {
        "invalid length 9, expected fewer elements in array"},
       {R"("raw:kbd")", R"(invalid type: string "raw:kbd", expected struct Binding)"},
   };
-  testing::expect_read_outcomes<Binding>(cases);
+  nubrel::testing::expect_read_outcomes<Binding>(cases);
 }
 
 TEST(Binding, ListFailsAtItsFirstBadElement) {
-  const ReadCase cases[] = {
+  const nubrel::testing::ReadCase cases[] = {
       {R"([{"device":"a","code":1,"action":"common"},{"device":"b","action":"next"}])",
        "missing field `code`"},
       {R"(null)", "invalid type: null, expected a sequence"},
       {R"([])", "ok"},
   };
-  testing::expect_read_outcomes<std::vector<Binding>>(cases);
+  nubrel::testing::expect_read_outcomes<std::vector<Binding>>(cases);
 }
 
 TEST(Binding, ReadsThreeKeysAndWritesAllEightBackInOrder) {
@@ -90,4 +90,4 @@ TEST(Binding, RefreshesModifierNamesAndFillsOnlyAMissingShortcut) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -1,6 +1,6 @@
 #include "settings/diagnostics_records.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 const JsonRecordTable<MixerDiagnostics>& json_record_table(JsonTag<MixerDiagnostics>) {
   static const JsonRecordTable<MixerDiagnostics> table(
@@ -17,15 +17,4 @@ const JsonRecordTable<MixerDiagnostics>& json_record_table(JsonTag<MixerDiagnost
   return table;
 }
 
-const JsonRecordTable<InputDevice>& json_record_table(JsonTag<InputDevice>) {
-  static const JsonRecordTable<InputDevice> table(
-      "InputDevice", InputDevice{},
-      {
-          json_field("id", &InputDevice::id),
-          json_field("name", &InputDevice::name),
-          json_field("available", &InputDevice::available),
-      });
-  return table;
-}
-
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -7,7 +7,7 @@
 #include "base/json_record.h"
 #include "input-engine/input_device.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 struct MixerDiagnostics {
   std::uint64_t streams = 0;
@@ -22,6 +22,5 @@ struct MixerDiagnostics {
 using input_engine::InputDevice;
 
 const JsonRecordTable<MixerDiagnostics>& json_record_table(JsonTag<MixerDiagnostics>);
-const JsonRecordTable<InputDevice>& json_record_table(JsonTag<InputDevice>);
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace nubrel {
+namespace nubrel::settings {
 
 std::string default_overlay_background() { return "#10181e"; }
 std::string default_overlay_text() { return "#f3efe4"; }
@@ -45,4 +45,4 @@ void migrate_overlay_scale(OverlayOptions& options) {
   options.scale.reset();
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

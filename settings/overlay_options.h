@@ -7,7 +7,7 @@
 
 #include "base/json_record.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 std::string default_overlay_background();
 std::string default_overlay_text();
@@ -46,4 +46,4 @@ std::string normalized_overlay_mode(const std::string& mode);
 // Turns a present legacy `scale` into width, height and text scale, then clears it.
 void migrate_overlay_scale(OverlayOptions& options);
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

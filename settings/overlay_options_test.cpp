@@ -4,10 +4,10 @@
 
 #include "base/testing/read_outcome.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 namespace {
 
-using testing::ReadCase;
+using nubrel::testing::ReadCase;
 
 constexpr std::string_view kRequired = R"("locked":false,"opacity":0.5,"x":10,"y":-20)";
 
@@ -23,7 +23,7 @@ std::string with_required(std::string_view members) {
 }
 
 TEST(OverlayOptions, ReaderCases) {
-  const ReadCase cases[] = {
+  const nubrel::testing::ReadCase cases[] = {
       {R"({})", "missing field `locked`"},
       {R"({"locked":true})", "missing field `opacity`"},
       {R"({"locked":true,"opacity":1})", "missing field `x`"},
@@ -53,7 +53,7 @@ TEST(OverlayOptions, ReaderCases) {
        "invalid length 15, expected fewer elements in array"},
       {R"(7)", "invalid type: integer `7`, expected struct OverlayOptions"},
   };
-  testing::expect_read_outcomes<OverlayOptions>(cases);
+  nubrel::testing::expect_read_outcomes<OverlayOptions>(cases);
 }
 
 TEST(OverlayOptions, MissingMembersAndTheAccentAlias) {
@@ -120,4 +120,4 @@ TEST(OverlayOptions, OverlayModeTexts) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -1,4 +1,5 @@
 #include "settings/preference_commands.h"
+#include "base/page_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,7 @@
 #include "input-engine/key_names.h"
 #include "settings/preferences_store.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 namespace {
 
@@ -58,14 +59,14 @@ std::string preferences_command(PreferenceServices& services) {
         break;
       }
     }
-    binding.key_name = key_name(binding.code);
+    binding.key_name = input_engine::key_name(binding.code);
     refresh_binding_texts(binding);
   }
   return compact_text(preferences);
 }
 
 Status save_preferences_command(PreferenceServices& services, Preferences value) {
-  if (!preferences_within_limits(value)) return error("invalid_preferences");
+  if (!preferences_within_limits(value)) return error(errc::invalid_preferences);
   value.overlay = normalized_overlay_mode(value.overlay);
 
   Preferences old_value = services.prefs.copy();
@@ -78,11 +79,11 @@ Status save_preferences_command(PreferenceServices& services, Preferences value)
     play_cue = value.active_network.has_value() && value.network_change_sound;
     services.ptt_latch.clear_ptt_latch();
     services.audio_engine.set_ptt_target(std::nullopt);
-    services.events.emit("ptt-state", "null");
+    services.events.emit(page_event::ptt_state, "null");
   }
 
   services.prefs.replace(value);
-  services.events.emit("preferences-updated", compact_text(value));
+  services.events.emit(page_event::preferences_updated, compact_text(value));
 
   services.radio.set_broadcast_gain(std::clamp(value.radio_broadcast_volume, 0.0f, 2.0f));
   services.audio_engine.set_tx_attenuation(value.dsp.tx_attenuation, value.dsp.tx_attenuation_db);
@@ -97,7 +98,7 @@ Status save_preferences_command(PreferenceServices& services, Preferences value)
 Result<std::string> set_participant_volume_command(PreferenceServices& services,
                                                    std::string_view participant_id, float gain) {
   if (!parse_uuid(participant_id).ok() || !std::isfinite(gain) || !within(gain, 0, 2))
-    return error("invalid_preferences");
+    return error(errc::invalid_preferences);
   // Kept as received: the mixer matches the participant's identity text byte for byte.
   std::string key(participant_id);
 
@@ -112,7 +113,7 @@ Result<std::string> set_participant_volume_command(PreferenceServices& services,
   });
   services.audio_engine.apply_participant_volume(key, gain);
   NUBREL_TRY_STATUS(write_preferences(services.prefs));
-  services.events.emit("preferences-updated", compact_text(changed));
+  services.events.emit(page_event::preferences_updated, compact_text(changed));
   return std::string("null");
 }
 
@@ -120,9 +121,9 @@ Result<std::string> set_user_name_command(PreferenceServices& services, std::str
   // Command arguments come from JSON text, so they are always valid UTF-8.
   auto scalars = decode_utf8(name).value_or(std::u32string());
   auto trimmed = trim_unicode_white_space(scalars);
-  if (trimmed.empty() || trimmed.size() > kMaxUserNameLength) return error("invalid_user_name");
+  if (trimmed.empty() || trimmed.size() > kMaxUserNameLength) return error(errc::invalid_user_name);
   services.user_name.replace(encode_utf8(trimmed));
   return std::string("null");
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -7,7 +7,7 @@
 #include "base/result.h"
 #include "settings/preference_services.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 // The stored record with the binding texts filled in; the stored record is not changed.
 std::string preferences_command(PreferenceServices& services);
@@ -28,4 +28,4 @@ Result<std::string> set_user_name_command(PreferenceServices& services, std::str
 // participant volumes, and no float that its file could not hold.
 bool preferences_within_limits(const Preferences& value);
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -11,10 +11,10 @@
 #include "settings/testing/app_folder_fixture.h"
 #include "settings/testing/recording_services.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 namespace {
 
-using PreferenceCommands = testing::AppFolderTest;
+using PreferenceCommands = nubrel::settings::testing::AppFolderTest;
 
 const Uuid kNetwork = *parse_uuid("0e3c9f5a-7b21-4d8e-9a6f-1c2b3d4e5f60");
 constexpr std::string_view kParticipant = "2f1c4e0a-9b7d-4c1e-8f3a-5d6b7c8d9e0f";
@@ -89,7 +89,7 @@ TEST_F(PreferenceCommands, SaveRefusesEveryBrokenLimitAndChangesNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::RecordingWorld world;
+    nubrel::settings::testing::RecordingWorld world;
     auto value = default_preferences();
     c.change(value);
     auto result = save_preferences_command(world.context, value);
@@ -102,7 +102,7 @@ TEST_F(PreferenceCommands, SaveRefusesEveryBrokenLimitAndChangesNothing) {
 }
 
 TEST_F(PreferenceCommands, SwitchingTheActiveNetworkOrdersEventsAndPlaysTheCueAfterTheSave) {
-  testing::RecordingWorld world;
+  nubrel::settings::testing::RecordingWorld world;
   auto value = default_preferences();
   value.active_network = kNetwork;
   value.network_change_sound = true;
@@ -132,7 +132,7 @@ TEST_F(PreferenceCommands, SwitchingTheActiveNetworkOrdersEventsAndPlaysTheCueAf
 }
 
 TEST_F(PreferenceCommands, AFailedSaveKeepsTheChangeButPlaysNoCue) {
-  testing::RecordingWorld world;
+  nubrel::settings::testing::RecordingWorld world;
   auto value = default_preferences();
   value.active_network = kNetwork;
   value.network_change_sound = true;
@@ -148,7 +148,7 @@ TEST_F(PreferenceCommands, AFailedSaveKeepsTheChangeButPlaysNoCue) {
 }
 
 TEST_F(PreferenceCommands, TogglingVoiceActivationLeavesTheLatchAlone) {
-  testing::RecordingWorld world;
+  nubrel::settings::testing::RecordingWorld world;
   auto value = default_preferences();
   value.voice_activation = true;
   ASSERT_TRUE(save_preferences_command(world.context, value).ok());
@@ -158,7 +158,7 @@ TEST_F(PreferenceCommands, TogglingVoiceActivationLeavesTheLatchAlone) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "event ptt-state"), 0);
   EXPECT_EQ(std::count(log.begin(), log.end(), "play_network_change_cue"), 0);
 
-  testing::RecordingWorld unchanged;
+  nubrel::settings::testing::RecordingWorld unchanged;
   ASSERT_TRUE(save_preferences_command(unchanged.context, default_preferences()).ok());
   EXPECT_EQ(unchanged.log.entries().front(), "event preferences-updated");
 }
@@ -184,7 +184,7 @@ TEST_F(PreferenceCommands, ParticipantVolumes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.participant) + " " + std::to_string(c.gain));
-    testing::RecordingWorld world;
+    nubrel::settings::testing::RecordingWorld world;
     world.prefs.with(
         [](Preferences& p) { p.participant_volumes[std::string(kParticipant)] = 0.25f; });
     auto result = set_participant_volume_command(world.context, c.participant, c.gain);
@@ -213,7 +213,7 @@ TEST_F(PreferenceCommands, ParticipantVolumes) {
 }
 
 TEST_F(PreferenceCommands, AFailedVolumeSaveEmitsNothingButKeepsTheChange) {
-  testing::RecordingWorld world;
+  nubrel::settings::testing::RecordingWorld world;
   inject_file_fault_for_testing(FileStep::rename);
   auto result = set_participant_volume_command(world.context, kParticipant, 0.5f);
   inject_file_fault_for_testing(std::nullopt);
@@ -242,7 +242,7 @@ TEST_F(PreferenceCommands, UserNames) {
       {"\u2003\u0085", std::nullopt},
   };
   for (const auto& c : cases) {
-    testing::RecordingWorld world;
+    nubrel::settings::testing::RecordingWorld world;
     world.user_name.replace("before");
     auto result = set_user_name_command(world.context, c.name);
     EXPECT_EQ(result.ok(), c.stored.has_value()) << c.name;
@@ -255,7 +255,7 @@ TEST_F(PreferenceCommands, UserNames) {
 }
 
 TEST_F(PreferenceCommands, PreferencesFillsBindingTextsInTheReplyOnly) {
-  testing::RecordingWorld world;
+  nubrel::settings::testing::RecordingWorld world;
   world.services.devices = {{"raw:other", "raw:other", true}, {"raw:kbd", "raw:kbd", true}};
   world.prefs.with([](Preferences& p) {
     p.bindings = {
@@ -282,4 +282,4 @@ TEST_F(PreferenceCommands, PreferencesFillsBindingTextsInTheReplyOnly) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -15,7 +15,7 @@
 #include "settings/diagnostics_records.h"
 #include "settings/preferences.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 class PreferenceAudioEngine {
  public:
@@ -45,7 +45,7 @@ class RadioBroadcastGain {
 class InputDeviceList {
  public:
   virtual ~InputDeviceList() = default;
-  virtual std::vector<InputDevice> list_input_devices() = 0;
+  virtual std::vector<input_engine::InputDevice> list_input_devices() = 0;
 };
 
 // The members of the shared state the commands use, each behind its own lock.
@@ -59,4 +59,4 @@ struct PreferenceServices {
   EventSink& events;
 };
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "base/command_args.h"
+#include "base/command_argument.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 namespace {
 
@@ -133,4 +133,4 @@ Result<Dsp> parse_dsp_argument(const Json& args) {
   return read_command_argument<Dsp>(args, "preview_dsp", "value");
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -15,7 +15,7 @@
 #include "settings/binding.h"
 #include "settings/overlay_options.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 inline constexpr std::uint32_t kPreferencesSchemaVersion = 1;
 
@@ -77,4 +77,4 @@ void settle_non_finite_floats(Preferences& preferences);
 Result<Preferences> parse_preferences_argument(const Json& args);
 Result<Dsp> parse_dsp_argument(const Json& args);
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

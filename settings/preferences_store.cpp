@@ -13,7 +13,7 @@
 #include "base/app_folder.h"
 #include "base/atomic_file.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 namespace {
 
@@ -62,7 +62,7 @@ void replace_quietly(const std::filesystem::path& target, const std::filesystem:
 Status save_to_folder(const std::filesystem::path& folder, const Preferences& preferences) {
   std::error_code created;
   std::filesystem::create_directories(folder, created);
-  if (created || !std::filesystem::is_directory(folder)) return error("config_unavailable");
+  if (created || !std::filesystem::is_directory(folder)) return error(errc::config_unavailable);
 
   auto main_path = folder / kPreferencesFile;
   auto backup_path = folder / kPreferencesBackupFile;
@@ -94,7 +94,7 @@ Status save_to_folder(const std::filesystem::path& folder, const Preferences& pr
   if (!saved.ok()) {
     remove_file_quietly(main_temporary);
     remove_file_quietly(backup_temporary);
-    return error("config_unavailable");
+    return error(errc::config_unavailable);
   }
   return {};
 }
@@ -179,4 +179,4 @@ Status write_preferences(const Guarded<Preferences>& prefs) {
   return save_to_folder(folder, preferences);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -8,7 +8,7 @@
 #include "base/result.h"
 #include "settings/preferences.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 inline constexpr char kPreferencesFile[] = "preferences.json";
 inline constexpr char kPreferencesBackupFile[] = "preferences.backup.json";
@@ -35,4 +35,4 @@ bool normalize_loaded_preferences(Preferences& preferences);
 // Whole saves are serialised process-wide; `prefs` is locked only to copy it.
 Status write_preferences(const Guarded<Preferences>& prefs);
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

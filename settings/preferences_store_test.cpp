@@ -7,10 +7,10 @@
 #include "base/atomic_file.h"
 #include "settings/testing/app_folder_fixture.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 namespace {
 
-using PreferencesStore = testing::AppFolderTest;
+using PreferencesStore = nubrel::settings::testing::AppFolderTest;
 
 constexpr std::string_view kUnreadable = "{\"language\": ";
 
@@ -280,4 +280,4 @@ TEST_F(PreferencesStore, ConcurrentSavesLeaveOneValidFileEqualToTheLastRecord) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::settings

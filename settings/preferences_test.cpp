@@ -6,10 +6,10 @@
 
 #include "base/testing/read_outcome.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 namespace {
 
-using testing::ReadCase;
+using nubrel::testing::ReadCase;
 
 constexpr std::string_view kDefaultCompact =
     R"({"share_diagnostics":false,"setup_completed":false,"schema_version":1,"language":"en",)"
@@ -167,7 +167,7 @@ TEST(Preferences, IndentedGoldenOfAPopulatedRecord) {
 }
 
 TEST(Preferences, ReaderCases) {
-  const ReadCase cases[] = {
+  const nubrel::testing::ReadCase cases[] = {
       {R"({})", "ok"},
       {R"([])", "ok"},
       {R"([true,false,1])", "ok"},
@@ -201,7 +201,7 @@ TEST(Preferences, ReaderCases) {
       {R"({"language":1,"compact":2})", "invalid type: integer `2`, expected a boolean"},
       {R"({"theme":"dark","overlay":"anything"})", "ok"},
   };
-  testing::expect_read_outcomes<Preferences>(cases);
+  nubrel::testing::expect_read_outcomes<Preferences>(cases);
 }
 
 TEST(Preferences, MissingKeysAndThePositionalForm) {
@@ -317,4 +317,4 @@ TEST(Preferences, CommandArgument) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -1,5 +1,8 @@
 #include "ui/app_config.h"
 
+#include "base/build_info.h"
+#include "base/page_names.h"
+
 namespace nubrel::ui {
 
 std::string origin_of(std::string_view url) {
@@ -9,9 +12,9 @@ std::string origin_of(std::string_view url) {
   return std::string(url.substr(0, path));
 }
 
-shell::WindowOptions overlay_window_options() {
-  shell::WindowOptions overlay;
-  overlay.label = "overlay";
+platform::shell::WindowOptions overlay_window_options() {
+  platform::shell::WindowOptions overlay;
+  overlay.label = kOverlayWindow;
   overlay.url = "index.html?overlay=1";
   overlay.title = "NUBREL Overlay";
   overlay.width = 380;
@@ -29,11 +32,11 @@ shell::WindowOptions overlay_window_options() {
 AppConfig app_config(std::string_view api_base_url, std::string_view update_pubkey, bool devtools) {
   AppConfig config;
   config.product_name = "NUBREL";
-  config.version = "0.5.5";
-  config.identifier = "com.nubrel.app";
+  config.version = kVersion;
+  config.identifier = kAppIdentifier;
 
-  shell::WindowOptions main;
-  main.label = "main";
+  platform::shell::WindowOptions main;
+  main.label = kMainWindow;
   main.url = "index.html";
   main.title = "NUBREL";
   main.width = 1280;

@@ -24,7 +24,7 @@ struct AppConfig {
   std::string product_name;
   std::string version;
   std::string identifier;
-  std::vector<shell::WindowOptions> windows;  // in creation order: "main", then "overlay"
+  std::vector<platform::shell::WindowOptions> windows;  // in creation order: "main", then "overlay"
   std::string content_security_policy;
   std::vector<std::string> deep_link_schemes;
   UpdaterSettings updater;
@@ -35,7 +35,7 @@ struct AppConfig {
 std::string origin_of(std::string_view url);
 
 // The overlay window as configured; also what it is built from again when it is gone.
-shell::WindowOptions overlay_window_options();
+platform::shell::WindowOptions overlay_window_options();
 
 // `api_base_url` and `update_pubkey` are build settings.
 AppConfig app_config(std::string_view api_base_url, std::string_view update_pubkey, bool devtools);

@@ -143,7 +143,7 @@ std::string content_type_for(std::string_view request_path, std::string_view byt
   return "application/octet-stream";
 }
 
-std::optional<shell::SchemeResponse> resolve_asset(const AssetStore& store, std::string_view policy,
+std::optional<platform::shell::SchemeResponse> resolve_asset(const AssetStore& store, std::string_view policy,
                                                    std::string_view request_path) {
   std::string key = asset_key_for(request_path);
   std::string resolved;
@@ -157,7 +157,7 @@ std::optional<shell::SchemeResponse> resolve_asset(const AssetStore& store, std:
   }
   if (!bytes) return std::nullopt;
 
-  shell::SchemeResponse response;
+  platform::shell::SchemeResponse response;
   response.content_type = content_type_for(request_path, *bytes);
   if (ends_with(resolved, ".html") && !policy.empty()) {
     *bytes = to_valid_utf8(*bytes);

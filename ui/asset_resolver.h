@@ -20,7 +20,7 @@ std::string content_type_for(std::string_view request_path, std::string_view byt
 
 // Every path that names no asset is answered with the document; nothing only when even the
 // document cannot be produced.
-std::optional<shell::SchemeResponse> resolve_asset(const AssetStore& store, std::string_view policy,
+std::optional<platform::shell::SchemeResponse> resolve_asset(const AssetStore& store, std::string_view policy,
                                                    std::string_view request_path);
 
 }  // namespace nubrel::ui

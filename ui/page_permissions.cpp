@@ -1,5 +1,7 @@
 #include "ui/page_permissions.h"
 
+#include "base/page_names.h"
+
 #include <algorithm>
 #include <array>
 
@@ -20,7 +22,7 @@ constexpr std::array<std::string_view, 10> kGranted = {
     "plugin:window|toggle_maximize",
 };
 
-constexpr std::array<std::string_view, 2> kPageWindows = {"main", "overlay"};
+constexpr std::array<std::string_view, 2> kPageWindows = {kMainWindow, kOverlayWindow};
 
 constexpr std::array<std::string_view, 4> kOpenerSchemes = {"mailto:", "tel:", "http://",
                                                             "https://"};

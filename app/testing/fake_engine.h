@@ -16,11 +16,11 @@ namespace nubrel::app::testing {
 class FakeEngine final : public AudioEnginePort {
  public:
   std::optional<BroadcastSender<TransmitState>> transmit{std::in_place, 64};
-  std::optional<BroadcastSender<VoiceState>> voice{std::in_place, 64};
+  std::optional<BroadcastSender<settings::VoiceState>> voice{std::in_place, 64};
   TransmitState current;
-  std::vector<NetworkDiagnostics> stats;
+  std::vector<settings::NetworkDiagnostics> stats;
   bool stats_hang = false;
-  MixerDiagnostics mixer;
+  settings::MixerDiagnostics mixer;
   std::uint64_t dropped = 0;
   bool input = false;
   bool output = false;
@@ -28,12 +28,12 @@ class FakeEngine final : public AudioEnginePort {
   std::atomic<int> stats_calls{0};
   std::atomic<int> device_selections{0};
   std::optional<std::string> selected_input, selected_output;
-  Dsp dsp;
+  settings::Dsp dsp;
   std::map<std::string, float> volumes;
   std::optional<std::pair<bool, float>> attenuation;
   std::vector<std::string>* calls = nullptr;  // set-up order, when a test wants it
 
-  void replace_capture_settings(const Dsp& value) override {
+  void replace_capture_settings(const settings::Dsp& value) override {
     note("replace_capture_settings");
     dsp = value;
   }
@@ -53,12 +53,12 @@ class FakeEngine final : public AudioEnginePort {
   }
   BroadcastReceiver<TransmitState> subscribe_transmit_state() override { return transmit->subscribe(); }
   TransmitState current_transmit_state() override { return current; }
-  BroadcastReceiver<VoiceState> subscribe_voice_state() override { return voice->subscribe(); }
+  BroadcastReceiver<settings::VoiceState> subscribe_voice_state() override { return voice->subscribe(); }
   boost::asio::awaitable<void> disconnect_voice() override {
     ++disconnects;
     co_return;
   }
-  boost::asio::awaitable<std::vector<NetworkDiagnostics>> collect_session_stats() override {
+  boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
     ++stats_calls;
     if (stats_hang) {
       boost::asio::steady_timer never(co_await boost::asio::this_coro::executor, std::chrono::hours(1));
@@ -67,7 +67,7 @@ class FakeEngine final : public AudioEnginePort {
     co_return stats;
   }
   std::uint8_t connection_quality_level() override { return 1; }
-  MixerDiagnostics mixer_diagnostics() override { return mixer; }
+  settings::MixerDiagnostics mixer_diagnostics() override { return mixer; }
   std::uint64_t dropped_capture_frames() override { return dropped; }
   bool input_alive() override { return input; }
   bool output_alive() override { return output; }

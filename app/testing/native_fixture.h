@@ -35,12 +35,12 @@ struct NativeFixture {
   std::shared_ptr<FakeEngine> engine = std::make_shared<FakeEngine>();
   std::shared_ptr<FakeRadio> radio = std::make_shared<FakeRadio>();
   std::shared_ptr<AppServices> services = make_services();
-  nubrel::testing::MemoryCredentialStore store;
+  nubrel::service::testing::MemoryCredentialStore store;
   std::shared_ptr<Native> native;
 
-  explicit NativeFixture(Preferences prefs = default_preferences(), std::optional<Session> session = std::nullopt) {
-    auto service = std::make_shared<ServiceState>("https://127.0.0.1:8443", services->timing, store,
-                                                  io.get_executor(), std::move(session), AccountHooks{});
+  explicit NativeFixture(settings::Preferences prefs = settings::default_preferences(), std::optional<service::Session> session = std::nullopt) {
+    auto service = std::make_shared<service::ServiceState>("https://127.0.0.1:8443", services->timing, store,
+                                                  io.get_executor(), std::move(session), service::AccountHooks{});
     native = std::make_shared<Native>(NativeParts{app, std::move(service), engine, radio, std::move(prefs), {}});
   }
 

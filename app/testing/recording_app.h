@@ -68,7 +68,7 @@ class RecordingApp final : public AppHandle {
   Status set_ignore_cursor_events(std::string_view label, bool ignore) override {
     return request("set_ignore_cursor_events", label, ignore);
   }
-  Status create_window(const shell::WindowOptions& options) override {
+  Status create_window(const platform::shell::WindowOptions& options) override {
     auto status = request("create_window", options.label, options.url, options.transparent);
     if (status.ok()) windows_.insert(options.label);
     return status;

@@ -17,7 +17,7 @@ struct Answer {
   friend bool operator==(const Answer&, const Answer&) = default;
 };
 
-class RecordingReply final : public shell::Reply {
+class RecordingReply final : public platform::shell::Reply {
  public:
   std::optional<Answer> answer() const {
     std::lock_guard lock(mutex_);

@@ -20,7 +20,7 @@ namespace nubrel::app::testing {
 inline constexpr char kAlice[] = "5f0c6a1e-2b7d-4c1a-9f3e-0a1b2c3d4e01";
 
 // `probe` is the script the program runs at document end.
-class SignInGuiTest : public nubrel::testing::LocalService {
+class SignInGuiTest : public nubrel::platform::http::testing::LocalService {
  protected:
   explicit SignInGuiTest(const char* probe) : probe_(probe) {}
 
@@ -29,9 +29,9 @@ class SignInGuiTest : public nubrel::testing::LocalService {
     if (IsSkipped()) return;
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
     control("POST", "/control/reset");
-    store_ = nubrel::make_secret_service_store();
+    store_ = platform::keychain::make_secret_service_store();
     if (!store_->open().ok()) GTEST_SKIP() << "needs an unlocked keyring (scripts/test-env)";
-    nubrel::delete_stored_session(*store_);
+    service::delete_stored_session(*store_);
     install_silent_browser(folder_ / "data", folder_ / "config");
     setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
@@ -39,7 +39,7 @@ class SignInGuiTest : public nubrel::testing::LocalService {
   }
 
   void TearDown() override {
-    if (store_) nubrel::delete_stored_session(*store_);
+    if (store_) service::delete_stored_session(*store_);
     LocalService::TearDown();
   }
 
@@ -58,7 +58,7 @@ class SignInGuiTest : public nubrel::testing::LocalService {
   }
 
   nubrel::testing::TempFolder folder_;
-  std::unique_ptr<nubrel::CredentialStore> store_;
+  std::unique_ptr<platform::keychain::CredentialStore> store_;
 
  private:
   // Accepts every https address and shows nothing.

@@ -8,7 +8,7 @@
 #include "audio-engine/capture_engine.h"
 #include "base/uuid.h"
 
-namespace nubrel::audio::testing {
+namespace nubrel::audio_engine::testing {
 
 class RecordingSource final : public MicrophoneSource {
  public:
@@ -33,7 +33,7 @@ struct FakeSession {
 
 class FakeCaptureEngine final : public CaptureEngine {
  public:
-  Dsp capture_settings() override { return settings; }
+  settings::Dsp capture_settings() override { return settings; }
   TransmitTarget voice_activation_network() override { return voice_activation; }
   TransmitTarget ptt_target() override { return ptt; }
   bool microphone_muted() override { return muted; }
@@ -71,7 +71,7 @@ class FakeCaptureEngine final : public CaptureEngine {
     return sessions.at(network).source->frames;
   }
 
-  Dsp settings;
+  settings::Dsp settings;
   TransmitTarget voice_activation;
   TransmitTarget ptt;
   bool muted = false;
@@ -84,4 +84,4 @@ class FakeCaptureEngine final : public CaptureEngine {
   std::map<Uuid, FakeSession> sessions;
 };
 
-}  // namespace nubrel::audio::testing
+}  // namespace nubrel::audio_engine::testing

@@ -7,7 +7,7 @@
 
 #include "audio-engine/mixer.h"
 
-namespace nubrel::audio::fixtures {
+namespace nubrel::audio_engine::testing {
 
 inline Uuid bus(std::uint8_t n) {
   Uuid id{};
@@ -36,4 +36,4 @@ inline Block render(Mixer& mixer) {
 inline float left(const Block& block) { return block[2 * 200]; }
 inline float right(const Block& block) { return block[2 * 200 + 1]; }
 
-}  // namespace nubrel::audio::fixtures
+}  // namespace nubrel::audio_engine::testing

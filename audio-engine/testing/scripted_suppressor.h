@@ -6,7 +6,7 @@
 
 #include "audio-engine/noise_suppressor.h"
 
-namespace nubrel::audio::testing {
+namespace nubrel::audio_engine::testing {
 
 class ScriptedSuppressor final : public NoiseSuppressor {
  public:
@@ -29,4 +29,4 @@ class ScriptedSuppressor final : public NoiseSuppressor {
   int* calls_;
 };
 
-}  // namespace nubrel::audio::testing
+}  // namespace nubrel::audio_engine::testing

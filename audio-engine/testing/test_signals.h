@@ -9,7 +9,7 @@
 
 #include "audio-engine/capture_frame.h"
 
-namespace nubrel::audio::testing {
+namespace nubrel::audio_engine::testing {
 
 inline std::vector<float> white_noise(std::size_t samples, double rms, unsigned seed) {
   std::mt19937 random(seed);
@@ -57,4 +57,4 @@ inline std::vector<float> mixed(std::vector<float> a, const std::vector<float>& 
   return a;
 }
 
-}  // namespace nubrel::audio::testing
+}  // namespace nubrel::audio_engine::testing

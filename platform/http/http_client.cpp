@@ -13,7 +13,7 @@
 #include "platform/http/http_target.h"
 #include "platform/http/tls_peer.h"
 
-namespace nubrel {
+namespace nubrel::platform::http {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -30,12 +30,12 @@ bool header_value_is_safe(std::string_view value) {
 Result<http::request<http::string_body>> build_request(const HttpRequest& request,
                                                        const HttpTarget& target) {
   const http::verb verb = http::string_to_verb(request.method);
-  if (verb == http::verb::unknown) return error("api_unavailable");
+  if (verb == http::verb::unknown) return error(errc::api_unavailable);
   http::request<http::string_body> message{verb, target.resource, 11};
   message.set(http::field::host, target.host_header);
   message.set(http::field::user_agent, "nubrel");
   for (const auto& [name, value] : request.headers) {
-    if (!header_value_is_safe(name) || !header_value_is_safe(value)) return error("api_unavailable");
+    if (!header_value_is_safe(name) || !header_value_is_safe(value)) return error(errc::api_unavailable);
     message.set(name, value);
   }
   if (request.body) {
@@ -51,13 +51,13 @@ asio::awaitable<Result<HttpResponse>> exchange(Stream& stream,
                                                http::request<http::string_body>& message,
                                                const WantBody& want_body) {
   auto [write_error, written] = co_await http::async_write(stream, message, kTuple);
-  if (write_error) co_return error("api_unavailable");
+  if (write_error) co_return error(errc::api_unavailable);
 
   beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
   parser.body_limit(HttpClient::kBodyLimit);
   auto [head_error, head_size] = co_await http::async_read_header(stream, buffer, parser, kTuple);
-  if (head_error) co_return error("api_unavailable");
+  if (head_error) co_return error(errc::api_unavailable);
 
   HttpResponse response;
   response.status = parser.get().result_int();
@@ -79,25 +79,25 @@ asio::awaitable<Result<HttpResponse>> HttpClient::send(const HttpRequest& reques
   auto executor = co_await asio::this_coro::executor;
   tcp::resolver resolver(executor);
   auto resolved = co_await with_deadline(deadline, resolver.async_resolve(target.host, target.port, kTuple));
-  if (!resolved || std::get<0>(*resolved)) co_return error("api_unavailable");
+  if (!resolved || std::get<0>(*resolved)) co_return error(errc::api_unavailable);
   const auto& endpoints = std::get<1>(*resolved);
 
   if (!target.tls) {
     beast::tcp_stream stream(executor);
     stream.expires_at(deadline);
     auto [connect_error, endpoint] = co_await stream.async_connect(endpoints, kTuple);
-    if (connect_error) co_return error("api_unavailable");
+    if (connect_error) co_return error(errc::api_unavailable);
     co_return co_await exchange(stream, message, want_body);
   }
 
   beast::ssl_stream<beast::tcp_stream> stream(executor, tls_client_context());
-  if (!expect_tls_peer(stream.native_handle(), target.host)) co_return error("api_unavailable");
+  if (!expect_tls_peer(stream.native_handle(), target.host)) co_return error(errc::api_unavailable);
   beast::get_lowest_layer(stream).expires_at(deadline);
   auto [connect_error, endpoint] = co_await beast::get_lowest_layer(stream).async_connect(endpoints, kTuple);
-  if (connect_error) co_return error("api_unavailable");
+  if (connect_error) co_return error(errc::api_unavailable);
   auto [handshake_error] = co_await stream.async_handshake(asio::ssl::stream_base::client, kTuple);
-  if (handshake_error) co_return error("api_unavailable");
+  if (handshake_error) co_return error(errc::api_unavailable);
   co_return co_await exchange(stream, message, want_body);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::http

@@ -18,7 +18,7 @@
 
 #include "base/result.h"
 
-namespace nubrel {
+namespace nubrel::platform::http {
 
 struct HttpRequest {
   std::string method;  // "GET", "POST" ...
@@ -56,4 +56,4 @@ class HttpClient {
   std::chrono::steady_clock::duration request_limit_;
 };
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::http

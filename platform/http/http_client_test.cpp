@@ -9,10 +9,10 @@
 #include "base/runtime.h"
 #include "platform/http/testing/local_service.h"
 
-namespace nubrel {
+namespace nubrel::platform::http {
 namespace {
 
-using testing::LocalService;
+using nubrel::platform::http::testing::LocalService;
 
 class HttpClientTest : public LocalService {};
 
@@ -82,4 +82,4 @@ TEST_F(HttpClientTest, UnwantedBodiesAreNotReadAndUnsafeHeadersNotSent) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::platform::http

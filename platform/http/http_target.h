@@ -6,7 +6,7 @@
 
 #include "base/result.h"
 
-namespace nubrel {
+namespace nubrel::platform::http {
 
 struct HttpTarget {
   bool tls = true;
@@ -19,4 +19,4 @@ struct HttpTarget {
 // Only absolute http and https URLs with a host and no user information; else "api_unavailable".
 Result<HttpTarget> parse_http_target(std::string_view url);
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::http

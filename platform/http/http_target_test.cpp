@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace nubrel {
+namespace nubrel::platform::http {
 namespace {
 
 TEST(HttpTarget, SplitsAbsoluteUrlsAndRefusesTheRest) {
@@ -48,4 +48,4 @@ TEST(HttpTarget, SplitsAbsoluteUrlsAndRefusesTheRest) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::platform::http

@@ -3,7 +3,7 @@
 #include <boost/asio/ip/address.hpp>
 #include <openssl/x509v3.h>
 
-namespace nubrel {
+namespace nubrel::platform::http {
 
 boost::asio::ssl::context& tls_client_context() {
   static boost::asio::ssl::context context = [] {
@@ -26,4 +26,4 @@ bool expect_tls_peer(SSL* ssl, const std::string& host) {
          SSL_set_tlsext_host_name(ssl, host.c_str()) == 1;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::http

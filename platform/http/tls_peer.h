@@ -7,11 +7,11 @@
 
 #include <string>
 
-namespace nubrel {
+namespace nubrel::platform::http {
 
 boost::asio::ssl::context& tls_client_context();
 
 // Names the expected peer on the connection (and sends a host name as SNI); false on failure.
 bool expect_tls_peer(SSL* ssl, const std::string& host);
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::http

@@ -18,7 +18,7 @@
 #include "platform/http/http_target.h"
 #include "platform/http/tls_peer.h"
 
-namespace nubrel {
+namespace nubrel::platform::http {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -49,13 +49,13 @@ class Connection final : public WebSocketConnection,
   asio::awaitable<Status> send_text(std::string text) override {
     socket_.text(true);
     auto [failure, written] = co_await socket_.async_write(asio::buffer(text), kTuple);
-    if (failure) co_return error("connection_failed");
+    if (failure) co_return error(errc::connection_failed);
     co_return Status();
   }
 
   asio::awaitable<Result<WebSocketFrame>> read(std::chrono::steady_clock::duration limit) override {
     auto next = co_await with_timeout(limit, frames_.async_receive(kTuple));
-    if (!next) co_return error("timeout");
+    if (!next) co_return error(errc::timeout);
     auto& [failure, frame] = *next;
     if (failure) frame.kind = WebSocketFrame::Kind::closed;
     co_return std::move(frame);
@@ -104,14 +104,14 @@ asio::awaitable<Result<std::shared_ptr<WebSocketConnection>>> open(
   auto& tcp_layer = beast::get_lowest_layer(socket);
   tcp_layer.expires_at(deadline);
   auto [connect_error, endpoint] = co_await tcp_layer.async_connect(endpoints, kTuple);
-  if (connect_error) co_return error("connection_failed");
+  if (connect_error) co_return error(errc::connection_failed);
   if constexpr (!std::is_same_v<Stream, websocket::stream<beast::tcp_stream>>) {
     auto [tls_error] = co_await socket.next_layer().async_handshake(asio::ssl::stream_base::client, kTuple);
-    if (tls_error) co_return error("connection_failed");
+    if (tls_error) co_return error(errc::connection_failed);
   }
   configure(socket);
   auto [handshake_error] = co_await socket.async_handshake(target.host_header, target.resource, kTuple);
-  if (handshake_error) co_return error("connection_failed");
+  if (handshake_error) co_return error(errc::connection_failed);
   tcp_layer.expires_never();
   connection->start_reading(socket.get_executor());
   co_return std::shared_ptr<WebSocketConnection>(std::move(connection));
@@ -121,7 +121,7 @@ asio::awaitable<Result<std::shared_ptr<WebSocketConnection>>> open(
 
 asio::awaitable<Result<std::shared_ptr<WebSocketConnection>>> connect_websocket(
     std::string url, std::chrono::steady_clock::duration limit) {
-  const auto failed = [] { return error("connection_failed"); };
+  const auto failed = [] { return error(errc::connection_failed); };
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::string http_url = url;
   if (http_url.rfind("wss://", 0) == 0) {
@@ -150,4 +150,4 @@ asio::awaitable<Result<std::shared_ptr<WebSocketConnection>>> connect_websocket(
   co_return co_await open(std::move(connection), endpoints, deadline, *target);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::http

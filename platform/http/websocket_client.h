@@ -11,7 +11,7 @@
 
 #include "base/result.h"
 
-namespace nubrel {
+namespace nubrel::platform::http {
 
 struct WebSocketFrame {
   enum class Kind { text, binary, closed };
@@ -37,4 +37,4 @@ class WebSocketConnection {
 boost::asio::awaitable<Result<std::shared_ptr<WebSocketConnection>>> connect_websocket(
     std::string url, std::chrono::steady_clock::duration limit);
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::http

@@ -4,11 +4,11 @@
 
 #include "platform/http/testing/local_service.h"
 
-namespace nubrel {
+namespace nubrel::platform::http {
 namespace {
 
 using boost::asio::awaitable;
-using testing::LocalService;
+using nubrel::platform::http::testing::LocalService;
 
 constexpr const char* kAlice = "5f0c6a1e-2b7d-4c1a-9f3e-0a1b2c3d4e01";
 constexpr const char* kOrganization = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d01";
@@ -62,7 +62,7 @@ TEST_F(WebSocketClient, SendsTheTicketWaitsWithoutLosingTheConnectionAndSeesTheC
     co_return seen;
   };
   std::promise<Seen> result;
-  runtime_.spawn("listen", testing::deliver(listen(url, first_frame, &listening, &pushed), &result));
+  runtime_.spawn("listen", nubrel::platform::http::testing::deliver(listen(url, first_frame, &listening, &pushed), &result));
   auto outcome = result.get_future();
 
   listening.get_future().wait();
@@ -87,4 +87,4 @@ TEST_F(WebSocketClient, RefusesUrlsAndNamesItCannotTrust) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::platform::http

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/input/device_links.h"
-#include "platform/input/input_errors.h"
 #include "platform/input/input_sources.h"
 
 namespace nubrel::platform::input {
@@ -114,7 +113,7 @@ Result<std::unique_ptr<ControllerInput>> ControllerInput::open() {
   // The program keeps its own SIGINT and SIGTERM.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return ErrorCode(kControllerInputUnavailable);
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return error(errc::controller_input_unavailable);
   // Only buttons count; sticks would wake the thread for nothing.
   for (Uint32 type : {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION}) {
     SDL_EventState(type, SDL_IGNORE);

@@ -10,7 +10,6 @@
 
 #include "platform/input/detail/x_connection.h"
 #include "platform/input/device_links.h"
-#include "platform/input/input_errors.h"
 #include "platform/input/input_sources.h"
 #include "platform/input/key_map.h"
 
@@ -74,10 +73,10 @@ struct DesktopInput::Impl {
   Display* display() const { return connection->display(); }
 
   Status select_events() {
-    int event = 0, error = 0, major = 2, minor = 2;
-    if (!XQueryExtension(display(), "XInputExtension", &xi_opcode, &event, &error) ||
+    int event = 0, first_error = 0, major = 2, minor = 2;
+    if (!XQueryExtension(display(), "XInputExtension", &xi_opcode, &event, &first_error) ||
         XIQueryVersion(display(), &major, &minor) != Success || major * 100 + minor < 202) {
-      return ErrorCode(kRawInputUnavailable);
+      return error(errc::raw_input_unavailable);
     }
     // Raw events on the masters come once each, with the slave as source; hierarchy changes
     // are only given for every device.
@@ -91,7 +90,7 @@ struct DesktopInput::Impl {
     XIEventMask masks[] = {{XIAllMasterDevices, sizeof(raw_bits), raw_bits},
                            {XIAllDevices, sizeof(hierarchy_bits), hierarchy_bits}};
     XISelectEvents(display(), DefaultRootWindow(display()), masks, 2);
-    if (connection->take_error()) return ErrorCode(kRawInputUnavailable);
+    if (connection->take_error()) return error(errc::raw_input_unavailable);
     return {};
   }
 
@@ -199,9 +198,9 @@ DesktopInput::~DesktopInput() = default;
 Result<std::unique_ptr<DesktopInput>> DesktopInput::open() {
   auto impl = std::make_unique<Impl>();
   impl->connection = detail::XConnection::open();
-  if (!impl->connection) return ErrorCode(kInputWindowUnavailable);
+  if (!impl->connection) return error(errc::input_window_unavailable);
   impl->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (impl->wake_fd < 0) return ErrorCode(kInputWindowUnavailable);
+  if (impl->wake_fd < 0) return error(errc::input_window_unavailable);
   NUBREL_TRY_STATUS(impl->select_events());
   impl->layout = std::make_unique<detail::XkbLayout>(impl->display());
   impl->load_devices();

@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "platform/input/detail/x_connection.h"
-#include "platform/input/input_errors.h"
 #include "platform/input/input_sources.h"
 #include "platform/input/key_map.h"
 
@@ -37,7 +36,7 @@ KeyState::~KeyState() {
 Result<std::unique_ptr<KeyState>> KeyState::open() {
   auto impl = std::make_unique<Impl>();
   impl->connection = detail::XConnection::open();
-  if (!impl->connection) return ErrorCode(kInputWindowUnavailable);
+  if (!impl->connection) return error(errc::input_window_unavailable);
   int opcode = 0, event = 0, error = 0, major = 2, minor = 2;
   impl->pointer_queries = XQueryExtension(impl->display(), "XInputExtension", &opcode, &event, &error) &&
                           XIQueryVersion(impl->display(), &major, &minor) == Success;

@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 
-namespace nubrel {
+namespace nubrel::platform::keychain {
 
 struct CredentialKey {
   std::string service;
@@ -30,4 +30,4 @@ class CredentialStore {
 // The desktop's Secret Service over D-Bus. There is no fallback to a plain file.
 std::unique_ptr<CredentialStore> make_secret_service_store();
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::keychain

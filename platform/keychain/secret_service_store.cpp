@@ -7,7 +7,7 @@
 
 #include "platform/keychain/credential_store.h"
 
-namespace nubrel {
+namespace nubrel::platform::keychain {
 namespace {
 
 // A prompt or a stuck daemon would make a call wait for ever; every call is cut off after this.
@@ -81,7 +81,7 @@ class SecretServiceStore final : public CredentialStore {
                                                 "service", key.service.c_str(), "user",
                                                 key.user.c_str(), nullptr);
     if (failure.error) return unavailable();
-    if (!secret) return error("no_entry");
+    if (!secret) return error(errc::no_entry);
     std::string text(secret);
     secret_password_free(secret);
     return text;
@@ -110,7 +110,7 @@ class SecretServiceStore final : public CredentialStore {
   }
 
  private:
-  static ErrorCode unavailable() { return error("secure_storage_unavailable"); }
+  static ErrorCode unavailable() { return error(errc::secure_storage_unavailable); }
 };
 
 }  // namespace
@@ -119,4 +119,4 @@ std::unique_ptr<CredentialStore> make_secret_service_store() {
   return std::make_unique<SecretServiceStore>();
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::keychain

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nubrel {
+namespace nubrel::platform::keychain {
 namespace {
 
 // Runs against the keyring daemon that the test command starts on the session bus.
@@ -29,4 +29,4 @@ TEST(SecretServiceStore, WritesReadsReplacesAndRemovesAnEntry) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::platform::keychain

@@ -6,7 +6,7 @@
 #include "platform/livekit/detail/ffi_objects.h"
 #include "platform/livekit/redact.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 
 namespace {
 // Half a second of 10 ms frames; a reader that falls further behind loses the oldest.
@@ -16,10 +16,10 @@ constexpr std::size_t frame_queue_limit = 50;
 Task<Status> FfiAudioSource::capture_frame(AudioFrame frame) {
   if (frame.channels != options_.channels || frame.sample_rate != options_.sample_rate ||
       frame.samples.empty() || frame.samples.size() % frame.channels != 0)
-    co_return error("audio_frame_invalid");
+    co_return error(errc::audio_frame_invalid);
   auto reply = std::make_shared<AsyncQueue<Status>>(executor_, 1);
   line_->enqueue(std::make_shared<const AudioFrame>(std::move(frame)), reply);
-  auto answer = co_await reply->next("audio_capture_failed");
+  auto answer = co_await reply->next(std::string(errc::audio_capture_failed));
   if (!answer.ok()) co_return answer.error();
   co_return *answer;
 }
@@ -52,13 +52,13 @@ void CaptureLine::send(Entry entry) {
       const auto& answer = event->event().capture_audio_frame();
       if (answer.has_error())
         std::fprintf(stderr, "livekit: a frame was refused: %s\n", redact_secrets(answer.error()).c_str());
-      self->finished(entry, answer.has_error() ? Status(error("audio_capture_failed")) : Status{});
+      self->finished(entry, answer.has_error() ? Status(error(errc::audio_capture_failed)) : Status{});
     });
   });
   auto response = library_.request(request);
   if (!response.ok() || response->capture_audio_frame().async_id() != async_id) {
     library_.forget_callback(async_id);
-    finished(entry, error("audio_capture_failed"));
+    finished(entry, error(errc::audio_capture_failed));
   }
 }
 
@@ -94,7 +94,7 @@ Status FfiLocalAudioTrack::set_muted(bool muted) {
   request.mutable_local_track_mute()->set_mute(muted);
   NUBREL_TRY(auto response, library_.request(request));
   muted_ = response.local_track_mute().muted();
-  return muted_ == muted ? Status{} : error("track_mute_failed");
+  return muted_ == muted ? Status{} : error(errc::track_mute_failed);
 }
 
 FfiRemoteAudioStream::FfiRemoteAudioStream(FfiLibrary& library, Executor executor, FfiHandle handle)
@@ -130,7 +130,7 @@ void FfiRemoteAudioStream::deliver(OwnedEvent& owned) {
   frames_.push(std::move(frame));
 }
 
-Task<Result<AudioFrame>> FfiRemoteAudioStream::next_frame() { return frames_.next("audio_stream_ended"); }
+Task<Result<AudioFrame>> FfiRemoteAudioStream::next_frame() { return frames_.next(std::string(errc::audio_stream_ended)); }
 
 Result<std::shared_ptr<RemoteAudioStream>> FfiRemoteAudioTrack::open_stream(int sample_rate, int channels) {
   proto::FfiRequest request;
@@ -140,11 +140,11 @@ Result<std::shared_ptr<RemoteAudioStream>> FfiRemoteAudioTrack::open_stream(int 
   stream->set_sample_rate(sample_rate);
   stream->set_num_channels(channels);
   NUBREL_TRY(auto response, library_.request(request));
-  if (!response.has_new_audio_stream()) return error("audio_stream_failed");
+  if (!response.has_new_audio_stream()) return error(errc::audio_stream_failed);
   auto opened = std::make_shared<FfiRemoteAudioStream>(
       library_, executor_, take_handle(*response.mutable_new_audio_stream()->mutable_stream()->mutable_handle()));
   opened->start();
   return std::shared_ptr<RemoteAudioStream>(std::move(opened));
 }
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

@@ -7,7 +7,7 @@
 #include "platform/livekit/detail/stats_from_proto.h"
 #include "platform/livekit/redact.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 namespace {
 
 // Room events are rare; the limit only guards against a reader that stopped reading.
@@ -187,7 +187,7 @@ std::optional<RoomEvent> FfiRoom::translate(proto::RoomEvent& event) {
   }
 }
 
-Task<Result<RoomEvent>> FfiRoom::next_event() { return events_.next("room_events_ended"); }
+Task<Result<RoomEvent>> FfiRoom::next_event() { return events_.next(std::string(errc::room_events_ended)); }
 
 Task<Status> FfiRoom::disconnect() {
   if (events_.closed() && state_ == ConnectionState::disconnected) co_return Status{};
@@ -195,7 +195,7 @@ Task<Status> FfiRoom::disconnect() {
   request.mutable_disconnect()->set_room_handle(handle_.id());
   request.mutable_disconnect()->set_reason(proto::CLIENT_INITIATED);
   auto done = co_await call(library_, std::move(request), executor_);
-  if (!done.ok()) co_return done.error() == "cancelled" ? done.error() : error("room_disconnect_failed");
+  if (!done.ok()) co_return done.error() == errc::cancelled ? done.error() : error(errc::room_disconnect_failed);
   state_ = ConnectionState::disconnected;
   events_.close();
   co_return Status{};
@@ -204,8 +204,8 @@ Task<Status> FfiRoom::disconnect() {
 Task<Result<LocalPublication>> FfiRoom::publish_track(std::shared_ptr<LocalAudioTrack> track,
                                                       PublishOptions options) {
   auto* local = dynamic_cast<FfiLocalAudioTrack*>(track.get());
-  if (!local) co_return error("room_publish_failed");
-  if (state_ != ConnectionState::connected) co_return error("room_not_connected");
+  if (!local) co_return error(errc::room_publish_failed);
+  if (state_ != ConnectionState::connected) co_return error(errc::room_not_connected);
   proto::FfiRequest request;
   auto* publish = request.mutable_publish_track();
   publish->set_local_participant_handle(local_handle_.id());
@@ -217,11 +217,11 @@ Task<Result<LocalPublication>> FfiRoom::publish_track(std::shared_ptr<LocalAudio
   wire->set_red(options.red);
   wire->set_stream(options.stream);
   auto done = co_await call(library_, std::move(request), executor_, track);
-  if (!done.ok()) co_return done.error() == "cancelled" ? done.error() : error("room_publish_failed");
+  if (!done.ok()) co_return done.error() == errc::cancelled ? done.error() : error(errc::room_publish_failed);
   const auto& callback = (*done)->event().publish_track();
   if (callback.has_error()) {
     std::fprintf(stderr, "livekit: publishing failed: %s\n", redact_secrets(callback.error()).c_str());
-    co_return error("room_publish_failed");
+    co_return error(errc::room_publish_failed);
   }
   const auto& info = callback.publication().info();
   LocalPublication publication{info.sid(), info.name(), from_proto(info.source()), local->muted()};
@@ -249,9 +249,9 @@ Task<Result<SessionStats>> FfiRoom::session_stats() {
   proto::FfiRequest request;
   request.mutable_get_session_stats()->set_room_handle(handle_.id());
   auto done = co_await call(library_, std::move(request), executor_);
-  if (!done.ok()) co_return done.error() == "cancelled" ? done.error() : error("room_stats_failed");
+  if (!done.ok()) co_return done.error() == errc::cancelled ? done.error() : error(errc::room_stats_failed);
   const auto& callback = (*done)->event().get_session_stats();
-  if (!callback.has_result()) co_return error("room_stats_failed");
+  if (!callback.has_result()) co_return error(errc::room_stats_failed);
   SessionStats stats;
   for (const auto& entry : callback.result().publisher_stats())
     stats.publisher.push_back(stats_entry_from_proto(entry));
@@ -260,4 +260,4 @@ Task<Result<SessionStats>> FfiRoom::session_stats() {
   co_return stats;
 }
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

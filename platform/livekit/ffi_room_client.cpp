@@ -5,7 +5,7 @@
 #include "platform/livekit/redact.h"
 #include "platform/livekit/room_url.h"
 
-namespace nubrel::livekit {
+namespace nubrel::platform::livekit {
 
 std::string_view connection_state_name(ConnectionState state) {
   switch (state) {
@@ -32,11 +32,11 @@ class FfiRoomClient final : public RoomClient {
     connect->set_token(std::move(token));
     connect->mutable_options()->set_auto_subscribe(options.auto_subscribe);
     auto done = co_await call(library_, std::move(request), executor_);
-    if (!done.ok()) co_return done.error() == "cancelled" ? done.error() : error("room_connect_failed");
+    if (!done.ok()) co_return done.error() == errc::cancelled ? done.error() : error(errc::room_connect_failed);
     auto& callback = *(*done)->event().mutable_connect();
     if (!callback.has_result()) {
       std::fprintf(stderr, "livekit: connecting failed: %s\n", redact_secrets(callback.error()).c_str());
-      co_return error("room_connect_failed");
+      co_return error(errc::room_connect_failed);
     }
     auto room = std::make_shared<FfiRoom>(library_, executor_, *callback.mutable_result());
     room->start();
@@ -45,7 +45,7 @@ class FfiRoomClient final : public RoomClient {
 
   Result<std::shared_ptr<AudioSource>> create_audio_source(AudioSourceOptions options) override {
     if (options.sample_rate <= 0 || options.channels <= 0 || options.queue_ms < 0)
-      return error("audio_source_failed");
+      return error(errc::audio_source_failed);
     proto::FfiRequest request;
     auto* source = request.mutable_new_audio_source();
     source->set_type(proto::AUDIO_SOURCE_NATIVE);
@@ -56,7 +56,7 @@ class FfiRoomClient final : public RoomClient {
     source->mutable_options()->set_noise_suppression(options.noise_suppression);
     source->mutable_options()->set_auto_gain_control(options.auto_gain_control);
     NUBREL_TRY(auto response, library_.request(request));
-    if (!response.has_new_audio_source()) return error("audio_source_failed");
+    if (!response.has_new_audio_source()) return error(errc::audio_source_failed);
     return std::shared_ptr<AudioSource>(std::make_shared<FfiAudioSource>(
         library_, executor_, take_handle(*response.mutable_new_audio_source()->mutable_source()->mutable_handle()),
         options));
@@ -65,12 +65,12 @@ class FfiRoomClient final : public RoomClient {
   Result<std::shared_ptr<LocalAudioTrack>> create_audio_track(std::string name,
                                                               std::shared_ptr<AudioSource> source) override {
     auto* native = dynamic_cast<FfiAudioSource*>(source.get());
-    if (!native) return error("audio_track_failed");
+    if (!native) return error(errc::audio_track_failed);
     proto::FfiRequest request;
     request.mutable_create_audio_track()->set_name(name);
     request.mutable_create_audio_track()->set_source_handle(native->handle());
     NUBREL_TRY(auto response, library_.request(request));
-    if (!response.has_create_audio_track()) return error("audio_track_failed");
+    if (!response.has_create_audio_track()) return error(errc::audio_track_failed);
     return std::shared_ptr<LocalAudioTrack>(std::make_shared<FfiLocalAudioTrack>(
         library_, take_handle(*response.mutable_create_audio_track()->mutable_track()->mutable_handle()),
         std::move(name), std::move(source)));
@@ -89,4 +89,4 @@ Result<std::shared_ptr<RoomClient>> make_livekit_room_client(Executor executor) 
   return std::shared_ptr<RoomClient>(std::make_shared<detail::FfiRoomClient>(*library, std::move(executor)));
 }
 
-}  // namespace nubrel::livekit
+}  // namespace nubrel::platform::livekit

@@ -14,10 +14,10 @@
 
 #include "platform/livekit/testing/livekit_server.h"
 #include "platform/livekit/testing/room_waits.h"
-#include "platform/livekit/testing/run_task.h"
+#include "base/testing/run_task.h"
 #include "platform/livekit/testing/tone.h"
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -83,9 +83,9 @@ void BM_OneWayAudioLatency(benchmark::State& state) {
     state.SkipWithError("the FFI library is unavailable");
     return;
   }
-  auto sender_room = run_blocking(pool.get_executor(),
+  auto sender_room = nubrel::testing::run_on_strand(pool.get_executor(),
                                   (*sender_client)->connect(server->url, server->join_token("sender", room_name)));
-  auto receiver_room = run_blocking(
+  auto receiver_room = nubrel::testing::run_on_strand(
       pool.get_executor(), (*receiver_client)->connect(server->url, server->join_token("receiver", room_name)));
   if (!sender_room.ok() || !receiver_room.ok()) {
     state.SkipWithError("cannot join the room");
@@ -93,8 +93,8 @@ void BM_OneWayAudioLatency(benchmark::State& state) {
   }
   auto source = (*sender_client)->create_audio_source({.sample_rate = 48000, .channels = 1, .queue_ms = 50});
   auto track = (*sender_client)->create_audio_track("microphone", *source);
-  auto published = run_blocking(pool.get_executor(), (*sender_room)->publish_track(*track, {}));
-  auto remote = run_blocking(pool.get_executor(), wait_for_audio_track(**receiver_room, "sender", 10s));
+  auto published = nubrel::testing::run_on_strand(pool.get_executor(), (*sender_room)->publish_track(*track, {}));
+  auto remote = nubrel::testing::run_on_strand(pool.get_executor(), wait_for_audio_track(**receiver_room, "sender", 10s));
   auto stream = remote ? remote->open_stream(48000, 1) : Result<std::shared_ptr<RemoteAudioStream>>(error("none"));
   if (!published.ok() || !stream.ok()) {
     state.SkipWithError("cannot publish or subscribe");
@@ -105,7 +105,7 @@ void BM_OneWayAudioLatency(benchmark::State& state) {
 
   std::vector<double> latencies_ms;
   for (auto _ : state) {
-    auto arrived = run_blocking(pool.get_executor(), next_burst(**stream, sender));
+    auto arrived = nubrel::testing::run_on_strand(pool.get_executor(), next_burst(**stream, sender));
     if (!arrived) {
       state.SkipWithError("a burst did not arrive");
       break;
@@ -117,8 +117,8 @@ void BM_OneWayAudioLatency(benchmark::State& state) {
   }
   sender.stopping = true;
   while (!sender.done) std::this_thread::sleep_for(5ms);
-  (void)run_blocking(pool.get_executor(), (*sender_room)->disconnect());
-  (void)run_blocking(pool.get_executor(), (*receiver_room)->disconnect());
+  (void)nubrel::testing::run_on_strand(pool.get_executor(), (*sender_room)->disconnect());
+  (void)nubrel::testing::run_on_strand(pool.get_executor(), (*receiver_room)->disconnect());
   if (!latencies_ms.empty()) {
     std::ranges::sort(latencies_ms);
     const double median = latencies_ms[latencies_ms.size() / 2];
@@ -131,6 +131,6 @@ void BM_OneWayAudioLatency(benchmark::State& state) {
 BENCHMARK(BM_OneWayAudioLatency)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing
 
 BENCHMARK_MAIN();

@@ -10,7 +10,7 @@
 #include "platform/livekit/testing/room_waits.h"
 #include "platform/livekit/testing/tone.h"
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -165,4 +165,4 @@ TEST_F(LivekitRoom, ReleasingARoomLeavesIt) {
 }
 
 }  // namespace
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

@@ -6,7 +6,7 @@
 #include "platform/livekit/testing/room_waits.h"
 #include "platform/livekit/testing/tone.h"
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -53,4 +53,4 @@ TEST_F(PythonInterop, WeHearThePythonPeersTone) {
 }
 
 }  // namespace
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

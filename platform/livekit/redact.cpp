@@ -2,7 +2,7 @@
 
 #include <regex>
 
-namespace nubrel::livekit {
+namespace nubrel::platform::livekit {
 
 std::string redact_secrets(std::string_view text) {
   // A JWT anywhere, the value of an access_token or token parameter, and bearer credentials.
@@ -14,4 +14,4 @@ std::string redact_secrets(std::string_view text) {
   return std::regex_replace(out, bearer, "$1[redacted]");
 }
 
-}  // namespace nubrel::livekit
+}  // namespace nubrel::platform::livekit

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nubrel::livekit {
+namespace nubrel::platform::livekit {
 namespace {
 
 constexpr const char* token = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJhbGljZSJ9.c2lnbmF0dXJlLXNpZ25hdHVyZQ";
@@ -26,4 +26,4 @@ TEST(Redact, RemovesTokensFromLibraryTexts) {
 }
 
 }  // namespace
-}  // namespace nubrel::livekit
+}  // namespace nubrel::platform::livekit

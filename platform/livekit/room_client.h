@@ -18,7 +18,7 @@
 #include "base/result.h"
 #include "platform/livekit/stats_entries.h"
 
-namespace nubrel::livekit {
+namespace nubrel::platform::livekit {
 
 using Executor = boost::asio::any_io_executor;
 template <class T>
@@ -166,4 +166,4 @@ class RoomClient {
 // process. Completions run on `executor`.
 Result<std::shared_ptr<RoomClient>> make_livekit_room_client(Executor executor);
 
-}  // namespace nubrel::livekit
+}  // namespace nubrel::platform::livekit

@@ -4,7 +4,7 @@
 
 #include <boost/url/parse.hpp>
 
-namespace nubrel::livekit {
+namespace nubrel::platform::livekit {
 namespace {
 
 bool is_loopback_host(const boost::urls::url_view& url) {
@@ -31,10 +31,10 @@ Status check_room_url(std::string_view text) {
   auto parsed = boost::urls::parse_uri(text);
   if (!parsed || !parsed->has_authority() || parsed->encoded_host().empty() || parsed->has_userinfo() ||
       !authority_is_whole(text, *parsed))
-    return error("room_url_refused");
+    return error(errc::room_url_refused);
   if (parsed->scheme_id() == boost::urls::scheme::wss) return {};
   if (parsed->scheme_id() == boost::urls::scheme::ws && is_loopback_host(*parsed)) return {};
-  return error("room_url_refused");
+  return error(errc::room_url_refused);
 }
 
-}  // namespace nubrel::livekit
+}  // namespace nubrel::platform::livekit

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nubrel::livekit {
+namespace nubrel::platform::livekit {
 namespace {
 
 TEST(RoomUrl, AcceptsSecureUrlsAndPlainOnlyToLoopback) {
@@ -40,4 +40,4 @@ TEST(RoomUrl, AcceptsSecureUrlsAndPlainOnlyToLoopback) {
 }
 
 }  // namespace
-}  // namespace nubrel::livekit
+}  // namespace nubrel::platform::livekit

@@ -1,6 +1,6 @@
 #include "platform/livekit/detail/stats_from_proto.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 
 namespace proto = ::livekit::proto;
 
@@ -55,4 +55,4 @@ StatsEntry stats_entry_from_proto(const proto::RtcStats& stats) {
   return OtherStats{""};
 }
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

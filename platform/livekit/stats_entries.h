@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-namespace nubrel::livekit {
+namespace nubrel::platform::livekit {
 
 struct InboundRtpStats {
   std::string kind;
@@ -52,4 +52,4 @@ struct SessionStats {
   std::vector<StatsEntry> subscriber;
 };
 
-}  // namespace nubrel::livekit
+}  // namespace nubrel::platform::livekit

@@ -2,7 +2,7 @@
 
 #include "platform/livekit/detail/stats_from_proto.h"
 
-namespace nubrel::livekit {
+namespace nubrel::platform::livekit {
 namespace {
 
 namespace proto = ::livekit::proto;
@@ -66,4 +66,4 @@ TEST(StatsEntries, NamesEveryOtherEntryByItsType) {
 }
 
 }  // namespace
-}  // namespace nubrel::livekit
+}  // namespace nubrel::platform::livekit

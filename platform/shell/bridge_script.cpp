@@ -1,6 +1,6 @@
 #include "platform/shell/bridge_script.h"
 
-namespace nubrel::shell {
+namespace nubrel::platform::shell {
 
 std::string_view bridge_script() {
   return R"js((() => {
@@ -70,4 +70,4 @@ std::string_view bridge_script() {
 )js";
 }
 
-}  // namespace nubrel::shell
+}  // namespace nubrel::platform::shell

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace nubrel::shell {
+namespace nubrel::platform::shell {
 
 // Injected at document start: defines window.nubrelNative {invoke, listen} and the drag regions.
 std::string_view bridge_script();
@@ -12,4 +12,4 @@ inline constexpr std::string_view kEventReceiver = "__nubrelReceive";
 inline constexpr std::string_view kMessageHandler = "nubrel";
 inline constexpr std::string_view kDragRegionAttribute = "data-nubrel-drag-region";
 
-}  // namespace nubrel::shell
+}  // namespace nubrel::platform::shell

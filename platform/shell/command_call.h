@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace nubrel::shell {
+namespace nubrel::platform::shell {
 
 // Answers one call exactly once, from any thread; later answers are dropped.
 class Reply {
@@ -32,4 +32,4 @@ struct CommandCall {
   std::shared_ptr<Reply> reply;
 };
 
-}  // namespace nubrel::shell
+}  // namespace nubrel::platform::shell

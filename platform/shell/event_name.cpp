@@ -1,6 +1,6 @@
 #include "platform/shell/event_name.h"
 
-namespace nubrel::shell {
+namespace nubrel::platform::shell {
 
 bool valid_event_name(std::string_view name) {
   if (name.empty()) return false;
@@ -12,4 +12,4 @@ bool valid_event_name(std::string_view name) {
   return true;
 }
 
-}  // namespace nubrel::shell
+}  // namespace nubrel::platform::shell

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace nubrel::shell {
+namespace nubrel::platform::shell {
 namespace {
 
 TEST(EventName, OnlyLettersDigitsAndFourMarks) {
@@ -20,4 +20,4 @@ TEST(EventName, OnlyLettersDigitsAndFourMarks) {
 }
 
 }  // namespace
-}  // namespace nubrel::shell
+}  // namespace nubrel::platform::shell

@@ -11,10 +11,11 @@
 
 #include "base/json.h"
 #include "platform/shell/bridge_script.h"
+#include "base/page_names.h"
 #include "platform/shell/event_name.h"
 #include "platform/shell/shell.h"
 
-namespace nubrel::shell {
+namespace nubrel::platform::shell {
 
 namespace {
 
@@ -145,7 +146,7 @@ class PageReply final : public Reply {
         context_(JSC_CONTEXT(g_object_ref(context))) {}
 
   ~PageReply() override {
-    if (!delivered_) deliver(false, "command_dropped");
+    if (!delivered_) deliver(false, std::string(errc::command_dropped));
   }
 
  protected:
@@ -206,7 +207,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* body, WebKitScriptMessa
   auto* window = static_cast<PageWindow*>(data);
   auto page_reply = std::make_shared<PageReply>(window->shell, reply, jsc_value_get_context(body));
   if (!jsc_value_is_object(body)) {
-    page_reply->reject("invalid_message");
+    page_reply->reject(std::string(errc::invalid_message));
     return TRUE;
   }
   CommandCall call;
@@ -253,7 +254,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     callbacks.window_event(window->options.label, WindowEvent::close_requested);
     return TRUE;
   }
-  if (window->options.label == "main") window->shell->owner->exit(0);
+  if (window->options.label == kMainWindow) window->shell->owner->exit(0);
   return FALSE;
 }
 
@@ -274,11 +275,11 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data
   window->x = x, window->y = y, window->width = width, window->height = height;
   auto& callbacks = window->shell->callbacks;
   if (moved) {
-    deliver_event(window->view, "window-moved", nlohmann::json{{"x", x}, {"y", y}}.dump());
+    deliver_event(window->view, std::string(page_event::window_moved), nlohmann::json{{"x", x}, {"y", y}}.dump());
     if (callbacks.window_event) callbacks.window_event(window->options.label, WindowEvent::moved);
   }
   if (resized) {
-    deliver_event(window->view, "window-resized",
+    deliver_event(window->view, std::string(page_event::window_resized),
                   nlohmann::json{{"width", width}, {"height", height}}.dump());
     if (callbacks.window_event) callbacks.window_event(window->options.label, WindowEvent::resized);
   }
@@ -386,7 +387,7 @@ void Shell::Impl::run_builtin(PageWindow& window, const CommandCall& call) {
                     ? edge_named(args["value"].get<std::string>())
                     : std::nullopt;
     if (!edge) {
-      reply.reject("invalid_resize_direction");
+      reply.reject(std::string(errc::invalid_resize_direction));
       return;
     }
     int x = 0, y = 0;
@@ -546,15 +547,15 @@ Result<int> Shell::run(int argc, char** argv, ShellCallbacks callbacks) {
 void Shell::post(std::function<void()> task) { impl_->post(std::move(task)); }
 
 Status Shell::create_window(const WindowOptions& options) {
-  if (impl_->find(options.label) != nullptr) return error("window_exists");
+  if (impl_->find(options.label) != nullptr) return error(errc::window_exists);
   impl_->create_window(options);
   return {};
 }
 
 Status Shell::emit(std::string_view event, std::string_view payload_json) {
-  if (!valid_event_name(event)) return error("invalid_event_name");
+  if (!valid_event_name(event)) return error(errc::invalid_event_name);
   if (!g_utf8_validate(payload_json.data(), static_cast<gssize>(payload_json.size()), nullptr)) {
-    return error("invalid_event_payload");
+    return error(errc::invalid_event_payload);
   }
   impl_->post([impl = impl_.get(), name = std::string(event), payload = std::string(payload_json)] {
     for (const auto& window : impl->windows) {
@@ -569,7 +570,7 @@ namespace {
 template <class Operation>
 Status with_window(Shell::Impl& impl, std::string_view label, Operation operation) {
   PageWindow* window = impl.find(label);
-  if (window == nullptr) return error("window_not_found");
+  if (window == nullptr) return error(errc::window_not_found);
   operation(*window);
   return {};
 }
@@ -638,9 +639,9 @@ Status Shell::set_always_on_top(std::string_view label, bool on_top) {
 
 Status Shell::set_ignore_cursor_events(std::string_view label, bool ignore) {
   PageWindow* window = impl_->find(label);
-  if (window == nullptr) return error("window_not_found");
+  if (window == nullptr) return error(errc::window_not_found);
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window->window));
-  if (gdk_window == nullptr) return error("window_not_realized");
+  if (gdk_window == nullptr) return error(errc::window_not_realized);
   if (ignore) {
     cairo_region_t* nothing = cairo_region_create();
     gdk_window_input_shape_combine_region(gdk_window, nothing, 0, 0);
@@ -657,14 +658,14 @@ Status Shell::set_resizable(std::string_view label, bool resizable) {
 
 Status Shell::center(std::string_view label) {
   PageWindow* window = impl_->find(label);
-  if (window == nullptr) return error("window_not_found");
+  if (window == nullptr) return error(errc::window_not_found);
   GtkWindow* gtk_window = window->window;
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(gtk_window));
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(gtk_window));
   GdkMonitor* monitor = gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window)
                                               : gdk_display_get_primary_monitor(display);
   if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
-  if (monitor == nullptr) return error("monitor_unavailable");
+  if (monitor == nullptr) return error(errc::monitor_unavailable);
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
   int width = 0, height = 0;
@@ -675,7 +676,7 @@ Status Shell::center(std::string_view label) {
 
 Result<std::vector<MonitorGeometry>> Shell::monitors() const {
   GdkDisplay* display = gdk_display_get_default();
-  if (display == nullptr) return error("monitor_unavailable");
+  if (display == nullptr) return error(errc::monitor_unavailable);
   std::vector<MonitorGeometry> found;
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
     GdkMonitor* monitor = gdk_display_get_monitor(display, i);
@@ -694,7 +695,7 @@ bool Shell::has_window(std::string_view label) const {
 
 Result<WindowState> Shell::window_state(std::string_view label) const {
   PageWindow* window = impl_->find(label);
-  if (window == nullptr) return error("window_not_found");
+  if (window == nullptr) return error(errc::window_not_found);
   GtkWindow* gtk_window = window->window;
   int scale = gtk_widget_get_scale_factor(GTK_WIDGET(gtk_window));
   WindowState state;
@@ -716,12 +717,12 @@ Result<WindowState> Shell::window_state(std::string_view label) const {
 
 Status Shell::open_url(std::string_view url) {
   if (!impl_->config.opener_allows || !impl_->config.opener_allows(url)) {
-    return error("url_not_allowed");
+    return error(errc::url_not_allowed);
   }
   GError* failure = nullptr;
   if (!g_app_info_launch_default_for_uri(std::string(url).c_str(), nullptr, &failure)) {
     g_clear_error(&failure);
-    return error("browser_unavailable");
+    return error(errc::browser_unavailable);
   }
   return {};
 }
@@ -731,4 +732,4 @@ void Shell::exit(int code) {
   if (impl_->app != nullptr) g_application_quit(G_APPLICATION(impl_->app));
 }
 
-}  // namespace nubrel::shell
+}  // namespace nubrel::platform::shell

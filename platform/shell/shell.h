@@ -14,7 +14,7 @@
 #include "platform/shell/command_call.h"
 #include "platform/shell/window_options.h"
 
-namespace nubrel::shell {
+namespace nubrel::platform::shell {
 
 struct ShellConfig {
   std::string app_id;
@@ -115,4 +115,4 @@ class Shell {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace nubrel::shell
+}  // namespace nubrel::platform::shell

@@ -8,7 +8,7 @@
 
 #include "platform/shell/shell.h"
 
-namespace nubrel::shell {
+namespace nubrel::platform::shell {
 namespace {
 
 ShellConfig windowless_config(std::string app_id) {
@@ -114,4 +114,4 @@ TEST_F(ShellGuiTest, EventsNeedAValidNameAndText) {
 }
 
 }  // namespace
-}  // namespace nubrel::shell
+}  // namespace nubrel::platform::shell

@@ -116,15 +116,15 @@ void serve(int listening_fd, std::stop_token stop, const std::function<void(Seco
 
 Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string& name) {
   sockaddr_un address;
-  if (name.empty() || name.size() >= sizeof address.sun_path) return error("instance_lock_unavailable");
+  if (name.empty() || name.size() >= sizeof address.sun_path) return error(errc::instance_lock_unavailable);
   Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.get() < 0) return error("instance_lock_unavailable");
+  if (fd.get() < 0) return error(errc::instance_lock_unavailable);
   socklen_t length = abstract_address(name, address);
   if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), length) != 0) {
-    if (errno != EADDRINUSE) return error("instance_lock_unavailable");
+    if (errno != EADDRINUSE) return error(errc::instance_lock_unavailable);
     return std::unique_ptr<SingleInstance>(new SingleInstance(name, -1));
   }
-  if (::listen(fd.get(), 16) != 0) return error("instance_lock_unavailable");
+  if (::listen(fd.get(), 16) != 0) return error(errc::instance_lock_unavailable);
   return std::unique_ptr<SingleInstance>(new SingleInstance(name, fd.release()));
 }
 
@@ -137,7 +137,7 @@ SingleInstance::~SingleInstance() {
 }
 
 Status SingleInstance::hand_over(const std::vector<std::string>& args, const std::string& cwd) const {
-  const auto failed = [] { return error("instance_handover_failed"); };
+  const auto failed = [] { return error(errc::instance_handover_failed); };
   Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return failed();
   limit(fd.get(), SO_RCVTIMEO, kHandOverLimit);

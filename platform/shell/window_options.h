@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace nubrel::shell {
+namespace nubrel::platform::shell {
 
 struct WindowOptions {
   std::string label;
@@ -31,4 +31,4 @@ struct SchemeResponse {
   std::optional<std::string> content_security_policy;
 };
 
-}  // namespace nubrel::shell
+}  // namespace nubrel::platform::shell

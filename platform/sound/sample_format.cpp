@@ -1,6 +1,6 @@
 #include "platform/sound/sound_system.h"
 
-namespace nubrel::sound {
+namespace nubrel::platform::sound {
 
 bool is_streamable(SampleFormat format) {
   switch (format) {
@@ -53,4 +53,4 @@ const char* sample_format_name(SampleFormat format) {
   return "?";
 }
 
-}  // namespace nubrel::sound
+}  // namespace nubrel::platform::sound

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace nubrel::sound {
+namespace nubrel::platform::sound {
 namespace {
 
 // Native to SDL first, then the two converted here.
@@ -147,7 +147,7 @@ class SdlStream final : public SoundStream {
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     id_ = SDL_OpenAudioDevice(name.c_str(), direction_ == Direction::input, &wanted, &obtained, 0);
-    if (id_ == 0) return error("audio_stream_failed");
+    if (id_ == 0) return error(errc::audio_stream_failed);
     if (format_ == SampleFormat::u32 || format_ == SampleFormat::f64) {
       scratch_.resize(std::size_t(obtained.samples) * obtained.channels);
     }
@@ -169,7 +169,7 @@ class SdlStream final : public SoundStream {
   }
 
   void report_lost() {
-    if (on_error_) on_error_(error("audio_device_lost"));
+    if (on_error_) on_error_(error(errc::audio_device_lost));
   }
 
  private:
@@ -276,7 +276,7 @@ class SdlSoundSystem final : public SoundSystem {
     std::lock_guard lock(core_->sdl_mutex);
     int capture = direction == Direction::input;
     int count = SDL_GetNumAudioDevices(capture);
-    if (count < 0) return error("audio_enumeration_failed");
+    if (count < 0) return error(errc::audio_enumeration_failed);
     std::vector<Device> found;
     for (int i = 0; i < count; ++i) {
       const char* name = SDL_GetAudioDeviceName(i, capture);
@@ -320,13 +320,13 @@ class SdlSoundSystem final : public SoundSystem {
                                             OutputCallback on_output, ErrorCallback on_error) {
     if (!is_streamable(config.format) || config.channels == 0 || config.channels > 8 ||
         config.rate < kMinRate || config.rate > kMaxRate) {
-      return error("audio_format_unsupported");
+      return error(errc::audio_format_unsupported);
     }
     auto stream = std::make_unique<SdlStream>(core_, direction, config.format, std::move(on_input),
                                               std::move(on_output), std::move(on_error));
     {
       std::lock_guard lock(core_->sdl_mutex);
-      if (!listed(direction, device)) return error("audio_device_disconnected");
+      if (!listed(direction, device)) return error(errc::audio_device_disconnected);
       NUBREL_TRY_STATUS(stream->open(device, config));
     }
     core_->add(stream.get());
@@ -352,8 +352,8 @@ class SdlSoundSystem final : public SoundSystem {
 Result<std::unique_ptr<SoundSystem>> open_sdl_sound_system() {
   // SDL would otherwise take SIGTERM and SIGINT for its own event queue, which nobody reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return error("sound_system_unavailable");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return error(errc::sound_system_unavailable);
   return std::unique_ptr<SoundSystem>(std::make_unique<SdlSoundSystem>());
 }
 
-}  // namespace nubrel::sound
+}  // namespace nubrel::platform::sound

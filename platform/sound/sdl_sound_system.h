@@ -11,9 +11,9 @@
 #include "base/result.h"
 #include "platform/sound/sound_system.h"
 
-namespace nubrel::sound {
+namespace nubrel::platform::sound {
 
 // Fails with "sound_system_unavailable" when SDL audio cannot start.
 Result<std::unique_ptr<SoundSystem>> open_sdl_sound_system();
 
-}  // namespace nubrel::sound
+}  // namespace nubrel::platform::sound

@@ -8,12 +8,12 @@
 
 #include "platform/sound/testing/pulse_fixture.h"
 
-namespace nubrel::sound {
+namespace nubrel::platform::sound {
 namespace {
 
 using namespace std::chrono_literals;
 using ::testing::Contains;
-using namespace nubrel::sound::testing;
+using namespace nubrel::platform::sound::testing;
 
 constexpr std::size_t kRate = 48000;
 constexpr std::array kFormats = {SampleFormat::i16, SampleFormat::i32, SampleFormat::u16,
@@ -164,4 +164,4 @@ TEST_F(SdlSoundSystemTest, AnUnpluggedDeviceFailsItsStreamAndIsFoundAgainWhenRep
 }
 
 }  // namespace
-}  // namespace nubrel::sound
+}  // namespace nubrel::platform::sound

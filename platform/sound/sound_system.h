@@ -17,7 +17,7 @@
 
 #include "base/result.h"
 
-namespace nubrel::sound {
+namespace nubrel::platform::sound {
 
 enum class Direction { input, output };
 
@@ -106,4 +106,4 @@ class SoundSystem {
                                                            ErrorCallback on_error) = 0;
 };
 
-}  // namespace nubrel::sound
+}  // namespace nubrel::platform::sound

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace nubrel::tray {
+namespace nubrel::platform::tray {
 
 namespace {
 
@@ -24,9 +24,9 @@ void forget_handler(gpointer data, GClosure*) { delete static_cast<ItemHandler*>
 
 Status create_tray_icon(std::string_view app_id, std::string_view title, const std::vector<MenuItem>& items,
                         std::function<void(std::string_view item)> on_item) {
-  if (gdk_display_get_default() == nullptr) return error("tray_unavailable");
+  if (gdk_display_get_default() == nullptr) return error(errc::tray_unavailable);
   GtkWidget* menu = gtk_menu_new();
-  if (menu == nullptr) return error("tray_unavailable");
+  if (menu == nullptr) return error(errc::tray_unavailable);
   auto shared = std::make_shared<std::function<void(std::string_view)>>(std::move(on_item));
   for (const auto& item : items) {
     GtkWidget* entry = gtk_menu_item_new_with_label(item.label.c_str());
@@ -37,7 +37,7 @@ Status create_tray_icon(std::string_view app_id, std::string_view title, const s
   gtk_widget_show_all(menu);
   AppIndicator* indicator = app_indicator_new(std::string(app_id).c_str(), "audio-input-microphone",
                                               APP_INDICATOR_CATEGORY_COMMUNICATIONS);
-  if (indicator == nullptr) return error("tray_unavailable");
+  if (indicator == nullptr) return error(errc::tray_unavailable);
   app_indicator_set_title(indicator, std::string(title).c_str());
   app_indicator_set_menu(indicator, GTK_MENU(menu));
   app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
@@ -46,4 +46,4 @@ Status create_tray_icon(std::string_view app_id, std::string_view title, const s
   return {};
 }
 
-}  // namespace nubrel::tray
+}  // namespace nubrel::platform::tray

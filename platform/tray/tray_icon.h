@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 
-namespace nubrel::tray {
+namespace nubrel::platform::tray {
 
 struct MenuItem {
   std::string id;
@@ -22,4 +22,4 @@ struct MenuItem {
 Status create_tray_icon(std::string_view app_id, std::string_view title, const std::vector<MenuItem>& items,
                         std::function<void(std::string_view item)> on_item);
 
-}  // namespace nubrel::tray
+}  // namespace nubrel::platform::tray

@@ -123,7 +123,7 @@ Task<Status> radio_share_upload(std::shared_ptr<const TransferContext> context, 
     Json chunk = {{"organization_id", uuid_text(*organization)},
                   {"transfer_id", created.id},
                   {"offset", received},
-                  {"data", encode_base64(std::span(piece.data(), static_cast<std::size_t>(count)))}};
+                  {"data", service::encode_base64(std::span(piece.data(), static_cast<std::size_t>(count)))}};
     NUBREL_CO_TRY(auto chunk_reply,
                   co_await context->api_request("POST", kTransferChunkPath, std::move(chunk)));
     NUBREL_CO_TRY(received, read_acknowledged(chunk_reply, size));

@@ -47,7 +47,7 @@ TEST_F(ShareUpload, SendsPiecesFromTheServicesCountThenOnlyAnnouncesWhatItAlread
   EXPECT_EQ(created[0]["body"]["recipient_user_id"], kBrunoId);
   std::vector<std::pair<std::int64_t, std::size_t>> pieces;
   for (const auto& chunk : requests_to(kTransferChunkPath)) {
-    pieces.emplace_back(chunk["body"]["offset"], decode_base64(chunk["body"]["data"].get<std::string>())->size());
+    pieces.emplace_back(chunk["body"]["offset"], service::decode_base64(chunk["body"]["data"].get<std::string>())->size());
   }
   EXPECT_EQ(pieces, (std::vector<std::pair<std::int64_t, std::size_t>>{{0, 98'304}, {98'304, 98'304}, {196'608, 53'392}}));
 

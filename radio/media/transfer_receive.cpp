@@ -108,7 +108,7 @@ Result<Piece> take_piece(const Json& reply, Download& download) {
   Piece piece;
   if (const std::string* text = reply_text(reply, "data")) {
     if (text->size() > kMaxPieceText) return error(kInvalidResponse);
-    auto decoded = decode_base64(*text);
+    auto decoded = service::decode_base64(*text);
     if (!decoded || decoded->size() > kTransferChunkMax) return error(kInvalidResponse);
     piece.data = std::move(*decoded);
   }

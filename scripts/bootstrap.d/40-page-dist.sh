@@ -3,7 +3,7 @@ page_dist() {
   local page=$root/ui/page
   [ -f "$page/package.json" ] && [ -d "$page/node_modules" ] || return 0
   grep -q '"build"' "$page/package.json" || return 0
-  if [ -f "$page/dist/index.html" ] &&
+  if [ -f "$page/dist/index.html" ] && [ ! "$root/build-info.json" -nt "$page/dist/index.html" ] &&
     [ -z "$(find "$page" \( -path "$page/node_modules" -o -path "$page/dist" \) -prune -o \
       -type f -newer "$page/dist/index.html" -print -quit)" ]; then
     return 0

@@ -17,7 +17,7 @@
 #include "service/testing/service_fixture.h"
 #include "settings/preferences_store.h"
 
-namespace nubrel::testing {
+namespace nubrel::service::testing {
 
 inline constexpr char kOrganization[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d01";
 inline constexpr char kLapsedOrganization[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d02";
@@ -27,7 +27,7 @@ inline constexpr char kOpenSpaceCode[] = "demo-open-space-invitation-code-012345
 
 class RecordingVoiceRooms final : public VoiceRooms {
  public:
-  boost::asio::awaitable<Status> connect_voice(Preferences, Json networks) override {
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json networks) override {
     overlapping_ = overlapping_ || busy_.exchange(true);
     co_await sleep_for(std::chrono::milliseconds(50));
     busy_ = false;
@@ -127,7 +127,7 @@ class AccountTest : public ServiceFixture {
   }
 
   void choose(std::optional<std::string> organization, std::optional<std::string> token = std::nullopt) {
-    prefs.with([&](Preferences& live) {
+    prefs.with([&](settings::Preferences& live) {
       live.organization = organization ? std::optional<Uuid>(*parse_uuid(*organization)) : std::nullopt;
       live.open_nubrel_token = std::move(token);
     });
@@ -139,14 +139,14 @@ class AccountTest : public ServiceFixture {
     return names;
   }
 
-  std::optional<Preferences> saved_preferences() const {
-    return parse_preferences_text(read_file(app_data_.path() / "com.nubrel.app" / kPreferencesFile));
+  std::optional<settings::Preferences> saved_preferences() const {
+    return settings::parse_preferences_text(nubrel::testing::read_file(app_data_.path() / "com.nubrel.app" / settings::kPreferencesFile));
   }
 
-  TempFolder app_data_;
+  nubrel::testing::TempFolder app_data_;
   std::optional<std::string> saved_data_home_;
   std::unique_ptr<ServiceState> account_client_;
-  Guarded<Preferences> prefs{default_preferences()};
+  Guarded<settings::Preferences> prefs{settings::default_preferences()};
   AsyncLock refresh_lock;
   Guarded<std::string> organization_name{"Organisation"};
   Guarded<std::string> user_name;
@@ -161,4 +161,4 @@ class AccountTest : public ServiceFixture {
   RecordingEventSink events;
 };
 
-}  // namespace nubrel::testing
+}  // namespace nubrel::service::testing

@@ -9,27 +9,27 @@
 
 #include "platform/keychain/credential_store.h"
 
-namespace nubrel::testing {
+namespace nubrel::service::testing {
 
-class MemoryCredentialStore final : public CredentialStore {
+class MemoryCredentialStore final : public platform::keychain::CredentialStore {
  public:
   Status open() override {
     std::lock_guard lock(mutex_);
     return available_ ? Status() : Status(error("secure_storage_unavailable"));
   }
-  Result<std::string> read(const CredentialKey& key) override {
+  Result<std::string> read(const platform::keychain::CredentialKey& key) override {
     std::lock_guard lock(mutex_);
     auto found = secrets_.find({key.service, key.user});
     if (found == secrets_.end()) return error("no_entry");
     return found->second;
   }
-  Status write(const CredentialKey& key, std::string_view secret) override {
+  Status write(const platform::keychain::CredentialKey& key, std::string_view secret) override {
     std::lock_guard lock(mutex_);
     if (!available_ || refuse_writes_) return error("secure_storage_unavailable");
     secrets_[{key.service, key.user}] = std::string(secret);
     return {};
   }
-  Status remove(const CredentialKey& key) override {
+  Status remove(const platform::keychain::CredentialKey& key) override {
     std::lock_guard lock(mutex_);
     secrets_.erase({key.service, key.user});
     return {};
@@ -43,7 +43,7 @@ class MemoryCredentialStore final : public CredentialStore {
     std::lock_guard lock(mutex_);
     refuse_writes_ = refuse;
   }
-  std::optional<std::string> secret(const CredentialKey& key) {
+  std::optional<std::string> secret(const platform::keychain::CredentialKey& key) {
     auto found = read(key);
     if (!found.ok()) return std::nullopt;
     return std::move(found).value();
@@ -56,4 +56,4 @@ class MemoryCredentialStore final : public CredentialStore {
   bool refuse_writes_ = false;
 };
 
-}  // namespace nubrel::testing
+}  // namespace nubrel::service::testing

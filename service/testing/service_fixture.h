@@ -8,11 +8,11 @@
 #include "service/service_state.h"
 #include "service/testing/memory_credential_store.h"
 
-namespace nubrel::testing {
+namespace nubrel::service::testing {
 
 inline constexpr const char* kAlice = "5f0c6a1e-2b7d-4c1a-9f3e-0a1b2c3d4e01";
 
-class ServiceFixture : public LocalService {
+class ServiceFixture : public platform::http::testing::LocalService {
  protected:
   // A session of the local service, as a sign-in would have given it.
   Session open_session(std::optional<int> expires_in = std::nullopt) {
@@ -35,4 +35,4 @@ class ServiceFixture : public LocalService {
   MemoryCredentialStore store_;
 };
 
-}  // namespace nubrel::testing
+}  // namespace nubrel::service::testing

@@ -14,7 +14,7 @@
 
 #include "service/base64.h"
 
-namespace nubrel::testing {
+namespace nubrel::service::testing {
 
 class UpdateSigner {
  public:
@@ -87,4 +87,4 @@ inline std::vector<std::uint8_t> make_zip(const std::filesystem::path& folder, c
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace nubrel::testing
+}  // namespace nubrel::service::testing

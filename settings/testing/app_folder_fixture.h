@@ -11,7 +11,7 @@
 #include "base/testing/temp_folder.h"
 #include "settings/preferences.h"
 
-namespace nubrel::testing {
+namespace nubrel::settings::testing {
 
 class AppFolderTest : public ::testing::Test {
  protected:
@@ -33,13 +33,13 @@ class AppFolderTest : public ::testing::Test {
   std::filesystem::path app_file(std::string_view name) const { return app_folder() / name; }
 
   void write_app_file(std::string_view name, std::string_view bytes) const {
-    write_file(app_file(name), bytes);
+    nubrel::testing::write_file(app_file(name), bytes);
   }
   void write_legacy_file(std::string_view name, std::string_view bytes) const {
     std::filesystem::create_directories(legacy_folder());
-    write_file(legacy_folder() / name, bytes);
+    nubrel::testing::write_file(legacy_folder() / name, bytes);
   }
-  std::string app_file_text(std::string_view name) const { return read_file(app_file(name)); }
+  std::string app_file_text(std::string_view name) const { return nubrel::testing::read_file(app_file(name)); }
 
   // Every file of the application folder, by name.
   std::vector<std::string> app_file_names() const {
@@ -58,8 +58,8 @@ class AppFolderTest : public ::testing::Test {
   }
 
  private:
-  TempFolder temp_;
+  nubrel::testing::TempFolder temp_;
   std::optional<std::string> saved_data_home_;
 };
 
-}  // namespace nubrel::testing
+}  // namespace nubrel::settings::testing

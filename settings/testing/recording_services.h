@@ -8,7 +8,7 @@
 
 #include "settings/preference_services.h"
 
-namespace nubrel::testing {
+namespace nubrel::settings::testing {
 
 class CallLog {
  public:
@@ -64,7 +64,7 @@ class RecordingServices final : public PttLatchReset,
   void set_broadcast_gain(float gain) override {
     log_.add("set_broadcast_gain " + format_f32(gain));
   }
-  std::vector<InputDevice> list_input_devices() override { return devices; }
+  std::vector<input_engine::InputDevice> list_input_devices() override { return devices; }
   void emit(std::string_view name, std::string_view payload_json) override {
     log_.add("event " + std::string(name));
     RecordingEventSink::Event event{std::string(name), std::string(payload_json)};
@@ -76,7 +76,7 @@ class RecordingServices final : public PttLatchReset,
     return events_;
   }
 
-  std::vector<InputDevice> devices;
+  std::vector<input_engine::InputDevice> devices;
 
  private:
   CallLog& log_;
@@ -94,4 +94,4 @@ struct RecordingWorld {
   PreferenceServices context{prefs, user_name, services, engine, services, services, services};
 };
 
-}  // namespace nubrel::testing
+}  // namespace nubrel::settings::testing

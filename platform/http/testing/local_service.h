@@ -13,7 +13,7 @@
 #include "base/runtime.h"
 #include "platform/http/http_client.h"
 
-namespace nubrel::testing {
+namespace nubrel::platform::http::testing {
 
 template <class T>
 boost::asio::awaitable<void> deliver(boost::asio::awaitable<T> task, std::promise<T>* result) {
@@ -75,4 +75,4 @@ class LocalService : public ::testing::Test {
   std::int64_t baseline_ = 0;
 };
 
-}  // namespace nubrel::testing
+}  // namespace nubrel::platform::http::testing

@@ -12,7 +12,7 @@
 #include "base/result.h"
 #include "platform/livekit/room_client.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 
 template <class T>
 class AsyncQueue {
@@ -58,7 +58,7 @@ class AsyncQueue {
       }
       auto [failure] = co_await wakeup_.async_receive(
           boost::asio::as_tuple(boost::asio::use_awaitable_t<Executor>{}));
-      if (failure) co_return error("cancelled");
+      if (failure) co_return error(errc::cancelled);
     }
   }
 
@@ -70,4 +70,4 @@ class AsyncQueue {
   bool closed_ = false;
 };
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

@@ -9,15 +9,15 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "platform/livekit/testing/run_task.h"
+#include "base/testing/run_task.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 namespace {
 
 using namespace boost::asio::experimental::awaitable_operators;
 using namespace std::chrono_literals;
 
-using testing::run_task;
+using nubrel::testing::run_task;
 
 TEST(AsyncQueue, HandsOutItemsInOrderThenTheEnd) {
   boost::asio::io_context io;
@@ -37,15 +37,15 @@ TEST(AsyncQueue, HandsOutItemsInOrderThenTheEnd) {
       seen.push_back(std::to_string(*item));
     }
   };
-  EXPECT_EQ(run_task(io, drain()), (std::vector<std::string>{"1", "2", "ended"}));
+  EXPECT_EQ(nubrel::testing::run_task(io, drain()), (std::vector<std::string>{"1", "2", "ended"}));
 }
 
 TEST(AsyncQueue, DropsTheOldestItemAtItsLimit) {
   boost::asio::io_context io;
   AsyncQueue<int> queue(io.get_executor(), 2);
   for (int i = 1; i <= 4; ++i) queue.push(i);
-  EXPECT_EQ(*run_task(io, queue.next("ended")), 3);
-  EXPECT_EQ(*run_task(io, queue.next("ended")), 4);
+  EXPECT_EQ(*nubrel::testing::run_task(io, queue.next("ended")), 3);
+  EXPECT_EQ(*nubrel::testing::run_task(io, queue.next("ended")), 4);
 }
 
 TEST(AsyncQueue, AWaitLosesARaceAgainstATimerAndIsCancelled) {
@@ -56,10 +56,10 @@ TEST(AsyncQueue, AWaitLosesARaceAgainstATimerAndIsCancelled) {
     auto winner = co_await (queue.next("ended") || timer.async_wait(boost::asio::use_awaitable_t<Executor>{}));
     co_return winner.index() == 1 ? "timer" : "queue";
   };
-  EXPECT_EQ(run_task(io, race()), "timer");
+  EXPECT_EQ(nubrel::testing::run_task(io, race()), "timer");
   // The cancelled wait took nothing: a later item still reaches the next reader.
   queue.push(7);
-  EXPECT_EQ(*run_task(io, queue.next("ended")), 7);
+  EXPECT_EQ(*nubrel::testing::run_task(io, queue.next("ended")), 7);
 }
 
 TEST(AsyncQueue, AnItemPushedFromAnotherThreadWakesTheReader) {
@@ -69,9 +69,9 @@ TEST(AsyncQueue, AnItemPushedFromAnotherThreadWakesTheReader) {
     std::this_thread::sleep_for(10ms);
     queue.push(5);
   });
-  EXPECT_EQ(*run_task(io, queue.next("ended")), 5);
+  EXPECT_EQ(*nubrel::testing::run_task(io, queue.next("ended")), 5);
   producer.join();
 }
 
 }  // namespace
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

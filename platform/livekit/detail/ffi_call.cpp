@@ -4,7 +4,7 @@
 
 #include "platform/livekit/detail/async_queue.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 namespace {
 
 using google::protobuf::FieldDescriptor;
@@ -33,7 +33,7 @@ Task<Result<std::shared_ptr<OwnedEvent>>> call(FfiLibrary& library, proto::FfiRe
                                                std::shared_ptr<const void> keep_alive) {
   auto* body = request_body(request);
   const auto* id_field = body ? body->GetDescriptor()->FindFieldByName("request_async_id") : nullptr;
-  if (!id_field) co_return error("livekit_request_failed");
+  if (!id_field) co_return error(errc::livekit_request_failed);
   const auto async_id = library.next_async_id();
   body->GetReflection()->SetUInt64(body, id_field, async_id);
 
@@ -44,9 +44,9 @@ Task<Result<std::shared_ptr<OwnedEvent>>> call(FfiLibrary& library, proto::FfiRe
   auto response = library.request(request);
   if (!response.ok() || response_async_id(*response) != async_id) {
     library.forget_callback(async_id);
-    co_return error("livekit_request_failed");
+    co_return error(errc::livekit_request_failed);
   }
-  co_return co_await reply->next("livekit_request_failed");
+  co_return co_await reply->next(std::string(errc::livekit_request_failed));
 }
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

@@ -5,7 +5,7 @@
 #include "platform/livekit/detail/ffi_library.h"
 #include "platform/livekit/room_client.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 
 // Sends a request that is answered by a callback and waits for that callback on `executor`.
 // `keep_alive` (a buffer the library reads) lives until the callback came, even when the waiting
@@ -14,4 +14,4 @@ Task<Result<std::shared_ptr<OwnedEvent>>> call(FfiLibrary& library, proto::FfiRe
                                                Executor executor,
                                                std::shared_ptr<const void> keep_alive = {});
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

@@ -11,7 +11,7 @@
 
 #include "platform/livekit/redact.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 namespace {
 
 using Callback = void (*)(const std::uint8_t* data, std::size_t length);
@@ -69,14 +69,14 @@ Result<FfiLibrary*> FfiLibrary::instance() {
     void* module = dlopen(NUBREL_LIVEKIT_FFI_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!module) {
       write_diagnostic("cannot load the FFI library: ", dlerror());
-      return error("livekit_unavailable");
+      return error(errc::livekit_unavailable);
     }
     auto initialize = reinterpret_cast<InitializeFn>(dlsym(module, "livekit_ffi_initialize"));
     Symbols symbols{reinterpret_cast<RequestFn>(dlsym(module, "livekit_ffi_request")),
                     reinterpret_cast<DropHandleFn>(dlsym(module, "livekit_ffi_drop_handle"))};
     if (!initialize || !symbols.request || !symbols.drop_handle) {
       write_diagnostic("the FFI library lacks its entry points", "");
-      return error("livekit_unavailable");
+      return error(errc::livekit_unavailable);
     }
     // Lives as long as the process: the library may call back until the very end.
     loaded = new FfiLibrary(symbols);
@@ -94,7 +94,7 @@ Result<proto::FfiResponse> FfiLibrary::request(const proto::FfiRequest& request)
                                                     bytes.size(), &data, &length));
   proto::FfiResponse response;
   if (response_handle.id() == 0 || !response.ParseFromArray(data, static_cast<int>(length)))
-    return error("livekit_request_failed");
+    return error(errc::livekit_request_failed);
   return response;
 }
 
@@ -168,4 +168,4 @@ FfiHandle take_handle(proto::FfiOwnedHandle& handle) {
   return FfiHandle(id);
 }
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

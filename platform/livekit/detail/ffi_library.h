@@ -10,7 +10,7 @@
 #include "base/result.h"
 #include "ffi.pb.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 
 namespace proto = ::livekit::proto;
 
@@ -80,4 +80,4 @@ class FfiHandle {
 // Takes a handle out of a message, so that the message no longer drops it.
 FfiHandle take_handle(proto::FfiOwnedHandle& handle);
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

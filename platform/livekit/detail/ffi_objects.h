@@ -13,7 +13,7 @@
 #include "platform/livekit/room_client.h"
 #include "room.pb.h"
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 
 // The library takes one frame of a source at a time and refuses a second one in the meantime, so
 // frames wait in this line, each sent when the previous one was taken. A frame whose caller gave
@@ -146,4 +146,4 @@ class FfiRoom final : public Room, public std::enable_shared_from_this<FfiRoom> 
   std::map<std::string, LocalPublication> publications_;  // by track sid
 };
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

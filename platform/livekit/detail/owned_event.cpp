@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace nubrel::livekit::detail {
+namespace nubrel::platform::livekit::detail {
 namespace {
 
 using google::protobuf::FieldDescriptor;
@@ -37,4 +37,4 @@ OwnedEvent::~OwnedEvent() {
     for (auto id : handles) (*library)->drop_handle(id);
 }
 
-}  // namespace nubrel::livekit::detail
+}  // namespace nubrel::platform::livekit::detail

@@ -2,7 +2,7 @@
 
 #include "platform/livekit/room_url.h"
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 
 Task<Status> FakeAudioSource::capture_frame(AudioFrame frame) {
   std::lock_guard lock(mutex_);
@@ -209,4 +209,4 @@ int FakeRoomClient::connect_calls() const {
   return connect_calls_;
 }
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

@@ -8,7 +8,7 @@
 #include "platform/livekit/detail/async_queue.h"
 #include "platform/livekit/room_client.h"
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 
 class FakeAudioSource final : public AudioSource {
  public:
@@ -160,4 +160,4 @@ class FakeRoomClient final : public RoomClient {
   int connect_calls_ = 0;
 };
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

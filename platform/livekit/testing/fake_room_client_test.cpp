@@ -7,9 +7,9 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "platform/livekit/testing/run_task.h"
+#include "base/testing/run_task.h"
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 namespace {
 
 using namespace boost::asio::experimental::awaitable_operators;
@@ -19,7 +19,7 @@ class FakeRoomClientTest : public ::testing::Test {
  protected:
   template <class T>
   T run(Task<T> task) {
-    return run_task(io_, std::move(task));
+    return nubrel::testing::run_task(io_, std::move(task));
   }
 
   std::shared_ptr<FakeRoom> connect() {
@@ -118,4 +118,4 @@ TEST_F(FakeRoomClientTest, DisconnectEndsTheEventsAndIsCounted) {
 }
 
 }  // namespace
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

@@ -13,7 +13,7 @@
 
 #include "platform/livekit/testing/test_token.h"
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 namespace {
 
 std::int64_t now_seconds() {
@@ -81,4 +81,4 @@ std::string unique_room_name(std::string_view prefix) {
   return std::string(prefix) + "-" + std::to_string(random()) + std::to_string(random());
 }
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 
 struct LivekitServer {
   std::string url;
@@ -25,4 +25,4 @@ struct LivekitServer {
 // A room name no other test run uses.
 std::string unique_room_name(std::string_view prefix);
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 
 Result<PythonPeer> PythonPeer::start(std::vector<std::string> arguments, const std::string& url,
                                      const std::string& token) {
@@ -82,4 +82,4 @@ std::optional<nlohmann::json> PythonPeer::next_line(std::chrono::milliseconds ti
   }
 }
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

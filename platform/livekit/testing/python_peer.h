@@ -11,7 +11,7 @@
 
 #include "base/result.h"
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 
 // testing/python_peer.py run by the project's Python, its output read line by line.
 class PythonPeer {
@@ -33,4 +33,4 @@ class PythonPeer {
   std::string buffered_;
 };
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

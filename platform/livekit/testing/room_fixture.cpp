@@ -7,7 +7,7 @@
 
 #include "platform/livekit/testing/tone.h"
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 namespace {
 
 // Parameters, not lambda captures: a coroutine outlives the closure that started it.
@@ -81,4 +81,4 @@ void RoomFixture::play_tone(std::shared_ptr<AudioSource> source, double frequenc
                         boost::asio::detached);
 }
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

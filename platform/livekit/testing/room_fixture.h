@@ -10,7 +10,7 @@
 #include "platform/livekit/room_client.h"
 #include "platform/livekit/testing/livekit_server.h"
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 
 class RoomFixture : public ::testing::Test {
  protected:
@@ -52,11 +52,11 @@ class RoomFixture : public ::testing::Test {
   std::atomic<int> tones_running_{0};
 };
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing
 
-#include "platform/livekit/testing/run_task.h"
+#include "base/testing/run_task.h"
 
 template <class T>
-T nubrel::livekit::testing::RoomFixture::run(Task<T> task) {
-  return run_blocking(pool.get_executor(), std::move(task));
+T nubrel::platform::livekit::testing::RoomFixture::run(Task<T> task) {
+  return nubrel::testing::run_on_strand(pool.get_executor(), std::move(task));
 }

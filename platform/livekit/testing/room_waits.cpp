@@ -6,7 +6,7 @@
 
 #include "platform/livekit/testing/tone.h"
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 
 using namespace boost::asio::experimental::awaitable_operators;
 
@@ -55,4 +55,4 @@ Task<std::vector<std::int16_t>> collect_audio(RemoteAudioStream& stream, std::ch
   co_return heard;
 }
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

@@ -6,7 +6,7 @@
 
 #include "platform/livekit/room_client.h"
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 
 // The first event that `wanted` accepts, skipping others; nothing when the time is up or the
 // stream ended first.
@@ -22,4 +22,4 @@ Task<std::shared_ptr<RemoteAudioTrack>> wait_for_audio_track(Room& room, std::st
 Task<std::vector<std::int16_t>> collect_audio(RemoteAudioStream& stream, std::chrono::milliseconds duration,
                                               int onset_peak, std::chrono::milliseconds timeout);
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

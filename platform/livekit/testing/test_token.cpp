@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 namespace {
 
 std::string base64url(std::string_view bytes) {
@@ -32,4 +32,4 @@ std::string mint_hs256_token(const nlohmann::json& claims, std::string_view secr
          base64url(std::string_view(reinterpret_cast<const char*>(digest), digest_length));
 }
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

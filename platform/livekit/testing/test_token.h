@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 
 // An HS256 JSON Web Token over `claims`, as the local service mints room tokens.
 std::string mint_hs256_token(const nlohmann::json& claims, std::string_view secret);
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

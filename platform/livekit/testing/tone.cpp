@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <numbers>
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 namespace {
 
 double goertzel_power(std::span<const std::int16_t> samples, double frequency, int sample_rate) {
@@ -43,4 +43,4 @@ int peak(std::span<const std::int16_t> samples) {
   return largest;
 }
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

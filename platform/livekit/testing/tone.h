@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace nubrel::livekit::testing {
+namespace nubrel::platform::livekit::testing {
 
 class ToneGenerator {
  public:
@@ -28,4 +28,4 @@ double tone_prominence(std::span<const std::int16_t> samples, double frequency, 
 // The largest absolute sample.
 int peak(std::span<const std::int16_t> samples);
 
-}  // namespace nubrel::livekit::testing
+}  // namespace nubrel::platform::livekit::testing

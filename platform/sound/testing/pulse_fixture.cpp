@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace nubrel::sound::testing {
+namespace nubrel::platform::sound::testing {
 
 bool pulse_available() { return std::getenv("PULSE_SERVER") != nullptr; }
 
@@ -113,4 +113,4 @@ bool wait_until(std::chrono::milliseconds limit, const std::function<bool()>& do
   return true;
 }
 
-}  // namespace nubrel::sound::testing
+}  // namespace nubrel::platform::sound::testing

@@ -12,7 +12,7 @@
 #include "base/result.h"
 #include "platform/sound/sound_system.h"
 
-namespace nubrel::sound::testing {
+namespace nubrel::platform::sound::testing {
 
 inline constexpr const char* kTestSink = "TestSink";
 inline constexpr const char* kTestSinkMonitor = "Monitor of TestSink";
@@ -83,4 +83,4 @@ class ToneWriter {
 
 bool wait_until(std::chrono::milliseconds limit, const std::function<bool()>& done);
 
-}  // namespace nubrel::sound::testing
+}  // namespace nubrel::platform::sound::testing

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace nubrel::sound::testing {
+namespace nubrel::platform::sound::testing {
 
 class RecordingSoundSystem::FakeStream final : public SoundStream {
  public:
@@ -123,4 +123,4 @@ void RecordingSoundSystem::deliver_output(OutputSamples samples) {
   }
 }
 
-}  // namespace nubrel::sound::testing
+}  // namespace nubrel::platform::sound::testing

@@ -9,7 +9,7 @@
 
 #include "platform/sound/sound_system.h"
 
-namespace nubrel::sound::testing {
+namespace nubrel::platform::sound::testing {
 
 struct OpenedStream {
   Direction direction;
@@ -76,4 +76,4 @@ class RecordingSoundSystem final : public SoundSystem {
   std::vector<Live> live_;
 };
 
-}  // namespace nubrel::sound::testing
+}  // namespace nubrel::platform::sound::testing

@@ -28,7 +28,7 @@ inline constexpr char kOrganizationId[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d01"
 
 struct Member {
   radio::testing::TestApp files;
-  std::unique_ptr<ServiceState> service;
+  std::unique_ptr<service::ServiceState> service;
   std::shared_ptr<RecordingEventSink> events = std::make_shared<RecordingEventSink>();
   std::shared_ptr<std::optional<Uuid>> organization =
       std::make_shared<std::optional<Uuid>>(parse_uuid(kOrganizationId).value());
@@ -54,7 +54,7 @@ struct Member {
   }
 };
 
-class TransferTest : public nubrel::testing::ServiceFixture {
+class TransferTest : public nubrel::service::testing::ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
@@ -67,9 +67,9 @@ class TransferTest : public nubrel::testing::ServiceFixture {
   std::unique_ptr<Member> member(const std::string& user_id) {
     auto client = std::make_unique<Member>();
     const Json tokens = control("POST", "/control/sessions", Json{{"user_id", user_id}});
-    client->service = make_state(Session{tokens.value("access_token", ""), tokens.value("refresh_token", ""),
+    client->service = make_state(service::Session{tokens.value("access_token", ""), tokens.value("refresh_token", ""),
                                          std::nullopt});
-    ServiceState* service = client->service.get();
+    service::ServiceState* service = client->service.get();
     client->context = std::make_shared<TransferContext>(TransferContext{
         client->files.app(),
         [organization = client->organization] { return *organization; },

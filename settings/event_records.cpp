@@ -1,6 +1,6 @@
-#include "app/records/event_records.h"
+#include "settings/event_records.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 const JsonRecordTable<VoiceState>& json_record_table(JsonTag<VoiceState>) {
   static const JsonRecordTable<VoiceState> table(
@@ -48,4 +48,4 @@ std::string network_diagnostics_text(const NetworkDiagnostics& diagnostics) {
   return to_json_value(diagnostics).dump();
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

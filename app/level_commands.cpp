@@ -1,4 +1,4 @@
-#include "app/audio_commands.h"
+#include "app/level_commands.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -20,13 +20,13 @@ double shortest_decimal(float value) {
 Status register_audio_commands(CommandRegistry& registry, std::shared_ptr<AudioLevels> engine) {
   NUBREL_TRY_STATUS(
       registry.add_sync("capture_meter", [engine](const CommandArgs&) -> CommandResult {
-        LevelMeter level = engine->capture_level();
+        settings::LevelMeter level = engine->capture_level();
         return nlohmann::json{{"dbfs", shortest_decimal(level.dbfs)}, {"active", level.active}};
       }));
   NUBREL_TRY_STATUS(
       registry.add_sync("microphone_test", [engine](const CommandArgs& args) -> CommandResult {
         if (!engine->set_microphone_monitor(args.get<bool>(0)).ok()) {
-          return error("audio_device_unavailable");
+          return error(errc::audio_device_unavailable);
         }
         return nlohmann::json();
       }));

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/command_registry.h"
-#include "app/records/event_records.h"
+#include "settings/event_records.h"
 #include "base/result.h"
 
 namespace nubrel::app {
@@ -14,7 +14,7 @@ namespace nubrel::app {
 class AudioLevels {
  public:
   virtual ~AudioLevels() = default;
-  virtual LevelMeter capture_level() const = 0;
+  virtual settings::LevelMeter capture_level() const = 0;
   virtual Status set_microphone_monitor(bool enabled) = 0;
   virtual int connection_quality_level() const = 0;  // 1..3, 1 without a voice session
 };

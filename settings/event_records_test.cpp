@@ -1,10 +1,10 @@
-#include "app/records/event_records.h"
+#include "settings/event_records.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace nubrel {
+namespace nubrel::settings {
 namespace {
 
 TEST(EventRecords, WrittenInFieldOrderOrSortedForDiagnostics) {
@@ -43,4 +43,4 @@ TEST(EventRecords, DiagnosticsReadBackFromTheirText) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::settings

@@ -10,7 +10,7 @@
 #include "base/json_record.h"
 #include "base/uuid.h"
 
-namespace nubrel {
+namespace nubrel::settings {
 
 struct VoiceState {
   Uuid network_id{};
@@ -62,4 +62,4 @@ const JsonRecordTable<LevelMeter>& json_record_table(JsonTag<LevelMeter>);
 // Compact text with sorted keys.
 std::string network_diagnostics_text(const NetworkDiagnostics& diagnostics);
 
-}  // namespace nubrel
+}  // namespace nubrel::settings

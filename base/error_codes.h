@@ -1,0 +1,115 @@
+// Every error code our own code chooses, named once and documented once, grouped by the
+// subsystem that chooses it. The text travels unchanged to the page, which holds what is shown.
+//
+// Use: `return error(errc::audio_device_unavailable);`, compare with
+// `code == errc::session_expired`. A code sent by the service is passed through as the text it
+// came with and is not listed here unless our code looks at it. Add a new code to its group, in
+// alphabetical order, with its one line.
+#pragma once
+
+#include <string_view>
+
+namespace nubrel::errc {
+
+using Code = std::string_view;
+
+// Application core: dispatcher, windows, tray, single instance.
+inline constexpr Code command_unavailable = "command_unavailable";  // the command has no body in this build
+inline constexpr Code instance_handover_failed = "instance_handover_failed";  // a second start could not reach the first
+inline constexpr Code instance_lock_unavailable = "instance_lock_unavailable";  // the lock file cannot be taken
+inline constexpr Code internal_error = "internal_error";  // a command body failed outside its own error codes
+inline constexpr Code monitor_unavailable = "monitor_unavailable";  // the monitors cannot be listed
+inline constexpr Code overlay_unavailable = "overlay_unavailable";  // the overlay window cannot be made or changed
+inline constexpr Code tray_unavailable = "tray_unavailable";  // the tray icon or its menu cannot be created
+inline constexpr Code unknown_command = "unknown_command";  // a body is registered for a name outside the table
+inline constexpr Code wrong_command_mode = "wrong_command_mode";  // a body runs the other way than the table says
+
+// Desktop shell: web view, bridge, opener.
+inline constexpr Code browser_unavailable = "browser_unavailable";  // the system browser cannot be opened
+inline constexpr Code command_dropped = "command_dropped";  // a page call was released without an answer
+inline constexpr Code invalid_event_name = "invalid_event_name";  // an event name outside [A-Za-z0-9-/:_]
+inline constexpr Code invalid_event_payload = "invalid_event_payload";  // an event payload that is not JSON text
+inline constexpr Code invalid_message = "invalid_message";  // a bridge message that is not a command call
+inline constexpr Code invalid_resize_direction = "invalid_resize_direction";  // a window resize edge we do not know
+inline constexpr Code url_not_allowed = "url_not_allowed";  // the opener refuses the address's scheme
+inline constexpr Code window_exists = "window_exists";  // a window with that label exists already
+inline constexpr Code window_not_found = "window_not_found";  // no window has that label
+inline constexpr Code window_not_realized = "window_not_realized";  // the window is not on screen yet
+
+// Shared helpers: files, JSON, waits.
+inline constexpr Code cancelled = "cancelled";  // the wait was cancelled before it ended
+inline constexpr Code config_unavailable = "config_unavailable";  // the application folder or a file in it cannot be used
+inline constexpr Code invalid_json = "invalid_json";  // the text is not one JSON value
+inline constexpr Code timeout = "timeout";  // nothing arrived within the limit
+
+// Settings and preferences.
+inline constexpr Code invalid_preferences = "invalid_preferences";  // a value outside its field's range
+inline constexpr Code invalid_user_name = "invalid_user_name";  // an empty or too long display name
+
+// Service client and account.
+inline constexpr Code api_unavailable = "api_unavailable";  // no answer from the service (address, connection, time)
+inline constexpr Code auth_failed = "auth_failed";  // the service refused the sign-in
+inline constexpr Code auth_timeout = "auth_timeout";  // the sign-in was not completed in time
+inline constexpr Code auth_unavailable = "auth_unavailable";  // the service offers no sign-in now
+inline constexpr Code client_access_required = "client_access_required";  // the service refuses this account the client
+inline constexpr Code connection_failed = "connection_failed";  // the events socket cannot connect
+inline constexpr Code invalid_invitation = "invalid_invitation";  // the open-space link or its answer is not valid
+inline constexpr Code invalid_request = "invalid_request";  // a service path or method we refuse to send
+inline constexpr Code invalid_response = "invalid_response";  // the service's answer is not what was asked for
+inline constexpr Code invalid_session = "invalid_session";  // the stored session text is not a session
+inline constexpr Code no_entry = "no_entry";  // the credential store holds nothing under the name
+inline constexpr Code permission_denied = "permission_denied";  // the service refuses the organisation to this member
+inline constexpr Code rate_limited = "rate_limited";  // the service asks us to slow down
+inline constexpr Code request_failed = "request_failed";  // the service answered with a failure it did not name
+inline constexpr Code secure_storage_unavailable = "secure_storage_unavailable";  // the credential store cannot be used
+inline constexpr Code session_expired = "session_expired";  // the session can no longer be refreshed
+inline constexpr Code session_required = "session_required";  // signed out
+inline constexpr Code subscription_required = "subscription_required";  // the organisation's subscription has lapsed
+
+// Updates.
+inline constexpr Code download_failed = "download_failed";  // the update package could not be fetched
+inline constexpr Code install_failed = "install_failed";  // the update could not replace the program
+inline constexpr Code invalid_package = "invalid_package";  // the update package is not one we can install
+inline constexpr Code invalid_public_key = "invalid_public_key";  // the built-in update key cannot be read
+inline constexpr Code invalid_signature = "invalid_signature";  // the package's signature does not verify
+inline constexpr Code update_deferred = "update_deferred";  // push-to-talk is latched; install later
+inline constexpr Code update_unavailable = "update_unavailable";  // no update could be checked or is offered
+inline constexpr Code update_via_flatpak = "update_via_flatpak";  // a Flatpak install updates itself
+inline constexpr Code updater_not_configured = "updater_not_configured";  // no update endpoint or key is built in
+
+// Audio engine and sound devices.
+inline constexpr Code audio_device_disconnected = "audio_device_disconnected";  // no device of that name is plugged in
+inline constexpr Code audio_device_lost = "audio_device_lost";  // a running stream's device went away
+inline constexpr Code audio_device_unavailable = "audio_device_unavailable";  // the chosen devices cannot run
+inline constexpr Code audio_enumeration_failed = "audio_enumeration_failed";  // the sound layer cannot list devices
+inline constexpr Code audio_format_unsupported = "audio_format_unsupported";  // a sample format the layer cannot open
+inline constexpr Code microphone_format_unavailable = "microphone_format_unavailable";  // the input offers no format we take
+inline constexpr Code no_audio_device = "no_audio_device";  // no default device on that side
+inline constexpr Code noise_suppressor_unavailable = "noise_suppressor_unavailable";  // the suppressor library cannot load
+inline constexpr Code output_format_unavailable = "output_format_unavailable";  // the output offers no format we take
+inline constexpr Code sound_system_unavailable = "sound_system_unavailable";  // the sound layer cannot start
+
+// Input engine.
+inline constexpr Code controller_input_unavailable = "controller_input_unavailable";  // the joystick layer did not start
+inline constexpr Code input_window_unavailable = "input_window_unavailable";  // no X display (no X11 or XWayland session)
+inline constexpr Code raw_input_unavailable = "raw_input_unavailable";  // no XInput 2.2, or raw events refused
+
+// LiveKit rooms.
+inline constexpr Code audio_capture_failed = "audio_capture_failed";  // a frame was not taken by the audio source
+inline constexpr Code audio_frame_invalid = "audio_frame_invalid";  // a frame of the wrong size or rate
+inline constexpr Code audio_source_failed = "audio_source_failed";  // the native audio source cannot be made
+inline constexpr Code audio_stream_ended = "audio_stream_ended";  // a remote track's stream is over
+inline constexpr Code audio_stream_failed = "audio_stream_failed";  // an audio stream cannot be opened
+inline constexpr Code audio_track_failed = "audio_track_failed";  // the local track cannot be made
+inline constexpr Code livekit_request_failed = "livekit_request_failed";  // the room library refused a request
+inline constexpr Code livekit_unavailable = "livekit_unavailable";  // the room library cannot be loaded
+inline constexpr Code room_connect_failed = "room_connect_failed";  // the room cannot be joined
+inline constexpr Code room_disconnect_failed = "room_disconnect_failed";  // the room could not be left cleanly
+inline constexpr Code room_events_ended = "room_events_ended";  // the room sends no more events
+inline constexpr Code room_not_connected = "room_not_connected";  // the room is not joined
+inline constexpr Code room_publish_failed = "room_publish_failed";  // the track cannot be published
+inline constexpr Code room_stats_failed = "room_stats_failed";  // the room's statistics cannot be read
+inline constexpr Code room_url_refused = "room_url_refused";  // a room address we do not connect to
+inline constexpr Code track_mute_failed = "track_mute_failed";  // the track's mute state did not change
+
+}  // namespace nubrel::errc
