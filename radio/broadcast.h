@@ -66,7 +66,7 @@ class RadioBroadcast {
  public:
   virtual ~RadioBroadcast() = default;
   // Success once the media has played to its end or a stop was requested; else one of
-  // kLivekitFailed, kFfmpegUnavailable, kDecodeFailed. Cancelling the task drops it at its next
+  // errc::radio_livekit_failed, errc::ffmpeg_unavailable, errc::radio_decode_failed. Cancelling the task drops it at its next
   // wait, releasing what it holds.
   virtual boost::asio::awaitable<Status> run(RadioBroadcastRequest& request) = 0;
 };

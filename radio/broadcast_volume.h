@@ -8,7 +8,7 @@
 
 namespace nubrel::radio {
 
-// Main thread. Fails with kInvalidPreferences for a volume that is not finite or outside 0..2
+// Main thread. Fails with errc::invalid_preferences for a volume that is not finite or outside 0..2
 // (nothing changes), or with the save's code: the live value and the preferences in memory then
 // hold the new volume, and no "preferences-updated" is emitted.
 Result<Json> radio_broadcast_volume(RadioContext& context, float volume);

@@ -3,7 +3,7 @@
 #include "radio/control_requests.h"
 #include "radio/library_store.h"
 #include "radio/media_files.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "radio/station.h"
 #include "radio/tools.h"
 #include "radio/transport_start.h"
@@ -15,10 +15,10 @@ namespace {
 Result<RadioMedia> library_media_by_hash(const RadioContext& context, const Json& station) {
   const Json* hash = station.is_object() && station.contains("current_media_hash") ? &station["current_media_hash"]
                                                                                     : nullptr;
-  if (hash == nullptr || !hash->is_string()) return error(kMediaNotFound);
+  if (hash == nullptr || !hash->is_string()) return error(errc::radio_media_not_found);
   NUBREL_TRY(auto library, load_radio_library(context.app));
   auto index = find_media_by_sha256(library.media, hash->get_ref<const std::string&>());
-  if (!index) return error(kMediaNotFound);
+  if (!index) return error(errc::radio_media_not_found);
   return library.media[*index];
 }
 
@@ -27,7 +27,7 @@ Result<RadioMedia> library_media_by_id(const RadioContext& context, const Uuid& 
   for (auto& media : library.media) {
     if (media.id == media_id) return std::move(media);
   }
-  return error(kMediaNotFound);
+  return error(errc::radio_media_not_found);
 }
 
 // The target is the requested position, cut to a duration that is known and positive.
@@ -40,7 +40,7 @@ std::int64_t seek_target(const Json& station, std::int64_t position_ms) {
 // The steps under `control_lock` of play.
 Task<Status> play_under_lock(std::shared_ptr<RadioContext> context, const Uuid& media_id) {
   bool ffmpeg = co_await ffmpeg_runs(context->app, context->timing.ffmpeg_check_limit);
-  if (!ffmpeg) co_return error(kFfmpegUnavailable);
+  if (!ffmpeg) co_return error(errc::ffmpeg_unavailable);
   NUBREL_CO_TRY(auto media, library_media_by_id(*context, media_id));
   NUBREL_CO_TRY(auto revision, co_await post_radio_command(*context, "PLAY", &media, 0, std::nullopt));
   auto started = co_await radio_session_credential(context, std::move(media), 0, revision);
@@ -49,13 +49,13 @@ Task<Status> play_under_lock(std::shared_ptr<RadioContext> context, const Uuid& 
 
 Task<Status> seek_under_lock(std::shared_ptr<RadioContext> context, std::int64_t position_ms) {
   auto organization = selected_organization(*context);
-  if (!organization) co_return error(kOrganizationRequired);
+  if (!organization) co_return error(errc::organization_required);
   NUBREL_CO_TRY(auto station, co_await fetch_station(*context, *organization));
   const std::string state = station_state(station);
-  if (position_ms < 0 || state == kStopped) co_return error(kInvalidRadioState);
+  if (position_ms < 0 || state == kStopped) co_return error(errc::invalid_radio_state);
   const std::int64_t target = seek_target(station, position_ms);
   auto revision = station_integer(station, "revision");
-  if (!revision) co_return error(kInvalidResponse);
+  if (!revision) co_return error(errc::invalid_response);
   if (station_text(station, "source_kind") == "AUTOMATION") {
     NUBREL_CO_TRY(auto moved, co_await post_radio_command(*context, "SEEK", nullptr, target, *revision));
     static_cast<void>(moved);
@@ -78,11 +78,11 @@ Task<Status> seek_under_lock(std::shared_ptr<RadioContext> context, std::int64_t
 
 Task<Status> pause_under_lock(std::shared_ptr<RadioContext> context) {
   auto organization = selected_organization(*context);
-  if (!organization) co_return error(kOrganizationRequired);
+  if (!organization) co_return error(errc::organization_required);
   NUBREL_CO_TRY(auto station, co_await fetch_station(*context, *organization));
-  if (station_state(station) != kPlaying) co_return error(kNotPlaying);
+  if (station_state(station) != kPlaying) co_return error(errc::radio_not_playing);
   auto revision = station_integer(station, "revision");
-  if (!revision) co_return error(kInvalidResponse);
+  if (!revision) co_return error(errc::invalid_response);
   auto position = station_integer(station, "current_position_ms").value_or(0);
   NUBREL_CO_TRY_STATUS(co_await post_pause_command(*context, *organization, position, *revision));
   co_await context->runtime->reset_radio_transport();
@@ -91,13 +91,13 @@ Task<Status> pause_under_lock(std::shared_ptr<RadioContext> context) {
 
 Task<Status> resume_under_lock(std::shared_ptr<RadioContext> context) {
   auto organization = selected_organization(*context);
-  if (!organization) co_return error(kOrganizationRequired);
+  if (!organization) co_return error(errc::organization_required);
   NUBREL_CO_TRY(auto station, co_await fetch_station(*context, *organization));
-  if (station_state(station) != kPaused) co_return error(kNotPaused);
+  if (station_state(station) != kPaused) co_return error(errc::radio_not_paused);
   const std::int64_t position = std::max<std::int64_t>(station_integer(station, "current_position_ms").value_or(0), 0);
   NUBREL_CO_TRY(auto media, library_media_by_hash(*context, station));
   auto revision = station_integer(station, "revision");
-  if (!revision) co_return error(kInvalidResponse);
+  if (!revision) co_return error(errc::invalid_response);
   NUBREL_CO_TRY(auto new_revision, co_await post_radio_command(*context, "RESUME", nullptr, position, *revision));
   auto started = co_await radio_session_credential(context, std::move(media), position, new_revision);
   co_return started;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/process/testing/script.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "radio/station.h"
 #include "radio/testing/radio_fixture.h"
 #include "radio/tools.h"
@@ -75,19 +75,19 @@ TEST_F(ControlCommands, PlayFailsAtItsFirstFailingStep) {
     const char* name;
     std::function<void()> arrange;
     Uuid media_id;
-    std::string code;
+    std::string_view code;
     bool sent;
   };
   const Case cases[] = {
-      {"unknown media", [] {}, random_uuid(), kMediaNotFound, false},
+      {"unknown media", [] {}, random_uuid(), errc::radio_media_not_found, false},
       {"ffmpeg fails, checked before the library", [&] { install_ffmpeg("exit 1"); }, random_uuid(),
-       kFfmpegUnavailable, false},
+       errc::ffmpeg_unavailable, false},
       {"service refuses", [&] { fault({{"path", "/api/v1/commands"}, {"status", 403}, {"body", {{"code", "permission_denied"}}}, {"times", 1}}); },
        media.id, "permission_denied", true},
       {"no revision in the reply", [&] { fault({{"path", "/api/v1/commands"}, {"status", 200}, {"body", {{"revision", 3.0}}}, {"times", 1}}); },
-       media.id, kInvalidResponse, true},
-      {"no organisation", [&] { context_->prefs->with([](Preferences& p) { p.organization.reset(); }); }, media.id,
-       kOrganizationRequired, false},
+       media.id, errc::invalid_response, true},
+      {"no organisation", [&] { context_->prefs->with([](settings::Preferences& p) { p.organization.reset(); }); }, media.id,
+       errc::organization_required, false},
   };
   const RadioMedia playing = add_media("On air", 'c');
   auto revision = on_air(playing);
@@ -111,7 +111,7 @@ TEST_F(ControlCommands, PlayGivesUpOnAnFfmpegThatNeverEnds) {
   const auto pid_file = test_app_.root() / "ffmpeg.pid";
   install_ffmpeg("echo $$ > '" + pid_file.string() + "'; exec sleep 120");
   const RadioMedia media = add_media("Song", 'a');
-  EXPECT_EQ(code_of(run(radio_play(context_, media.id))), kFfmpegUnavailable);
+  EXPECT_EQ(code_of(run(radio_play(context_, media.id))), errc::ffmpeg_unavailable);
   auto pid = std::stoi(nubrel::testing::read_file(pid_file));
   EXPECT_NE(::kill(pid, 0), 0) << "the hung ffmpeg was left running";
   EXPECT_TRUE(radio_commands().empty());
@@ -133,7 +133,7 @@ TEST_F(ControlCommands, SeekChecksTheStationAndSendsTheCutTarget) {
     const char* name;
     std::function<Json(Json)> station;
     std::int64_t position;
-    std::string code;
+    std::string_view code;
     std::optional<std::int64_t> sent;  // the SEEK's position_ms, none when no SEEK is sent
   };
   auto with = [](const char* key, Json value) {
@@ -154,14 +154,14 @@ TEST_F(ControlCommands, SeekChecksTheStationAndSendsTheCutTarget) {
       {"zero duration", with("current_duration_ms", 0), 200'000, "ok", 200'000},
       {"no duration", without("current_duration_ms"), 200'000, "ok", 200'000},
       {"fractional duration", with("current_duration_ms", 1.5), 200'000, "ok", 200'000},
-      {"negative position", [](Json s) { return s; }, -1, kInvalidRadioState, std::nullopt},
-      {"stopped", with("playback_state", "STOPPED"), 1'000, kInvalidRadioState, std::nullopt},
-      {"no state", without("playback_state"), 1'000, kInvalidRadioState, std::nullopt},
-      {"null station", [](Json) { return Json(nullptr); }, 1'000, kInvalidRadioState, std::nullopt},
-      {"no revision", without("revision"), 1'000, kInvalidResponse, std::nullopt},
-      {"fractional revision", with("revision", 2.5), 1'000, kInvalidResponse, std::nullopt},
-      {"revision in text", with("revision", "4"), 1'000, kInvalidResponse, std::nullopt},
-      {"a media we lack", with("current_media_hash", std::string(64, 'e')), 1'000, kMediaNotFound, std::nullopt},
+      {"negative position", [](Json s) { return s; }, -1, errc::invalid_radio_state, std::nullopt},
+      {"stopped", with("playback_state", "STOPPED"), 1'000, errc::invalid_radio_state, std::nullopt},
+      {"no state", without("playback_state"), 1'000, errc::invalid_radio_state, std::nullopt},
+      {"null station", [](Json) { return Json(nullptr); }, 1'000, errc::invalid_radio_state, std::nullopt},
+      {"no revision", without("revision"), 1'000, errc::invalid_response, std::nullopt},
+      {"fractional revision", with("revision", 2.5), 1'000, errc::invalid_response, std::nullopt},
+      {"revision in text", with("revision", "4"), 1'000, errc::invalid_response, std::nullopt},
+      {"a media we lack", with("current_media_hash", std::string(64, 'e')), 1'000, errc::radio_media_not_found, std::nullopt},
       {"a media we lack, under the automation",
        [](Json s) {
          s["current_media_hash"] = std::string(64, 'e');
@@ -186,8 +186,8 @@ TEST_F(ControlCommands, SeekChecksTheStationAndSendsTheCutTarget) {
     reset_transport();
   }
   // Without an organisation the station is not even read.
-  context_->prefs->with([](Preferences& p) { p.organization.reset(); });
-  EXPECT_EQ(code_of(run(radio_seek(context_, -1))), kOrganizationRequired);
+  context_->prefs->with([](settings::Preferences& p) { p.organization.reset(); });
+  EXPECT_EQ(code_of(run(radio_seek(context_, -1))), errc::organization_required);
 }
 
 TEST_F(ControlCommands, SeekMovesThisClientsTransportByTheStationsState) {
@@ -221,7 +221,7 @@ TEST_F(ControlCommands, PauseAndResumeReadTheStationFirst) {
     const char* name;
     bool pause;
     std::function<Json(Json)> station;
-    std::string code;
+    std::string_view code;
     std::optional<std::int64_t> sent_position;  // none when nothing is sent
   };
   auto state = [](const char* text) {
@@ -231,23 +231,23 @@ TEST_F(ControlCommands, PauseAndResumeReadTheStationFirst) {
     };
   };
   const Case cases[] = {
-      {"pause while paused", true, state("PAUSED"), kNotPlaying, std::nullopt},
-      {"pause while stopped", true, state("STOPPED"), kNotPlaying, std::nullopt},
+      {"pause while paused", true, state("PAUSED"), errc::radio_not_playing, std::nullopt},
+      {"pause while stopped", true, state("STOPPED"), errc::radio_not_playing, std::nullopt},
       {"pause of another member's playing", true, [](Json s) { s["source_is_me"] = false; return s; }, "ok", 9'000},
       {"pause without position", true, [](Json s) { s.erase("current_position_ms"); return s; }, "ok", 0},
       {"pause at a fractional position", true, [](Json s) { s["current_position_ms"] = 12.5; return s; }, "ok", 0},
       {"pause at a negative position", true, [](Json s) { s["current_position_ms"] = -40; return s; }, "ok", -40},
-      {"pause without revision", true, [](Json s) { s["revision"] = nullptr; return s; }, kInvalidResponse, std::nullopt},
-      {"resume while playing", false, state("PLAYING"), kNotPaused, std::nullopt},
+      {"pause without revision", true, [](Json s) { s["revision"] = nullptr; return s; }, errc::invalid_response, std::nullopt},
+      {"resume while playing", false, state("PLAYING"), errc::radio_not_paused, std::nullopt},
       {"resume of a media we lack", false,
        [](Json s) { s["playback_state"] = "PAUSED"; s["current_media_hash"] = std::string(64, 'e'); return s; },
-       kMediaNotFound, std::nullopt},
+       errc::radio_media_not_found, std::nullopt},
       {"resume at a negative position", false,
        [](Json s) { s["playback_state"] = "PAUSED"; s["current_position_ms"] = -40; return s; }, "ok", 0},
       {"resume at a fractional position", false,
        [](Json s) { s["playback_state"] = "PAUSED"; s["current_position_ms"] = 12.5; return s; }, "ok", 0},
       {"resume without revision", false,
-       [](Json s) { s["playback_state"] = "PAUSED"; s["revision"] = nullptr; return s; }, kInvalidResponse, std::nullopt},
+       [](Json s) { s["playback_state"] = "PAUSED"; s["revision"] = nullptr; return s; }, errc::invalid_response, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,7 +286,7 @@ TEST_F(ControlCommands, ASecondResumeWaitsAndFindsTheRadioNoLongerPaused) {
   auto second = std::async(std::launch::async, [&] { return code_of(run(radio_resume(context_))); });
   std::vector<std::string> codes{first.get(), second.get()};
   std::sort(codes.begin(), codes.end());
-  EXPECT_EQ(codes, (std::vector<std::string>{"ok", kNotPaused}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"ok", std::string(errc::radio_not_paused)}));
 }
 
 TEST_F(ControlCommands, StopTakeoverAndReturnSendOneBareActionThenGoOffAir) {
@@ -314,11 +314,11 @@ TEST_F(ControlCommands, AnOffAirCommandThatFailsLeavesTheTransport) {
   struct Case {
     const char* name;
     Json fault;
-    std::string code;
+    std::string_view code;
   };
   const Case cases[] = {
       {"refused", {{"status", 409}, {"body", {{"code", "radio_revision_conflict"}}}}, "radio_revision_conflict"},
-      {"no revision", {{"status", 200}, {"body", Json::object()}}, kInvalidResponse},
+      {"no revision", {{"status", 200}, {"body", Json::object()}}, errc::invalid_response},
   };
   on_air(media);
   for (const auto& c : cases) {

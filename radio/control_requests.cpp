@@ -1,6 +1,6 @@
 #include "radio/control_requests.h"
 
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 
 namespace nubrel::radio {
 
@@ -19,7 +19,7 @@ Task<Result<std::int64_t>> post_radio_command(const RadioContext& context, std::
                                               const RadioMedia* media, std::optional<std::int64_t> position_ms,
                                               std::optional<std::int64_t> revision) {
   auto organization = selected_organization(context);
-  if (!organization) co_return error(kOrganizationRequired);
+  if (!organization) co_return error(errc::organization_required);
   Json command = {
       {"type", "radio_control"},
       {"action", action},
@@ -33,8 +33,8 @@ Task<Result<std::int64_t>> post_radio_command(const RadioContext& context, std::
   if (!reply.ok()) co_return reply.error();
   auto new_revision = reply->is_object() && reply->contains("revision")
                           ? from_json_value<std::int64_t>((*reply)["revision"])
-                          : Result<std::int64_t>(error(kInvalidResponse));
-  if (!new_revision.ok()) co_return error(kInvalidResponse);
+                          : Result<std::int64_t>(error(errc::invalid_response));
+  if (!new_revision.ok()) co_return error(errc::invalid_response);
   co_return *new_revision;
 }
 

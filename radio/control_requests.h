@@ -15,7 +15,7 @@ namespace nubrel::radio {
 inline constexpr char kCommandsPath[] = "/api/v1/commands";
 
 // Every key of the command is sent; what the command does not name travels as null. Fails with
-// kOrganizationRequired (nothing sent), the request's code, or kInvalidResponse for a reply
+// errc::organization_required (nothing sent), the request's code, or errc::invalid_response for a reply
 // without an integer `revision`.
 Task<Result<std::int64_t>> post_radio_command(const RadioContext& context, std::string_view action,
                                               const RadioMedia* media, std::optional<std::int64_t> position_ms,

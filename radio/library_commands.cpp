@@ -7,7 +7,7 @@
 #include "base/runtime.h"
 #include "radio/library_store.h"
 #include "radio/media_import.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 
 namespace nubrel::radio {
 
@@ -23,7 +23,7 @@ Result<Json> null_reply(const Status& status) {
 // Runs the store's work on the blocking pool; a task that fails without a result answers
 // `lost`.
 template <class Work, class Answer = std::invoke_result_t<Work&>>
-Task<Answer> on_blocking_pool(const RadioContext& context, Work work, const char* lost) {
+Task<Answer> on_blocking_pool(const RadioContext& context, Work work, errc::Code lost) {
   auto guarded = [work = std::move(work), lost]() -> Answer {
     try {
       return work();
@@ -44,13 +44,13 @@ Result<Json> radio_library(const RadioContext& context) {
 
 Task<Result<Json>> radio_remove_media(std::shared_ptr<RadioContext> context, Uuid id) {
   auto work = [app = context->app, id] { return null_reply(remove_radio_media(app, id)); };
-  auto answer = co_await on_blocking_pool(*context, std::move(work), kLibraryUnavailable);
+  auto answer = co_await on_blocking_pool(*context, std::move(work), errc::radio_library_unavailable);
   co_return answer;
 }
 
 Task<Result<Json>> radio_set_media_gain(std::shared_ptr<RadioContext> context, Uuid id, float gain_db) {
   auto work = [app = context->app, id, gain_db] { return set_radio_media_gain(app, id, gain_db); };
-  auto stored = co_await on_blocking_pool(*context, std::move(work), kLibraryUnavailable);
+  auto stored = co_await on_blocking_pool(*context, std::move(work), errc::radio_library_unavailable);
   if (!stored.ok()) co_return stored.error();
   if (context->runtime->current_broadcast_media() == id) {
     context->runtime->media_gain_db = std::clamp(stored->gain_db, -kMaxMediaGainDb, kMaxMediaGainDb);
@@ -64,13 +64,13 @@ Task<Result<Json>> radio_save_playlist(std::shared_ptr<RadioContext> context, st
     NUBREL_TRY(auto playlist, save_radio_playlist(app, id, name, items, repeat));
     return json_reply(radio_playlist_to_json(playlist));
   };
-  auto answer = co_await on_blocking_pool(*context, std::move(work), kLibraryUnavailable);
+  auto answer = co_await on_blocking_pool(*context, std::move(work), errc::radio_library_unavailable);
   co_return answer;
 }
 
 Task<Result<Json>> radio_delete_playlist(std::shared_ptr<RadioContext> context, Uuid id) {
   auto work = [app = context->app, id] { return null_reply(delete_radio_playlist(app, id)); };
-  auto answer = co_await on_blocking_pool(*context, std::move(work), kLibraryUnavailable);
+  auto answer = co_await on_blocking_pool(*context, std::move(work), errc::radio_library_unavailable);
   co_return answer;
 }
 
@@ -80,7 +80,7 @@ Task<Result<Json>> radio_choose_file(std::shared_ptr<RadioContext> context) {
     auto path = chooser->choose_file(audio);
     return path ? Json(*path) : Json(nullptr);
   };
-  auto answer = co_await on_blocking_pool(*context, std::move(work), kFileDialogFailed);
+  auto answer = co_await on_blocking_pool(*context, std::move(work), errc::radio_file_dialog_failed);
   co_return answer;
 }
 
@@ -89,7 +89,7 @@ Task<Result<Json>> radio_import_file(std::shared_ptr<RadioContext> context, std:
     NUBREL_TRY(auto media, import_radio_file(app, path, "LOCAL_FILE", RadioImportDetails{}));
     return json_reply(radio_media_to_json(media));
   };
-  auto answer = co_await on_blocking_pool(*context, std::move(work), kFileUnavailable);
+  auto answer = co_await on_blocking_pool(*context, std::move(work), errc::radio_file_unavailable);
   co_return answer;
 }
 

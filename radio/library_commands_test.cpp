@@ -8,7 +8,7 @@
 #include "base/json_number.h"
 #include "base/testing/run_task.h"
 #include "radio/broadcast_volume.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "radio/testing/media.h"
 #include "radio/testing/test_app.h"
 
@@ -34,7 +34,7 @@ class LibraryCommands : public ::testing::Test {
  protected:
   LibraryCommands() : context_(std::make_shared<RadioContext>(app_.app())) {
     context_->runtime = std::make_shared<RadioRuntime>(1.0f);
-    context_->prefs = std::make_shared<Guarded<Preferences>>(default_preferences());
+    context_->prefs = std::make_shared<Guarded<settings::Preferences>>(settings::default_preferences());
     context_->events = events_;
     context_->write_preferences = [this] { return saved_; };
     context_->file_chooser = chooser_;
@@ -68,7 +68,7 @@ TEST_F(LibraryCommands, AnswerTheStoresRecordsAndCodes) {
   EXPECT_EQ(media["source_type"], "LOCAL_FILE");
   EXPECT_EQ(media["title"], "song");
   auto id = *parse_uuid(media["id"].get<std::string>());
-  EXPECT_EQ(code_of(run(radio_import_file(context_, (app_.root() / "missing.wav").string()))), kFileUnavailable);
+  EXPECT_EQ(code_of(run(radio_import_file(context_, (app_.root() / "missing.wav").string()))), errc::radio_file_unavailable);
 
   auto created = run(radio_save_playlist(context_, std::nullopt, "Evening", {id, id}, std::nullopt));
   ASSERT_TRUE(created.ok()) << code_of(created);
@@ -79,9 +79,9 @@ TEST_F(LibraryCommands, AnswerTheStoresRecordsAndCodes) {
   EXPECT_EQ((*kept)["repeat"], true);
   EXPECT_EQ((*radio_library(*context_))["playlists"].size(), 1u);
 
-  EXPECT_EQ(code_of(run(radio_save_playlist(context_, std::nullopt, " ", {}, std::nullopt))), kInvalidName);
-  EXPECT_EQ(code_of(run(radio_delete_playlist(context_, random_uuid()))), kPlaylistNotFound);
-  EXPECT_EQ(code_of(run(radio_remove_media(context_, random_uuid()))), kMediaNotFound);
+  EXPECT_EQ(code_of(run(radio_save_playlist(context_, std::nullopt, " ", {}, std::nullopt))), errc::invalid_name);
+  EXPECT_EQ(code_of(run(radio_delete_playlist(context_, random_uuid()))), errc::radio_playlist_not_found);
+  EXPECT_EQ(code_of(run(radio_remove_media(context_, random_uuid()))), errc::radio_media_not_found);
   EXPECT_EQ(code_of(run(radio_delete_playlist(context_, playlist))), "ok");
   EXPECT_EQ(code_of(run(radio_remove_media(context_, id))), "ok");
   EXPECT_TRUE((*radio_library(*context_))["media"].empty());
@@ -101,8 +101,8 @@ TEST_F(LibraryCommands, AMediaGainReachesTheBroadcastOnlyForTheMediaOnAir) {
   ASSERT_TRUE(run(radio_set_media_gain(context_, other, -3.0f)).ok());
   EXPECT_EQ(context_->runtime->media_gain_db.load(), 6.5f);
   // A gain the store refuses leaves the live value alone, even for the media on air.
-  EXPECT_EQ(code_of(run(radio_set_media_gain(context_, on_air, narrow_to_f32(1e300)))), kInvalidPreferences);
-  EXPECT_EQ(code_of(run(radio_set_media_gain(context_, on_air, 12.5f))), kInvalidPreferences);
+  EXPECT_EQ(code_of(run(radio_set_media_gain(context_, on_air, narrow_to_f32(1e300)))), errc::invalid_preferences);
+  EXPECT_EQ(code_of(run(radio_set_media_gain(context_, on_air, 12.5f))), errc::invalid_preferences);
   EXPECT_EQ(context_->runtime->media_gain_db.load(), 6.5f);
 }
 
@@ -118,12 +118,12 @@ TEST_F(LibraryCommands, TheChooserOffersAudioAndAnswersThePathOrNull) {
 TEST_F(LibraryCommands, TheBroadcastVolumeIsCheckedStoredSavedAndAnnounced) {
   struct Case {
     float volume;
-    std::string code;
+    std::string_view code;
   };
-  const Case refused[] = {{2.0001f, kInvalidPreferences},
-                          {-0.1f, kInvalidPreferences},
-                          {std::numeric_limits<float>::quiet_NaN(), kInvalidPreferences},
-                          {std::numeric_limits<float>::infinity(), kInvalidPreferences}};
+  const Case refused[] = {{2.0001f, errc::invalid_preferences},
+                          {-0.1f, errc::invalid_preferences},
+                          {std::numeric_limits<float>::quiet_NaN(), errc::invalid_preferences},
+                          {std::numeric_limits<float>::infinity(), errc::invalid_preferences}};
   for (const auto& c : refused) {
     SCOPED_TRACE(c.volume);
     EXPECT_EQ(code_of(radio_broadcast_volume(*context_, c.volume)), c.code);

@@ -1,28 +1,28 @@
 #include "radio/operators.h"
 
 #include "base/json_writer.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 
 namespace nubrel::radio {
 
 namespace {
 
 Result<RadioRegisseur> read_regisseur(const Json& element) {
-  if (!element.is_object()) return error(kInvalidResponse);
+  if (!element.is_object()) return error(errc::invalid_response);
   RadioRegisseur regisseur;
   auto id = element.find("id");
   auto name = element.find("name");
-  if (id == element.end() || name == element.end() || !name->is_string()) return error(kInvalidResponse);
+  if (id == element.end() || name == element.end() || !name->is_string()) return error(errc::invalid_response);
   auto parsed = from_json_value<Uuid>(*id);
-  if (!parsed.ok()) return error(kInvalidResponse);
+  if (!parsed.ok()) return error(errc::invalid_response);
   regisseur.id = *parsed;
   regisseur.name = name->get<std::string>();
   if (auto avatar = element.find("avatar"); avatar != element.end() && !avatar->is_null()) {
-    if (!avatar->is_string()) return error(kInvalidResponse);
+    if (!avatar->is_string()) return error(errc::invalid_response);
     regisseur.avatar = avatar->get<std::string>();
   }
   if (auto is_me = element.find("is_me"); is_me != element.end()) {
-    if (!is_me->is_boolean()) return error(kInvalidResponse);
+    if (!is_me->is_boolean()) return error(errc::invalid_response);
     regisseur.is_me = is_me->get<bool>();
   }
   return regisseur;
@@ -31,7 +31,7 @@ Result<RadioRegisseur> read_regisseur(const Json& element) {
 }  // namespace
 
 Result<std::vector<RadioRegisseur>> read_radio_regisseurs(const Json& answer) {
-  if (!answer.is_array()) return error(kInvalidResponse);
+  if (!answer.is_array()) return error(errc::invalid_response);
   std::vector<RadioRegisseur> regisseurs;
   for (const auto& element : answer) {
     NUBREL_TRY(auto regisseur, read_regisseur(element));
@@ -66,7 +66,7 @@ std::string radio_regisseurs_to_json(const std::vector<RadioRegisseur>& regisseu
 
 Task<Result<Json>> radio_regisseurs(std::shared_ptr<RadioContext> context) {
   auto organization = selected_organization(*context);
-  if (!organization) co_return error(kOrganizationRequired);
+  if (!organization) co_return error(errc::organization_required);
   auto answer = co_await context->api_request(
       "GET", "/api/v1/me/radio/regisseurs?organization_id=" + uuid_text(*organization), std::nullopt);
   if (!answer.ok()) co_return answer.error();

@@ -28,7 +28,7 @@ Result<std::vector<RadioRegisseur>> read_radio_regisseurs(const Json& answer);
 // Compact, each object with exactly `id`, `name`, `avatar`, `is_me` in this order.
 std::string radio_regisseurs_to_json(const std::vector<RadioRegisseur>& regisseurs);
 
-// Fails with kOrganizationRequired (nothing sent), the request's code, or kInvalidResponse.
+// Fails with errc::organization_required (nothing sent), the request's code, or errc::invalid_response.
 Task<Result<Json>> radio_regisseurs(std::shared_ptr<RadioContext> context);
 
 }  // namespace nubrel::radio

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "radio/testing/radio_fixture.h"
 
 namespace nubrel::radio {
@@ -42,7 +42,7 @@ TEST_F(RadioOperators, ReadsTheServicesListOfOperators) {
       EXPECT_EQ(*listed, *c.listed);
     } else {
       ASSERT_FALSE(listed.ok());
-      EXPECT_EQ(listed.error(), kInvalidResponse);
+      EXPECT_EQ(listed.error(), errc::invalid_response);
     }
   }
   // The real list, asked for the organisation in its lower-case form.
@@ -53,10 +53,10 @@ TEST_F(RadioOperators, ReadsTheServicesListOfOperators) {
 }
 
 TEST_F(RadioOperators, WithoutOrganisationAsksNothing) {
-  context_->prefs->with([](Preferences& prefs) { prefs.organization.reset(); });
+  context_->prefs->with([](settings::Preferences& prefs) { prefs.organization.reset(); });
   auto listed = run(radio_regisseurs(context_));
   ASSERT_FALSE(listed.ok());
-  EXPECT_EQ(listed.error(), kOrganizationRequired);
+  EXPECT_EQ(listed.error(), errc::organization_required);
   EXPECT_TRUE(requests_to(kOperatorsPath).empty());
 }
 

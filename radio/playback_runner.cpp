@@ -3,7 +3,7 @@
 #include "base/timeout.h"
 #include "radio/broadcast.h"
 #include "radio/control_requests.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "radio/station.h"
 
 namespace nubrel::radio {
@@ -30,7 +30,7 @@ Task<void> playback_runner(std::shared_ptr<RadioContext> context, RunnerInputs i
                                 std::move(stop),       false,                   on_air};
   auto outcome = co_await context->broadcast->run(request);
   // After a room failure the runtime stays active, so the poller starts the transport again.
-  if (outcome.ok() || outcome.error() != kLivekitFailed) {
+  if (outcome.ok() || outcome.error() != errc::radio_livekit_failed) {
     context->runtime->end_transport(inputs.generation, inputs.revision);
   }
   if (!outcome.ok()) {

@@ -40,7 +40,7 @@ struct RadioContext {
 
   std::shared_ptr<RadioRuntime> runtime;
   RadioApp app;
-  std::shared_ptr<Guarded<Preferences>> prefs;
+  std::shared_ptr<Guarded<settings::Preferences>> prefs;
   std::shared_ptr<EventSink> events;
   // The service's API for the signed-in member: the answer's JSON, or one code passed on as it is.
   std::function<Task<Result<Json>>(std::string method, std::string path, std::optional<Json> body)> api_request;
@@ -58,7 +58,7 @@ struct RadioContext {
 
 // The organisation selected in the preferences, one copy under the preferences lock.
 inline std::optional<Uuid> selected_organization(const RadioContext& context) {
-  return context.prefs->with([](const Preferences& prefs) { return prefs.organization; });
+  return context.prefs->with([](const settings::Preferences& prefs) { return prefs.organization; });
 }
 
 }  // namespace nubrel::radio

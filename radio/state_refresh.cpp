@@ -2,7 +2,7 @@
 
 #include "radio/library_store.h"
 #include "radio/media_files.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "radio/station.h"
 #include "radio/transport_start.h"
 
@@ -35,7 +35,7 @@ Task<void> follow_playing(std::shared_ptr<RadioContext> context, const Json& sta
   bool running = runtime.is_radio_transport_running();
   if (!media) {
     co_await runtime.reset_radio_transport();
-    emit(*context, "radio-error", kMediaNotFound);
+    emit(*context, "radio-error", errc::radio_media_not_found);
     co_return;
   }
   if (running && runtime.current_broadcast_media() == media->id && runtime.radio_revision() == revision) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "radio/testing/radio_fixture.h"
 
 namespace nubrel::radio {
@@ -167,7 +167,7 @@ TEST_F(StateRefresh, AFailedCredentialLeavesTheRuntimeActiveForTheNextRefresh) {
 // failure ends it.
 TEST_F(StateRefresh, RestartsAfterARoomFailureButNotAfterADecodeFailure) {
   const RadioMedia media = add_media("Song", 'a');
-  broadcast_->script({{ScriptedBroadcast::Act::fail, kLivekitFailed}, {ScriptedBroadcast::Act::fail, kDecodeFailed}});
+  broadcast_->script({{ScriptedBroadcast::Act::fail, errc::radio_livekit_failed}, {ScriptedBroadcast::Act::fail, errc::radio_decode_failed}});
   alice_plays(media);
   refresh();
   ASSERT_TRUE(eventually([&] { return events_->events_named("radio-error").size() == 1; }));
@@ -226,7 +226,7 @@ TEST_F(StateRefresh, WithoutOrganisationOrStationNothingChanges) {
   const auto events = events_->events().size();
   fault({{"path", testing::kStationPath}, {"status", 500}, {"body", {{"code", "internal"}}}, {"times", 1}});
   refresh();
-  context_->prefs->with([](Preferences& prefs) { prefs.organization.reset(); });
+  context_->prefs->with([](settings::Preferences& prefs) { prefs.organization.reset(); });
   refresh();
   EXPECT_EQ(events_->events().size(), events);
   EXPECT_TRUE(running());

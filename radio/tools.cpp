@@ -12,7 +12,7 @@
 #include "base/unicode_text.h"
 #include "platform/process/child_process.h"
 #include "platform/process/search_path.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 
 namespace nubrel::radio {
 
@@ -71,11 +71,11 @@ std::optional<std::int64_t> milliseconds_from(std::string_view output) {
 
 Result<fs::path> managed_tool_path(const RadioApp& app, std::string_view tool) {
   auto app_folder = app.app_folder();
-  if (!app_folder.ok()) return error(kStorageUnavailable);
+  if (!app_folder.ok()) return error(errc::radio_storage_unavailable);
   auto folder = *app_folder / kToolsFolder;
   std::error_code failed;
   fs::create_directories(folder, failed);
-  if (failed || !fs::is_directory(folder, failed)) return error(kStorageUnavailable);
+  if (failed || !fs::is_directory(folder, failed)) return error(errc::radio_storage_unavailable);
   return folder / tool;
 }
 

@@ -19,7 +19,7 @@ inline constexpr char kToolsFolder[] = "tools";
 inline constexpr auto kProbeTimeLimit = std::chrono::seconds(10);
 
 // The managed copy's path in the application's tools folder, which is made here; whether the
-// file exists is not tested. Fails with kStorageUnavailable.
+// file exists is not tested. Fails with errc::radio_storage_unavailable.
 Result<std::filesystem::path> managed_tool_path(const RadioApp& app, std::string_view tool);
 
 // First hit: the managed copy; the program folder's "tools" subfolder, then the program folder

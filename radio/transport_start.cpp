@@ -7,7 +7,7 @@
 #include "platform/livekit/room_url.h"
 #include "radio/library_store.h"
 #include "radio/playback_runner.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 
 namespace nubrel::radio {
 
@@ -34,11 +34,11 @@ Json credential_request(const Uuid& organization, std::int64_t revision) {
 }  // namespace
 
 Result<RadioCredential> read_radio_credential(const Json& reply) {
-  if (!reply.is_object()) return error(kInvalidResponse);
+  if (!reply.is_object()) return error(errc::invalid_response);
   auto url = text_member(reply, "url");
   auto token = text_member(reply, "token");
   // The token goes to whatever server the URL names, so it must be one we trust to receive it.
-  if (!url || !token || !livekit::check_room_url(*url).ok()) return error(kInvalidResponse);
+  if (!url || !token || !platform::livekit::check_room_url(*url).ok()) return error(errc::invalid_response);
   return RadioCredential{std::move(*url), std::move(*token), volume_cap(reply)};
 }
 
@@ -52,7 +52,7 @@ Task<Status> radio_session_credential(std::shared_ptr<RadioContext> context, Rad
   }
   runtime.stop_radio_transport(std::nullopt, true);
   auto organization = selected_organization(*context);
-  if (!organization) co_return error(kOrganizationRequired);
+  if (!organization) co_return error(errc::organization_required);
   NUBREL_CO_TRY(auto media_file, radio_media_path(context->app, media.local_path));
   const std::uint64_t generation = runtime.record_transport(media.id, revision, position_ms);
 

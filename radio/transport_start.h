@@ -22,13 +22,13 @@ struct RadioCredential {
 };
 
 // `url` and `token` must be texts and the room's address wss://, or ws:// to a loopback host;
-// else kInvalidResponse. A `max_volume` that is no number caps at 1.
+// else errc::invalid_response. A `max_volume` that is no number caps at 1.
 Result<RadioCredential> read_radio_credential(const Json& reply);
 
 // With `control_lock` held by the caller; takes `transport_lock` itself. Nothing changes when
-// the same media already runs at the same revision. Fails with kOrganizationRequired or the
+// the same media already runs at the same revision. Fails with errc::organization_required or the
 // media path's code (the runtime is then idle), or the credential request's code or
-// kInvalidResponse (the runtime stays active with the new playback, for the poller to retry).
+// errc::invalid_response (the runtime stays active with the new playback, for the poller to retry).
 Task<Status> radio_session_credential(std::shared_ptr<RadioContext> context, RadioMedia media,
                                       std::int64_t position_ms, std::int64_t revision);
 

@@ -32,9 +32,9 @@ TEST(RadioTransportStress, StartsAndStopsFromManyTasksLeaveOneConsistentTranspor
   auto events = std::make_shared<RecordingEventSink>();
   auto context = std::make_shared<RadioContext>(app.app());
   context->runtime = std::make_shared<RadioRuntime>(1.0f);
-  Preferences prefs = default_preferences();
+  settings::Preferences prefs = settings::default_preferences();
   prefs.organization = random_uuid();
-  context->prefs = std::make_shared<Guarded<Preferences>>(prefs);
+  context->prefs = std::make_shared<Guarded<settings::Preferences>>(prefs);
   context->events = events;
   context->api_request = [](std::string, std::string path, std::optional<Json>) -> Task<Result<Json>> {
     if (path == kSessionCredentialPath) co_return Json{{"url", "wss://radio.test"}, {"token", "t"}};

@@ -35,21 +35,21 @@ class NoChooser final : public platform::dialogs::FileChooser {
   std::optional<std::string> choose_file(const platform::dialogs::FileFilter&) override { return std::nullopt; }
 };
 
-class RadioFixture : public nubrel::testing::ServiceFixture {
+class RadioFixture : public service::testing::ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
     if (IsSkipped()) return;
     service_ = make_state(open_session());
-    Preferences prefs = default_preferences();
+    settings::Preferences prefs = settings::default_preferences();
     prefs.organization = *parse_uuid(kOrganization);
     context_ = std::make_shared<RadioContext>(test_app_.app());
     context_->runtime = std::make_shared<RadioRuntime>(1.0f);
-    context_->prefs = std::make_shared<Guarded<Preferences>>(prefs);
+    context_->prefs = std::make_shared<Guarded<settings::Preferences>>(prefs);
     context_->events = events_;
     context_->api_request = [service = service_.get()](std::string method, std::string path,
                                                        std::optional<Json> body) {
-      return api_request(*service, std::move(method), std::move(path), std::move(body));
+      return service::api_request(*service, std::move(method), std::move(path), std::move(body));
     };
     context_->refresh_organizations = [this]() -> Task<Status> {
       ++organization_refreshes_;
@@ -104,7 +104,7 @@ class RadioFixture : public nubrel::testing::ServiceFixture {
 
   // Alice's client as the source of what plays; answers the revision.
   std::int64_t alice_plays(const RadioMedia& media, std::int64_t position_ms = 0) {
-    set_station({{"playback_state", "PLAYING"}, {"source_kind", "REGISSEUR"}, {"source_user_id", nubrel::testing::kAlice},
+    set_station({{"playback_state", "PLAYING"}, {"source_kind", "REGISSEUR"}, {"source_user_id", service::testing::kAlice},
                  {"current_media_hash", media.sha256}, {"current_title", media.title},
                  {"current_duration_ms", media.duration_ms ? Json(*media.duration_ms) : Json(nullptr)},
                  {"position_ms", position_ms}, {"started_at", nullptr}});
@@ -153,7 +153,7 @@ class RadioFixture : public nubrel::testing::ServiceFixture {
   bool running() { return context_->runtime->is_radio_transport_running(); }
   bool active() { return context_->runtime->active.load(); }
 
-  std::unique_ptr<ServiceState> service_;
+  std::unique_ptr<service::ServiceState> service_;
   TestApp test_app_;
   std::shared_ptr<RecordingEventSink> events_ = std::make_shared<RecordingEventSink>();
   std::shared_ptr<ScriptedBroadcast> broadcast_ = std::make_shared<ScriptedBroadcast>();

@@ -24,7 +24,7 @@ class ScriptedBroadcast final : public RadioBroadcast {
   enum class Act { hold, end, fail };
   struct Step {
     Act act = Act::hold;
-    std::string code;  // for `fail`
+    std::string_view code;  // for `fail`
   };
 
   // Later runs take the next step; once the script is used up, every run holds.
