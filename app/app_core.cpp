@@ -89,6 +89,9 @@ Status AppCore::setup(platform::shell::Shell& shell) {
     (void)register_overlay_commands(*registry_, native, services_);
     if (audio_) (void)register_audio_engine_commands(*registry_, audio_, native, services_->blocking);
   };
+  ports.start_input = [this](const InputPorts& input, const std::shared_ptr<Native>& native) {
+    input_ = std::make_unique<InputThreads>(input, native);
+  };
   ports.on_tray_item = [app = app_](std::string_view item) { on_tray_menu_event(*app, item); };
   NUBREL_TRY(native_, app::setup(ports, services_));
   return {};

@@ -13,6 +13,8 @@ export interface FakeConfig {
   delays?: Record<string, number>;
   // Answers given once each, in order, before the usual reply.
   sequences?: Record<string, unknown[]>;
+  // The radio library the radio commands keep and change.
+  library?: { media: Record<string, unknown>[]; playlists: Record<string, unknown>[] };
 }
 
 export function installFakeNative(config: FakeConfig): void {
@@ -27,6 +29,8 @@ export function installFakeNative(config: FakeConfig): void {
   const sequences: Record<string, unknown[]> = JSON.parse(JSON.stringify(config.sequences ?? {}));
   const active: Record<string, number> = {};
   const mostActive: Record<string, number> = {};
+  const library = config.library ? JSON.parse(JSON.stringify(config.library)) : null;
+  let playlistsMade = 0;
   const emit = (name: string, payload: unknown) => (listeners[name] ?? []).forEach((handler) => handler(payload));
   // The native side announces every change it stores.
   const store = (record: Record<string, unknown>) => {
@@ -63,6 +67,31 @@ export function installFakeNative(config: FakeConfig): void {
       return null;
     },
     "plugin:window|is_maximized": () => maximized,
+    ...(library && {
+      radio_library: () => library,
+      radio_save_playlist: (args: Record<string, unknown>) => {
+        const at = library.playlists.findIndex((entry: { id: unknown }) => entry.id === args.id);
+        const kept = at >= 0 ? library.playlists[at] : { repeat: false };
+        const playlist = {
+          id: args.id ?? `playlist-${(playlistsMade += 1)}`,
+          name: args.name,
+          items: args.items,
+          repeat: args.repeat ?? kept.repeat,
+        };
+        if (at >= 0) library.playlists[at] = playlist;
+        else library.playlists.push(playlist);
+        return playlist;
+      },
+      radio_delete_playlist: (args: Record<string, unknown>) => {
+        library.playlists = library.playlists.filter((entry: { id: unknown }) => entry.id !== args.id);
+        return null;
+      },
+      radio_set_media_gain: (args: Record<string, unknown>) => {
+        const media = library.media.find((entry: { id: unknown }) => entry.id === args.id);
+        if (media) media.gain_db = args.gainDb;
+        return media ?? { error: "radio_media_not_found" };
+      },
+    }),
     api: (args) => {
       if (!signedIn) return { error: "session_required" };
       const key = `${String(args.method)} ${String(args.path)}`;

@@ -1,3 +1,4 @@
+import { Store } from "./observable";
 import { defaultPreferences, type Dsp, type Preferences } from "./preferences";
 import type { Device, Organization, ServiceObject, User } from "./service";
 import type { UpdateProgress, UpdateState } from "./updates";
@@ -102,29 +103,11 @@ export const initialPageState: PageState = {
   overlayLocalUser: "",
 };
 
-export type Patch = Partial<PageState> | ((state: PageState) => Partial<PageState>);
-
-// Holds the root state outside React so that async flows always read the newest values.
-export class PageStore {
-  private state: PageState;
-  private readonly listeners = new Set<() => void>();
-
+// The root state of the page.
+export class PageStore extends Store<PageState> {
   constructor(initial: PageState = initialPageState) {
-    this.state = initial;
+    super(initial);
   }
 
-  get = (): PageState => this.state;
-
-  latestPreferences = (): Preferences => this.state.preferences;
-
-  update = (patch: Patch): void => {
-    const change = typeof patch === "function" ? patch(this.state) : patch;
-    this.state = { ...this.state, ...change };
-    this.listeners.forEach((listener) => listener());
-  };
-
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
+  latestPreferences = (): Preferences => this.get().preferences;
 }

@@ -13,6 +13,7 @@ import { JoinedNetworksView } from "./JoinedNetworks";
 import { NetworkMembersDialog } from "./NetworkMembersDialog";
 import { NetworkSettingsDialog } from "./NetworkSettingsDialog";
 import { OperationsView } from "./OperationsView";
+import { RadioView } from "./radio/RadioView";
 import { SettingsView } from "./settings/SettingsView";
 import { Sidebar } from "./Sidebar";
 import { CommunicationStatus } from "./TransmissionBar";
@@ -54,21 +55,20 @@ function CurrentView() {
     case "diagnostics":
       return <DiagnosticsView />;
     case "radio":
-      if (!radioAllowed(selectedOrganization(state))) return null;
-      break;
+      return radioAllowed(selectedOrganization(state)) ? <RadioView /> : null;
   }
-  // The radio view of later work renders into this slot.
-  return <section className="view" data-view={state.view} />;
 }
 
 export function MainShell() {
   const { ctx, state, t, texts } = usePage();
   const connected = state.controlState === "CONNECTED";
   const compactLabel = t("compact");
+  // Only the page content scrolls under the radio's on-air panel.
+  const radioShown = state.view === "radio" && radioAllowed(selectedOrganization(state));
   return (
     <div className="app-shell">
       <Sidebar />
-      <main className="main-content">
+      <main className={radioShown ? "main-content radio-main" : "main-content"}>
         <CommunicationStatus />
         <div className="page-content">
           <div className="page-header">
