@@ -4,7 +4,6 @@
 
 #include "base/testing/temp_folder.h"
 #include "base/error_codes.h"
-#include "radio/radio_errors.h"
 
 namespace nubrel::radio::media {
 namespace {
@@ -48,7 +47,7 @@ TEST(CheckTransferFile, TakesTheNamesExtensionElseTheContents) {
                                           {ogg, "voice-note", "ogg"},
                                           {ogg, "clip.xyz", "ogg"},
                                           {ogg, "shared-audio.bin", "ogg"},
-                                          {unknown, "clip.xyz", std::string(kUnsupportedFormat)},
+                                          {unknown, "clip.xyz", std::string(errc::radio_unsupported_format)},
                                           {folder / "absent", "clip.xyz", std::string(errc::radio_transfer_unavailable)}}) {
     auto checked = check_transfer_file(c.file, c.filename);
     EXPECT_EQ(checked.ok() ? *checked : checked.error().text(), c.expected) << c.filename;

@@ -34,8 +34,8 @@ std::string transfer_title(std::string_view filename);
 // for the record and the events. Every piece must carry at most 98,304 bytes of strict Base64
 // and move `next_offset` on by exactly its length, within the announced size and 512 MiB.
 // Fails with errc::organization_required, errc::radio_transfer_unavailable, errc::invalid_response (also after three
-// empty pieces without the end), kFileTooLarge, kFileUnavailable, errc::radio_transfer_hash_mismatch,
-// kUnsupportedFormat, a folder or import code, or the service's code unchanged.
+// empty pieces without the end), errc::radio_file_too_large, errc::radio_file_unavailable, errc::radio_transfer_hash_mismatch,
+// errc::radio_unsupported_format, a folder or import code, or the service's code unchanged.
 Task<Result<RadioMedia>> radio_transfer_receive(std::shared_ptr<const TransferContext> context,
                                                 Uuid transfer_id);
 

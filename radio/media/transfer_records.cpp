@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/error_codes.h"
+#include "base/page_names.h"
 
 namespace nubrel::radio::media {
 
@@ -82,7 +83,7 @@ std::string transfer_progress_to_json(const TransferProgress& progress) {
 }
 
 void emit_transfer_progress(EventSink& events, const TransferProgress& progress) {
-  events.emit(kTransferProgressEvent, transfer_progress_to_json(progress));
+  events.emit(page_event::radio_transfer_progress, transfer_progress_to_json(progress));
 }
 
 }  // namespace nubrel::radio::media

@@ -20,8 +20,6 @@ namespace nubrel::radio::media {
 // The most one piece carries, up or down.
 inline constexpr std::size_t kTransferChunkMax = 98'304;
 
-inline constexpr char kTransferProgressEvent[] = "radio-transfer-progress";
-
 // The payload of "radio-transfer-progress".
 struct TransferProgress {
   std::optional<std::string> transfer_id;  // none until the service has named the transfer
