@@ -8,6 +8,16 @@ namespace nubrel::app {
 
 namespace {
 
+// A saved record's broadcast volume reaches a running broadcast from its next frame.
+class RuntimeBroadcastGain final : public settings::RadioBroadcastGain {
+ public:
+  explicit RuntimeBroadcastGain(std::shared_ptr<radio::RadioRuntime> runtime) : runtime_(std::move(runtime)) {}
+  void set_broadcast_gain(float gain) override { runtime_->broadcast_volume = gain; }
+
+ private:
+  std::shared_ptr<radio::RadioRuntime> runtime_;
+};
+
 class LatchReset final : public settings::PttLatchReset {
  public:
   explicit LatchReset(Native& native) : native_(native) {}
@@ -23,10 +33,11 @@ struct PreferenceWiring {
   explicit PreferenceWiring(const std::shared_ptr<Native>& native)
       : engine(native->audio_engine),
         latch(*native),
+        radio(native->radio_runtime),
         commands{native->prefs, native->user_name, latch, *engine, radio, devices, *native->app} {}
   std::shared_ptr<AudioEnginePort> engine;
   LatchReset latch;
-  NoBroadcastGain radio;
+  RuntimeBroadcastGain radio;
   NoInputDevices devices;
   settings::PreferenceServices commands;
 };
