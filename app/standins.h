@@ -22,12 +22,6 @@ class NoBroadcastGain final : public settings::RadioBroadcastGain {
   void set_broadcast_gain(float) override {}
 };
 
-// Replaced by the input engine's device list: no input devices.
-class NoInputDevices final : public settings::InputDeviceList {
- public:
-  std::vector<input_engine::InputDevice> list_input_devices() override { return {}; }
-};
-
 // Replaced by the voice room session: no room is joined, and the reconcile goes on.
 Status standin_connect_voice();
 
