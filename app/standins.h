@@ -18,12 +18,6 @@ std::shared_ptr<AudioEnginePort> make_silent_engine();
 // in silence until it is stopped.
 std::shared_ptr<radio::RadioBroadcast> make_silent_broadcast();
 
-// Replaced by the input engine's device list: no input devices.
-class NoInputDevices final : public settings::InputDeviceList {
- public:
-  std::vector<input_engine::InputDevice> list_input_devices() override { return {}; }
-};
-
 // Replaced by the voice room session: no room is joined, and the reconcile goes on.
 Status standin_connect_voice();
 
