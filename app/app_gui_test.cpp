@@ -54,8 +54,8 @@ TEST_F(AppGuiTest, PageCallsGetTheDispatcherAndBridgeAnswers) {
                                "invalid args `pressed` for command `ptt`: command ptt "
                                "missing required key pressed"}}));
     EXPECT_EQ(program_->probe(window, "Ptt"), (nlohmann::json{{"error", "Command Ptt not found"}}));
-    // A task answers from a worker thread through the main loop.
-    EXPECT_EQ(program_->probe(window, "task"), (nlohmann::json{{"error", "command_unavailable"}}));
+    // A task answers from a worker thread through the main loop: no organisation is chosen.
+    EXPECT_EQ(program_->probe(window, "task"), (nlohmann::json{{"error", "organization_required"}}));
     EXPECT_EQ(program_->probe(window, "set_position"),
               (nlohmann::json{{"error", "Command plugin:window|set_position not allowed by ACL"}}));
     EXPECT_EQ(program_->probe(window, "is_maximized"), (nlohmann::json{{"ok", false}}));
