@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "audio-engine/capture_pump.h"
 #include "audio-engine/testing/fake_capture_engine.h"
@@ -18,6 +20,12 @@ using testing::white_noise;
 constexpr std::size_t kSeconds = 4;
 constexpr std::size_t kSamples = kSeconds * kCaptureSampleRate;
 constexpr std::size_t kWarmUpFrames = 100;  // the model settles within the first second
+
+// Mean voice probabilities of the generic RNNoise 0.2 build on the signals below: any build that
+// the client loads keeps its model's voice detection within 0.05 of them.
+constexpr double kNoiseProbability = 0.326;
+constexpr double kSpeechProbability = 1.0;
+constexpr double kProbabilityTolerance = 0.05;
 
 std::unique_ptr<NoiseSuppressor> real_suppressor() {
   auto suppressor = create_rnnoise_suppressor(rnnoise_library_path());
@@ -76,6 +84,16 @@ TEST(RnnoiseSuppressor, MissingLibraryIsUnavailable) {
   EXPECT_EQ(suppressor.error(), "noise_suppressor_unavailable");
 }
 
+TEST(RnnoiseSuppressor, CaptureDenoiserFallsBackWhenTheFirstLibraryIsMissing) {
+  const std::string saved = rnnoise_library_path();
+  setenv("NUBREL_RNNOISE_LIBRARY", "/nonexistent/librnnoise.so", 1);
+  const auto denoiser = create_capture_denoiser();
+  setenv("NUBREL_RNNOISE_LIBRARY", saved.c_str(), 1);
+  ASSERT_TRUE(denoiser);
+  std::array<float, kCaptureFrameSamples> in{}, out{};
+  EXPECT_GE(denoiser->process_frame(in, out), 0.0f);
+}
+
 TEST(RnnoiseSuppressor, ToneInWhiteNoiseKeepsTheToneAndLosesTheNoise) {
   auto suppressor = real_suppressor();
   ASSERT_TRUE(suppressor);
@@ -86,8 +104,8 @@ TEST(RnnoiseSuppressor, ToneInWhiteNoiseKeepsTheToneAndLosesTheNoise) {
   const double pause_db = gain_db(input, processed.output, inside_pause);
   const double burst_db = gain_db(input, processed.output, inside_burst);
   std::printf("noise between bursts %.1f dB, tone bursts %.1f dB\n", pause_db, burst_db);
-  EXPECT_LT(pause_db, -20.0);
-  EXPECT_GT(burst_db, -3.0);
+  EXPECT_LT(pause_db, -30.0);
+  EXPECT_LT(std::abs(burst_db), 1.5);
 }
 
 TEST(RnnoiseSuppressor, SpeechLikeInputIsMoreLikelyVoiceThanNoise) {
@@ -99,8 +117,8 @@ TEST(RnnoiseSuppressor, SpeechLikeInputIsMoreLikelyVoiceThanNoise) {
   const double speech_probability = mean_probability(process(*real_suppressor(), speech), all);
   std::printf("voice probability: noise %.3f, speech-like %.3f\n", noise_probability,
               speech_probability);
-  EXPECT_GT(speech_probability, 0.9);
-  EXPECT_LT(noise_probability, speech_probability - 0.3);
+  EXPECT_NEAR(speech_probability, kSpeechProbability, kProbabilityTolerance);
+  EXPECT_NEAR(noise_probability, kNoiseProbability, kProbabilityTolerance);
 }
 
 // Frames sent by voice activation through the whole capture chain.
