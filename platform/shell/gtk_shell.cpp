@@ -462,6 +462,9 @@ void Shell::Impl::create_window(const WindowOptions& options) {
   webkit_settings_set_enable_developer_extras(settings, config.devtools);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, config.console_to_stdout);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // A small page draws fine on the processor; compositing through GL would load a GL driver
+  // (with software GL, LLVM) into the web process and double its idle memory.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   WebKitWebView* related = open_view();
   auto* view = WEBKIT_WEB_VIEW(
