@@ -10,6 +10,7 @@
 #include "app/audio_wiring.h"
 #include "app/command_registry.h"
 #include "app/deep_links.h"
+#include "app/input_threads.h"
 #include "app/native.h"
 #include "app/service_wiring.h"
 #include "app/setup.h"
@@ -40,6 +41,8 @@ class AppCore {
   std::shared_ptr<AppServices> services_;
   std::shared_ptr<Native> native_;
   std::shared_ptr<AudioWiring> audio_;
+  // Last, so the input threads stop first when the core goes.
+  std::unique_ptr<InputThreads> input_;
 };
 
 }  // namespace nubrel::app

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "app/standins.h"
+
 namespace nubrel::app {
 
 namespace {
@@ -33,20 +35,16 @@ void forward(typename audio_engine::Broadcast<From>::Receiver from, BroadcastSen
 
 }  // namespace
 
-AudioEngineAdapter::AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine> engine, audio_engine::DeviceRequestSender requests)
-    : engine_(std::move(engine)), requests_(std::move(requests)) {
+AudioEngineAdapter::AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine> engine,
+                                       audio_engine::DeviceRequestSender requests,
+                                       std::shared_ptr<audio_engine::GuardedSessions> sessions)
+    : engine_(std::move(engine)), requests_(std::move(requests)), sessions_(std::move(sessions)) {
   std::thread(forward<audio_engine::TransmitTarget, TransmitState, decltype(&transmit_state)>,
               engine_->subscribe_transmit_state(), transmit_, &transmit_state)
       .detach();
   std::thread(forward<audio_engine::VoiceStateUpdate, settings::VoiceState, decltype(&voice_state)>,
               engine_->subscribe_voice_state(), voice_, &voice_state)
       .detach();
-}
-
-void AudioEngineAdapter::replace_capture_settings(const settings::Dsp& dsp) { engine_->apply_dsp(dsp); }
-
-void AudioEngineAdapter::apply_participant_volumes(const std::map<std::string, float>& volumes) {
-  engine_->apply_participant_volumes(volumes);
 }
 
 void AudioEngineAdapter::apply_participant_volumes(std::map<std::string, float> volumes) {
@@ -66,6 +64,10 @@ Status AudioEngineAdapter::select_audio_devices(const std::optional<std::string>
 
 TransmitState AudioEngineAdapter::current_transmit_state() { return transmit_state(engine_->current_transmit_state()); }
 
+boost::asio::awaitable<Status> AudioEngineAdapter::connect_voice(settings::Preferences, Json) {
+  co_return standin_connect_voice();
+}
+
 // No voice rooms are joined yet: nothing to leave and no statistics.
 boost::asio::awaitable<void> AudioEngineAdapter::disconnect_voice() { co_return; }
 
@@ -74,10 +76,12 @@ boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> AudioEngineAda
 }
 
 std::uint8_t AudioEngineAdapter::connection_quality_level() {
-  return static_cast<std::uint8_t>(engine_->quality_level.load());
+  return audio_engine::connection_quality_level(*engine_, *sessions_);
 }
 
-int AudioEngineAdapter::connection_quality_level() const { return static_cast<int>(engine_->quality_level.load()); }
+int AudioEngineAdapter::connection_quality_level() const {
+  return audio_engine::connection_quality_level(*engine_, *sessions_);
+}
 
 void AudioEngineAdapter::set_voice_activation_network(std::optional<Uuid> network) {
   engine_->set_voice_activation_network(transmit_target(network));

@@ -8,23 +8,24 @@
 #include "app/engine_port.h"
 #include "audio-engine/audio_engine.h"
 #include "audio-engine/device_requests.h"
+#include "audio-engine/voice_sessions.h"
 #include "settings/preference_services.h"
 
 namespace nubrel::app {
 
-class AudioEngineAdapter final : public AudioEnginePort, public settings::PreferenceAudioEngine, public AudioLevels {
+class AudioEngineAdapter final : public AudioEnginePort, public AudioLevels {
  public:
   // Starts the two threads that carry the engine's broadcasts into the core's channels.
-  AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine> engine, audio_engine::DeviceRequestSender requests);
+  AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine> engine, audio_engine::DeviceRequestSender requests,
+                     std::shared_ptr<audio_engine::GuardedSessions> sessions);
 
-  void replace_capture_settings(const settings::Dsp& dsp) override;
-  void apply_participant_volumes(const std::map<std::string, float>& volumes) override;
   void set_tx_attenuation(bool enabled, float db) override;
   Status select_audio_devices(const std::optional<std::string>& input,
                               const std::optional<std::string>& output) override;
   BroadcastReceiver<TransmitState> subscribe_transmit_state() override { return transmit_.subscribe(); }
   TransmitState current_transmit_state() override;
   BroadcastReceiver<settings::VoiceState> subscribe_voice_state() override { return voice_.subscribe(); }
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences preferences, Json networks) override;
   boost::asio::awaitable<void> disconnect_voice() override;
   boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override;
   std::uint8_t connection_quality_level() override;
@@ -47,6 +48,7 @@ class AudioEngineAdapter final : public AudioEnginePort, public settings::Prefer
  private:
   std::shared_ptr<audio_engine::AudioEngine> engine_;
   audio_engine::DeviceRequestSender requests_;
+  std::shared_ptr<audio_engine::GuardedSessions> sessions_;
   BroadcastSender<TransmitState> transmit_{audio_engine::kBroadcastCapacity};
   BroadcastSender<settings::VoiceState> voice_{audio_engine::kBroadcastCapacity};
 };

@@ -18,11 +18,18 @@ namespace nubrel::app {
 
 namespace {
 
-// Until the voice rooms are wired there are no sessions to report on.
+// Until the voice rooms are wired there are no statistics to report; the quality follows the
+// sessions the engine holds.
 class NoVoiceSessions final : public audio_engine::VoiceSessionStats {
  public:
+  explicit NoVoiceSessions(AudioWiring& audio) : audio_(audio) {}
   boost::asio::awaitable<std::vector<Json>> collect_session_stats() override { co_return std::vector<Json>{}; }
-  std::uint32_t connection_quality_level() override { return 1; }
+  std::uint32_t connection_quality_level() override {
+    return audio_engine::connection_quality_level(*audio_.engine, *audio_.sessions);
+  }
+
+ private:
+  AudioWiring& audio_;
 };
 
 boost::asio::awaitable<CommandResult> audio_devices(boost::asio::any_io_executor blocking,
@@ -41,7 +48,7 @@ boost::asio::awaitable<CommandResult> configure_audio(boost::asio::any_io_execut
 
 boost::asio::awaitable<CommandResult> diagnostics(std::shared_ptr<AudioWiring> audio, std::shared_ptr<Native> native,
                                                   CommandArgs args) {
-  NoVoiceSessions sessions;
+  NoVoiceSessions sessions(*audio);
   audio_engine::DiagnosticsSources sources{*audio->engine, native->prefs, sessions, kVersion,
                                     native->overlay_wayland_limited, native->overlay_backend};
   const bool detailed = args.optional<bool>(0).value_or(false);
@@ -63,7 +70,7 @@ Result<std::shared_ptr<AudioWiring>> start_audio_engine(boost::asio::any_io_exec
                                              audio_engine::create_capture_denoiser);
   capture.pump.detach();
   capture.gate.detach();
-  audio->adapter = std::make_shared<AudioEngineAdapter>(audio->engine, audio->device_requests);
+  audio->adapter = std::make_shared<AudioEngineAdapter>(audio->engine, audio->device_requests, audio->sessions);
   return audio;
 }
 

@@ -14,22 +14,26 @@
 #include "base/broadcast.h"
 #include "base/result.h"
 #include "base/uuid.h"
+#include "service/account_state.h"
 #include "settings/audio_settings.h"
 #include "settings/diagnostics_records.h"
+#include "settings/preference_services.h"
 
 namespace nubrel::app {
 
 // The network transmitted to, or nothing.
 using TransmitState = std::optional<Uuid>;
 
-class AudioEnginePort {
+// The preference side and the account side reach the engine through their own roles, which this
+// port includes, so a missing member is a compile error.
+class AudioEnginePort : public settings::PreferenceAudioEngine,
+                        public service::TransmitTargets,
+                        public service::VoiceRooms {
  public:
-  virtual ~AudioEnginePort() = default;
+  // Both roles name the two transmit targets; one member of the engine serves both.
+  using settings::PreferenceAudioEngine::set_ptt_target;
+  using settings::PreferenceAudioEngine::set_voice_activation_network;
 
-  // Settings fed from the preferences.
-  virtual void replace_capture_settings(const settings::Dsp& dsp) = 0;
-  virtual void apply_participant_volumes(const std::map<std::string, float>& volumes) = 0;
-  virtual void set_tx_attenuation(bool enabled, float db) = 0;
   // Blocking: waits for the device thread.
   virtual Status select_audio_devices(const std::optional<std::string>& input,
                                       const std::optional<std::string>& output) = 0;
@@ -39,8 +43,6 @@ class AudioEnginePort {
   virtual TransmitState current_transmit_state() = 0;
   virtual BroadcastReceiver<settings::VoiceState> subscribe_voice_state() = 0;
 
-  // Leaves every voice room; announces "DISCONNECTED" for each.
-  virtual boost::asio::awaitable<void> disconnect_voice() = 0;
   virtual boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() = 0;
   virtual std::uint8_t connection_quality_level() = 0;
 

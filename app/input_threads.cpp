@@ -1,15 +1,16 @@
 #include "app/input_threads.h"
 
 #include <cstdio>
-#include <thread>
 
 namespace nubrel::app {
 
-void input_thread_main(const InputPorts& ports, const std::shared_ptr<InputChannel>& channel) {
+void input_thread_main(const InputPorts& ports, const std::shared_ptr<InputChannel>& channel, std::stop_token stop) {
   if (ports.input_loop) {
-    auto stopped = ports.input_loop(*channel);
-    std::fprintf(stderr, "Input listener stopped: %s\n", stopped.text().c_str());
-    std::fflush(stderr);
+    auto stopped = ports.input_loop(*channel, stop);
+    if (!stop.stop_requested()) {
+      std::fprintf(stderr, "Input listener stopped: %s\n", stopped.text().c_str());
+      std::fflush(stderr);
+    }
   }
   channel->close();
 }
@@ -21,15 +22,24 @@ void input_event_pump(const InputPorts& ports, const std::shared_ptr<InputChanne
   }
 }
 
-void input_poll_thread_main(const InputPorts& ports, std::shared_ptr<Native> native) {
-  if (ports.input_poll_loop) ports.input_poll_loop(std::move(native));
+void input_poll_thread_main(const InputPorts& ports, std::shared_ptr<Native> native, std::stop_token stop) {
+  if (ports.input_poll_loop) ports.input_poll_loop(std::move(native), stop);
 }
 
-void start_input_threads(const InputPorts& ports, const std::shared_ptr<Native>& native) {
-  auto channel = std::make_shared<InputChannel>(kInputChannelCapacity);
-  std::thread([ports, channel] { input_thread_main(ports, channel); }).detach();
-  std::thread([ports, channel, native] { input_event_pump(ports, channel, native); }).detach();
-  std::thread([ports, native] { input_poll_thread_main(ports, native); }).detach();
+InputThreads::InputThreads(const InputPorts& ports, const std::shared_ptr<Native>& native)
+    : channel_(std::make_shared<InputChannel>(kInputChannelCapacity)),
+      listener_([ports, channel = channel_](std::stop_token stop) { input_thread_main(ports, channel, stop); }),
+      pump_([ports, channel = channel_, native] { input_event_pump(ports, channel, native); }),
+      poll_([ports, native](std::stop_token stop) { input_poll_thread_main(ports, native, stop); }) {}
+
+InputThreads::~InputThreads() {
+  listener_.request_stop();
+  poll_.request_stop();
+  // A listener waiting on a full channel wakes, and the pump ends after what is left.
+  channel_->close();
+  listener_.join();
+  pump_.join();
+  poll_.join();
 }
 
 }  // namespace nubrel::app

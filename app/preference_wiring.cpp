@@ -1,47 +1,12 @@
 #include "app/preference_wiring.h"
 
+#include "app/standins.h"
 #include "base/runtime.h"
 #include "settings/preference_commands.h"
 
 namespace nubrel::app {
 
 namespace {
-
-// An engine adapter that implements the preference side of the engine gets every change; the
-// core's own port takes the settings it knows.
-class EnginePreferences final : public settings::PreferenceAudioEngine {
- public:
-  explicit EnginePreferences(std::shared_ptr<AudioEnginePort> engine)
-      : engine_(std::move(engine)), full_(dynamic_cast<settings::PreferenceAudioEngine*>(engine_.get())) {}
-  void set_voice_activation_network(std::optional<Uuid> network) override {
-    if (full_ != nullptr) full_->set_voice_activation_network(network);
-  }
-  void set_ptt_target(std::optional<Uuid> network) override {
-    if (full_ != nullptr) full_->set_ptt_target(network);
-  }
-  void set_tx_attenuation(bool enabled, float level_db) override {
-    if (full_ != nullptr) return full_->set_tx_attenuation(enabled, level_db);
-    engine_->set_tx_attenuation(enabled, level_db);
-  }
-  void apply_participant_volumes(std::map<std::string, float> volumes) override {
-    if (full_ != nullptr) return full_->apply_participant_volumes(std::move(volumes));
-    engine_->apply_participant_volumes(volumes);
-  }
-  void apply_participant_volume(const std::string& participant, float gain) override {
-    if (full_ != nullptr) full_->apply_participant_volume(participant, gain);
-  }
-  void set_capture_settings(const settings::Dsp& dsp) override {
-    if (full_ != nullptr) return full_->set_capture_settings(dsp);
-    engine_->replace_capture_settings(dsp);
-  }
-  void play_network_change_cue() override {
-    if (full_ != nullptr) full_->play_network_change_cue();
-  }
-
- private:
-  std::shared_ptr<AudioEnginePort> engine_;
-  settings::PreferenceAudioEngine* full_;
-};
 
 class LatchReset final : public settings::PttLatchReset {
  public:
@@ -54,25 +19,25 @@ class LatchReset final : public settings::PttLatchReset {
   Native& native_;
 };
 
-class NoBroadcastGain final : public settings::RadioBroadcastGain {
+class EngineInputDevices final : public settings::InputDeviceList {
  public:
-  void set_broadcast_gain(float) override {}
-};
+  explicit EngineInputDevices(std::shared_ptr<const AppServices> services) : services_(std::move(services)) {}
+  std::vector<input_engine::InputDevice> list_input_devices() override { return services_->list_input_devices(); }
 
-class NoInputDevices final : public settings::InputDeviceList {
- public:
-  std::vector<input_engine::InputDevice> list_input_devices() override { return {}; }
+ private:
+  std::shared_ptr<const AppServices> services_;
 };
 
 struct PreferenceWiring {
-  explicit PreferenceWiring(const std::shared_ptr<Native>& native)
+  PreferenceWiring(const std::shared_ptr<Native>& native, std::shared_ptr<const AppServices> services)
       : engine(native->audio_engine),
         latch(*native),
-        commands{native->prefs, native->user_name, latch, engine, radio, devices, *native->app} {}
-  EnginePreferences engine;
+        devices(std::move(services)),
+        commands{native->prefs, native->user_name, latch, *engine, radio, devices, *native->app} {}
+  std::shared_ptr<AudioEnginePort> engine;
   LatchReset latch;
   NoBroadcastGain radio;
-  NoInputDevices devices;
+  EngineInputDevices devices;
   settings::PreferenceServices commands;
 };
 
@@ -89,7 +54,7 @@ Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<N
     NUBREL_TRY(auto record, settings::preferences_from_json_value(value));
     return std::any(std::move(record));
   });
-  auto wiring = std::make_shared<PreferenceWiring>(native);
+  auto wiring = std::make_shared<PreferenceWiring>(native, services);
   NUBREL_TRY_STATUS(registry.add_sync("preferences", [wiring](const CommandArgs&) {
     return json_answer(preferences_command(wiring->commands));
   }));

@@ -14,40 +14,6 @@ namespace nubrel::app {
 
 namespace {
 
-// The engine's adapter reaches these parts by implementing their interfaces; an engine that does
-// not has no transmit target to clear and no rooms to join.
-class EngineTransmitTargets final : public service::TransmitTargets {
- public:
-  explicit EngineTransmitTargets(std::shared_ptr<AudioEnginePort> engine)
-      : engine_(std::move(engine)), targets_(dynamic_cast<settings::PreferenceAudioEngine*>(engine_.get())) {}
-  void set_voice_activation_network(std::optional<Uuid> network) override {
-    if (targets_ != nullptr) targets_->set_voice_activation_network(network);
-  }
-  void set_ptt_target(std::optional<Uuid> network) override {
-    if (targets_ != nullptr) targets_->set_ptt_target(network);
-  }
-
- private:
-  std::shared_ptr<AudioEnginePort> engine_;
-  settings::PreferenceAudioEngine* targets_;
-};
-
-class EngineVoiceRooms final : public service::VoiceRooms {
- public:
-  explicit EngineVoiceRooms(std::shared_ptr<AudioEnginePort> engine)
-      : engine_(std::move(engine)), rooms_(dynamic_cast<service::VoiceRooms*>(engine_.get())) {}
-  Task<Status> connect_voice(settings::Preferences preferences, Json networks) override {
-    if (rooms_ == nullptr) co_return Status{};
-    auto connected = co_await rooms_->connect_voice(std::move(preferences), std::move(networks));
-    co_return connected;
-  }
-  Task<void> disconnect_voice() override { co_await engine_->disconnect_voice(); }
-
- private:
-  std::shared_ptr<AudioEnginePort> engine_;
-  service::VoiceRooms* rooms_;
-};
-
 class NativeLatch final : public service::PttLatchAccess {
  public:
   explicit NativeLatch(Native& native) : native_(native) {}
@@ -102,9 +68,8 @@ Task<CommandResult> logout_body(std::shared_ptr<Native> native) {
 
 struct ServiceWiring::Adapters {
   Adapters(const std::shared_ptr<Native>& native, std::shared_ptr<const AppServices> services)
-      : transmit(native->audio_engine), voice(native->audio_engine), latch(*native), radio(native, std::move(services)) {}
-  EngineTransmitTargets transmit;
-  EngineVoiceRooms voice;
+      : engine(native->audio_engine), latch(*native), radio(native, std::move(services)) {}
+  std::shared_ptr<AudioEnginePort> engine;
   NativeLatch latch;
   NativeRadio radio;
 };
@@ -128,7 +93,7 @@ Result<std::shared_ptr<service::ServiceState>> ServiceWiring::make_service_state
                                                                         std::optional<service::Session> stored) {
   // The hooks fire only from commands and tasks, which start after `attach`.
   service::AccountHooks hooks;
-  hooks.clear_ptt_target = [this] { adapters_->transmit.set_ptt_target(std::nullopt); };
+  hooks.clear_ptt_target = [this] { adapters_->engine->set_ptt_target(std::nullopt); };
   hooks.disconnect_voice = [this]() -> Task<void> { return native_->audio_engine->disconnect_voice(); };
   hooks.hide_overlay = [this] { return ensure_overlay_window(*native_, "HIDDEN", false); };
   hooks.clear_voice_permissions = [this] {
@@ -144,7 +109,7 @@ void ServiceWiring::attach(std::shared_ptr<Native> native, std::shared_ptr<const
   account_.reset(new service::AccountState{*native_->service, native_->prefs, native_->refresh_lock,
                                   native_->organization_name, native_->user_name, native_->voice_permissions,
                                   native_->joined_networks, native_->networks, native_->speakers,
-                                  adapters_->latch, adapters_->transmit, adapters_->voice, adapters_->radio,
+                                  adapters_->latch, *adapters_->engine, *adapters_->engine, adapters_->radio,
                                   *native_->app});
 }
 
@@ -184,7 +149,7 @@ Status ServiceWiring::register_commands(CommandRegistry& registry) {
   }));
   auto update_body = [this](bool install) -> Task<CommandResult> {
     auto services = std::make_unique<service::UpdateServices>(service::UpdateServices{
-        updater_config(), native_->http, adapters_->latch, adapters_->voice, *native_->app, service::restart_executable});
+        updater_config(), native_->http, adapters_->latch, *adapters_->engine, *native_->app, service::restart_executable});
     if (install) {
       auto installed = co_await service::install_update_command(*services);
       co_return installed;

@@ -40,7 +40,8 @@ struct SetupPorts {
   std::function<std::shared_ptr<RadioRuntime>(float broadcast_gain)> make_radio_runtime;
   std::function<void(std::shared_ptr<Native>)> register_managed_state;
   InputPorts input;
-  std::function<void(const InputPorts&, const std::shared_ptr<Native>&)> start_input = start_input_threads;
+  // Starts the input threads; their owner is the caller's.
+  std::function<void(const InputPorts&, const std::shared_ptr<Native>&)> start_input;
   std::function<void(std::string_view item)> on_tray_item;
 };
 

@@ -104,7 +104,7 @@ TEST(Setup, StepsRunInOrder) {
   ASSERT_TRUE(native.ok()) << native.error().text();
   EXPECT_EQ(fixture.calls, (std::vector<std::string>{
                                "resolve_app_data_dir", "load_preferences", "normalize_loaded_preferences",
-                               "read_stored_session", "construct_engine_in_runtime", "replace_capture_settings",
+                               "read_stored_session", "construct_engine_in_runtime", "set_capture_settings",
                                "apply_participant_volumes", "set_tx_attenuation", "make_service_state",
                                "register_managed_state", "write_preferences", "spawn events_socket",
                                "spawn radio_state_poller", "spawn update_checker", "spawn telemetry_reporter",

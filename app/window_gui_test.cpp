@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/testing/program.h"
+#include "app/testing/shell_output.h"
 #include "app/window_geometry.h"
 #include "base/testing/temp_folder.h"
 
@@ -14,17 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Program;
-
-std::string shell_output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(("timeout 10 " + command).c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    pclose(pipe);
-  }
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
+using testing::shell_output;
 
 std::string main_window_id() { return shell_output("sh -c \"xdotool search --onlyvisible --name '^NUBREL$' | head -n 1\""); }
 

@@ -33,6 +33,9 @@ namespace nubrel::audio_engine {
 
 inline constexpr std::size_t kBroadcastCapacity = 64;
 
+// Call quality from 1 (low) to 3 (optimal).
+using ConnectionQuality = std::uint8_t;
+
 struct VoiceStateUpdate {
   std::string state;  // "CONNECTED", "RECONNECTING" or "DISCONNECTED"
   std::vector<std::string> speakers;

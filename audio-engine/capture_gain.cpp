@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio-engine/capture_frame.h"
 #include "audio-engine/mixer.h"
 
 namespace nubrel::audio_engine {
@@ -44,7 +45,7 @@ void process_capture_gain(float& agc_gain, const settings::Dsp& settings,
   for (std::int16_t& s : frame) {
     const float x = soft_limit(static_cast<float>(s) / 32768.0f * gain * agc_gain);
     const float out = std::round(x * 32767.0f);
-    s = static_cast<std::int16_t>(std::clamp(out, -32768.0f, 32767.0f));
+    s = pcm16_sample(out);
   }
 }
 

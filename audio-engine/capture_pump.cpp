@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "audio-engine/capture_frame.h"
 #include "audio-engine/capture_gain.h"
 #include "audio-engine/capture_level.h"
 
@@ -42,7 +43,7 @@ float CapturePump::suppress(const settings::Dsp& settings, CaptureFrame& frame) 
   const float probability = denoiser_->process_frame(in, out);
   if (settings.noise_suppression) {
     std::transform(out.begin(), out.end(), frame.begin(), [](float v) {
-      return static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+      return pcm16_sample(v);
     });
   }
   return probability;

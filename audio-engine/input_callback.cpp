@@ -51,7 +51,7 @@ void InputCallbackState::drop_history_front(std::size_t count) {
 
 void InputCallbackState::emit_sample(double value) {
   const double scaled = std::clamp(value, -1.0, 1.0) * 32767.0;
-  frame_[frame_fill_++] = static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
+  frame_[frame_fill_++] = pcm16_sample(scaled);
   if (frame_fill_ < kCaptureFrameSamples) return;
   frame_fill_ = 0;
   if (!queue_->try_push(frame_)) dropped_.fetch_add(1, std::memory_order_relaxed);

@@ -72,7 +72,8 @@ void input_data_callback(InputCallbackState& state, std::span<const Sample> buff
   for (std::size_t f = 0; f < frames; ++f) {
     float sum = 0.0f;
     for (unsigned c = 0; c < channels; ++c) sum += sample_to_float(buffer[f * channels + c]);
-    const float mono = sum / static_cast<float>(channels);
+    float mono = sum / static_cast<float>(channels);
+    if (!std::isfinite(mono)) mono = 0.0f;  // a broken device gives silence, not noise
     state.add_mono_sample(mono);
     peak = std::max(peak, std::abs(mono));
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -104,6 +105,27 @@ TEST(InputCallback, EverySampleFormatScalesToSixteenBits) {
   EXPECT_EQ(first_output<std::uint16_t>(32768), 0);
   EXPECT_EQ(first_output<std::uint32_t>(3u << 30), 16383);
   EXPECT_EQ(first_output<std::uint32_t>(0u), -32767);
+}
+
+// A device or library that hands over NaN or infinities gives silence there, never an undefined
+// conversion to 16 bits.
+TEST(InputCallback, NonFiniteSamplesAreSilence) {
+  Capture capture(48000, 1);
+  std::vector<float> buffer(960, 0.5f);
+  buffer[10] = std::numeric_limits<float>::quiet_NaN();
+  buffer[20] = std::numeric_limits<float>::infinity();
+  buffer[30] = -std::numeric_limits<float>::infinity();
+  input_data_callback(capture.state, std::span<const float>(buffer));
+  const auto samples = capture.drain();
+  ASSERT_GE(samples.size(), 480u);
+  EXPECT_EQ(std::count(samples.begin(), samples.end(), 0), 3);
+  EXPECT_EQ(std::count(samples.begin(), samples.end(), 16383), static_cast<long>(samples.size()) - 3);
+  EXPECT_EQ(capture.peak.load(), 500u);
+
+  EXPECT_EQ(pcm16_sample(std::numeric_limits<double>::quiet_NaN()), 0);
+  EXPECT_EQ(pcm16_sample(1e9), 32767);
+  EXPECT_EQ(pcm16_sample(-1e9), -32768);
+  EXPECT_EQ(pcm16_sample(123.7), 123);
 }
 
 TEST(InputCallback, FullQueueDropsAndCountsEveryFurtherFrame) {

@@ -141,7 +141,10 @@ TEST(RenderConcurrencyTest, AnOverflowingSourceDiscardsWhileTheOutputReadsIt) {
     }
   });
   const auto refill = steady(kSourceCapacity, kTenth);
-  while (rendered < kBlocks) mixer.push_source_samples(bus(1), "refilled", std::nullopt, refill);
+  // Counting pushes too: a starved producer must still refill a full ring at least once.
+  for (int pushes = 0; rendered < kBlocks || pushes < kBlocks; ++pushes) {
+    mixer.push_source_samples(bus(1), "refilled", std::nullopt, refill);
+  }
   output.request_stop();
   output.join();
   EXPECT_GT(mixer.source(bus(1), "refilled")->dropped_samples, 0u);

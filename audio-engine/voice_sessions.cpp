@@ -1,5 +1,7 @@
 #include "audio-engine/voice_sessions.h"
 
+#include <algorithm>
+
 namespace nubrel::audio_engine {
 
 bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network) {
@@ -9,6 +11,13 @@ bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const
     if (it == sessions.sessions.end() || !it->second.microphone.source) return false;
   }
   return engine.input_alive.load(std::memory_order_relaxed) && !engine.microphone_muted();
+}
+
+ConnectionQuality connection_quality_level(const AudioEngine& engine, GuardedSessions& sessions) {
+  std::lock_guard lock(sessions.lock);
+  if (sessions.sessions.empty()) return 1;
+  const std::uint32_t level = engine.quality_level.load(std::memory_order_relaxed);
+  return static_cast<ConnectionQuality>(std::clamp<std::uint32_t>(level, 1, 3));
 }
 
 }  // namespace nubrel::audio_engine

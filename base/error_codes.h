@@ -112,4 +112,24 @@ inline constexpr Code room_stats_failed = "room_stats_failed";  // the room's st
 inline constexpr Code room_url_refused = "room_url_refused";  // a room address we do not connect to
 inline constexpr Code track_mute_failed = "track_mute_failed";  // the track's mute state did not change
 
+// Radio library and playback control.
+inline constexpr Code ffmpeg_unavailable = "ffmpeg_unavailable";  // FFmpeg cannot be started, fails "-version" or outruns its limit
+inline constexpr Code invalid_name = "invalid_name";  // a playlist name that is blank or longer than 120 characters
+inline constexpr Code invalid_radio_state = "invalid_radio_state";  // a seek to a negative position or of a stopped radio
+inline constexpr Code organization_required = "organization_required";  // no organisation is selected
+inline constexpr Code radio_decode_failed = "radio_decode_failed";  // FFmpeg ended with a failure while decoding
+inline constexpr Code radio_file_dialog_failed = "radio_file_dialog_failed";  // the file chooser's task ended without an answer
+inline constexpr Code radio_file_too_large = "radio_file_too_large";  // a file to import that is empty or above 512 MiB
+inline constexpr Code radio_file_unavailable = "radio_file_unavailable";  // missing, no regular file, unreadable or outside the media folder
+inline constexpr Code radio_import_failed = "radio_import_failed";  // the imported file could not be placed in the media folder
+inline constexpr Code radio_library_invalid = "radio_library_invalid";  // a library file or library too large, or no library document
+inline constexpr Code radio_library_unavailable = "radio_library_unavailable";  // a library file cannot be read or written, or its lock broke
+inline constexpr Code radio_livekit_failed = "radio_livekit_failed";  // the radio room could not be joined, published to or fed
+inline constexpr Code radio_media_not_found = "radio_media_not_found";  // no library media with that id or digest
+inline constexpr Code radio_not_paused = "radio_not_paused";  // a resume while the radio is not paused
+inline constexpr Code radio_not_playing = "radio_not_playing";  // a pause while the radio is not playing
+inline constexpr Code radio_playlist_not_found = "radio_playlist_not_found";  // no playlist with that id
+inline constexpr Code radio_storage_unavailable = "radio_storage_unavailable";  // the radio's folders cannot be named or made
+inline constexpr Code radio_unsupported_format = "radio_unsupported_format";  // an extension the radio does not play
+
 }  // namespace nubrel::errc

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "base/result.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 
 namespace nubrel::radio {
 
@@ -34,12 +34,12 @@ class LibraryLock {
     int exceptions_;
   };
 
-  // Blocks until the lock is free. Fails with kLibraryUnavailable, at once, once it is broken.
+  // Blocks until the lock is free. Fails with errc::radio_library_unavailable, at once, once it is broken.
   Result<Guard> lock() {
     mutex_.lock();
     if (broken_) {
       mutex_.unlock();
-      return error(kLibraryUnavailable);
+      return error(errc::radio_library_unavailable);
     }
     return Guard(this);
   }
@@ -50,7 +50,7 @@ class LibraryLock {
 };
 
 // Runs `body(guard)` under the lock. An exception from the body breaks the lock and comes back
-// as kLibraryUnavailable instead of reaching the caller.
+// as errc::radio_library_unavailable instead of reaching the caller.
 template <class Body>
 auto with_library_lock(LibraryLock& lock, Body&& body)
     -> decltype(body(std::declval<const LibraryLock::Guard&>())) {
@@ -58,7 +58,7 @@ auto with_library_lock(LibraryLock& lock, Body&& body)
     NUBREL_TRY(auto guard, lock.lock());
     return body(static_cast<const LibraryLock::Guard&>(guard));
   } catch (...) {
-    return error(kLibraryUnavailable);
+    return error(errc::radio_library_unavailable);
   }
 }
 

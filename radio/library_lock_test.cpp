@@ -20,12 +20,12 @@ TEST(LibraryLock, AnExceptionInsideBreaksItForEveryLaterChange) {
   auto failing = with_library_lock(
       lock, [](const LibraryLock::Guard&) -> Result<int> { throw std::bad_alloc(); });
   ASSERT_FALSE(failing.ok());
-  EXPECT_EQ(failing.error(), kLibraryUnavailable);
+  EXPECT_EQ(failing.error(), errc::radio_library_unavailable);
 
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto refused = with_library_lock(lock, change);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), kLibraryUnavailable);
+    EXPECT_EQ(refused.error(), errc::radio_library_unavailable);
   }
   EXPECT_EQ(runs, 2) << "a broken lock runs nothing";
 }

@@ -25,18 +25,18 @@ bool has_metadata(const fs::path& path) {
 // A library file's bytes, when it is a regular file within the limit.
 Result<std::string> read_library_bytes(const fs::path& path) {
   auto file = open_regular_file(path);
-  if (!file) return error(kLibraryUnavailable);
-  if (file->size > kLibraryFileLimit) return error(kLibraryInvalid);
+  if (!file) return error(errc::radio_library_unavailable);
+  if (file->size > kLibraryFileLimit) return error(errc::radio_library_invalid);
   auto bytes = read_up_to(*file, kLibraryFileLimit + 1);
-  if (!bytes) return error(kLibraryUnavailable);
-  if (bytes->size() > kLibraryFileLimit) return error(kLibraryInvalid);
+  if (!bytes) return error(errc::radio_library_unavailable);
+  if (bytes->size() > kLibraryFileLimit) return error(errc::radio_library_invalid);
   return std::move(*bytes);
 }
 
 Result<RadioLibrary> read_library_file(const fs::path& path) {
   NUBREL_TRY(auto bytes, read_library_bytes(path));
   auto library = parse_radio_library_json(bytes);
-  if (!library.ok()) return error(kLibraryInvalid);
+  if (!library.ok()) return error(errc::radio_library_invalid);
   return std::move(*library);
 }
 
@@ -51,7 +51,7 @@ Status refresh_backup(const fs::path& folder) {
   if (!current.ok() || !parse_radio_library_json(*current).ok()) return {};
   if (!write_file_atomically(folder / kLibraryBackupFile, temporary_beside(folder), *current)
            .ok()) {
-    return error(kLibraryUnavailable);
+    return error(errc::radio_library_unavailable);
   }
   return {};
 }
@@ -82,12 +82,12 @@ std::optional<std::string> playlist_name(std::string_view name) {
 
 Result<fs::path> radio_storage_dir(const RadioApp& app) {
   auto app_folder = app.app_folder();
-  if (!app_folder.ok()) return error(kStorageUnavailable);
+  if (!app_folder.ok()) return error(errc::radio_storage_unavailable);
   auto radio = *app_folder / "radio";
   for (const char* folder : {kMediaFolder, kDownloadsFolder}) {
     std::error_code failed;
     fs::create_directories(radio / folder, failed);
-    if (failed || !fs::is_directory(radio / folder, failed)) return error(kStorageUnavailable);
+    if (failed || !fs::is_directory(radio / folder, failed)) return error(errc::radio_storage_unavailable);
   }
   return radio;
 }
@@ -106,12 +106,12 @@ Status save_radio_library(const RadioApp& app, const LibraryLock::Guard&,
                           const RadioLibrary& library) {
   NUBREL_TRY(auto folder, radio_storage_dir(app));
   auto text = radio_library_to_pretty_json(library);
-  if (text.size() > kLibraryFileLimit) return error(kLibraryInvalid);
+  if (text.size() > kLibraryFileLimit) return error(errc::radio_library_invalid);
   auto temporary = temporary_beside(folder);
   Status saved = write_flushed_file(temporary, text).ok() ? refresh_backup(folder)
-                                                          : Status(error(kLibraryUnavailable));
+                                                          : Status(error(errc::radio_library_unavailable));
   if (saved.ok() && !replace_file_atomically(temporary, folder / kLibraryFile).ok()) {
-    saved = error(kLibraryUnavailable);
+    saved = error(errc::radio_library_unavailable);
   }
   if (!saved.ok()) remove_file_quietly(temporary);
   return saved;
@@ -121,10 +121,10 @@ Result<fs::path> radio_media_path(const RadioApp& app, std::string_view local_pa
   NUBREL_TRY(auto folder, radio_storage_dir(app));
   std::error_code failed;
   auto media_folder = fs::canonical(folder / kMediaFolder, failed);
-  if (failed) return error(kStorageUnavailable);
+  if (failed) return error(errc::radio_storage_unavailable);
   auto file = fs::canonical(fs::path(local_path), failed);
   if (failed || !fs::is_regular_file(file, failed) || !lies_within(file, media_folder)) {
-    return error(kFileUnavailable);
+    return error(errc::radio_file_unavailable);
   }
   return file;
 }
@@ -133,7 +133,7 @@ Status remove_radio_media(const RadioApp& app, const Uuid& id) {
   auto change = [&](const LibraryLock::Guard& held) -> Status {
     NUBREL_TRY(auto library, load_radio_library(app));
     auto index = media_index(library, id);
-    if (!index) return error(kMediaNotFound);
+    if (!index) return error(errc::radio_media_not_found);
     RadioMedia removed = std::move(library.media[*index]);
     library.media.erase(library.media.begin() + static_cast<std::ptrdiff_t>(*index));
     for (auto& playlist : library.playlists) std::erase(playlist.items, id);
@@ -150,13 +150,13 @@ Result<RadioPlaylist> save_radio_playlist(const RadioApp& app, std::optional<Uui
                                           std::string_view name, std::vector<Uuid> items,
                                           std::optional<bool> repeat) {
   auto stored_name = playlist_name(name);
-  if (!stored_name) return error(kInvalidName);
+  if (!stored_name) return error(errc::invalid_name);
   auto change = [&](const LibraryLock::Guard& held) -> Result<RadioPlaylist> {
     NUBREL_TRY(auto library, load_radio_library(app));
     std::unordered_set<Uuid, boost::hash<Uuid>> media_ids;
     for (const auto& media : library.media) media_ids.insert(media.id);
     for (const auto& item : items) {
-      if (!media_ids.contains(item)) return error(kMediaNotFound);
+      if (!media_ids.contains(item)) return error(errc::radio_media_not_found);
     }
     RadioPlaylist playlist{id.value_or(random_uuid()), std::move(*stored_name), std::move(items),
                            false};
@@ -177,12 +177,12 @@ Result<RadioPlaylist> save_radio_playlist(const RadioApp& app, std::optional<Uui
 
 Result<RadioMedia> set_radio_media_gain(const RadioApp& app, const Uuid& id, float gain_db) {
   if (!std::isfinite(gain_db) || std::abs(gain_db) > kMaxMediaGainDb) {
-    return error(kInvalidPreferences);
+    return error(errc::invalid_preferences);
   }
   auto change = [&](const LibraryLock::Guard& held) -> Result<RadioMedia> {
     NUBREL_TRY(auto library, load_radio_library(app));
     auto index = media_index(library, id);
-    if (!index) return error(kMediaNotFound);
+    if (!index) return error(errc::radio_media_not_found);
     library.media[*index].gain_db = gain_db;
     NUBREL_TRY_STATUS(save_radio_library(app, held, library));
     return library.media[*index];
@@ -194,7 +194,7 @@ Status delete_radio_playlist(const RadioApp& app, const Uuid& id) {
   auto change = [&](const LibraryLock::Guard& held) -> Status {
     NUBREL_TRY(auto library, load_radio_library(app));
     if (std::erase_if(library.playlists, [&](const RadioPlaylist& p) { return p.id == id; }) == 0) {
-      return error(kPlaylistNotFound);
+      return error(errc::radio_playlist_not_found);
     }
     return save_radio_library(app, held, library);
   };

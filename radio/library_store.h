@@ -26,41 +26,41 @@ inline constexpr std::size_t kLibraryFileLimit = 8'388'608;
 inline constexpr std::size_t kMaxPlaylistNameLength = 120;
 
 // The radio folder, after making sure that its media and downloads folders exist.
-// Fails with kStorageUnavailable.
+// Fails with errc::radio_storage_unavailable.
 Result<std::filesystem::path> radio_storage_dir(const RadioApp& app);
 
 // Takes no lock: a save replaces the file whole, so a reader sees the old or the new library.
 // With neither file present, an empty library; otherwise the main file, else the backup's
-// outcome. Fails with kStorageUnavailable, kLibraryUnavailable or kLibraryInvalid.
+// outcome. Fails with errc::radio_storage_unavailable, errc::radio_library_unavailable or errc::radio_library_invalid.
 Result<RadioLibrary> load_radio_library(const RadioApp& app);
 
 // Writes the library through a flushed temporary file, first copying a main file that still
-// loads over the backup. Fails with kStorageUnavailable, kLibraryUnavailable or kLibraryInvalid
+// loads over the backup. Fails with errc::radio_storage_unavailable, errc::radio_library_unavailable or errc::radio_library_invalid
 // (the text would exceed the limit); on failure "library.json" is as it was.
 Status save_radio_library(const RadioApp& app, const LibraryLock::Guard& held,
                           const RadioLibrary& library);
 
 // The canonical path of a media's file, which must be a regular file inside the media folder:
 // a `local_path` leading anywhere else, through a link or "..", is never used. Fails with
-// kStorageUnavailable or kFileUnavailable.
+// errc::radio_storage_unavailable or errc::radio_file_unavailable.
 Result<std::filesystem::path> radio_media_path(const RadioApp& app, std::string_view local_path);
 
 // Removes the media and every playlist entry naming it, saves, then deletes its file when that
-// lies in the media folder. Fails with kMediaNotFound or a load or save code.
+// lies in the media folder. Fails with errc::radio_media_not_found or a load or save code.
 Status remove_radio_media(const RadioApp& app, const Uuid& id);
 
 // Replaces the playlist with this id in place, or appends a new one (a new id when none is
-// given). No `repeat` keeps the existing playlist's flag. Fails with kInvalidName,
-// kMediaNotFound (an item naming no media) or a load or save code.
+// given). No `repeat` keeps the existing playlist's flag. Fails with errc::invalid_name,
+// errc::radio_media_not_found (an item naming no media) or a load or save code.
 Result<RadioPlaylist> save_radio_playlist(const RadioApp& app, std::optional<Uuid> id,
                                           std::string_view name, std::vector<Uuid> items,
                                           std::optional<bool> repeat);
 
-// Fails with kInvalidPreferences (not finite, or beyond 12 dB), kMediaNotFound or a load or
+// Fails with errc::invalid_preferences (not finite, or beyond 12 dB), errc::radio_media_not_found or a load or
 // save code.
 Result<RadioMedia> set_radio_media_gain(const RadioApp& app, const Uuid& id, float gain_db);
 
-// Fails with kPlaylistNotFound, saving nothing, or a load or save code.
+// Fails with errc::radio_playlist_not_found, saving nothing, or a load or save code.
 Status delete_radio_playlist(const RadioApp& app, const Uuid& id);
 
 }  // namespace nubrel::radio

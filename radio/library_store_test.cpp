@@ -57,7 +57,7 @@ TEST(LibraryStore, LoadsWithoutAnyFileAsAnEmptyLibraryAndMakesTheFolders) {
   EXPECT_FALSE(fs::exists(test.library_file()));
 
   RadioApp nowhere([] { return Result<fs::path>(error("config_unavailable")); }, std::nullopt);
-  EXPECT_EQ(outcome(load_radio_library(nowhere)), kStorageUnavailable);
+  EXPECT_EQ(outcome(load_radio_library(nowhere)), errc::radio_storage_unavailable);
 }
 
 TEST(LibraryStore, FallsBackToTheBackupAndReportsOnlyItsOutcome) {
@@ -69,20 +69,20 @@ TEST(LibraryStore, FallsBackToTheBackupAndReportsOnlyItsOutcome) {
   struct Case {
     std::optional<std::string> main;
     std::optional<std::string> backup;
-    std::string expected;
+    std::string_view expected;
   };
   const Case cases[] = {
       {std::nullopt, valid_b, "B"},
       {valid_a, valid_b, "A"},
       {at_limit, std::nullopt, "A"},
       // Only the backup's outcome is reported once the main file fails.
-      {past_limit, std::nullopt, kLibraryUnavailable},
-      {past_limit, past_limit, kLibraryInvalid},
+      {past_limit, std::nullopt, errc::radio_library_unavailable},
+      {past_limit, past_limit, errc::radio_library_invalid},
       {past_limit, valid_b, "B"},
-      {corrupt, std::nullopt, kLibraryUnavailable},
+      {corrupt, std::nullopt, errc::radio_library_unavailable},
       {corrupt, valid_b, "B"},
-      {corrupt, corrupt, kLibraryInvalid},
-      {"\xEF\xBB\xBF" + valid_a, std::nullopt, kLibraryUnavailable},
+      {corrupt, corrupt, errc::radio_library_invalid},
+      {"\xEF\xBB\xBF" + valid_a, std::nullopt, errc::radio_library_unavailable},
   };
   for (const auto& c : cases) {
     TestApp test;
@@ -102,7 +102,7 @@ TEST(LibraryStore, TakesNoFifoOrFolderForTheLibraryFile) {
   TestApp test;
   ASSERT_TRUE(radio_storage_dir(test.app()).ok());
   ASSERT_EQ(::mkfifo(test.library_file().c_str(), 0600), 0);
-  EXPECT_EQ(outcome(load_radio_library(test.app())), kLibraryUnavailable);
+  EXPECT_EQ(outcome(load_radio_library(test.app())), errc::radio_library_unavailable);
   fs::remove(test.library_file());
   fs::create_directory(test.library_file());
   write_file(test.backup_file(), radio_library_to_pretty_json(library_of({"B"})));
@@ -154,7 +154,7 @@ TEST(LibraryStore, SaveRefusesATextPastTheLimitAndTouchesNoFile) {
       before = read_file(test.library_file());
     } else {
       ASSERT_FALSE(saved.ok());
-      EXPECT_EQ(saved.error(), kLibraryInvalid);
+      EXPECT_EQ(saved.error(), errc::radio_library_invalid);
       EXPECT_EQ(read_file(test.library_file()), before);
     }
   }
@@ -171,7 +171,7 @@ TEST(LibraryStore, AFailedSaveLeavesTheLibraryFileAsItWasAndNoTemporaryFile) {
     });
     inject_file_fault_for_testing(std::nullopt);
     ASSERT_FALSE(saved.ok()) << static_cast<int>(step);
-    EXPECT_EQ(saved.error(), kLibraryUnavailable);
+    EXPECT_EQ(saved.error(), errc::radio_library_unavailable);
     EXPECT_EQ(read_file(test.library_file()), before);
     for (const auto& entry : fs::directory_iterator(test.radio())) {
       EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
@@ -216,7 +216,7 @@ TEST(LibraryStore, MediaPathsLeadOnlyToRegularFilesInsideTheMediaFolder) {
       EXPECT_EQ(*path, *c.resolved);
     } else {
       ASSERT_FALSE(path.ok()) << c.local_path;
-      EXPECT_EQ(path.error(), kFileUnavailable) << c.local_path;
+      EXPECT_EQ(path.error(), errc::radio_file_unavailable) << c.local_path;
     }
   }
 }
@@ -250,7 +250,7 @@ TEST(LibraryStore, RemovingAMediaDropsItEverywhereAndDeletesOnlyAFileInTheMediaF
 
   auto missing = remove_radio_media(test.app(), outside);
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error(), kMediaNotFound);
+  EXPECT_EQ(missing.error(), errc::radio_media_not_found);
 }
 
 TEST(LibraryStore, PlaylistNamesAreTrimmedAndLimitedAsPassed) {
@@ -279,7 +279,7 @@ TEST(LibraryStore, PlaylistNamesAreTrimmedAndLimitedAsPassed) {
       EXPECT_EQ(test.stored().playlists, std::vector<RadioPlaylist>{*saved});
     } else {
       ASSERT_FALSE(saved.ok()) << c.name;
-      EXPECT_EQ(saved.error(), kInvalidName);
+      EXPECT_EQ(saved.error(), errc::invalid_name);
       EXPECT_FALSE(fs::exists(test.library_file()));
     }
   }
@@ -315,7 +315,7 @@ TEST(LibraryStore, SavingAPlaylistReplacesInPlaceKeepsRepeatAndChecksItems) {
   auto before = read_file(test.library_file());
   auto unknown = save_radio_playlist(test.app(), first->id, "x", {one, random_uuid()}, true);
   ASSERT_FALSE(unknown.ok());
-  EXPECT_EQ(unknown.error(), kMediaNotFound);
+  EXPECT_EQ(unknown.error(), errc::radio_media_not_found);
   EXPECT_EQ(read_file(test.library_file()), before);
 }
 
@@ -344,13 +344,13 @@ TEST(LibraryStore, MediaGainsStayWithinTwelveDecibels) {
       EXPECT_EQ(updated->gain_db, c.gain);
       EXPECT_EQ(test.stored().media[0].gain_db, c.gain);
     } else {
-      EXPECT_EQ(updated.error(), kInvalidPreferences);
+      EXPECT_EQ(updated.error(), errc::invalid_preferences);
       EXPECT_NE(test.stored().media[0].gain_db, c.gain);
     }
   }
   auto missing = set_radio_media_gain(test.app(), random_uuid(), 1.0f);
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error(), kMediaNotFound);
+  EXPECT_EQ(missing.error(), errc::radio_media_not_found);
 }
 
 TEST(LibraryStore, DeletingAPlaylistThatIsNotThereSavesNothing) {
@@ -363,7 +363,7 @@ TEST(LibraryStore, DeletingAPlaylistThatIsNotThereSavesNothing) {
 
   auto missing = delete_radio_playlist(test.app(), random_uuid());
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error(), kPlaylistNotFound);
+  EXPECT_EQ(missing.error(), errc::radio_playlist_not_found);
   EXPECT_EQ(read_file(test.library_file()), main_before);
   EXPECT_EQ(read_file(test.backup_file()), backup_before) << "the backup is not refreshed";
 

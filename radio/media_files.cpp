@@ -7,7 +7,7 @@
 
 #include "base/file_descriptor.h"
 #include "base/unicode_text.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "radio/regular_file.h"
 
 namespace nubrel::radio {
@@ -87,9 +87,9 @@ std::optional<FileDigest> copy_with_digest(int from, int to) { return digest(fro
 
 Result<FileDigest> file_sha256_hex(const std::filesystem::path& path) {
   auto file = open_regular_file(path);
-  if (!file) return error(kFileUnavailable);
+  if (!file) return error(errc::radio_file_unavailable);
   auto digest = digest_of_file(file->fd.get());
-  if (!digest) return error(kFileUnavailable);
+  if (!digest) return error(errc::radio_file_unavailable);
   return std::move(*digest);
 }
 
@@ -111,7 +111,7 @@ Result<std::string> check_radio_file_format(const std::filesystem::path& path) {
   auto extension = media_file_extension(path);
   if (std::find(kAllowedExtensions.begin(), kAllowedExtensions.end(), extension) ==
       kAllowedExtensions.end()) {
-    return error(kUnsupportedFormat);
+    return error(errc::radio_unsupported_format);
   }
   return extension;
 }

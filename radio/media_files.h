@@ -28,7 +28,7 @@ struct FileDigest {
   friend bool operator==(const FileDigest&, const FileDigest&) = default;
 };
 
-// Fails with kFileUnavailable.
+// Fails with errc::radio_file_unavailable.
 Result<FileDigest> file_sha256_hex(const std::filesystem::path& path);
 
 // The digest of an open file from its start; none on a read error.
@@ -42,7 +42,7 @@ std::optional<FileDigest> copy_with_digest(int from, int to);
 // gives "mp3", "song.m-p-3" "mp3". No extension gives "audio"; the result may be empty.
 std::string media_file_extension(const std::filesystem::path& path);
 
-// The extension when it is one the radio imports; else kUnsupportedFormat.
+// The extension when it is one the radio imports; else errc::radio_unsupported_format.
 Result<std::string> check_radio_file_format(const std::filesystem::path& path);
 
 // The text after its last slash or backslash, trimmed, without control characters and

@@ -6,7 +6,7 @@
 
 #include "base/file_descriptor.h"
 #include "base/testing/temp_folder.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 
 namespace nubrel::radio {
 namespace {
@@ -49,7 +49,7 @@ TEST(MediaFiles, ExtensionsKeepLettersAndDigitsOfTheLastComponent) {
   for (std::string_view refused : {"song", "song.txt", "song.", "song.mp3.part", "song.aiff"}) {
     auto format = check_radio_file_format(refused);
     ASSERT_FALSE(format.ok()) << refused;
-    EXPECT_EQ(format.error(), kUnsupportedFormat);
+    EXPECT_EQ(format.error(), errc::radio_unsupported_format);
   }
 }
 
@@ -130,7 +130,7 @@ TEST(MediaFiles, HashesRegularFilesOnly) {
   for (auto path : {folder / "fifo.mp3", folder / "missing.mp3", folder.path()}) {
     auto digest = file_sha256_hex(path);
     ASSERT_FALSE(digest.ok()) << path;
-    EXPECT_EQ(digest.error(), kFileUnavailable);
+    EXPECT_EQ(digest.error(), errc::radio_file_unavailable);
   }
 }
 

@@ -11,7 +11,7 @@
 #include "base/uuid.h"
 #include "radio/library_store.h"
 #include "radio/media_files.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "radio/regular_file.h"
 #include "radio/tools.h"
 
@@ -52,13 +52,13 @@ Status place_media_file(const RadioApp& app, int source, const FileDigest& diges
   }
   auto temporary = target.parent_path() / ("import." + uuid_text(random_uuid()) + ".tmp");
   UniqueFd copy(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!copy) return error(kImportFailed);
+  if (!copy) return error(errc::radio_import_failed);
   auto copied = copy_with_digest(source, copy.get());
   bool placed = copied == digest && ::fsync(copy.get()) == 0 && copy.close() &&
                 replace_file_atomically(temporary, target).ok();
   if (!placed) {
     remove_file_quietly(temporary);
-    return error(kImportFailed);
+    return error(errc::radio_import_failed);
   }
   return {};
 }
@@ -68,7 +68,7 @@ Result<fs::path> media_target(const RadioApp& app, const FileDigest& digest,
   NUBREL_TRY(auto folder, radio_storage_dir(app));
   auto target = folder / kMediaFolder / (digest.sha256 + "." + std::string(extension));
   // The path is stored as text; one that is no valid UTF-8 would make the library unreadable.
-  if (!is_valid_utf8(target.native())) return error(kStorageUnavailable);
+  if (!is_valid_utf8(target.native())) return error(errc::radio_storage_unavailable);
   return target;
 }
 
@@ -80,11 +80,11 @@ struct Source {
 
 Result<Source> checked_source(const fs::path& path) {
   auto file = open_regular_file(path);
-  if (!file) return error(kFileUnavailable);
-  if (file->size == 0 || file->size > kMaxImportSize) return error(kFileTooLarge);
+  if (!file) return error(errc::radio_file_unavailable);
+  if (file->size == 0 || file->size > kMaxImportSize) return error(errc::radio_file_too_large);
   NUBREL_TRY(auto extension, check_radio_file_format(path));
   auto digest = digest_of_file(file->fd.get());
-  if (!digest) return error(kFileUnavailable);
+  if (!digest) return error(errc::radio_file_unavailable);
   return Source{std::move(*file), std::move(extension), std::move(*digest)};
 }
 
@@ -99,7 +99,7 @@ Result<RadioMedia> reuse_existing(const RadioApp& app, const LibraryLock::Guard&
     changed = true;
   }
   if (auto present = radio_media_path(app, existing.local_path); !present.ok()) {
-    if (present.error() != kFileUnavailable) return present.error();
+    if (present.error() != errc::radio_file_unavailable) return present.error();
     NUBREL_TRY(auto target, media_target(app, source.digest, source.extension));
     NUBREL_TRY_STATUS(place_media_file(app, source.file.fd.get(), source.digest, target));
     existing.local_path = target.string();

@@ -26,8 +26,8 @@ struct RadioImportDetails {
 };
 
 // The library's media for this content, new or existing. Blocks on the disk, on the library
-// lock and on ffprobe (up to about 10 s). Fails with kFileUnavailable, kFileTooLarge,
-// kUnsupportedFormat, kImportFailed, or a lock, load, save or folder code of the store.
+// lock and on ffprobe (up to about 10 s). Fails with errc::radio_file_unavailable, errc::radio_file_too_large,
+// errc::radio_unsupported_format, errc::radio_import_failed, or a lock, load, save or folder code of the store.
 Result<RadioMedia> import_radio_file(const RadioApp& app, const std::filesystem::path& source,
                                      std::string_view source_type,
                                      const RadioImportDetails& details);

@@ -12,7 +12,7 @@
 #include "platform/process/testing/script.h"
 #include "radio/library_store.h"
 #include "radio/media_files.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "radio/testing/media.h"
 #include "radio/testing/test_app.h"
 #include "radio/tools.h"
@@ -59,10 +59,10 @@ TEST(MediaImport, RefusesFilesByKindSizeAndExtensionBeforeTouchingTheLibrary) {
     std::string_view code;
   };
   const Case cases[] = {
-      {"missing.mp3", kFileUnavailable}, {"folder.mp3", kFileUnavailable},
-      {"fifo.mp3", kFileUnavailable},    {"empty.mp3", kFileTooLarge},
-      {"big.mp3", kFileTooLarge},        {"song", kUnsupportedFormat},
-      {"song.txt", kUnsupportedFormat},
+      {"missing.mp3", errc::radio_file_unavailable}, {"folder.mp3", errc::radio_file_unavailable},
+      {"fifo.mp3", errc::radio_file_unavailable},    {"empty.mp3", errc::radio_file_too_large},
+      {"big.mp3", errc::radio_file_too_large},        {"song", errc::radio_unsupported_format},
+      {"song.txt", errc::radio_unsupported_format},
   };
   for (const auto& c : cases) {
     auto media = import_radio_file(test.app(), test.root() / "in" / c.name, "LOCAL_FILE", {});
@@ -250,7 +250,7 @@ TEST(MediaImport, AFailedSaveKeepsTheCopyForTheNextImport) {
 
   auto failed = import_radio_file(test.app(), test.root() / "song.wav", "LOCAL_FILE", {});
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error(), kLibraryInvalid);
+  EXPECT_EQ(failed.error(), errc::radio_library_invalid);
   EXPECT_EQ(read_file(test.library_file()), before);
   auto target = test.media() / (sha256_of(test.root() / "song.wav") + ".wav");
   ASSERT_TRUE(fs::exists(target));

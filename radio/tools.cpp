@@ -8,10 +8,11 @@
 #include <string>
 #include <thread>
 
+#include "base/timeout.h"
 #include "base/unicode_text.h"
 #include "platform/process/child_process.h"
 #include "platform/process/search_path.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 
 namespace nubrel::radio {
 
@@ -70,11 +71,11 @@ std::optional<std::int64_t> milliseconds_from(std::string_view output) {
 
 Result<fs::path> managed_tool_path(const RadioApp& app, std::string_view tool) {
   auto app_folder = app.app_folder();
-  if (!app_folder.ok()) return error(kStorageUnavailable);
+  if (!app_folder.ok()) return error(errc::radio_storage_unavailable);
   auto folder = *app_folder / kToolsFolder;
   std::error_code failed;
   fs::create_directories(folder, failed);
-  if (failed || !fs::is_directory(folder, failed)) return error(kStorageUnavailable);
+  if (failed || !fs::is_directory(folder, failed)) return error(errc::radio_storage_unavailable);
   return folder / tool;
 }
 
@@ -123,6 +124,17 @@ std::optional<std::int64_t> probe_duration_ms(std::optional<std::int64_t> known,
   auto output = drain_ended_output(child->take_output());
   if (!output) return std::nullopt;
   return milliseconds_from(*output);
+}
+
+boost::asio::awaitable<bool> ffmpeg_runs(const RadioApp& app, std::chrono::steady_clock::duration limit) {
+  auto child = Child::start({resolve_tool_path(app, "ffmpeg"), {"-version"}, Stream::null, Stream::null});
+  if (!child.ok()) co_return false;
+  auto status = co_await with_timeout(limit, child->async_wait());
+  if (status && status->ok()) co_return (*status)->success();
+  child->kill();
+  auto reaped = co_await child->async_wait();
+  static_cast<void>(reaped);
+  co_return false;
 }
 
 }  // namespace nubrel::radio

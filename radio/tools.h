@@ -2,6 +2,8 @@
 // and the ffprobe duration probe of an imported file. A tool's file is its bare name here.
 #pragma once
 
+#include <boost/asio/awaitable.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,7 +19,7 @@ inline constexpr char kToolsFolder[] = "tools";
 inline constexpr auto kProbeTimeLimit = std::chrono::seconds(10);
 
 // The managed copy's path in the application's tools folder, which is made here; whether the
-// file exists is not tested. Fails with kStorageUnavailable.
+// file exists is not tested. Fails with errc::radio_storage_unavailable.
 Result<std::filesystem::path> managed_tool_path(const RadioApp& app, std::string_view tool);
 
 // First hit: the managed copy; the program folder's "tools" subfolder, then the program folder
@@ -30,5 +32,9 @@ std::filesystem::path resolve_tool_path(const RadioApp& app, std::string_view to
 std::optional<std::int64_t> probe_duration_ms(std::optional<std::int64_t> known,
                                               const RadioApp& app,
                                               const std::filesystem::path& media_file);
+
+// FFmpeg starts and "-version" exits with code 0 within the limit; a run past it is killed and
+// reaped. Its output is not looked at. Suspends the calling task, not its thread.
+boost::asio::awaitable<bool> ffmpeg_runs(const RadioApp& app, std::chrono::steady_clock::duration limit);
 
 }  // namespace nubrel::radio

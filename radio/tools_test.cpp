@@ -68,7 +68,7 @@ TEST_F(Tools, TheManagedPathMakesTheToolsFolderOnly) {
   RadioApp nowhere([] { return Result<fs::path>(error("config_unavailable")); }, std::nullopt);
   auto refused = managed_tool_path(nowhere, "yt-dlp");
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), kStorageUnavailable);
+  EXPECT_EQ(refused.error(), errc::radio_storage_unavailable);
 }
 
 TEST_F(Tools, ReadsTheDurationThatFfprobePrints) {

@@ -33,14 +33,19 @@ class FakeEngine final : public AudioEnginePort {
   std::optional<std::pair<bool, float>> attenuation;
   std::vector<std::string>* calls = nullptr;  // set-up order, when a test wants it
 
-  void replace_capture_settings(const settings::Dsp& value) override {
-    note("replace_capture_settings");
+  void set_capture_settings(const settings::Dsp& value) override {
+    note("set_capture_settings");
     dsp = value;
   }
-  void apply_participant_volumes(const std::map<std::string, float>& value) override {
+  void apply_participant_volumes(std::map<std::string, float> value) override {
     note("apply_participant_volumes");
-    volumes = value;
+    volumes = std::move(value);
   }
+  void apply_participant_volume(const std::string&, float) override {}
+  void set_voice_activation_network(std::optional<Uuid>) override {}
+  void set_ptt_target(std::optional<Uuid>) override {}
+  void play_network_change_cue() override {}
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json) override { co_return Status{}; }
   void set_tx_attenuation(bool enabled, float db) override {
     note("set_tx_attenuation");
     attenuation = {enabled, db};
@@ -49,7 +54,7 @@ class FakeEngine final : public AudioEnginePort {
     selected_input = in;
     selected_output = out;
     ++device_selections;
-    return error("audio_device_unavailable");
+    return error(errc::audio_device_unavailable);
   }
   BroadcastReceiver<TransmitState> subscribe_transmit_state() override { return transmit->subscribe(); }
   TransmitState current_transmit_state() override { return current; }

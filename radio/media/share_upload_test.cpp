@@ -6,7 +6,7 @@
 
 #include "radio/media/testing/transfer_fixture.h"
 #include "radio/media/transfer_errors.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "service/base64.h"
 
 namespace nubrel::radio::media {
@@ -124,7 +124,7 @@ TEST_F(ShareUpload, RefusesBeforeTheServiceWhatCannotBeSent) {
   *alice->organization = parse_uuid(testing::kOrganizationId).value();
   EXPECT_EQ(run(radio_share_upload(alice->context, random_uuid(), kBruno)).error().text(), kMediaMissing);
   std::filesystem::remove(media.local_path);
-  EXPECT_EQ(run(radio_share_upload(alice->context, media.id, kBruno)).error().text(), kFileUnavailable);
+  EXPECT_EQ(run(radio_share_upload(alice->context, media.id, kBruno)).error().text(), errc::radio_file_unavailable);
   EXPECT_TRUE(alice->progress().empty());
   EXPECT_TRUE(requests_to(kCreateTransferPath).empty());
 }

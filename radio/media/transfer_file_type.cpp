@@ -3,7 +3,7 @@
 #include "base/file_descriptor.h"
 #include "radio/media/transfer_errors.h"
 #include "radio/media_files.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "radio/regular_file.h"
 
 namespace nubrel::radio::media {
@@ -44,7 +44,7 @@ Result<std::string> check_transfer_file(const std::filesystem::path& file, std::
   long count = read_at(opened->fd.get(), head, sizeof head, 0);
   if (count < 0) return error(kTransferUnavailable);
   auto kind = audio_kind_of_head(std::string_view(head, static_cast<std::size_t>(count)));
-  if (!kind) return error(kUnsupportedFormat);
+  if (!kind) return error(errc::radio_unsupported_format);
   return std::move(*kind);
 }
 

@@ -4,7 +4,7 @@
 
 #include "base/testing/temp_folder.h"
 #include "radio/media/transfer_errors.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 
 namespace nubrel::radio::media {
 namespace {
@@ -48,7 +48,7 @@ TEST(CheckTransferFile, TakesTheNamesExtensionElseTheContents) {
                                           {ogg, "voice-note", "ogg"},
                                           {ogg, "clip.xyz", "ogg"},
                                           {ogg, "shared-audio.bin", "ogg"},
-                                          {unknown, "clip.xyz", kUnsupportedFormat},
+                                          {unknown, "clip.xyz", std::string(errc::radio_unsupported_format)},
                                           {folder / "absent", "clip.xyz", kTransferUnavailable}}) {
     auto checked = check_transfer_file(c.file, c.filename);
     EXPECT_EQ(checked.ok() ? *checked : checked.error().text(), c.expected) << c.filename;

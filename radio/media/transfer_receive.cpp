@@ -14,7 +14,7 @@
 #include "radio/media/transfer_file_type.h"
 #include "radio/media_files.h"
 #include "radio/media_import.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "service/base64.h"
 
 namespace nubrel::radio::media {
@@ -119,7 +119,7 @@ Result<Piece> take_piece(const Json& reply, Download& download) {
   auto size = reply_integer(reply, "size_bytes");
   download.total = size && *size >= 0 ? static_cast<std::uint64_t>(*size) : 0;
   if (size && *size >= 0 && *next > *size) return error(kInvalidResponse);
-  if (static_cast<std::uint64_t>(*next) > kMaxImportSize) return error(kFileTooLarge);
+  if (static_cast<std::uint64_t>(*next) > kMaxImportSize) return error(errc::radio_file_too_large);
   download.offset = static_cast<std::uint64_t>(*next);
   piece.eof = reply_flag(reply, "eof");
   return piece;

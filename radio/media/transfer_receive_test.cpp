@@ -10,7 +10,7 @@
 #include "radio/media/testing/transfer_fixture.h"
 #include "radio/media/transfer_errors.h"
 #include "radio/media_files.h"
-#include "radio/radio_errors.h"
+#include "base/error_codes.h"
 #include "radio/testing/media.h"
 
 namespace nubrel::radio::media {
@@ -175,7 +175,7 @@ TEST_F(TransferReceive, RefusalsOfTheServiceAndOfTheFileLeaveNothing) {
 
   const auto unnamed = uploaded(library_media(*alice, "notes.mp3", patterned_bytes(2'000)));
   misbehave("filename", std::nullopt, "notes.xyz");
-  EXPECT_EQ(receive(unnamed).error().text(), kUnsupportedFormat);
+  EXPECT_EQ(receive(unnamed).error().text(), errc::radio_unsupported_format);
   EXPECT_TRUE(bruno->files_in_downloads().empty());
   EXPECT_TRUE(bruno->files.stored().media.empty());
 }

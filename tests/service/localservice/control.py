@@ -18,7 +18,7 @@ NETWORK_FIELDS = ("name", "scope", "policy", "audio_policy", "priority", "duck_d
                   "self_join", "self_leave", "locked", "broadcast", "radio", "ptt_required", "availability")
 STATION_FIELDS = ("name", "max_volume", "automation_enabled", "automation_suspended", "playback_state",
                   "source_kind", "source_user_id", "current_title", "current_media_hash",
-                  "current_duration_ms", "position_ms", "revision")
+                  "current_duration_ms", "position_ms", "started_at", "revision")
 
 
 def service_of(request):

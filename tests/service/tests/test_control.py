@@ -113,7 +113,7 @@ async def test_health_state_sessions_and_station_calls(local):
 
     changed = await local.control("POST", f"/control/stations/{ORG}", {
         "playback_state": "PLAYING", "source_kind": "REGISSEUR", "source_user_id": ALICE,
-        "current_media_hash": "cd" * 32, "revision": 7, "started_at": 0})
+        "current_media_hash": "cd" * 32, "revision": 7, "started_at": None})
     assert changed["revision"] == 7 and changed["started_at"] is None
     station = (await local.api("GET", f"/api/v1/me/radio?organization_id={ORG}", token)).json
     assert (station["playback_state"], station["source_is_me"], station["revision"]) == ("PLAYING", True, 7)

@@ -1,3 +1,5 @@
+import time
+
 import jwt
 
 from conftest import LIVEKIT_SECRET
@@ -72,3 +74,13 @@ async def test_broadcast_credential_is_for_the_source_at_the_current_revision(lo
     await local.command(alice, radio_command("STOP"))
     after = await local.api("POST", path, alice, {"organization_id": ORG, "revision": revision + 1})
     assert (after.status, after.code) == (403, "radio_not_source")
+
+
+async def test_a_station_set_playing_without_a_clock_holds_its_position(local):
+    alice = await local.sign_in(ALICE)
+    await local.control("POST", f"/control/stations/{ORG}", {
+        "playback_state": "PLAYING", "source_user_id": ALICE, "current_media_hash": MEDIA_HASH,
+        "position_ms": 5_000, "started_at": None})
+    assert (await station(local, alice))["current_position_ms"] == 5_000
+    await local.control("POST", f"/control/stations/{ORG}", {"started_at": time.time() - 2})
+    assert (await station(local, alice))["current_position_ms"] >= 7_000

@@ -1,0 +1,52 @@
+// A spawned task that any thread may cancel or ask whether it has ended. The task runs on a
+// strand of its own, and the cancellation is handed to that strand, since a cancellation signal
+// must not be emitted while the task's own steps run.
+#pragma once
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+
+namespace nubrel {
+
+class TaskHandle {
+ public:
+  // The task ends by returning, by an exception (dropped) or by its cancellation.
+  static TaskHandle spawn(const boost::asio::any_io_executor& executor, boost::asio::awaitable<void> task) {
+    auto state = std::make_shared<State>(boost::asio::make_strand(executor));
+    boost::asio::co_spawn(state->strand, std::move(task),
+                          boost::asio::bind_cancellation_slot(state->signal.slot(),
+                                                              [state](std::exception_ptr) { state->ended = true; }));
+    return TaskHandle(std::move(state));
+  }
+
+  bool ended() const { return state_->ended.load(); }
+
+  // Takes effect when the task next suspends; every later wait of the task fails, so it unwinds.
+  void cancel() const {
+    boost::asio::post(state_->strand,
+                      [state = state_] { state->signal.emit(boost::asio::cancellation_type::terminal); });
+  }
+
+ private:
+  struct State {
+    explicit State(boost::asio::strand<boost::asio::any_io_executor> executor) : strand(std::move(executor)) {}
+    boost::asio::strand<boost::asio::any_io_executor> strand;
+    boost::asio::cancellation_signal signal;
+    std::atomic<bool> ended{false};
+  };
+
+  explicit TaskHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace nubrel
