@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "app/testing/program.h"
@@ -45,6 +47,26 @@ TEST_F(AppGuiTest, BothWindowsExistWithTheirConfiguration) {
     EXPECT_EQ((*overlay)["ok"]["keep_above"], true);
     EXPECT_EQ((*overlay)["ok"]["width"], 380);
   }
+}
+
+// The children of `parent` whose program name starts with `name`.
+int children_named(pid_t parent, const std::string& name) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream status(entry.path() / "status");
+    std::string line, comm;
+    pid_t ppid = -1;
+    while (std::getline(status, line)) {
+      if (line.starts_with("Name:")) comm = line.substr(line.find_first_not_of(" \t", 5));
+      if (line.starts_with("PPid:")) ppid = std::stoi(line.substr(5));
+    }
+    if (ppid == parent && !comm.empty() && name.starts_with(comm)) ++count;
+  }
+  return count;
+}
+
+TEST_F(AppGuiTest, BothWindowsShareOneWebProcess) {
+  EXPECT_EQ(children_named(program_->pid(), "WebKitWebProcess"), 1);
 }
 
 TEST_F(AppGuiTest, PageCallsGetTheDispatcherAndBridgeAnswers) {
