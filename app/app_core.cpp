@@ -5,8 +5,10 @@
 #include <thread>
 
 #include "app/audio_wiring.h"
+#include "app/input_wiring.h"
 #include "app/overlay.h"
 #include "app/preference_wiring.h"
+#include "app/radio_wiring.h"
 #include "app/shell_app.h"
 #include "app/standins.h"
 #include "app/transfer_wiring.h"
@@ -66,7 +68,10 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   services_->spawn = [this](std::string name, Task<void> task) { runtime_.spawn(std::move(name), std::move(task)); };
   services_->write_preferences = [](Native& native) { return write_preferences(native.prefs); };
   service_->fill_services(*services_);
-  fill_missing_services(*services_);
+  radio_ = std::make_shared<RadioWiring>(runtime_, [&shell](std::function<void()> task) { shell.post(std::move(task)); });
+  radio_->fill_services(*services_);
+  auto input_engine = std::make_shared<input_engine::InputEngine>();
+  services_->list_input_devices = [input_engine] { return input_engine->list_input_devices(); };
 
   SetupPorts ports;
   ports.app = app_;
@@ -81,16 +86,20 @@ Status AppCore::setup(platform::shell::Shell& shell) {
                                                   std::optional<service::Session> stored) {
     return service->make_service_state(base, timing, std::move(stored));
   };
-  ports.make_radio_runtime = make_idle_radio;
-  ports.register_managed_state = [this](std::shared_ptr<Native> native) {
+  ports.make_radio_runtime = [](float volume) { return std::make_shared<radio::RadioRuntime>(volume); };
+  ports.register_managed_state = [this, input_engine](std::shared_ptr<Native> native) {
     native_ = native;
     service_->attach(native, services_);
     (void)service_->register_commands(*registry_);
     (void)register_preference_commands(*registry_, native, services_);
     (void)register_overlay_commands(*registry_, native, services_);
+    radio_->attach(native, services_);
+    (void)radio_->register_commands(*registry_);
     (void)register_transfer_commands(*registry_, native, services_, radio::RadioApp::of_this_process());
     if (audio_) (void)register_audio_engine_commands(*registry_, audio_, native, services_->blocking);
+    (void)register_input_commands(*registry_, input_engine);
   };
+  ports.input.input_loop = engine_input_loop(input_engine);
   ports.start_input = [this](const InputPorts& input, const std::shared_ptr<Native>& native) {
     input_ = std::make_unique<InputThreads>(input, native);
   };

@@ -12,6 +12,7 @@
 #include "app/deep_links.h"
 #include "app/input_threads.h"
 #include "app/native.h"
+#include "app/radio_wiring.h"
 #include "app/service_wiring.h"
 #include "app/setup.h"
 #include "base/runtime.h"
@@ -41,6 +42,7 @@ class AppCore {
   std::shared_ptr<AppServices> services_;
   std::shared_ptr<Native> native_;
   std::shared_ptr<AudioWiring> audio_;
+  std::shared_ptr<RadioWiring> radio_;
   // Last, so the input threads stop first when the core goes.
   std::unique_ptr<InputThreads> input_;
 };

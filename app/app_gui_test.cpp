@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "app/testing/program.h"
@@ -47,6 +49,26 @@ TEST_F(AppGuiTest, BothWindowsExistWithTheirConfiguration) {
   }
 }
 
+// The children of `parent` whose program name starts with `name`.
+int children_named(pid_t parent, const std::string& name) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream status(entry.path() / "status");
+    std::string line, comm;
+    pid_t ppid = -1;
+    while (std::getline(status, line)) {
+      if (line.starts_with("Name:")) comm = line.substr(line.find_first_not_of(" \t", 5));
+      if (line.starts_with("PPid:")) ppid = std::stoi(line.substr(5));
+    }
+    if (ppid == parent && !comm.empty() && name.starts_with(comm)) ++count;
+  }
+  return count;
+}
+
+TEST_F(AppGuiTest, BothWindowsShareOneWebProcess) {
+  EXPECT_EQ(children_named(program_->pid(), "WebKitWebProcess"), 1);
+}
+
 TEST_F(AppGuiTest, PageCallsGetTheDispatcherAndBridgeAnswers) {
   for (const std::string window : {"main", "overlay"}) {
     EXPECT_EQ(program_->probe(window, "ptt"),
@@ -54,8 +76,8 @@ TEST_F(AppGuiTest, PageCallsGetTheDispatcherAndBridgeAnswers) {
                                "invalid args `pressed` for command `ptt`: command ptt "
                                "missing required key pressed"}}));
     EXPECT_EQ(program_->probe(window, "Ptt"), (nlohmann::json{{"error", "Command Ptt not found"}}));
-    // A task answers from a worker thread through the main loop.
-    EXPECT_EQ(program_->probe(window, "task"), (nlohmann::json{{"error", "command_unavailable"}}));
+    // A task answers from a worker thread through the main loop: no organisation is chosen.
+    EXPECT_EQ(program_->probe(window, "task"), (nlohmann::json{{"error", "organization_required"}}));
     EXPECT_EQ(program_->probe(window, "set_position"),
               (nlohmann::json{{"error", "Command plugin:window|set_position not allowed by ACL"}}));
     EXPECT_EQ(program_->probe(window, "is_maximized"), (nlohmann::json{{"ok", false}}));

@@ -10,10 +10,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "base/result.h"
 #include "base/timing.h"
+#include "input-engine/input_device.h"
 
 namespace nubrel::app {
 
@@ -44,6 +46,11 @@ struct AppServices {
 
   // Preferences store: the one save of the record held in `Native`.
   std::function<Status(Native&)> write_preferences;
+
+  // Input engine: the keyboards, mice and controllers it reads now.
+  std::function<std::vector<input_engine::InputDevice>()> list_input_devices = [] {
+    return std::vector<input_engine::InputDevice>();
+  };
 };
 
 }  // namespace nubrel::app

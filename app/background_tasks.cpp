@@ -129,9 +129,8 @@ Task<void> update_checker(std::shared_ptr<Native> native, Services services) {
 }
 
 Task<void> radio_poll_cycle(std::shared_ptr<Native> native, Services services) {
-  if (!native->radio_runtime->active()) co_return;
-  bool running = co_await native->radio_runtime->is_transport_running();  // not in the condition
-  if (!running) co_await services->refresh_radio_state(native);
+  auto& radio = *native->radio_runtime;
+  if (radio.active && !radio.is_radio_transport_running()) co_await services->refresh_radio_state(native);
 }
 
 Task<void> radio_state_poller(std::shared_ptr<Native> native, Services services) {

@@ -5,10 +5,15 @@
 #include <stdlib.h>
 
 #include "app/testing/native_fixture.h"
+#include "base/runtime.h"
+#include "base/task_handle.h"
 #include "base/timeout.h"
 
 namespace nubrel::app {
 namespace {
+
+// A runner that is alive for the whole test.
+Task<void> waits_an_hour() { co_await sleep_for(std::chrono::hours(1)); }
 
 using testing::network;
 using testing::NativeFixture;
@@ -214,10 +219,12 @@ TEST(RadioPoller, RefreshesOnlyWhileActiveAndNoRunnerRuns) {
     bool running;
     int refreshes;
   };
+  // Outside the fixture's loop, which would otherwise wait for the runner.
+  Runtime runners(1, 1);
   for (const auto& c : {Case{false, false, 0}, Case{true, true, 0}, Case{true, false, 1}, Case{false, true, 0}}) {
     NativeFixture fixture;
-    fixture.radio->is_active = c.active;
-    fixture.radio->running = c.running;
+    fixture.radio->active = c.active;
+    if (c.running) fixture.radio->put_runner(TaskHandle::spawn(runners.task_executor(), waits_an_hour()));
     int refreshes = 0;
     fixture.services->refresh_radio_state = [&](std::shared_ptr<Native>) -> Task<void> {
       ++refreshes;
@@ -230,7 +237,7 @@ TEST(RadioPoller, RefreshesOnlyWhileActiveAndNoRunnerRuns) {
 
 TEST(RadioPoller, KeepsPollingEveryPeriod) {
   NativeFixture fixture;
-  fixture.radio->is_active = true;
+  fixture.radio->active = true;
   int refreshes = 0;
   fixture.services->refresh_radio_state = [&](std::shared_ptr<Native>) -> Task<void> {
     ++refreshes;

@@ -22,20 +22,12 @@
 #include "base/guarded.h"
 #include "base/json.h"
 #include "base/uuid.h"
+#include "radio/radio_runtime.h"
 #include "service/account_state.h"
 #include "service/service_state.h"
 #include "settings/preferences.h"
 
 namespace nubrel::app {
-
-// The radio's run-time record as the background tasks see it.
-class RadioRuntime {
- public:
-  virtual ~RadioRuntime() = default;
-  virtual bool active() const = 0;
-  // True while a playback runner is stored and has not finished.
-  virtual boost::asio::awaitable<bool> is_transport_running() = 0;
-};
 
 inline constexpr char kDefaultOrganizationName[] = "Organisation";
 inline constexpr char kOverlayBackend[] = "WebView";
@@ -46,7 +38,7 @@ struct NativeParts {
   // The address, HTTP client, session and sign-in lock of the service client.
   std::shared_ptr<service::ServiceState> service;
   std::shared_ptr<AudioEnginePort> audio_engine;
-  std::shared_ptr<RadioRuntime> radio_runtime;
+  std::shared_ptr<radio::RadioRuntime> radio_runtime;
   settings::Preferences prefs;
   std::optional<WindowGeometry> window_geometry;
 };
@@ -74,7 +66,7 @@ struct Native {
   const std::shared_ptr<AudioEnginePort> audio_engine;
   platform::http::HttpClient& http;
   const std::string overlay_backend = kOverlayBackend;
-  const std::shared_ptr<RadioRuntime> radio_runtime;
+  const std::shared_ptr<radio::RadioRuntime> radio_runtime;
   AsyncMutex<std::optional<service::Session>>& session;
   std::atomic<std::uint64_t>& session_generation;
   AsyncLock& auth_lock;

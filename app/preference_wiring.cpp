@@ -8,6 +8,16 @@ namespace nubrel::app {
 
 namespace {
 
+// A saved record's broadcast volume reaches a running broadcast from its next frame.
+class RuntimeBroadcastGain final : public settings::RadioBroadcastGain {
+ public:
+  explicit RuntimeBroadcastGain(std::shared_ptr<radio::RadioRuntime> runtime) : runtime_(std::move(runtime)) {}
+  void set_broadcast_gain(float gain) override { runtime_->broadcast_volume = gain; }
+
+ private:
+  std::shared_ptr<radio::RadioRuntime> runtime_;
+};
+
 class LatchReset final : public settings::PttLatchReset {
  public:
   explicit LatchReset(Native& native) : native_(native) {}
@@ -19,15 +29,26 @@ class LatchReset final : public settings::PttLatchReset {
   Native& native_;
 };
 
+class EngineInputDevices final : public settings::InputDeviceList {
+ public:
+  explicit EngineInputDevices(std::shared_ptr<const AppServices> services) : services_(std::move(services)) {}
+  std::vector<input_engine::InputDevice> list_input_devices() override { return services_->list_input_devices(); }
+
+ private:
+  std::shared_ptr<const AppServices> services_;
+};
+
 struct PreferenceWiring {
-  explicit PreferenceWiring(const std::shared_ptr<Native>& native)
+  PreferenceWiring(const std::shared_ptr<Native>& native, std::shared_ptr<const AppServices> services)
       : engine(native->audio_engine),
         latch(*native),
+        radio(native->radio_runtime),
+        devices(std::move(services)),
         commands{native->prefs, native->user_name, latch, *engine, radio, devices, *native->app} {}
   std::shared_ptr<AudioEnginePort> engine;
   LatchReset latch;
-  NoBroadcastGain radio;
-  NoInputDevices devices;
+  RuntimeBroadcastGain radio;
+  EngineInputDevices devices;
   settings::PreferenceServices commands;
 };
 
@@ -44,7 +65,7 @@ Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<N
     NUBREL_TRY(auto record, settings::preferences_from_json_value(value));
     return std::any(std::move(record));
   });
-  auto wiring = std::make_shared<PreferenceWiring>(native);
+  auto wiring = std::make_shared<PreferenceWiring>(native, services);
   NUBREL_TRY_STATUS(registry.add_sync("preferences", [wiring](const CommandArgs&) {
     return json_answer(preferences_command(wiring->commands));
   }));

@@ -23,7 +23,7 @@ class SavePreferences : public nubrel::service::testing::AccountTest {
     service_ = make_state(open_session(expires_in));
     native_ = std::make_shared<Native>(NativeParts{std::make_shared<testing::RecordingApp>(), service_,
                                                    std::make_shared<testing::FakeEngine>(),
-                                                   std::make_shared<testing::FakeRadio>(), settings::default_preferences(), {}});
+                                                   std::make_shared<radio::RadioRuntime>(1.0f), settings::default_preferences(), {}});
     account_ = std::make_unique<service::AccountState>(service::AccountState{
         *service_, native_->prefs, native_->refresh_lock, native_->organization_name, native_->user_name,
         native_->voice_permissions, native_->joined_networks, native_->networks, native_->speakers, latch, transmit,

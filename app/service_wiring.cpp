@@ -32,9 +32,13 @@ class NativeRadio final : public service::RadioTransport {
  public:
   NativeRadio(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services)
       : native_(std::move(native)), services_(std::move(services)) {}
-  Task<void> reset_radio_transport() override { co_return; }
-  bool is_radio_transport_running() override { return false; }
-  std::optional<std::string> current_broadcast_media() override { return std::nullopt; }
+  Task<void> reset_radio_transport() override { co_await native_->radio_runtime->reset_radio_transport(); }
+  bool is_radio_transport_running() override { return native_->radio_runtime->is_radio_transport_running(); }
+  std::optional<std::string> current_broadcast_media() override {
+    auto media = native_->radio_runtime->current_broadcast_media();
+    if (!media) return std::nullopt;
+    return uuid_text(*media);
+  }
   Task<void> refresh_radio_state() override { co_await services_->refresh_radio_state(native_); }
 
  private:

@@ -37,7 +37,7 @@ struct SetupPorts {
   std::function<Result<std::shared_ptr<service::ServiceState>>(const std::string& api_base, const Timing& timing,
                                                        std::optional<service::Session> stored)>
       make_service_state;
-  std::function<std::shared_ptr<RadioRuntime>(float broadcast_gain)> make_radio_runtime;
+  std::function<std::shared_ptr<radio::RadioRuntime>(float broadcast_gain)> make_radio_runtime;
   std::function<void(std::shared_ptr<Native>)> register_managed_state;
   InputPorts input;
   // Starts the input threads; their owner is the caller's.

@@ -11,7 +11,6 @@ namespace nubrel::app {
 namespace {
 
 using testing::FakeEngine;
-using testing::FakeRadio;
 using testing::RecordingApp;
 
 // Every port notes its call, so the order of the steps can be read back.
@@ -73,7 +72,7 @@ struct SetupFixture {
     };
     ports.make_radio_runtime = [this](float gain) {
       radio_gain = gain;
-      return std::make_shared<FakeRadio>();
+      return std::make_shared<radio::RadioRuntime>(gain);
     };
     ports.register_managed_state = [this](std::shared_ptr<Native> native) {
       calls.push_back("register_managed_state");

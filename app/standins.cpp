@@ -1,5 +1,9 @@
 #include "app/standins.h"
 
+#include <chrono>
+
+#include "base/timeout.h"
+
 namespace nubrel::app {
 
 namespace {
@@ -33,10 +37,13 @@ class SilentEngine final : public AudioEnginePort {
   BroadcastSender<settings::VoiceState> voice_{64};
 };
 
-class IdleRadio final : public RadioRuntime {
+class SilentBroadcast final : public radio::RadioBroadcast {
  public:
-  bool active() const override { return false; }
-  Task<bool> is_transport_running() override { co_return false; }
+  Task<Status> run(radio::RadioBroadcastRequest& request) override {
+    while (!request.stop.stop_requested()) co_await sleep_for(std::chrono::milliseconds(100));
+    request.stopped = true;
+    co_return Status{};
+  }
 };
 
 }  // namespace
@@ -45,12 +52,6 @@ Status standin_connect_voice() { return {}; }
 
 std::shared_ptr<AudioEnginePort> make_silent_engine() { return std::make_shared<SilentEngine>(); }
 
-std::shared_ptr<RadioRuntime> make_idle_radio(float) { return std::make_shared<IdleRadio>(); }
-
-void fill_missing_services(AppServices& services) {
-  if (!services.refresh_radio_state) {
-    services.refresh_radio_state = [](std::shared_ptr<Native>) -> Task<void> { co_return; };
-  }
-}
+std::shared_ptr<radio::RadioBroadcast> make_silent_broadcast() { return std::make_shared<SilentBroadcast>(); }
 
 }  // namespace nubrel::app

@@ -26,8 +26,17 @@ void CapturePump::on_timeout(CaptureEngine* engine) {
   reset_detection();
 }
 
-float CapturePump::suppress(const settings::Dsp& settings, bool voice_activation, CaptureFrame& frame) {
-  if (!denoiser_ || !(settings.noise_suppression || voice_activation)) return 0.0f;
+// Voice activation needs the probability; the denoised frame is heard only through the monitor or
+// a room's microphone. Idle, with neither, the model's cost buys nothing: the frame goes unsent.
+bool CapturePump::suppression_needed(CaptureEngine& engine, const settings::Dsp& settings,
+                                     bool voice_activation) {
+  if (voice_activation) return true;
+  if (!settings.noise_suppression) return false;
+  return engine.microphone_monitor() || !engine.microphone_tracks().empty();
+}
+
+float CapturePump::suppress(const settings::Dsp& settings, CaptureFrame& frame) {
+  if (!denoiser_) return 0.0f;
   std::array<float, kCaptureFrameSamples> in;
   std::array<float, kCaptureFrameSamples> out;
   std::copy(frame.begin(), frame.end(), in.begin());
@@ -85,7 +94,8 @@ void CapturePump::on_frame(CaptureEngine& engine, CaptureFrame& frame) {
   engine.set_capture_level(true, level);
 
   const settings::Dsp settings = engine.capture_settings();
-  const float probability = suppress(settings, voice_activation.present, frame);
+  const float probability =
+      suppression_needed(engine, settings, voice_activation.present) ? suppress(settings, frame) : 0.0f;
   process_capture_gain(agc_gain_, settings, frame);
 
   if (engine.microphone_monitor()) engine.feed_microphone_monitor(frame);

@@ -30,7 +30,9 @@ class CapturePump {
   std::size_t pre_roll_frames() const { return pre_roll_.size(); }
 
  private:
-  float suppress(const settings::Dsp& settings, bool voice_activation, CaptureFrame& frame);
+  static bool suppression_needed(CaptureEngine& engine, const settings::Dsp& settings,
+                                 bool voice_activation);
+  float suppress(const settings::Dsp& settings, CaptureFrame& frame);
   TransmitTarget decide(CaptureEngine& engine, const TransmitTarget& ptt,
                         const TransmitTarget& voice_activation);
   void send(CaptureEngine& engine, const TransmitTarget& target, bool va_start,

@@ -152,6 +152,36 @@ TEST_F(CapturePumpTest, LevelIsMeasuredBeforeSuppressionWhichReplacesTheFrameOnl
   }
 }
 
+TEST_F(CapturePumpTest, SuppressionRunsOnlyWhileSomethingConsumesIt) {
+  struct Case {
+    const char* name;
+    bool room;
+    bool monitor;
+    bool voice_activation;
+    int suppressor_calls;
+  };
+  const Case cases[] = {
+      {"no room, no monitor, no voice activation", false, false, false, 0},
+      {"a room's microphone", true, false, false, 1},
+      {"the microphone test", false, true, false, 1},
+      {"voice activation", false, false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeCaptureEngine idle;
+    idle.settings.noise_suppression = true;
+    if (c.room) idle.sessions[kNetworkA];
+    idle.monitor = c.monitor;
+    if (c.voice_activation) idle.voice_activation = TransmitTarget::to(kNetworkA);
+    calls = 0;
+    use_probabilities({0.0f});
+    CaptureFrame frame = loud_frame(2000);
+    pump.on_frame(idle, frame);
+    EXPECT_EQ(calls, c.suppressor_calls);
+    EXPECT_TRUE(idle.level_valid);
+  }
+}
+
 TEST_F(CapturePumpTest, TimeoutAndNetworkChangeRestartDetection) {
   use_probabilities({0.9f});
   engine.voice_activation = TransmitTarget::to(kNetworkA);

@@ -212,10 +212,10 @@ const Mixer::ScenePart* Mixer::select_dominant_source(const Scene& scene) {
   return dominant;
 }
 
-void Mixer::render_mixer(std::span<float, kBlockFloats> block) {
+bool Mixer::render_mixer(std::span<float, kBlockFloats> block) {
   std::fill(block.begin(), block.end(), 0.0f);
   const Scene* scene = scene_.take();
-  if (scene == nullptr) return;
+  if (scene == nullptr) return false;
   Pass pass(passes_);
 
   const ScenePart* dominant = select_dominant_source(*scene);
@@ -223,6 +223,7 @@ void Mixer::render_mixer(std::span<float, kBlockFloats> block) {
   float attenuation_db = tx_attenuation_db_.load(std::memory_order_relaxed);
   float attenuation = transmitting() && !std::isnan(attenuation_db) ? decibels_to_gain(attenuation_db) : 1.0f;
   bool deafen = this->deafen();
+  bool played = false;
 
   for (const ScenePart& part : *scene) {
     MixerSource& source = *part.source;
@@ -254,10 +255,15 @@ void Mixer::render_mixer(std::span<float, kBlockFloats> block) {
       left = std::min(1.0f, 1.0f - pan);
       right = std::min(1.0f, 1.0f + pan);
     }
-    if (playing) render_source(source, samples, gain, left, right, rate, block);
+    if (playing) {
+      render_source(source, samples, gain, left, right, rate, block);
+      played = true;
+    }
   }
 
+  if (!played) return false;
   for (float& value : block) value = soft_limit(value);
+  return true;
 }
 
 void Mixer::stop_on_underrun(MixerSource& source) {

@@ -82,8 +82,9 @@ class Mixer {
   void set_transmitting(bool on) { transmitting_.store(on, std::memory_order_relaxed); }
   void set_deafen(bool on) { deafen_.store(on, std::memory_order_relaxed); }
 
-  // Real-time safe: no allocation, no lock, no I/O. One renderer at a time.
-  void render_mixer(std::span<float, kBlockFloats> block);
+  // Real-time safe: no allocation, no lock, no I/O. One renderer at a time. False when no source
+  // played, and the block is silence.
+  bool render_mixer(std::span<float, kBlockFloats> block);
   settings::MixerDiagnostics collect_mixer_diagnostics() const;
 
   const MixerSource* source(const Uuid& bus, std::string_view name) const;

@@ -77,7 +77,7 @@ void OutputRenderer::render(platform::sound::OutputSamples samples) {
 bool OutputRenderer::ensure_frames(std::size_t count) {
   while (size_ < count) {
     if (size_ + kBlockFrames > kHistoryFrames) return false;
-    mixer_->mixer.render_mixer(block_);
+    if (mixer_->mixer.render_mixer(block_)) audible_frames_ = size_ + kBlockFrames;
     for (std::size_t frame = 0; frame < kBlockFrames; ++frame) {
       std::size_t slot = (head_ + size_ + frame) % kHistoryFrames;
       history_[2 * slot] = block_[2 * frame];
@@ -85,6 +85,23 @@ bool OutputRenderer::ensure_frames(std::size_t count) {
     }
     size_ += kBlockFrames;
   }
+  return true;
+}
+
+void OutputRenderer::consume(std::size_t frames) {
+  head_ = (head_ + frames) % kHistoryFrames;
+  size_ -= frames;
+  audible_frames_ = audible_frames_ > frames ? audible_frames_ - frames : 0;
+}
+
+// While nothing plays, the frames a buffer reads are all silence: the buffer stays silent and the
+// read position moves on without interpolating and converting zeros.
+bool OutputRenderer::skip_silent_buffer(std::size_t frames) {
+  const double end = position_ + double(frames) * step_;
+  if (!ensure_frames(std::size_t(std::floor(end)) + 2) || audible_frames_ > 0) return false;
+  auto consumed = std::min(size_ - 1, std::size_t(std::floor(end)));
+  consume(consumed);
+  position_ = end - double(consumed);
   return true;
 }
 
@@ -96,6 +113,7 @@ void OutputRenderer::render_as(std::span<T> out) {
   if (!turn.held()) return;
 
   std::size_t frames = out.size() / channels_;
+  if (skip_silent_buffer(frames)) return;
   for (std::size_t frame = 0; frame < frames; ++frame) {
     auto i = std::size_t(std::floor(position_));
     if (!ensure_frames(i + 2)) return;
@@ -106,8 +124,7 @@ void OutputRenderer::render_as(std::span<T> out) {
 
     position_ += step_;
     auto consumed = std::min(size_ - 1, std::size_t(std::floor(position_)));
-    head_ = (head_ + consumed) % kHistoryFrames;
-    size_ -= consumed;
+    consume(consumed);
     position_ -= double(consumed);
 
     T* device_frame = out.data() + frame * channels_;

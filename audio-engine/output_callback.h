@@ -37,9 +37,11 @@ class OutputRenderer {
   template <class T>
   void render_as(std::span<T> out);
   bool ensure_frames(std::size_t count);
+  bool skip_silent_buffer(std::size_t frames);
+  void consume(std::size_t frames);
 
-  // Stereo frames at 48 kHz, rendered but not yet played. Bounded: at most one block plus the
-  // frames a single device frame steps over.
+  // Stereo frames at 48 kHz, rendered but not yet played. Bounded: at most one device buffer's
+  // worth and one block; a buffer needing more is played frame by frame.
   static constexpr std::size_t kHistoryFrames = 2048;
   std::shared_ptr<GuardedMixer> mixer_;
   std::uint16_t channels_;
@@ -48,6 +50,9 @@ class OutputRenderer {
   std::array<float, 2 * kHistoryFrames> history_{};
   std::size_t head_ = 0;
   std::size_t size_ = 0;
+  // Frames from the head up to the end of the last block in which a source played; the history
+  // past them is silence.
+  std::size_t audible_frames_ = 0;
   std::array<float, kBlockFloats> block_{};
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -136,6 +137,24 @@ TEST_F(OutputStreamTest, A44100HzDeviceInterpolatesTheMixedStream) {
   // The source plays 1 % fast while it holds more than 72 ms; the device reads 48000 / 44100.
   for (std::size_t n = 1; n < buffer.size(); ++n) {
     EXPECT_NEAR((buffer[n] - buffer[n - 1]) * 32768.0f, 1.01 * 48000.0 / 44100.0, 1e-2) << n;
+  }
+}
+
+TEST_F(OutputStreamTest, ASourceStartingAfterSilentBuffersPlaysFromItsFirstSample) {
+  auto stream = open(SampleFormat::f32, 1, 44100);
+  for (int i = 0; i < 5; ++i) {
+    for (float sample : system_.pull_output<float>(441)) ASSERT_EQ(sample, 0.0f);
+  }
+  std::vector<std::int16_t> ramp(kSourceCapacity);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = std::int16_t(i + 1);
+  mixer_->mixer.push_source_samples(bus(2), "ramp", std::nullopt, ramp);
+
+  auto buffer = system_.pull_output<float>(882);
+  auto first = std::find_if(buffer.begin(), buffer.end(), [](float x) { return x != 0.0f; });
+  ASSERT_NE(first, buffer.end());
+  EXPECT_LE(*first * 32768.0f, 2.0f) << "the ramp's first samples were skipped";
+  for (auto at = first + 1; at != buffer.end(); ++at) {
+    EXPECT_NEAR((*at - *(at - 1)) * 32768.0f, 1.01 * 48000.0 / 44100.0, 1e-2);
   }
 }
 

@@ -53,6 +53,8 @@ std::string rnnoise_library_path() {
   return NUBREL_RNNOISE_LIBRARY_DEFAULT;
 }
 
+std::string rnnoise_fallback_path() { return NUBREL_RNNOISE_LIBRARY_FALLBACK; }
+
 Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::string& path) {
   const auto unavailable = error(errc::noise_suppressor_unavailable);
   auto library = std::make_shared<RnnoiseLibrary>();
@@ -72,10 +74,12 @@ Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::st
 }
 
 std::unique_ptr<NoiseSuppressor> create_capture_denoiser() {
-  const std::string path = rnnoise_library_path();
-  auto suppressor = create_rnnoise_suppressor(path);
-  if (suppressor.ok()) return std::move(suppressor).value();
-  std::fprintf(stderr, "nubrel: noise suppression off, cannot load %s\n", path.c_str());
+  for (const std::string& path : {rnnoise_library_path(), rnnoise_fallback_path()}) {
+    auto suppressor = create_rnnoise_suppressor(path);
+    if (suppressor.ok()) return std::move(suppressor).value();
+    std::fprintf(stderr, "nubrel: cannot load the noise suppressor %s\n", path.c_str());
+  }
+  std::fprintf(stderr, "nubrel: noise suppression off\n");
   return nullptr;
 }
 

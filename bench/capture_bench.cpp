@@ -1,6 +1,8 @@
 // One 10 ms frame through the whole capture chain: level, suppression, gain, voice detection,
 // transmit decision and the hand-over to the room's source. `core_pct` is the share of one core
-// that keeping up with the microphone takes.
+// that keeping up with the microphone takes. With suppression, the suppressor is the library at
+// $NUBREL_RNNOISE_LIBRARY (else the client's), named in the label, and its quality comes with it:
+// noise between tone bursts and the bursts in dB, the mean voice probability of noise and speech.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include "audio-engine/capture_pump.h"
 #include "audio-engine/rnnoise_suppressor.h"
 #include "audio-engine/testing/fake_capture_engine.h"
+#include "audio-engine/testing/suppression_quality.h"
 #include "audio-engine/testing/test_signals.h"
 
 namespace nubrel::audio_engine {
@@ -16,14 +19,19 @@ namespace {
 constexpr std::size_t kInputFrames = 100;
 
 void capture_chain(benchmark::State& state, bool noise_suppression) {
+  const std::string library = rnnoise_library_path();
+  const auto load = [&]() -> std::unique_ptr<NoiseSuppressor> {
+    auto loaded = create_rnnoise_suppressor(library);
+    return loaded.ok() ? std::move(loaded).value() : nullptr;
+  };
   std::unique_ptr<NoiseSuppressor> suppressor;
   if (noise_suppression) {
-    auto loaded = create_rnnoise_suppressor(rnnoise_library_path());
-    if (!loaded.ok()) {
+    suppressor = load();
+    if (!suppressor) {
       state.SkipWithError("RNNoise is not available");
       return;
     }
-    suppressor = std::move(loaded).value();
+    state.SetLabel(library.substr(library.find_last_of('/') + 1));
   }
   const std::size_t samples = kInputFrames * kCaptureFrameSamples;
   const std::vector<float> input = testing::mixed(testing::vowel_tone(samples, 8000, 0.25),
@@ -61,6 +69,13 @@ void capture_chain(benchmark::State& state, bool noise_suppression) {
   // Each frame is 10 ms of audio: percent = seconds per frame / 0.01 s x 100.
   state.counters["core_pct"] =
       benchmark::Counter(busy.count() * 1e4, benchmark::Counter::kAvgIterations);
+  if (noise_suppression) {
+    const testing::SuppressionQuality quality = testing::measure_suppression(load);
+    state.counters["pause_db"] = quality.pause_db;
+    state.counters["burst_db"] = quality.burst_db;
+    state.counters["p_noise"] = quality.noise_probability;
+    state.counters["p_speech"] = quality.speech_probability;
+  }
 }
 
 BENCHMARK_CAPTURE(capture_chain, with_noise_suppression, true)

@@ -30,6 +30,19 @@ Result<RadioMedia> library_media_by_id(const RadioContext& context, const Uuid& 
   return error(errc::radio_media_not_found);
 }
 
+struct SelectedStation {
+  Uuid organization;
+  Json station;
+};
+
+// The station of the selected organisation, read afresh.
+Task<Result<SelectedStation>> selected_station(const RadioContext& context) {
+  auto organization = selected_organization(context);
+  if (!organization) co_return error(errc::organization_required);
+  NUBREL_CO_TRY(auto station, co_await fetch_station(context, *organization));
+  co_return SelectedStation{*organization, std::move(station)};
+}
+
 // The target is the requested position, cut to a duration that is known and positive.
 std::int64_t seek_target(const Json& station, std::int64_t position_ms) {
   auto duration = station_integer(station, "current_duration_ms");
@@ -48,9 +61,8 @@ Task<Status> play_under_lock(std::shared_ptr<RadioContext> context, const Uuid& 
 }
 
 Task<Status> seek_under_lock(std::shared_ptr<RadioContext> context, std::int64_t position_ms) {
-  auto organization = selected_organization(*context);
-  if (!organization) co_return error(errc::organization_required);
-  NUBREL_CO_TRY(auto station, co_await fetch_station(*context, *organization));
+  NUBREL_CO_TRY(auto selected, co_await selected_station(*context));
+  const Json& station = selected.station;
   const std::string state = station_state(station);
   if (position_ms < 0 || state == kStopped) co_return error(errc::invalid_radio_state);
   const std::int64_t target = seek_target(station, position_ms);
@@ -77,22 +89,20 @@ Task<Status> seek_under_lock(std::shared_ptr<RadioContext> context, std::int64_t
 }
 
 Task<Status> pause_under_lock(std::shared_ptr<RadioContext> context) {
-  auto organization = selected_organization(*context);
-  if (!organization) co_return error(errc::organization_required);
-  NUBREL_CO_TRY(auto station, co_await fetch_station(*context, *organization));
+  NUBREL_CO_TRY(auto selected, co_await selected_station(*context));
+  const Json& station = selected.station;
   if (station_state(station) != kPlaying) co_return error(errc::radio_not_playing);
   auto revision = station_integer(station, "revision");
   if (!revision) co_return error(errc::invalid_response);
   auto position = station_integer(station, "current_position_ms").value_or(0);
-  NUBREL_CO_TRY_STATUS(co_await post_pause_command(*context, *organization, position, *revision));
+  NUBREL_CO_TRY_STATUS(co_await post_pause_command(*context, selected.organization, position, *revision));
   co_await context->runtime->reset_radio_transport();
   co_return Status{};
 }
 
 Task<Status> resume_under_lock(std::shared_ptr<RadioContext> context) {
-  auto organization = selected_organization(*context);
-  if (!organization) co_return error(errc::organization_required);
-  NUBREL_CO_TRY(auto station, co_await fetch_station(*context, *organization));
+  NUBREL_CO_TRY(auto selected, co_await selected_station(*context));
+  const Json& station = selected.station;
   if (station_state(station) != kPaused) co_return error(errc::radio_not_paused);
   const std::int64_t position = std::max<std::int64_t>(station_integer(station, "current_position_ms").value_or(0), 0);
   NUBREL_CO_TRY(auto media, library_media_by_hash(*context, station));

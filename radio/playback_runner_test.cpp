@@ -43,14 +43,16 @@ TEST_F(PlaybackRunner, AMediaThatEndsOnAChangedStationEndsQuietly) {
   const RadioMedia media = add_media("Song", 'a');
   broadcast_->script({{ScriptedBroadcast::Act::end, ""}});
   auto revision = alice_plays(media);
+  // Scripted answers are used in the order they were given: the refresh's, then the runner's
+  // own look at the station, which finds another revision.
   serve_station(Json{{"playback_state", "PLAYING"}, {"source_is_me", true}, {"current_media_hash", media.sha256},
                      {"current_position_ms", 0}, {"revision", revision}},
                 1);
-  refresh();
-  // The runner's own look at the station finds another revision.
   serve_station(Json{{"playback_state", "PLAYING"}, {"source_is_me", true}, {"current_media_hash", media.sha256},
                      {"revision", revision + 5}},
                 1);
+  refresh();
+  ASSERT_TRUE(broadcast_->wait_for_runs(1));
   wait_for_end();
   EXPECT_FALSE(active());
   EXPECT_TRUE(events_->events_named("radio-media-ended").empty());

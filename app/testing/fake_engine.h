@@ -83,16 +83,4 @@ class FakeEngine final : public AudioEnginePort {
   }
 };
 
-class FakeRadio final : public RadioRuntime {
- public:
-  bool is_active = false;
-  bool running = false;
-  mutable std::atomic<int> polls{0};
-  bool active() const override {
-    ++polls;
-    return is_active;
-  }
-  boost::asio::awaitable<bool> is_transport_running() override { co_return running; }
-};
-
 }  // namespace nubrel::app::testing

@@ -33,7 +33,7 @@ struct NativeFixture {
   boost::asio::io_context io;
   std::shared_ptr<RecordingApp> app = std::make_shared<RecordingApp>();
   std::shared_ptr<FakeEngine> engine = std::make_shared<FakeEngine>();
-  std::shared_ptr<FakeRadio> radio = std::make_shared<FakeRadio>();
+  std::shared_ptr<radio::RadioRuntime> radio = std::make_shared<radio::RadioRuntime>(1.0f);
   std::shared_ptr<AppServices> services = make_services();
   nubrel::service::testing::MemoryCredentialStore store;
   std::shared_ptr<Native> native;

@@ -70,6 +70,7 @@ struct Shell::Impl {
   ShellCallbacks callbacks;
   std::string origin;  // "scheme://host"
   GtkApplication* app = nullptr;
+  WebKitWebContext* context = nullptr;
   std::vector<std::unique_ptr<PageWindow>> windows;
   bool started = false;
   int exit_code = 0;
@@ -90,6 +91,14 @@ struct Shell::Impl {
   std::mutex queue_mutex;
   std::deque<std::function<void()>> queue;
   bool drain_scheduled = false;
+
+  // A view of an open window: views made related to it share its web process.
+  WebKitWebView* open_view() const {
+    for (const auto& window : windows) {
+      if (window->view != nullptr) return window->view;
+    }
+    return nullptr;
+  }
 
   PageWindow* find(std::string_view label) const {
     for (const auto& window : windows) {
@@ -453,10 +462,17 @@ void Shell::Impl::create_window(const WindowOptions& options) {
   webkit_settings_set_enable_developer_extras(settings, config.devtools);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, config.console_to_stdout);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // A small page draws fine on the processor; compositing through GL would load a GL driver
+  // (with software GL, LLVM) into the web process and double its idle memory.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
+  WebKitWebView* related = open_view();
   auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_context_get_default(),
-                   "user-content-manager", content, "settings", settings, nullptr));
+      related != nullptr
+          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                         content, "settings", settings, nullptr)
+          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                         content, "settings", settings, nullptr));
   g_object_unref(content);
   g_object_unref(settings);
   if (options.transparent) {
@@ -487,8 +503,29 @@ void Shell::Impl::create_window(const WindowOptions& options) {
   windows.push_back(std::move(page));
 }
 
+namespace {
+
+// The processes hand back caches and collect garbage once past a third of these footprints, and
+// harder past half; none is ever killed for its size.
+constexpr unsigned kWebProcessMemoryLimitMb = 240;
+constexpr unsigned kNetworkProcessMemoryLimitMb = 60;
+
+WebKitMemoryPressureSettings* memory_pressure(unsigned limit_mb) {
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(settings, limit_mb);
+  return settings;
+}
+
+}  // namespace
+
 void Shell::Impl::create_windows() {
-  WebKitWebContext* context = webkit_web_context_get_default();
+  WebKitMemoryPressureSettings* network = memory_pressure(kNetworkProcessMemoryLimitMb);
+  webkit_website_data_manager_set_memory_pressure_settings(network);
+  webkit_memory_pressure_settings_free(network);
+  WebKitMemoryPressureSettings* web = memory_pressure(kWebProcessMemoryLimitMb);
+  context = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", web, nullptr));
+  webkit_memory_pressure_settings_free(web);
   webkit_web_context_register_uri_scheme(context, config.scheme.c_str(), serve_request, this,
                                          nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(
@@ -523,6 +560,7 @@ Shell::Shell(ShellConfig config) : impl_(std::make_unique<Impl>()) {
 }
 
 Shell::~Shell() {
+  if (impl_->context != nullptr) g_object_unref(impl_->context);
   if (impl_->app != nullptr) g_object_unref(impl_->app);
 }
 

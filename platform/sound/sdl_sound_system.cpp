@@ -21,7 +21,9 @@ constexpr std::array kOfferedFormats = {SampleFormat::f32, SampleFormat::i16, Sa
                                         SampleFormat::u16, SampleFormat::u32, SampleFormat::f64};
 constexpr std::uint32_t kMinRate = 8000;
 constexpr std::uint32_t kMaxRate = 192000;
-constexpr auto kHealthPoll = std::chrono::milliseconds(20);
+// Hot-plugs wake the watcher at once; a stopped stream is noticed within this, well inside the
+// device supervisor's 2 s look at stream health.
+constexpr auto kHealthPoll = std::chrono::milliseconds(250);
 
 std::optional<SampleFormat> from_sdl(SDL_AudioFormat format) {
   switch (format) {

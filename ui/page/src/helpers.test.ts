@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { brandingColours } from "./branding";
+import { Store } from "./observable";
 import { avatarUrl, safeLogoUrl } from "./service";
 import { nextProgress } from "./updates";
 
@@ -47,4 +48,18 @@ describe("image addresses from the service", () => {
     ["data:text/html,<b>", false],
     ["/relative.png", false],
   ])("logo %s", (logo, accepted) => expect(safeLogoUrl(logo)).toBe(accepted ? logo : null));
+});
+
+describe("page store", () => {
+  it("notifies on a change only, so the same idle values re-render nothing", () => {
+    const store = new Store({ controlState: "CONNECTED", quality: 2 });
+    let notified = 0;
+    store.subscribe(() => (notified += 1));
+    store.update({ controlState: "CONNECTED" });
+    store.update((state) => ({ quality: state.quality }));
+    expect(notified).toBe(0);
+    store.update({ controlState: "CONNECTED", quality: 3 });
+    expect(notified).toBe(1);
+    expect(store.get()).toEqual({ controlState: "CONNECTED", quality: 3 });
+  });
 });

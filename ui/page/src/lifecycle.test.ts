@@ -1,5 +1,5 @@
-import { describe, expect, it } from "vitest";
-import { keepActiveNetworkJoined, refreshOrganization } from "./lifecycle";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { connectionQualityMs, keepActiveNetworkJoined, pollConnectionQuality, refreshOrganization } from "./lifecycle";
 import { defaultPreferences } from "./preferences";
 import { fakeContext } from "./testing/fakeContext";
 
@@ -38,5 +38,37 @@ describe("active-network rule", () => {
     );
     keepActiveNetworkJoined(fake.ctx);
     expect(fake.calls.map((call) => (call.args.value as { active_network: unknown }).active_network)).toEqual(saves ? [null] : []);
+  });
+});
+
+describe("polls of a window", () => {
+  const show = (state: "visible" | "hidden") => {
+    Object.defineProperty(document, "visibilityState", { value: state, configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  };
+  afterEach(() => {
+    show("visible");
+    vi.useRealTimers();
+  });
+
+  it("run while the window is shown, at once when it shows again, and never while hidden", () => {
+    vi.useFakeTimers();
+    const fake = fakeContext({ connection_quality: 2 });
+    show("hidden");
+    const stop = pollConnectionQuality(fake.ctx);
+    vi.advanceTimersByTime(3 * connectionQualityMs);
+    expect(fake.names()).toEqual([]);
+
+    show("visible");
+    expect(fake.names()).toEqual(["connection_quality"]);
+    vi.advanceTimersByTime(connectionQualityMs);
+    expect(fake.names()).toHaveLength(2);
+
+    show("hidden");
+    vi.advanceTimersByTime(3 * connectionQualityMs);
+    expect(fake.names()).toHaveLength(2);
+    stop();
+    show("visible");
+    expect(fake.names()).toHaveLength(2);
   });
 });

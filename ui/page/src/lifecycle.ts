@@ -98,8 +98,29 @@ export function repeatAfterSettled(task: () => Promise<unknown>, delayMs: number
   };
 }
 
+// Runs `start` while the window is on screen and releases what it started when the window hides:
+// a hidden or minimised window shows nothing, so its polls would wake both processes for nothing.
+export function whileVisible(start: () => Release): Release {
+  let running: Release | undefined;
+  const follow = () => {
+    if (document.visibilityState === "visible") {
+      running ??= start();
+    } else {
+      running?.();
+      running = undefined;
+    }
+  };
+  follow();
+  document.addEventListener("visibilitychange", follow);
+  return () => {
+    document.removeEventListener("visibilitychange", follow);
+    running?.();
+    running = undefined;
+  };
+}
+
 export function pollConnectionQuality(ctx: PageContext): Release {
-  return repeat(
+  return whileVisible(() => repeat(
     () => {
       ctx
         .invoke<number>("connection_quality")
@@ -112,7 +133,7 @@ export function pollConnectionQuality(ctx: PageContext): Release {
     },
     connectionQualityMs,
     true,
-  );
+  ));
 }
 
 export function pollAudioDevices(ctx: PageContext): Release {

@@ -14,6 +14,10 @@ export class Store<S extends object> {
 
   update = (patch: Patch<S>): void => {
     const change = typeof patch === "function" ? patch(this.state) : patch;
+    // The same values arrive every few seconds while idle (control state, connection quality):
+    // an update that changes nothing re-renders nothing.
+    const keys = Object.keys(change) as (keyof S)[];
+    if (keys.every((key) => Object.is(this.state[key], change[key]))) return;
     this.state = { ...this.state, ...change };
     this.listeners.forEach((listener) => listener());
   };

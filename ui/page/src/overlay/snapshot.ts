@@ -1,5 +1,6 @@
 import { subscribe, type Release } from "../bridge";
 import type { PageContext } from "../context";
+import { whileVisible } from "../lifecycle";
 import type { Preferences } from "../preferences";
 import type { ServiceObject } from "../service";
 
@@ -23,7 +24,7 @@ function voiceStatesOf(speakers: OverlaySnapshot["speakers"]): Record<string, Se
   return states;
 }
 
-// The overlay's data: three events and a snapshot polled twice a second. An event that
+// The overlay's data: three events and a snapshot polled twice a second while shown. An event that
 // arrives while a snapshot is requested is newer than that snapshot, so the two counters let
 // it win.
 export function startOverlaySnapshots(ctx: PageContext): Release {
@@ -75,12 +76,18 @@ export function startOverlaySnapshots(ctx: PageContext): Release {
     }
   };
 
-  // The shell registers listeners at once, so the three are settled here.
+  // The shell registers listeners at once, so the three are settled here. A hidden overlay polls
+  // nothing; it takes a snapshot the moment it shows.
   void takeSnapshot();
-  const timer = setInterval(() => void takeSnapshot(), snapshotPeriodMs);
+  releases.push(
+    whileVisible(() => {
+      void takeSnapshot();
+      const timer = setInterval(() => void takeSnapshot(), snapshotPeriodMs);
+      return () => clearInterval(timer);
+    }),
+  );
   return () => {
     alive = false;
-    clearInterval(timer);
     releases.forEach((release) => release());
   };
 }
