@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <span>
 
+#include "base/error_codes.h"
 #include "base/file_descriptor.h"
 #include "base/runtime.h"
 #include "radio/library_store.h"
-#include "base/error_codes.h"
 #include "radio/media/transfer_records.h"
 #include "radio/media_files.h"
 #include "radio/regular_file.h"

@@ -7,14 +7,13 @@
 #include <span>
 
 #include "base/atomic_file.h"
+#include "base/error_codes.h"
 #include "base/file_descriptor.h"
 #include "base/runtime.h"
 #include "radio/library_store.h"
-#include "base/error_codes.h"
 #include "radio/media/transfer_file_type.h"
 #include "radio/media_files.h"
 #include "radio/media_import.h"
-#include "base/error_codes.h"
 #include "service/base64.h"
 
 namespace nubrel::radio::media {
