@@ -13,8 +13,9 @@ namespace nubrel::radio::media {
 namespace {
 
 TEST(TransferLocks, OneTransferWaitsForItsHolderWhileOthersGoOn) {
-  Runtime runtime(2, 1);
+  // Outlives the runtime, whose threads may still be letting go of a lock.
   TransferLocks locks;
+  Runtime runtime(2, 1);
   const Uuid first = random_uuid();
   const Uuid other = random_uuid();
   auto held = std::make_shared<std::optional<TransferLocks::Held>>(
@@ -23,8 +24,10 @@ TEST(TransferLocks, OneTransferWaitsForItsHolderWhileOthersGoOn) {
   std::atomic<bool> second_got_it = false;
   std::promise<void> done;
   auto wait_for_first = [&]() -> boost::asio::awaitable<void> {
-    auto again = co_await locks.lock(first);
-    second_got_it = true;
+    {
+      auto again = co_await locks.lock(first);
+      second_got_it = true;
+    }
     done.set_value();
   };
   runtime.spawn("waiter", wait_for_first());
