@@ -1,9 +1,10 @@
 #include "app/radio_wiring.h"
 
-#include "app/standins.h"
+#include "platform/livekit/room_client.h"
 #include "radio/broadcast_volume.h"
 #include "radio/control_commands.h"
 #include "radio/library_commands.h"
+#include "radio/media/room_broadcast.h"
 #include "radio/operators.h"
 #include "radio/state_refresh.h"
 #include "service/api_request.h"
@@ -49,7 +50,8 @@ void RadioWiring::attach(const std::shared_ptr<Native>& native, const std::share
   };
   context_->refresh_organizations = [native, services] { return services->refresh_organizations(native); };
   context_->write_preferences = [native, services] { return services->write_preferences(*native); };
-  context_->broadcast = make_silent_broadcast();
+  context_->broadcast = std::make_shared<radio::media::RoomBroadcast>(
+      [executor = runtime_.task_executor()] { return platform::livekit::make_livekit_room_client(executor); });
   context_->file_chooser = platform::dialogs::make_desktop_file_chooser(post_to_main_);
   context_->tasks = runtime_.task_executor();
   context_->blocking = runtime_.blocking_executor();

@@ -1,9 +1,5 @@
 #include "app/standins.h"
 
-#include <chrono>
-
-#include "base/timeout.h"
-
 namespace nubrel::app {
 
 namespace {
@@ -37,21 +33,11 @@ class SilentEngine final : public AudioEnginePort {
   BroadcastSender<settings::VoiceState> voice_{64};
 };
 
-class SilentBroadcast final : public radio::RadioBroadcast {
- public:
-  Task<Status> run(radio::RadioBroadcastRequest& request) override {
-    while (!request.stop.stop_requested()) co_await sleep_for(std::chrono::milliseconds(100));
-    request.stopped = true;
-    co_return Status{};
-  }
-};
-
 }  // namespace
 
 Status standin_connect_voice() { return {}; }
 
 std::shared_ptr<AudioEnginePort> make_silent_engine() { return std::make_shared<SilentEngine>(); }
 
-std::shared_ptr<radio::RadioBroadcast> make_silent_broadcast() { return std::make_shared<SilentBroadcast>(); }
 
 }  // namespace nubrel::app

@@ -7,16 +7,12 @@
 #include "app/app_services.h"
 #include "app/native.h"
 #include "app/setup.h"
-#include "radio/broadcast.h"
 #include "settings/preference_services.h"
 
 namespace nubrel::app {
 
 // Replaced by the audio engine once it runs without a sound server: an engine without devices.
 std::shared_ptr<AudioEnginePort> make_silent_engine();
-// Replaced by the radio media pipeline's broadcast into the room: a transport that holds the air
-// in silence until it is stopped.
-std::shared_ptr<radio::RadioBroadcast> make_silent_broadcast();
 
 // Replaced by the voice room session: no room is joined, and the reconcile goes on.
 Status standin_connect_voice();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <string>
@@ -111,11 +110,21 @@ class ScriptedPortal {
   std::thread thread_;
 };
 
+// A bus of the suite's own with nothing to activate: on the session bus a real portal may own the
+// name already, or be started by our call, and then waits for a person to choose.
 class PortalFileChooser : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "no session bus";
+  static void SetUpTestSuite() {
+    bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
+    g_test_dbus_up(bus_);
   }
+  // Only stopped: taking it down would wait for the process's shared connection to end.
+  static void TearDownTestSuite() { g_test_dbus_stop(bus_); }
+  void SetUp() override {
+    if (g_test_dbus_get_bus_address(bus_) == nullptr) GTEST_SKIP() << "no dbus-daemon to start";
+  }
+
+  static inline GTestDBus* bus_ = nullptr;
 };
 
 TEST_F(PortalFileChooser, AnswersTheChosenPathWithUndecodableBytesReplaced) {

@@ -189,6 +189,8 @@ std::optional<RoomEvent> FfiRoom::translate(proto::RoomEvent& event) {
 
 Task<Result<RoomEvent>> FfiRoom::next_event() { return events_.next(std::string(errc::room_events_ended)); }
 
+Result<std::optional<RoomEvent>> FfiRoom::poll_event() { return events_.poll(errc::room_events_ended); }
+
 Task<Status> FfiRoom::disconnect() {
   if (events_.closed() && state_ == ConnectionState::disconnected) co_return Status{};
   proto::FfiRequest request;

@@ -141,6 +141,8 @@ class Room {
   virtual ConnectionState connection_state() const = 0;
   // Events in the library's order; "room_events_ended" after the disconnection.
   virtual Task<Result<RoomEvent>> next_event() = 0;
+  // The next event when one is waiting, none when none is; never waits.
+  virtual Result<std::optional<RoomEvent>> poll_event() = 0;
   virtual Task<Status> disconnect() = 0;
 
   virtual const Participant& local_participant() const = 0;

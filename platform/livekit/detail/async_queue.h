@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <boost/asio/as_tuple.hpp>
@@ -38,6 +39,18 @@ class AsyncQueue {
       closed_ = true;
     }
     wakeup_.try_send(boost::system::error_code{});
+  }
+
+  // A waiting item, none while the queue is open and empty, else `ended`.
+  Result<std::optional<T>> poll(std::string_view ended) {
+    std::lock_guard lock(mutex_);
+    if (!items_.empty()) {
+      T item = std::move(items_.front());
+      items_.pop_front();
+      return std::optional<T>(std::move(item));
+    }
+    if (closed_) return error(ended);
+    return std::optional<T>();
   }
 
   bool closed() const {

@@ -40,6 +40,18 @@ TEST(AsyncQueue, HandsOutItemsInOrderThenTheEnd) {
   EXPECT_EQ(nubrel::testing::run_task(io, drain()), (std::vector<std::string>{"1", "2", "ended"}));
 }
 
+TEST(AsyncQueue, PollNeverWaitsAndSaysWhenTheQueueHasEnded) {
+  boost::asio::io_context io;
+  AsyncQueue<int> queue(io.get_executor(), 8);
+  EXPECT_EQ(queue.poll("ended").value(), std::nullopt);
+  queue.push(1);
+  queue.close();
+  EXPECT_EQ(queue.poll("ended").value(), 1) << "an item queued before the close is still handed out";
+  auto ended = queue.poll("ended");
+  ASSERT_FALSE(ended.ok());
+  EXPECT_EQ(ended.error(), "ended");
+}
+
 TEST(AsyncQueue, DropsTheOldestItemAtItsLimit) {
   boost::asio::io_context io;
   AsyncQueue<int> queue(io.get_executor(), 2);

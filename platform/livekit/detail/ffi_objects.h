@@ -120,6 +120,7 @@ class FfiRoom final : public Room, public std::enable_shared_from_this<FfiRoom> 
 
   ConnectionState connection_state() const override { return state_; }
   Task<Result<RoomEvent>> next_event() override;
+  Result<std::optional<RoomEvent>> poll_event() override;
   Task<Status> disconnect() override;
   const Participant& local_participant() const override { return local_; }
   Task<Result<LocalPublication>> publish_track(std::shared_ptr<LocalAudioTrack> track,

@@ -90,6 +90,7 @@ class FakeRoom final : public Room {
 
   ConnectionState connection_state() const override;
   Task<Result<RoomEvent>> next_event() override { return events_.next("room_events_ended"); }
+  Result<std::optional<RoomEvent>> poll_event() override { return events_.poll("room_events_ended"); }
   Task<Status> disconnect() override;
   const Participant& local_participant() const override { return local_; }
   Task<Result<LocalPublication>> publish_track(std::shared_ptr<LocalAudioTrack> track,

@@ -45,7 +45,8 @@ std::string LivekitServer::join_token(std::string_view identity, std::string_vie
   return mint_hs256_token(claims, secret);
 }
 
-Status LivekitServer::remove_participant(std::string_view room, std::string_view identity) const {
+Result<nlohmann::json> LivekitServer::room_service(std::string_view method, std::string_view room,
+                                                  const nlohmann::json& body) const {
   namespace beast = boost::beast;
   namespace http = beast::http;
   auto parsed = boost::urls::parse_uri(url);
@@ -61,11 +62,11 @@ Status LivekitServer::remove_participant(std::string_view room, std::string_view
   if (failure) return error("request_failed");
   stream.connect(endpoints, failure);
   if (failure) return error("request_failed");
-  http::request<http::string_body> request{http::verb::post, "/twirp/livekit.RoomService/RemoveParticipant", 11};
+  http::request<http::string_body> request{http::verb::post, "/twirp/livekit.RoomService/" + std::string(method), 11};
   request.set(http::field::host, std::string(parsed->host()));
   request.set(http::field::content_type, "application/json");
   request.set(http::field::authorization, "Bearer " + mint_hs256_token(claims, secret));
-  request.body() = nlohmann::json{{"room", room}, {"identity", identity}}.dump();
+  request.body() = body.dump();
   request.prepare_payload();
   http::write(stream, request, failure);
   if (failure) return error("request_failed");
@@ -73,6 +74,25 @@ Status LivekitServer::remove_participant(std::string_view room, std::string_view
   http::response<http::string_body> response;
   http::read(stream, buffer, response, failure);
   if (failure || response.result() != http::status::ok) return error("request_failed");
+  auto answer = nlohmann::json::parse(response.body(), nullptr, false);
+  if (answer.is_discarded()) return error("request_failed");
+  return answer;
+}
+
+Status LivekitServer::remove_participant(std::string_view room, std::string_view identity) const {
+  NUBREL_TRY(auto removed, room_service("RemoveParticipant", room, {{"room", room}, {"identity", identity}}));
+  static_cast<void>(removed);
+  return {};
+}
+
+Status LivekitServer::mute_tracks_of(std::string_view room, std::string_view identity) const {
+  NUBREL_TRY(auto participant, room_service("GetParticipant", room, {{"room", room}, {"identity", identity}}));
+  for (const auto& track : participant.value("tracks", nlohmann::json::array())) {
+    NUBREL_TRY(auto muted, room_service("MutePublishedTrack", room,
+                                        {{"room", room}, {"identity", identity}, {"track_sid", track.value("sid", "")},
+                                         {"muted", true}}));
+    static_cast<void>(muted);
+  }
   return {};
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "base/result.h"
 
 namespace nubrel::platform::livekit::testing {
@@ -20,6 +22,12 @@ struct LivekitServer {
   std::string join_token(std::string_view identity, std::string_view room, std::string_view name = {}) const;
   // Removes a participant through the server's room service, as an operator would.
   Status remove_participant(std::string_view room, std::string_view identity) const;
+  // Mutes every track a participant publishes, as an operator would.
+  Status mute_tracks_of(std::string_view room, std::string_view identity) const;
+
+ private:
+  // One call of the server's room service; the answer's JSON.
+  Result<nlohmann::json> room_service(std::string_view method, std::string_view room, const nlohmann::json& body) const;
 };
 
 // A room name no other test run uses.

@@ -2,7 +2,8 @@
 
     python_peer.py tone FREQUENCY SECONDS     publishes a sine tone for SECONDS
     python_peer.py listen FREQUENCY SECONDS   hears the first remote audio track for SECONDS of
-                                              sound and prints the prominence of FREQUENCY
+                                              sound and prints the prominence of FREQUENCY and
+                                              the track's name
 
 The room URL and token come from NUBREL_PEER_URL and NUBREL_PEER_TOKEN. Every line printed is
 one JSON object.
@@ -33,7 +34,9 @@ def goertzel_power(samples, frequency):
 
 
 def prominence(samples, frequency):
-    others = np.mean([goertzel_power(samples, f) for f in OTHER_FREQUENCIES])
+    # A reference bin near the tone itself would measure the tone.
+    references = [f for f in OTHER_FREQUENCIES if abs(f - frequency) > 100]
+    others = np.mean([goertzel_power(samples, f) for f in references])
     return goertzel_power(samples, frequency) / max(others, 1e-9)
 
 
@@ -55,14 +58,14 @@ async def listen(room, frequency, seconds):
     @room.on("track_subscribed")
     def on_track(track, publication, participant):
         if track.kind == rtc.TrackKind.KIND_AUDIO and not subscribed.done():
-            subscribed.set_result(track)
+            subscribed.set_result((track, publication.name))
 
     for participant in room.remote_participants.values():
         for publication in participant.track_publications.values():
             if publication.track and publication.kind == rtc.TrackKind.KIND_AUDIO and not subscribed.done():
-                subscribed.set_result(publication.track)
+                subscribed.set_result((publication.track, publication.name))
     say(joined=True)
-    track = await subscribed
+    track, name = await subscribed
     heard = []
     async for event in rtc.AudioStream(track, sample_rate=RATE, num_channels=1):
         samples = np.frombuffer(event.frame.data, dtype=np.int16)
@@ -71,7 +74,7 @@ async def listen(room, frequency, seconds):
         if len(heard) * FRAME >= seconds * RATE:
             break
     audio = np.concatenate(heard)
-    say(prominence=float(prominence(audio, frequency)), peak=int(np.max(np.abs(audio.astype(np.int32)))))
+    say(prominence=float(prominence(audio, frequency)), peak=int(np.max(np.abs(audio.astype(np.int32)))), track=name)
 
 
 async def main():

@@ -1,0 +1,86 @@
+#include "radio/media/ffmpeg_decoder.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <cstdio>
+
+#include "base/error_codes.h"
+#include "base/timeout.h"
+
+namespace nubrel::radio::media {
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::process::Child;
+using platform::process::Stream;
+
+}  // namespace
+
+std::string seconds_text(std::int64_t milliseconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(milliseconds / 1000),
+                static_cast<long long>(milliseconds % 1000));
+  return text;
+}
+
+std::vector<std::string> ffmpeg_decode_arguments(std::int64_t start_ms, const fs::path& input) {
+  std::vector<std::string> arguments{"-protocol_whitelist", "file,crypto,data", "-hide_banner", "-loglevel", "error"};
+  if (start_ms > 0) {
+    arguments.push_back("-ss");
+    arguments.push_back(seconds_text(start_ms));
+  }
+  arguments.push_back("-i");
+  arguments.push_back(input.string());
+  for (const char* argument : {"-vn", "-af", "loudnorm=I=-16:LRA=11:TP=-1.5", "-f", "s16le", "-acodec", "pcm_s16le",
+                               "-ac", "1", "-ar", "48000", "pipe:1"}) {
+    arguments.push_back(argument);
+  }
+  return arguments;
+}
+
+Result<FfmpegDecoder> FfmpegDecoder::start(boost::asio::any_io_executor executor, const fs::path& program,
+                                           std::int64_t start_ms, const fs::path& media) {
+  // An absolute path never reads as an option or a protocol.
+  std::error_code failed;
+  const fs::path input = fs::absolute(media, failed);
+  if (failed) return error(errc::ffmpeg_unavailable);
+  auto child = Child::start({program, ffmpeg_decode_arguments(start_ms, input), Stream::pipe, Stream::null});
+  if (!child.ok()) return error(errc::ffmpeg_unavailable);
+  UniqueFd output = child->take_output();
+  if (!output) return error(errc::ffmpeg_unavailable);
+  boost::asio::posix::stream_descriptor stream(executor, output.release());
+  return FfmpegDecoder(std::move(*child), std::move(stream));
+}
+
+boost::asio::awaitable<FfmpegDecoder::Read> FfmpegDecoder::read_block(std::span<unsigned char> block,
+                                                                     Duration silence_limit) {
+  std::size_t filled = 0;
+  while (filled < block.size()) {
+    auto read = co_await with_timeout(
+        silence_limit, output_.async_read_some(boost::asio::buffer(block.data() + filled, block.size() - filled),
+                                               boost::asio::as_tuple(boost::asio::use_awaitable)));
+    if (!read) co_return Read::silent;
+    auto [failure, count] = *read;
+    if (failure) co_return Read::ended;
+    filled += count;
+  }
+  co_return Read::block;
+}
+
+boost::asio::awaitable<Status> FfmpegDecoder::finish(Duration limit) {
+  auto exited = co_await with_timeout(limit, child_.async_wait());
+  if (exited && exited->ok() && (*exited)->success()) co_return Status{};
+  if (!exited) co_await stop();
+  co_return error(errc::radio_decode_failed);
+}
+
+boost::asio::awaitable<void> FfmpegDecoder::stop() {
+  child_.kill();
+  auto reaped = co_await child_.async_wait();
+  static_cast<void>(reaped);
+}
+
+}  // namespace nubrel::radio::media
