@@ -9,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -306,6 +307,35 @@ TEST_F(RoomBroadcastTest, CancelledWhilePublishingReleasesAndClosesTheRoomInTheB
   EXPECT_EQ(room().disconnect_calls(), 1);
   EXPECT_FALSE(ffmpeg_started());
   EXPECT_TRUE(events_->events().empty());
+}
+
+TEST_F(RoomBroadcastTest, ARoomThatWillNotCloseGetsOneMoreTryInTheBackground) {
+  install_playing_ffmpeg(kBlockSamples);
+  client_->script.hang_disconnect = true;
+  BroadcastLimits limits = quick_limits();
+  limits.close = 100ms;
+  RoomBroadcast broadcast([client = client_] { return Result<std::shared_ptr<livekit::RoomClient>>(client); }, limits);
+  auto req = request();
+  bool ended = false;
+  boost::asio::co_spawn(io_, broadcast.run(req), [&](std::exception_ptr, Status outcome) {
+    ended = true;
+    EXPECT_TRUE(outcome.ok());
+  });
+  io_.run();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(client_->script.disconnects, 2) << "the close at the end, then the one in the background";
+}
+
+TEST_F(RoomBroadcastTest, TheMediaReachesFfmpegAsAnAbsolutePath) {
+  install_playing_ffmpeg(0);
+  auto req = request();
+  req.path = "concat:-y|other.mp3";  // a protocol and an option, were it passed as it is
+  ASSERT_TRUE(run(req).ok());
+  const auto arguments = lines_of(read_file(arguments_file()));
+  const auto input = std::find(arguments.begin(), arguments.end(), "-i");
+  ASSERT_NE(input, arguments.end());
+  EXPECT_EQ(*std::next(input), std::filesystem::absolute(req.path).string());
+  EXPECT_EQ(std::next(input)->front(), '/');
 }
 
 TEST_F(RoomBroadcastTest, ARoomFailureWhileOnAirInterruptsTheBroadcast) {

@@ -22,12 +22,14 @@ inline boost::asio::awaitable<void> hang() { co_await sleep_for(std::chrono::hou
 struct Script {
   bool hang_connect = false;
   bool hang_publish = false;
+  bool hang_disconnect = false;
   // Frames from this index on are never taken.
   std::optional<int> hang_capture_from;
   // Runs after each frame taken, with its index.
   std::function<void(livekit::testing::FakeRoom&, int)> on_capture;
   // How many publications are hanging now or have hung.
   std::atomic<int> hung_publications{0};
+  std::atomic<int> disconnects{0};
 };
 
 class ScriptedSource final : public livekit::AudioSource {
@@ -58,7 +60,11 @@ class ScriptedRoom final : public livekit::Room {
   livekit::ConnectionState connection_state() const override { return fake_->connection_state(); }
   livekit::Task<Result<livekit::RoomEvent>> next_event() override { return fake_->next_event(); }
   Result<std::optional<livekit::RoomEvent>> poll_event() override { return fake_->poll_event(); }
-  livekit::Task<Status> disconnect() override { return fake_->disconnect(); }
+  livekit::Task<Status> disconnect() override {
+    ++script_.disconnects;
+    if (script_.hang_disconnect) co_await hang();
+    co_return co_await fake_->disconnect();
+  }
   const livekit::Participant& local_participant() const override { return fake_->local_participant(); }
   livekit::Task<Result<livekit::LocalPublication>> publish_track(std::shared_ptr<livekit::LocalAudioTrack> track,
                                                                  livekit::PublishOptions options) override {
