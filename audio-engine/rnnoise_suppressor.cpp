@@ -60,11 +60,14 @@ Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::st
   auto library = std::make_shared<RnnoiseLibrary>();
   library->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library->handle) return unavailable;
-  RnnoiseLibrary::FrameSize frame_size = nullptr;
   if (!bind(library->handle, "rnnoise_create", library->create) ||
       !bind(library->handle, "rnnoise_destroy", library->destroy) ||
-      !bind(library->handle, "rnnoise_process_frame", library->process) ||
-      !bind(library->handle, "rnnoise_get_frame_size", frame_size) ||
+      !bind(library->handle, "rnnoise_process_frame", library->process)) {
+    return unavailable;
+  }
+  // RNNoise 0.1 has no rnnoise_get_frame_size: its frames are always 480 samples.
+  RnnoiseLibrary::FrameSize frame_size = nullptr;
+  if (bind(library->handle, "rnnoise_get_frame_size", frame_size) &&
       frame_size() != static_cast<int>(kCaptureFrameSamples)) {
     return unavailable;
   }

@@ -1,9 +1,12 @@
 // One 10 ms frame through the whole capture chain: level, suppression, gain, voice detection,
 // transmit decision and the hand-over to the room's source. `core_pct` is the share of one core
-// that keeping up with the microphone takes. With suppression, the suppressor is the library at
+// that keeping up with the microphone takes, from the thread's own CPU time so that a loaded
+// machine's preemptions do not count. With suppression, the suppressor is the library at
 // $NUBREL_RNNOISE_LIBRARY (else the client's), named in the label, and its quality comes with it:
 // noise between tone bursts and the bursts in dB, the mean voice probability of noise and speech.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 
@@ -17,6 +20,12 @@ namespace nubrel::audio_engine {
 namespace {
 
 constexpr std::size_t kInputFrames = 100;
+
+std::chrono::nanoseconds thread_cpu_time() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 void capture_chain(benchmark::State& state, bool noise_suppression) {
   const std::string library = rnnoise_library_path();
@@ -56,9 +65,9 @@ void capture_chain(benchmark::State& state, bool noise_suppression) {
   std::chrono::duration<double> busy{0};
   for (auto _ : state) {
     frame = frames[next];
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = thread_cpu_time();
     pump.on_frame(engine, frame);
-    busy += std::chrono::steady_clock::now() - start;
+    busy += thread_cpu_time() - start;
     benchmark::DoNotOptimize(frame);
     if (++next == kInputFrames) {
       next = 0;

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 #include <vector>
 
 #include "platform/input/device_links.h"
@@ -21,6 +22,9 @@ namespace {
 constexpr int kMaxButtons = 255;
 // SDL has no descriptor to wait on; a short period keeps a press's delay below a frame.
 constexpr auto kPollPeriod = std::chrono::milliseconds(4);
+// With no controller attached only an arrival can come, and a tray client should not wake 250
+// times a second for it.
+constexpr auto kArrivalPollPeriod = std::chrono::milliseconds(100);
 
 struct OpenController {
   SDL_Joystick* joystick = nullptr;
@@ -126,13 +130,18 @@ Result<std::unique_ptr<ControllerInput>> ControllerInput::open() {
 }
 
 void ControllerInput::run(std::stop_token stop, const ChangeSink& sink) {
+  std::mutex pause_mutex;
+  std::condition_variable_any pause;
   while (!stop.stop_requested()) {
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       impl_->dispatch(event, sink);
     }
-    std::this_thread::sleep_for(kPollPeriod);
+    // A stop wakes the wait at once, so the longer period never delays shutdown.
+    std::unique_lock lock(pause_mutex);
+    pause.wait_for(lock, stop, impl_->controllers.empty() ? kArrivalPollPeriod : kPollPeriod,
+                   [] { return false; });
   }
 }
 

@@ -28,6 +28,7 @@ TEST(TransferLocks, OneTransferWaitsForItsHolderWhileOthersGoOn) {
       auto again = co_await locks.lock(first);
       second_got_it = true;
     }
+    // Only once the lock is given back: the test may end on this signal.
     done.set_value();
   };
   runtime.spawn("waiter", wait_for_first());
