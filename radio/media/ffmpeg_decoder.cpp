@@ -5,6 +5,8 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "base/error_codes.h"
 #include "base/timeout.h"
@@ -17,8 +19,7 @@ namespace fs = std::filesystem;
 using platform::process::Child;
 using platform::process::Stream;
 
-}  // namespace
-
+// 12,345 ms as "12.345".
 std::string seconds_text(std::int64_t milliseconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(milliseconds / 1000),
@@ -26,6 +27,7 @@ std::string seconds_text(std::int64_t milliseconds) {
   return text;
 }
 
+// "-ss" with the start in seconds only when `start_ms` is above 0.
 std::vector<std::string> ffmpeg_decode_arguments(std::int64_t start_ms, const fs::path& input) {
   std::vector<std::string> arguments{"-protocol_whitelist", "file,crypto,data", "-hide_banner", "-loglevel", "error"};
   if (start_ms > 0) {
@@ -40,6 +42,8 @@ std::vector<std::string> ffmpeg_decode_arguments(std::int64_t start_ms, const fs
   }
   return arguments;
 }
+
+}  // namespace
 
 Result<FfmpegDecoder> FfmpegDecoder::start(boost::asio::any_io_executor executor, const fs::path& program,
                                            std::int64_t start_ms, const fs::path& media) {

@@ -10,19 +10,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <string>
-#include <vector>
 
 #include "base/result.h"
 #include "platform/process/child_process.h"
 
 namespace nubrel::radio::media {
-
-// "-ss" with the start in seconds to three decimals when `start_ms` is above 0.
-std::vector<std::string> ffmpeg_decode_arguments(std::int64_t start_ms, const std::filesystem::path& input);
-
-// 12,345 ms as "12.345".
-std::string seconds_text(std::int64_t milliseconds);
 
 class FfmpegDecoder {
  public:

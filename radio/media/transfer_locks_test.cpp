@@ -23,8 +23,11 @@ TEST(TransferLocks, OneTransferWaitsForItsHolderWhileOthersGoOn) {
   std::atomic<bool> second_got_it = false;
   std::promise<void> done;
   auto wait_for_first = [&]() -> boost::asio::awaitable<void> {
-    auto again = co_await locks.lock(first);
-    second_got_it = true;
+    {
+      auto again = co_await locks.lock(first);
+      second_got_it = true;
+    }
+    // Only once the lock is given back: the test ends, and the locks with it, on this signal.
     done.set_value();
   };
   runtime.spawn("waiter", wait_for_first());
