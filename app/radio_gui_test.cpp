@@ -1,16 +1,18 @@
 // The real program against the local service, livekit-server and real FFmpeg: a tone made by
 // FFmpeg is imported through the radio console's file chooser, played with "Play now", and a
 // peer in the station's room hears it.
-// Not in the build yet: it waits for the native radio commands and the radio broadcast.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/testing/program.h"
 #include "app/testing/shell_output.h"
@@ -37,19 +39,46 @@ std::optional<nubrel::Json> probe_within(Program& program, const std::string& ke
   return nubrel::Json::parse(line->substr(line->find(prefix) + prefix.size()), nullptr, false);
 }
 
-// A visible window that is not the program's main window: the file chooser, whether the program
-// or the desktop portal shows it.
-std::optional<std::string> chooser_window(std::chrono::seconds limit) {
+// The visible windows, each with its area in pixels.
+std::vector<std::pair<std::string, long>> visible_windows() {
+  std::vector<std::pair<std::string, long>> windows;
+  std::istringstream ids(shell_output("xdotool search --onlyvisible --classname '.*'"));
+  for (std::string id; std::getline(ids, id);) {
+    if (id.empty()) continue;
+    const std::string geometry = shell_output("xdotool getwindowgeometry " + id);
+    long width = 0, height = 0;
+    if (auto at = geometry.find("Geometry: "); at != std::string::npos) {
+      std::sscanf(geometry.c_str() + at + 10, "%ldx%ld", &width, &height);
+    }
+    windows.emplace_back(id, width * height);
+  }
+  return windows;
+}
+
+// The largest visible window that was not there before and is not the program's main window:
+// the file chooser, whether the program or the desktop portal shows it. Toolkits keep tiny
+// helper windows mapped beside their real ones.
+std::optional<std::string> chooser_window(const std::string& before, std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     const std::string main = shell_output("xdotool search --onlyvisible --name '^NUBREL$'");
-    std::istringstream visible(shell_output("xdotool search --onlyvisible --classname '.*'"));
-    for (std::string id; std::getline(visible, id);) {
-      if (!id.empty() && main.find(id) == std::string::npos) return id;
+    std::optional<std::pair<std::string, long>> largest;
+    for (const auto& window : visible_windows()) {
+      const bool known = (before + "\n" + main + "\n").find(window.first + "\n") != std::string::npos;
+      if (!known && window.second > 10000 && (!largest || window.second > largest->second)) largest = window;
     }
+    if (largest) return largest->first;
     std::this_thread::sleep_for(100ms);
   }
   return std::nullopt;
+}
+
+bool still_visible(const std::string& window) {
+  std::istringstream visible(shell_output("xdotool search --onlyvisible --classname '.*'"));
+  for (std::string id; std::getline(visible, id);) {
+    if (id == window) return true;
+  }
+  return false;
 }
 
 // Types the path into the chooser's location entry, as a person does, and opens it.
@@ -59,7 +88,18 @@ bool choose_in(const std::string& window, const std::filesystem::path& file) {
   // The entry's completion swallows keys typed before it is ready, and between quick keys.
   std::this_thread::sleep_for(500ms);
   if (run_tool({"xdotool", "type", "--delay", "120", file.string()}) != 0) return false;
-  return run_tool({"xdotool", "key", "Return"}) == 0;
+  // A Return that comes while the completion is still busy is lost: press it until the chooser goes.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (run_tool({"xdotool", "windowfocus", "--sync", window}) != 0 || run_tool({"xdotool", "key", "Return"}) != 0) {
+      return !still_visible(window);
+    }
+    for (int check = 0; check < 20; ++check) {
+      if (!still_visible(window)) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  return false;
 }
 
 class RadioGuiTest : public nubrel::app::testing::SignInGuiTest {
@@ -89,6 +129,7 @@ class RadioGuiTest : public nubrel::app::testing::SignInGuiTest {
 };
 
 TEST_F(RadioGuiTest, APeerInTheRadioRoomHearsAnImportedFilePlayedFromTheConsole) {
+  const std::string before = shell_output("xdotool search --onlyvisible --classname '.*'");
   Program program;
   ASSERT_GT(program.pid(), 0);
   ASSERT_TRUE(program.probe("main", "clicked"));
@@ -96,7 +137,7 @@ TEST_F(RadioGuiTest, APeerInTheRadioRoomHearsAnImportedFilePlayedFromTheConsole)
   ASSERT_TRUE(probe_within(program, "shell", 60s)) << "the page stayed before its main shell";
   ASSERT_TRUE(probe_within(program, "choosing", 30s)) << "the radio console never offered the file chooser";
 
-  auto window = chooser_window(30s);
+  auto window = chooser_window(before, 30s);
   ASSERT_TRUE(window) << "no file chooser appeared";
   ASSERT_TRUE(choose_in(*window, tone_));
   auto imported = probe_within(program, "imported", 60s);
