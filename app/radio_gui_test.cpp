@@ -64,7 +64,7 @@ std::optional<std::string> chooser_window(const std::string& before, std::chrono
     const std::string main = shell_output("xdotool search --onlyvisible --name '^NUBREL$'");
     std::optional<std::pair<std::string, long>> largest;
     for (const auto& window : visible_windows()) {
-      const bool known = (before + "\n" + main + "\n").find(window.first + "\n") != std::string::npos;
+      const bool known = ("\n" + before + "\n" + main + "\n").find("\n" + window.first + "\n") != std::string::npos;
       if (!known && window.second > 10000 && (!largest || window.second > largest->second)) largest = window;
     }
     if (largest) return largest->first;
