@@ -132,4 +132,9 @@ inline constexpr Code radio_playlist_not_found = "radio_playlist_not_found";  //
 inline constexpr Code radio_storage_unavailable = "radio_storage_unavailable";  // the radio's folders cannot be named or made
 inline constexpr Code radio_unsupported_format = "radio_unsupported_format";  // an extension the radio does not play
 
+// Radio media pipeline: transfers between members.
+inline constexpr Code radio_media_missing = "radio_media_missing";  // no library media has the id, or its file cannot be opened
+inline constexpr Code radio_transfer_hash_mismatch = "radio_transfer_hash_mismatch";  // the received file is not the announced one
+inline constexpr Code radio_transfer_unavailable = "radio_transfer_unavailable";  // a transfer's file cannot be read, written or renamed, or ends early
+
 }  // namespace nubrel::errc

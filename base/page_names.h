@@ -16,6 +16,7 @@ inline constexpr std::string_view organization_access_denied = "organization-acc
 inline constexpr std::string_view overlay_mode = "overlay-mode";
 inline constexpr std::string_view preferences_updated = "preferences-updated";
 inline constexpr std::string_view ptt_state = "ptt-state";
+inline constexpr std::string_view radio_transfer_progress = "radio-transfer-progress";
 inline constexpr std::string_view update_available = "update-available";
 inline constexpr std::string_view update_progress = "update-progress";
 inline constexpr std::string_view voice_state = "voice-state";

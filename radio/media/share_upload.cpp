@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <span>
 
+#include "base/error_codes.h"
 #include "base/file_descriptor.h"
 #include "base/runtime.h"
 #include "radio/library_store.h"
-#include "radio/media/transfer_errors.h"
 #include "radio/media/transfer_records.h"
 #include "radio/media_files.h"
 #include "radio/regular_file.h"
@@ -30,10 +30,10 @@ Result<Outgoing> open_outgoing(const RadioApp& app, const Uuid& media_id) {
   NUBREL_TRY(auto library, load_radio_library(app));
   auto found = std::find_if(library.media.begin(), library.media.end(),
                             [&](const RadioMedia& media) { return media.id == media_id; });
-  if (found == library.media.end()) return error(kMediaMissing);
+  if (found == library.media.end()) return error(errc::radio_media_missing);
   NUBREL_TRY(auto path, radio_media_path(app, found->local_path));
   auto file = open_regular_file(path);
-  if (!file) return error(kMediaMissing);
+  if (!file) return error(errc::radio_media_missing);
   auto filename = media_transfer_filename(*found, found->local_path);
   return Outgoing{std::move(*found), std::move(*file), std::move(filename)};
 }
@@ -48,13 +48,13 @@ struct Created {
 // A piece size of 0 would read nothing and look like the end of the file.
 Result<Created> read_created(const Json& reply, std::uint64_t size) {
   const std::string* id = reply_text(reply, "id");
-  if (id == nullptr) return error(kInvalidResponse);
+  if (id == nullptr) return error(errc::invalid_response);
   Created created{*id};
   if (auto piece = reply_integer(reply, "chunk_size"); piece && *piece > 0) {
     created.piece_size = static_cast<std::size_t>(std::min<std::int64_t>(*piece, kTransferChunkMax));
   }
   if (auto received = reply_integer(reply, "received_bytes")) {
-    if (*received < 0 || static_cast<std::uint64_t>(*received) > size) return error(kInvalidResponse);
+    if (*received < 0 || static_cast<std::uint64_t>(*received) > size) return error(errc::invalid_response);
     created.received = static_cast<std::uint64_t>(*received);
   }
   const std::string* state = reply_text(reply, "state");
@@ -65,7 +65,7 @@ Result<Created> read_created(const Json& reply, std::uint64_t size) {
 Result<std::uint64_t> read_acknowledged(const Json& reply, std::uint64_t size) {
   auto received = reply_integer(reply, "received_bytes");
   if (!received || *received < 0 || static_cast<std::uint64_t>(*received) > size) {
-    return error(kInvalidResponse);
+    return error(errc::invalid_response);
   }
   return static_cast<std::uint64_t>(*received);
 }
@@ -80,7 +80,7 @@ std::string media_transfer_filename(const RadioMedia& media, const std::filesyst
 Task<Status> radio_share_upload(std::shared_ptr<const TransferContext> context, Uuid media_id,
                                 Uuid recipient) {
   auto organization = context->organization();
-  if (!organization) co_return error(kOrganizationRequired);
+  if (!organization) co_return error(errc::organization_required);
   auto open = [app = context->app, media_id] { return open_outgoing(app, media_id); };
   NUBREL_CO_TRY(auto outgoing, co_await run_blocking(context->blocking, std::move(open)));
   const std::uint64_t size = outgoing.media.file_size;
@@ -119,7 +119,7 @@ Task<Status> radio_share_upload(std::shared_ptr<const TransferContext> context, 
     };
     long count = co_await run_blocking(context->blocking, std::move(read));
     // None at all: the file is shorter than its record says, and could never complete.
-    if (count <= 0) co_return error(kTransferUnavailable);
+    if (count <= 0) co_return error(errc::radio_transfer_unavailable);
     Json chunk = {{"organization_id", uuid_text(*organization)},
                   {"transfer_id", created.id},
                   {"offset", received},
@@ -131,7 +131,7 @@ Task<Status> radio_share_upload(std::shared_ptr<const TransferContext> context, 
       most_acknowledged = received;
       stalls = 0;
     } else if (++stalls == kStallLimit) {
-      co_return error(kInvalidResponse);
+      co_return error(errc::invalid_response);
     }
     progress.bytes = received;
     emit_transfer_progress(*context->events, progress);

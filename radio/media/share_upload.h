@@ -23,8 +23,8 @@ std::string media_transfer_filename(const RadioMedia& media, const std::filesyst
 
 // Emits "preparing", "transferring" after the service's answer and after each piece, then
 // "complete"; nothing after a failure. Ends only once the service holds the whole file.
-// Fails with kOrganizationRequired, kMediaMissing, kTransferUnavailable (the file cannot be
-// read, or ends before its recorded size), kInvalidResponse (an answer without an id, a count
+// Fails with errc::organization_required, errc::radio_media_missing, errc::radio_transfer_unavailable (the file cannot be
+// read, or ends before its recorded size), errc::invalid_response (an answer without an id, a count
 // outside the file, or three answers in a row that hold no more than before), a library code,
 // or the service's code unchanged.
 Task<Status> radio_share_upload(std::shared_ptr<const TransferContext> context, Uuid media_id,

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "radio/media/testing/transfer_fixture.h"
-#include "radio/media/transfer_errors.h"
 #include "base/error_codes.h"
 #include "service/base64.h"
 
@@ -62,17 +61,26 @@ TEST_F(ShareUpload, EndsWhereTheServiceMisbehavesWithinABoundedNumberOfPieces) {
   struct Case {
     std::string name;
     std::function<void()> script;
-    std::string code;  // empty: the upload completes
+    std::string_view code;  // empty: the upload completes
     std::size_t pieces;
   };
   const std::vector<Case> cases = {
-      {"a piece size of 0 counts as none", [&] { misbehave("chunk_size_zero", 1); }, "", 3},
+      {"a piece size of 0 counts as none", [&] { misbehave("chunk_size", 1, 0); }, "", 3},
+      {"a larger piece size is capped", [&] { misbehave("chunk_size", 1, 1'000'000); }, "", 3},
+      {"a smaller piece size is kept", [&] { misbehave("chunk_size", 1, 60'000); }, "", 5},
+      {"a negative piece size counts as none", [&] { misbehave("chunk_size", 1, -5); }, "", 3},
+      {"a fractional piece size counts as none", [&] { misbehave("chunk_size", 1, 1.5); }, "", 3},
+      {"a service already holding the whole file",
+       [&] {
+         fault({{"path", kCreateTransferPath}, {"status", 200}, {"body", {{"id", "t"}, {"received_bytes", 250'000}}}});
+       },
+       "", 0},
       {"two dropped pieces are sent again", [&] { misbehave("chunk_dropped", 2); }, "", 5},
-      {"a service that keeps nothing", [&] { misbehave("chunk_dropped"); }, kInvalidResponse, 3},
-      {"a count past the file", [&] { misbehave("received_beyond_size", 1); }, kInvalidResponse, 1},
+      {"a service that keeps nothing", [&] { misbehave("chunk_dropped"); }, errc::invalid_response, 3},
+      {"a count past the file", [&] { misbehave("received_beyond_size", 1); }, errc::invalid_response, 1},
       {"a fractional count",
        [&] { fault({{"path", kTransferChunkPath}, {"status", 200}, {"body", {{"received_bytes", 1.5}}}}); },
-       kInvalidResponse, 1},
+       errc::invalid_response, 1},
       {"a refused piece passes its code on",
        [&] {
          fault({{"path", kTransferChunkPath}, {"status", 409}, {"body", {{"code", "transfer_offset_mismatch"}}}});
@@ -80,17 +88,17 @@ TEST_F(ShareUpload, EndsWhereTheServiceMisbehavesWithinABoundedNumberOfPieces) {
        "transfer_offset_mismatch", 1},
       {"a created transfer without an id",
        [&] { fault({{"path", kCreateTransferPath}, {"status", 200}, {"body", {{"chunk_size", 98'304}}}}); },
-       kInvalidResponse, 0},
+       errc::invalid_response, 0},
       {"a created transfer holding more than the file",
        [&] {
          fault({{"path", kCreateTransferPath}, {"status", 200}, {"body", {{"id", "t"}, {"received_bytes", 250'001}}}});
        },
-       kInvalidResponse, 0},
+       errc::invalid_response, 0},
       {"a created transfer with a negative count",
        [&] {
          fault({{"path", kCreateTransferPath}, {"status", 200}, {"body", {{"id", "t"}, {"received_bytes", -1}}}});
        },
-       kInvalidResponse, 0},
+       errc::invalid_response, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,7 +116,9 @@ TEST_F(ShareUpload, EndsWhereTheServiceMisbehavesWithinABoundedNumberOfPieces) {
     if (c.code.empty()) {
       EXPECT_TRUE(sent.ok()) << sent.error().text();
       EXPECT_EQ(phases(progress).back(), "complete 250000/250000");
-      EXPECT_EQ(control("GET", "/control/state")["transfers"].begin().value()["state"], "AVAILABLE");
+      if (c.pieces > 0) {
+        EXPECT_EQ(control("GET", "/control/state")["transfers"].begin().value()["state"], "AVAILABLE");
+      }
     } else {
       ASSERT_FALSE(sent.ok());
       EXPECT_EQ(sent.error().text(), c.code);
@@ -120,9 +130,9 @@ TEST_F(ShareUpload, EndsWhereTheServiceMisbehavesWithinABoundedNumberOfPieces) {
 TEST_F(ShareUpload, RefusesBeforeTheServiceWhatCannotBeSent) {
   auto media = library_media(*alice, "song.mp3", patterned_bytes(1'000));
   *alice->organization = std::nullopt;
-  EXPECT_EQ(run(radio_share_upload(alice->context, media.id, kBruno)).error().text(), kOrganizationRequired);
+  EXPECT_EQ(run(radio_share_upload(alice->context, media.id, kBruno)).error().text(), errc::organization_required);
   *alice->organization = parse_uuid(testing::kOrganizationId).value();
-  EXPECT_EQ(run(radio_share_upload(alice->context, random_uuid(), kBruno)).error().text(), kMediaMissing);
+  EXPECT_EQ(run(radio_share_upload(alice->context, random_uuid(), kBruno)).error().text(), errc::radio_media_missing);
   std::filesystem::remove(media.local_path);
   EXPECT_EQ(run(radio_share_upload(alice->context, media.id, kBruno)).error().text(), errc::radio_file_unavailable);
   EXPECT_TRUE(alice->progress().empty());
@@ -132,7 +142,7 @@ TEST_F(ShareUpload, RefusesBeforeTheServiceWhatCannotBeSent) {
 TEST_F(ShareUpload, AFileShorterThanItsRecordNeverCompletes) {
   auto media = library_media(*alice, "song.mp3", patterned_bytes(100'000));
   std::filesystem::resize_file(media.local_path, 1'000);
-  EXPECT_EQ(run(radio_share_upload(alice->context, media.id, kBruno)).error().text(), kTransferUnavailable);
+  EXPECT_EQ(run(radio_share_upload(alice->context, media.id, kBruno)).error().text(), errc::radio_transfer_unavailable);
   EXPECT_EQ(requests_to(kTransferChunkPath).size(), 1u);
   EXPECT_NE(alice->progress().back()["phase"], "complete");
 }

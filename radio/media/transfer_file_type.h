@@ -15,8 +15,8 @@ namespace nubrel::radio::media {
 // when they show none of these.
 std::optional<std::string> audio_kind_of_head(std::string_view head);
 
-// The extension the received file is stored under. Fails with kUnsupportedFormat, or
-// kTransferUnavailable when the file cannot be read.
+// The extension the received file is stored under. Fails with errc::radio_unsupported_format, or
+// errc::radio_transfer_unavailable when the file cannot be read.
 Result<std::string> check_transfer_file(const std::filesystem::path& file, std::string_view filename);
 
 }  // namespace nubrel::radio::media

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
-#include "radio/media/transfer_errors.h"
 #include "base/error_codes.h"
 
 namespace nubrel::radio::media {
@@ -49,7 +48,7 @@ TEST(CheckTransferFile, TakesTheNamesExtensionElseTheContents) {
                                           {ogg, "clip.xyz", "ogg"},
                                           {ogg, "shared-audio.bin", "ogg"},
                                           {unknown, "clip.xyz", std::string(errc::radio_unsupported_format)},
-                                          {folder / "absent", "clip.xyz", kTransferUnavailable}}) {
+                                          {folder / "absent", "clip.xyz", std::string(errc::radio_transfer_unavailable)}}) {
     auto checked = check_transfer_file(c.file, c.filename);
     EXPECT_EQ(checked.ok() ? *checked : checked.error().text(), c.expected) << c.filename;
   }

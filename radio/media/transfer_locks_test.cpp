@@ -13,8 +13,9 @@ namespace nubrel::radio::media {
 namespace {
 
 TEST(TransferLocks, OneTransferWaitsForItsHolderWhileOthersGoOn) {
-  Runtime runtime(2, 1);
+  // Outlives the runtime, whose threads may still be letting go of a lock.
   TransferLocks locks;
+  Runtime runtime(2, 1);
   const Uuid first = random_uuid();
   const Uuid other = random_uuid();
   auto held = std::make_shared<std::optional<TransferLocks::Held>>(
@@ -27,7 +28,7 @@ TEST(TransferLocks, OneTransferWaitsForItsHolderWhileOthersGoOn) {
       auto again = co_await locks.lock(first);
       second_got_it = true;
     }
-    // Only once the lock is given back: the test ends, and the locks with it, on this signal.
+    // Only once the lock is given back: the test may end on this signal.
     done.set_value();
   };
   runtime.spawn("waiter", wait_for_first());

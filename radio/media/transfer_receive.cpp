@@ -7,14 +7,13 @@
 #include <span>
 
 #include "base/atomic_file.h"
+#include "base/error_codes.h"
 #include "base/file_descriptor.h"
 #include "base/runtime.h"
 #include "radio/library_store.h"
-#include "radio/media/transfer_errors.h"
 #include "radio/media/transfer_file_type.h"
 #include "radio/media_files.h"
 #include "radio/media_import.h"
-#include "base/error_codes.h"
 #include "service/base64.h"
 
 namespace nubrel::radio::media {
@@ -37,7 +36,7 @@ class PartFile {
   static Result<PartFile> create(fs::path path) {
     // Not through a link that someone left under this name.
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!fd) return error(kTransferUnavailable);
+    if (!fd) return error(errc::radio_transfer_unavailable);
     return PartFile(std::move(path), std::move(fd));
   }
 
@@ -53,13 +52,13 @@ class PartFile {
 
   Status append(std::span<const std::uint8_t> bytes) {
     if (!write_all(fd_.get(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-      return error(kTransferUnavailable);
+      return error(errc::radio_transfer_unavailable);
     }
     return {};
   }
 
   Status close() {
-    if (!fd_.close()) return error(kTransferUnavailable);
+    if (!fd_.close()) return error(errc::radio_transfer_unavailable);
     return {};
   }
 
@@ -67,9 +66,9 @@ class PartFile {
   Status move_to(const fs::path& finished) {
     std::error_code failed;
     fs::remove(finished, failed);
-    if (failed) return error(kTransferUnavailable);
+    if (failed) return error(errc::radio_transfer_unavailable);
     fs::rename(path_, finished, failed);
-    if (failed) return error(kTransferUnavailable);
+    if (failed) return error(errc::radio_transfer_unavailable);
     path_.clear();
     return {};
   }
@@ -107,18 +106,18 @@ Result<Piece> take_piece(const Json& reply, Download& download) {
   if (const std::string* filename = reply_text(reply, "filename")) download.filename = *filename;
   Piece piece;
   if (const std::string* text = reply_text(reply, "data")) {
-    if (text->size() > kMaxPieceText) return error(kInvalidResponse);
+    if (text->size() > kMaxPieceText) return error(errc::invalid_response);
     auto decoded = service::decode_base64(*text);
-    if (!decoded || decoded->size() > kTransferChunkMax) return error(kInvalidResponse);
+    if (!decoded || decoded->size() > kTransferChunkMax) return error(errc::invalid_response);
     piece.data = std::move(*decoded);
   }
   auto next = reply_integer(reply, "next_offset");
   if (!next || *next < 0 || static_cast<std::uint64_t>(*next) != download.offset + piece.data.size()) {
-    return error(kInvalidResponse);
+    return error(errc::invalid_response);
   }
   auto size = reply_integer(reply, "size_bytes");
   download.total = size && *size >= 0 ? static_cast<std::uint64_t>(*size) : 0;
-  if (size && *size >= 0 && *next > *size) return error(kInvalidResponse);
+  if (size && *size >= 0 && *next > *size) return error(errc::invalid_response);
   if (static_cast<std::uint64_t>(*next) > kMaxImportSize) return error(errc::radio_file_too_large);
   download.offset = static_cast<std::uint64_t>(*next);
   piece.eof = reply_flag(reply, "eof");
@@ -129,7 +128,7 @@ Result<Piece> take_piece(const Json& reply, Download& download) {
 Result<fs::path> settle(PartFile& part, const std::string& expected_sha256, const std::string& filename,
                         const std::string& id_text) {
   NUBREL_TRY(auto digest, file_sha256_hex(part.path()));
-  if (digest.sha256 != expected_sha256) return error(kTransferHashMismatch);
+  if (digest.sha256 != expected_sha256) return error(errc::radio_transfer_hash_mismatch);
   NUBREL_TRY(auto extension, check_transfer_file(part.path(), filename));
   auto finished = part.path().parent_path() / ("transfer-" + id_text + "." + extension);
   NUBREL_TRY_STATUS(part.move_to(finished));
@@ -160,7 +159,7 @@ std::string transfer_title(std::string_view filename) {
 Task<Result<std::vector<RadioTransfer>>> radio_incoming_transfers(
     std::shared_ptr<const TransferContext> context) {
   auto organization = context->organization();
-  if (!organization) co_return error(kOrganizationRequired);
+  if (!organization) co_return error(errc::organization_required);
   std::string path = kIncomingTransfersPath + uuid_text(*organization);
   NUBREL_CO_TRY(auto reply, co_await context->api_request("GET", std::move(path), std::nullopt));
   co_return read_incoming_transfers(reply);
@@ -169,7 +168,7 @@ Task<Result<std::vector<RadioTransfer>>> radio_incoming_transfers(
 Task<Result<RadioMedia>> radio_transfer_receive(std::shared_ptr<const TransferContext> context,
                                                 Uuid transfer_id) {
   auto organization = context->organization();
-  if (!organization) co_return error(kOrganizationRequired);
+  if (!organization) co_return error(errc::organization_required);
   auto held = co_await context->receiving->lock(transfer_id);
   const std::string id_text = uuid_text(transfer_id);
   auto create = [app = context->app, name = "transfer-" + id_text + ".part"]() -> Result<PartFile> {
@@ -195,7 +194,7 @@ Task<Result<RadioMedia>> radio_transfer_receive(std::shared_ptr<const TransferCo
       NUBREL_CO_TRY_STATUS(co_await run_blocking(context->blocking, std::move(append)));
       empty_pieces = 0;
     } else if (!piece.eof && ++empty_pieces == kEmptyPieceLimit) {
-      co_return error(kInvalidResponse);
+      co_return error(errc::invalid_response);
     }
     progress.filename = download.filename;
     progress.bytes = download.offset;

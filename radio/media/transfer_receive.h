@@ -20,7 +20,7 @@ inline constexpr char kIncomingTransfersPath[] = "/api/v1/me/radio/transfers?org
 inline constexpr char kReadTransferPath[] = "/api/v1/radio/transfers/read";
 inline constexpr char kAcknowledgeTransferPath[] = "/api/v1/radio/transfers/ack";
 
-// Fails with kOrganizationRequired, kInvalidResponse or the service's code.
+// Fails with errc::organization_required, errc::invalid_response or the service's code.
 Task<Result<std::vector<RadioTransfer>>> radio_incoming_transfers(
     std::shared_ptr<const TransferContext> context);
 
@@ -33,9 +33,9 @@ std::string transfer_title(std::string_view filename);
 // named after the transfer id and the settled extension only; the service's file name is text
 // for the record and the events. Every piece must carry at most 98,304 bytes of strict Base64
 // and move `next_offset` on by exactly its length, within the announced size and 512 MiB.
-// Fails with kOrganizationRequired, kTransferUnavailable, kInvalidResponse (also after three
-// empty pieces without the end), kFileTooLarge, kFileUnavailable, kTransferHashMismatch,
-// kUnsupportedFormat, a folder or import code, or the service's code unchanged.
+// Fails with errc::organization_required, errc::radio_transfer_unavailable, errc::invalid_response (also after three
+// empty pieces without the end), errc::radio_file_too_large, errc::radio_file_unavailable, errc::radio_transfer_hash_mismatch,
+// errc::radio_unsupported_format, a folder or import code, or the service's code unchanged.
 Task<Result<RadioMedia>> radio_transfer_receive(std::shared_ptr<const TransferContext> context,
                                                 Uuid transfer_id);
 

@@ -8,7 +8,7 @@
 
 #include "radio/library_store.h"
 #include "radio/media/testing/transfer_fixture.h"
-#include "radio/media/transfer_errors.h"
+#include "base/error_codes.h"
 #include "radio/media_files.h"
 #include "base/error_codes.h"
 #include "radio/testing/media.h"
@@ -70,25 +70,29 @@ TEST_F(TransferReceive, EndsWhereTheServiceMisbehavesLeavingNothingBehind) {
   struct Case {
     std::string kind;
     std::optional<int> times;
-    std::string code;  // empty: the receive completes
+    std::string_view code;  // empty: the receive completes
     std::size_t reads;
-  };
-  const std::vector<Case> cases = {
-      {"oversized_data", 1, kInvalidResponse, 1},
-      {"next_offset_skewed", 1, kInvalidResponse, 1},
-      {"beyond_size", 1, kInvalidResponse, 1},
-      {"data_line_breaks", 1, kInvalidResponse, 1},
-      {"unpadded_data", std::nullopt, kInvalidResponse, 3},
-      {"empty_without_eof", std::nullopt, kInvalidResponse, 3},
-      {"sha256_upper", std::nullopt, kTransferHashMismatch, 3},
-      {"empty_without_eof", 2, "", 5},  // last: it acknowledges the transfer
+    Json value = nullptr;
   };
   const auto sent = library_media(*alice, "song.mp3", patterned_bytes(200'000));
+  std::string upper_digest = sent.sha256;
+  std::transform(upper_digest.begin(), upper_digest.end(), upper_digest.begin(), ::toupper);
+  const std::vector<Case> cases = {
+      {"oversized_data", 1, errc::invalid_response, 1},
+      {"next_offset_skewed", 1, errc::invalid_response, 1},
+      {"beyond_size", 1, errc::invalid_response, 1},
+      {"data_line_breaks", 1, errc::invalid_response, 1},
+      {"unpadded_data", std::nullopt, errc::invalid_response, 3},
+      {"empty_without_eof", std::nullopt, errc::invalid_response, 3},
+      {"sha256", std::nullopt, errc::radio_transfer_hash_mismatch, 3, upper_digest},
+      {"sha256", std::nullopt, errc::radio_transfer_hash_mismatch, 3, nullptr},
+      {"empty_without_eof", 2, "", 5},  // last: it acknowledges the transfer
+  };
   const auto transfer_id = uploaded(sent);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.kind + " x" + (c.times ? std::to_string(*c.times) : "all"));
+    SCOPED_TRACE(c.kind + " x" + (c.times ? std::to_string(*c.times) : "all") + " " + c.value.dump());
     control("DELETE", "/control/transfers/misbehave");
-    misbehave(c.kind, c.times);
+    misbehave(c.kind, c.times, c.value);
     const auto before = requests_to(kReadTransferPath).size();
     bruno->events = std::make_shared<RecordingEventSink>();
     bruno->context->events = bruno->events;
@@ -126,6 +130,23 @@ TEST_F(TransferReceive, TheServicesFileNameNamesNoFile) {
   EXPECT_FALSE(std::filesystem::exists("../../x.mp3"));
 }
 
+TEST_F(TransferReceive, WithoutAFileNameTheFirstBytesGiveTheTypeAndALaterDigestCounts) {
+  const auto transfer_id = uploaded(library_media(*alice, "song.mp3", "OggS" + patterned_bytes(150'000)));
+  misbehave("filename", std::nullopt, nullptr);
+  misbehave("sha256", 1, "");
+  const auto stale = bruno->files.radio() / "downloads" / ("transfer-" + transfer_id + ".ogg");
+  std::filesystem::create_directories(stale.parent_path());
+  nubrel::testing::write_file(stale, "left by an earlier receive");
+
+  auto received = receive(transfer_id);
+  ASSERT_TRUE(received.ok()) << received.error().text();
+  EXPECT_EQ(received->original_filename, "shared-audio.bin");
+  EXPECT_EQ(received->title, "shared-audio");
+  EXPECT_EQ(std::filesystem::path(received->local_path).extension(), ".ogg");
+  for (const auto& event : bruno->progress()) EXPECT_EQ(event["filename"], "shared-audio.bin");
+  EXPECT_TRUE(bruno->files_in_downloads().empty());
+}
+
 TEST_F(TransferReceive, TwoReceivesOfOneTransferTakeTurns) {
   const auto transfer_id = uploaded(library_media(*alice, "song.mp3", patterned_bytes(150'000)));
   fault({{"path", kReadTransferPath}, {"delay_ms", 300}, {"times", 1}});
@@ -140,7 +161,9 @@ TEST_F(TransferReceive, TwoReceivesOfOneTransferTakeTurns) {
   auto outcomes = std::vector<Result<RadioMedia>>{first.get_future().get(), second.get_future().get()};
   EXPECT_EQ(std::count_if(outcomes.begin(), outcomes.end(), [](const auto& r) { return r.ok(); }), 1);
   for (const auto& outcome : outcomes) {
-    if (!outcome.ok()) EXPECT_EQ(outcome.error().text(), "transfer_not_found");
+    if (!outcome.ok()) {
+      EXPECT_EQ(outcome.error().text(), "transfer_not_found");
+    }
   }
   std::vector<std::string> paths;
   for (const auto& request : control("GET", "/control/requests?since=" + std::to_string(baseline_))) {
@@ -169,7 +192,7 @@ TEST_F(TransferReceive, AFailedAcknowledgementKeepsTheMediaAndARepeatFindsIt) {
 
 TEST_F(TransferReceive, RefusalsOfTheServiceAndOfTheFileLeaveNothing) {
   *bruno->organization = std::nullopt;
-  EXPECT_EQ(receive(uuid_text(random_uuid())).error().text(), kOrganizationRequired);
+  EXPECT_EQ(receive(uuid_text(random_uuid())).error().text(), errc::organization_required);
   *bruno->organization = parse_uuid(testing::kOrganizationId).value();
   EXPECT_EQ(receive(uuid_text(random_uuid())).error().text(), "transfer_not_found");
 
@@ -199,7 +222,7 @@ TEST_F(TransferReceive, ListsTheOffersHeldForTheMember) {
   EXPECT_EQ(asked[0]["query"], std::string("organization_id=") + testing::kOrganizationId);
 
   fault({{"path", "/api/v1/me/radio/transfers"}, {"status", 200}, {"body", {{"id", transfer_id}}}});
-  EXPECT_EQ(run(radio_incoming_transfers(bruno->context)).error().text(), kInvalidResponse);
+  EXPECT_EQ(run(radio_incoming_transfers(bruno->context)).error().text(), errc::invalid_response);
 }
 
 TEST_F(TransferReceive, RoundTripOfRealAudioKeepsItsDigest) {

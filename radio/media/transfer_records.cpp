@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "radio/media/transfer_errors.h"
+#include "base/error_codes.h"
+#include "base/page_names.h"
 
 namespace nubrel::radio::media {
 
@@ -38,14 +39,14 @@ const JsonRecordTable<RadioTransfer>& json_record_table(JsonTag<RadioTransfer>) 
 }
 
 Result<std::vector<RadioTransfer>> read_incoming_transfers(const Json& reply) {
-  if (!reply.is_array()) return error(kInvalidResponse);
+  if (!reply.is_array()) return error(errc::invalid_response);
   std::vector<RadioTransfer> transfers;
   transfers.reserve(reply.size());
   for (const auto& element : reply) {
     // The record reader also takes arrays by position; the service sends objects only.
-    if (!element.is_object()) return error(kInvalidResponse);
+    if (!element.is_object()) return error(errc::invalid_response);
     auto transfer = from_json_value<RadioTransfer>(element);
-    if (!transfer.ok()) return error(kInvalidResponse);
+    if (!transfer.ok()) return error(errc::invalid_response);
     transfers.push_back(std::move(*transfer));
   }
   return transfers;
@@ -82,7 +83,7 @@ std::string transfer_progress_to_json(const TransferProgress& progress) {
 }
 
 void emit_transfer_progress(EventSink& events, const TransferProgress& progress) {
-  events.emit(kTransferProgressEvent, transfer_progress_to_json(progress));
+  events.emit(page_event::radio_transfer_progress, transfer_progress_to_json(progress));
 }
 
 }  // namespace nubrel::radio::media

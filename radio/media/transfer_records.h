@@ -20,8 +20,6 @@ namespace nubrel::radio::media {
 // The most one piece carries, up or down.
 inline constexpr std::size_t kTransferChunkMax = 98'304;
 
-inline constexpr char kTransferProgressEvent[] = "radio-transfer-progress";
-
 // The payload of "radio-transfer-progress".
 struct TransferProgress {
   std::optional<std::string> transfer_id;  // none until the service has named the transfer
@@ -49,7 +47,7 @@ const JsonRecordTable<TransferProgress>& json_record_table(JsonTag<TransferProgr
 const JsonRecordTable<RadioTransfer>& json_record_table(JsonTag<RadioTransfer>);
 
 // The service's list: an array of objects with all nine keys. One bad element rejects the list.
-// Fails with kInvalidResponse.
+// Fails with errc::invalid_response.
 Result<std::vector<RadioTransfer>> read_incoming_transfers(const Json& reply);
 
 // A key of a service reply: an integer within the signed 64-bit range, or a text; none for

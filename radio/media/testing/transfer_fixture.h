@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/event_sink.h"
+#include "base/page_names.h"
 #include "base/testing/temp_folder.h"
 #include "radio/media/share_upload.h"
 #include "radio/media/transfer_context.h"
@@ -37,7 +38,7 @@ struct Member {
   // The payloads of "radio-transfer-progress", parsed.
   std::vector<Json> progress() const {
     std::vector<Json> payloads;
-    for (const auto& event : events->events_named(kTransferProgressEvent)) {
+    for (const auto& event : events->events_named(page_event::radio_transfer_progress)) {
       payloads.push_back(parse_json_text(event.payload).value());
     }
     return payloads;

@@ -20,7 +20,7 @@ LIFETIME = 7 * 24 * 3600
 SHA256_HEX = re.compile(r"^[0-9a-f]{64}$")
 # What a test can make the next answers of one endpoint do wrong, by kind.
 MISBEHAVIOURS = {
-    "chunk_size_zero": "create",  # answers a piece size of 0
+    "chunk_size": "create",  # answers `value` as the piece size
     "chunk_dropped": "chunk",  # keeps nothing of the piece and answers the count unchanged
     "received_beyond_size": "chunk",  # keeps nothing and answers one byte more than the file
     "oversized_data": "read",  # one byte more than a piece may carry, next_offset to match
@@ -29,33 +29,35 @@ MISBEHAVIOURS = {
     "empty_without_eof": "read",  # no data, the same offset, and no end
     "data_line_breaks": "read",  # the Base64 text broken into lines of 76 characters
     "unpadded_data": "read",  # the Base64 text without its "=" padding
-    "filename": "read",  # answers `value` as the file name
-    "sha256_upper": "read",  # the digest in upper case
+    "filename": "read",  # answers `value` as the file name; null leaves the key out
+    "sha256": "read",  # answers `value` as the digest; null leaves the key out
 }
 
 
 def misbehave(service, order):
-    """Scripts `times` answers (every one when absent) of the kind's endpoint."""
+    """Scripts `times` answers (every one when absent) of the kind's endpoint; kinds add up."""
     kind = order.get("kind")
     if kind not in MISBEHAVIOURS:
         raise bad_request("invalid_field", field="kind")
-    if kind == "filename" and not isinstance(order.get("value"), str):
+    if kind in ("filename", "sha256") and not isinstance(order.get("value"), (str, type(None))):
         raise bad_request("invalid_field", field="value")
     times = body.integer(order, "times", required=False, minimum=1)
     service.misbehaviours.append({"kind": kind, "value": order.get("value"), "times": times})
     return service.misbehaviours[-1]
 
 
-def misbehaviour(service, endpoint):
-    """The kind and value scripted for this answer of the endpoint, if any."""
-    for scripted in service.misbehaviours:
-        if MISBEHAVIOURS[scripted["kind"]] == endpoint:
-            if scripted["times"] is not None:
-                scripted["times"] -= 1
-                if scripted["times"] == 0:
-                    service.misbehaviours.remove(scripted)
-            return scripted["kind"], scripted["value"]
-    return None, None
+def misbehaviours(service, endpoint):
+    """{kind: value} of every misbehaviour scripted for this answer of the endpoint."""
+    chosen = {}
+    for scripted in list(service.misbehaviours):
+        if MISBEHAVIOURS[scripted["kind"]] != endpoint:
+            continue
+        chosen.setdefault(scripted["kind"], scripted["value"])
+        if scripted["times"] is not None:
+            scripted["times"] -= 1
+            if scripted["times"] == 0:
+                service.misbehaviours.remove(scripted)
+    return chosen
 
 
 def folder(service):
@@ -157,9 +159,9 @@ async def create(request):
 
 def created_answer(service, transfer):
     answer = upload_answer(transfer)
-    kind, _ = misbehaviour(service, "create")
-    if kind == "chunk_size_zero":
-        answer["chunk_size"] = 0
+    scripted = misbehaviours(service, "create")
+    if "chunk_size" in scripted:
+        answer["chunk_size"] = scripted["chunk_size"]
     return json_response(answer)
 
 
@@ -188,9 +190,9 @@ async def chunk(request):
         raise conflict("transfer_offset_mismatch", received_bytes=transfer["received_bytes"])
     if len(data) > CHUNK_SIZE or offset + len(data) > transfer["size_bytes"]:
         raise bad_request("transfer_chunk_too_large")
-    kind, _ = misbehaviour(service, "chunk")
-    if kind is not None:
-        count = transfer["size_bytes"] + 1 if kind == "received_beyond_size" else transfer["received_bytes"]
+    scripted = misbehaviours(service, "chunk")
+    if scripted:
+        count = transfer["size_bytes"] + 1 if "received_beyond_size" in scripted else transfer["received_bytes"]
         return json_response({"received_bytes": count, "state": transfer["state"]})
     with file_of(service, transfer).open("ab") as handle:
         handle.write(data)
@@ -220,13 +222,13 @@ async def read(request):
     limit = min(body.integer(request_body, "limit", minimum=1), CHUNK_SIZE)
     if transfer["state"] != "AVAILABLE":
         raise conflict("transfer_not_ready")
-    kind, value = misbehaviour(service, "read")
-    if kind == "oversized_data":
+    scripted = misbehaviours(service, "read")
+    if "oversized_data" in scripted:
         limit = CHUNK_SIZE + 1
     with file_of(service, transfer).open("rb") as handle:
         handle.seek(offset)
         data = handle.read(limit)
-    if kind == "empty_without_eof":
+    if "empty_without_eof" in scripted:
         data = b""
     next_offset = offset + len(data)
     answer = {
@@ -235,25 +237,26 @@ async def read(request):
         "data": base64.b64encode(data).decode("ascii"),
         "next_offset": next_offset,
         "size_bytes": transfer["size_bytes"],
-        "eof": next_offset >= transfer["size_bytes"] and kind != "empty_without_eof",
+        "eof": next_offset >= transfer["size_bytes"] and "empty_without_eof" not in scripted,
     }
-    misbehaving_read(answer, data, kind, value)
+    misbehaving_read(answer, data, scripted)
     return json_response(answer)
 
 
-def misbehaving_read(answer, data, kind, value):
-    if kind == "next_offset_skewed":
+def misbehaving_read(answer, data, scripted):
+    if "next_offset_skewed" in scripted:
         answer["next_offset"] += 1
-    elif kind == "beyond_size":
+    if "beyond_size" in scripted:
         answer["size_bytes"] = answer["next_offset"] - 1
-    elif kind == "data_line_breaks":
+    if "data_line_breaks" in scripted:
         answer["data"] = base64.encodebytes(data).decode("ascii")
-    elif kind == "unpadded_data":
+    if "unpadded_data" in scripted:
         answer["data"] = answer["data"].rstrip("=")
-    elif kind == "filename":
-        answer["filename"] = value
-    elif kind == "sha256_upper":
-        answer["sha256"] = answer["sha256"].upper()
+    for key in ("filename", "sha256"):
+        if key in scripted:
+            answer[key] = scripted[key]
+            if scripted[key] is None:
+                del answer[key]
 
 
 async def acknowledge(request):

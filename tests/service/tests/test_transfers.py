@@ -98,12 +98,18 @@ async def test_scripted_read_misbehaviours_change_one_answer_each(local):
         ("empty_without_eof", None, lambda a: (a["data"], a["next_offset"], a["eof"]) == ("", 0, False)),
         ("data_line_breaks", None, lambda a: "\n" in a["data"] and base64.b64decode(a["data"]) == payload[:CHUNK]),
         ("filename", "../../x.mp3", lambda a: a["filename"] == "../../x.mp3"),
-        ("sha256_upper", None, lambda a: a["sha256"] == honest["sha256"].upper()),
+        ("filename", None, lambda a: "filename" not in a),
+        ("sha256", "", lambda a: a["sha256"] == ""),
     ]
     for kind, value, holds in cases:
         await local.control("POST", "/control/transfers/misbehave", {"kind": kind, "value": value, "times": 1})
         assert holds(await read_once(local, bruno, transfer_id)), kind
         assert await read_once(local, bruno, transfer_id) == honest, f"{kind} lasts one answer"
+
+    for kind, value in (("filename", None), ("sha256", "")):
+        await local.control("POST", "/control/transfers/misbehave", {"kind": kind, "value": value, "times": 1})
+    both = await read_once(local, bruno, transfer_id)
+    assert ("filename" in both, both["sha256"]) == (False, ""), "kinds add up"
 
     tail_offset = len(payload) - 2
     await local.control("POST", "/control/transfers/misbehave", {"kind": "unpadded_data", "times": 1})
@@ -111,7 +117,7 @@ async def test_scripted_read_misbehaviours_change_one_answer_each(local):
     assert (unpadded["data"], unpadded["eof"]) == ("ZGQ", True)
     assert (await read_once(local, bruno, transfer_id, tail_offset))["data"] == "ZGQ="
 
-    for order in ({"kind": "lying"}, {"kind": "filename"}):
+    for order in ({"kind": "lying"}, {"kind": "filename", "value": 3}):
         async with local.http.post(local.control_url + "/control/transfers/misbehave", json=order) as refused:
             assert (refused.status, (await refused.json())["code"]) == (400, "invalid_field")
 
@@ -119,9 +125,9 @@ async def test_scripted_read_misbehaviours_change_one_answer_each(local):
 async def test_scripted_upload_misbehaviours_keep_the_transfer_as_it_was(local):
     alice = await local.sign_in(ALICE)
     payload = b"y" * 1000
-    await local.control("POST", "/control/transfers/misbehave", {"kind": "chunk_size_zero", "times": 1})
+    await local.control("POST", "/control/transfers/misbehave", {"kind": "chunk_size", "value": 1.5, "times": 1})
     created = (await create(local, alice, payload)).json
-    assert created["chunk_size"] == 0
+    assert created["chunk_size"] == 1.5
     assert (await create(local, alice, payload)).json["chunk_size"] == CHUNK
 
     await local.control("POST", "/control/transfers/misbehave", {"kind": "chunk_dropped"})
