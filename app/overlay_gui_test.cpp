@@ -58,6 +58,27 @@ TEST(OverlayGuiTest, ALockedOverlayLetsClicksThroughAndAnUnlockedOneTakesThem) {
   EXPECT_TRUE(program.wait_for("probe overlay clicked", 10s)) << "an unlocked overlay missed the click";
 }
 
+TEST(OverlayGuiTest, ALockedOverlayTakesASizeBelowTheToolkitsFallback) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
+  setenv("NUBREL_TEST_PROBE", NUBREL_OVERLAY_PROBE, 1);
+  Program program;
+  ASSERT_TRUE(program.wait_for("probe main ready"));
+
+  run("sh -c \"xdotool windowfocus --sync $(xdotool search --onlyvisible --name '^NUBREL$' | head -n 1) key s\"");
+  auto small = program.probe("main", "small");
+  ASSERT_TRUE(small);
+  EXPECT_EQ((*small)["resizable"], false);
+  EXPECT_EQ((*small)["width"], 120) << small->dump();
+  const int height = (*small)["height"];
+  EXPECT_LT(height, 200) << small->dump();
+  // The window manager is told the member may not change that size.
+  const std::string hints =
+      "sh -c \"xprop -id $(xdotool search --name '^NUBREL Overlay$' | head -n 1) WM_NORMAL_HINTS | grep '";
+  const std::string size = "120 by " + std::to_string(height);
+  EXPECT_EQ(output_of(hints + "minimum size'\""), "\t\tprogram specified minimum size: " + size);
+  EXPECT_EQ(output_of(hints + "maximum size'\""), "\t\tprogram specified maximum size: " + size);
+}
+
 TEST(OverlayGuiTest, AtScaleTwoTheOverlayKeepsItsLogicalSize) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
   setenv("NUBREL_TEST_PROBE", NUBREL_OVERLAY_PROBE, 1);
