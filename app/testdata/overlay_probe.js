@@ -18,14 +18,15 @@
     let state;
     for (let tries = 0; tries < 500; tries++) {
       state = await invoke("plugin:test|window_state", { label: "overlay" });
-      if (state.width === width * window.devicePixelRatio) break;
+      if (state.width === width * window.devicePixelRatio && state.height === height * window.devicePixelRatio) break;
       await new Promise((resolve) => setTimeout(resolve, 20));
     }
     report(key, state);
   };
   document.addEventListener("keydown", (event) => {
     if (event.key === "u") show(false);
-    if (event.key === "s") show(true, 120, 60, "small");
+    // Taller than the fitted content, so the height stays the one asked.
+    if (event.key === "s") show(true, 120, 150, "small");
   });
   try {
     await show(true);
