@@ -87,6 +87,10 @@ void AudioEngineAdapter::set_voice_activation_network(std::optional<Uuid> networ
   engine_->set_voice_activation_network(transmit_target(network));
 }
 
+bool AudioEngineAdapter::can_transmit_on(const Uuid& network) {
+  return audio_engine::can_transmit_on(*engine_, *sessions_, network);
+}
+
 void AudioEngineAdapter::set_ptt_target(std::optional<Uuid> network) { engine_->set_ptt_target(transmit_target(network)); }
 
 settings::LevelMeter AudioEngineAdapter::capture_level() const {

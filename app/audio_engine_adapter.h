@@ -40,6 +40,9 @@ class AudioEngineAdapter final : public AudioEnginePort, public AudioLevels {
   void apply_participant_volume(const std::string& participant, float gain) override;
   void set_capture_settings(const settings::Dsp& dsp) override { engine_->apply_dsp(dsp); }
   void play_network_change_cue() override { engine_->play_network_change_cue(); }
+  bool can_transmit_on(const Uuid& network) override;
+  void set_microphone_muted(bool muted) override { engine_->set_microphone_muted(muted); }
+  void set_deafen(bool deafen) override { engine_->set_deafen(deafen); }
 
   settings::LevelMeter capture_level() const override;
   Status set_microphone_monitor(bool enabled) override { return engine_->set_microphone_monitor(enabled); }

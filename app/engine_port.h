@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ptt/ptt_ports.h"
 #include "settings/event_records.h"
 #include "base/broadcast.h"
 #include "base/result.h"
@@ -28,9 +29,11 @@ using TransmitState = std::optional<Uuid>;
 // port includes, so a missing member is a compile error.
 class AudioEnginePort : public settings::PreferenceAudioEngine,
                         public service::TransmitTargets,
-                        public service::VoiceRooms {
+                        public service::VoiceRooms,
+                        public ptt::PttEngine {
  public:
-  // Both roles name the two transmit targets; one member of the engine serves both.
+  // The roles name the two transmit targets and the cue; one member of the engine serves all.
+  using settings::PreferenceAudioEngine::play_network_change_cue;
   using settings::PreferenceAudioEngine::set_ptt_target;
   using settings::PreferenceAudioEngine::set_voice_activation_network;
 

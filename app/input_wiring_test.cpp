@@ -26,7 +26,7 @@ TEST(InputWiring, WithoutADisplayTheRealEngineLeavesExactlyOneLineAndAnEmptyDevi
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Input listener stopped: input_window_unavailable\n");
 
   CommandRegistry registry;
-  ASSERT_TRUE(register_input_commands(registry, engine).ok());
+  ASSERT_TRUE(register_input_commands(registry, engine, make_ptt_ports(engine), fixture.native).ok());
   const SyncBody* input_devices = registry.sync_body("input_devices");
   ASSERT_NE(input_devices, nullptr);
   auto answer = (*input_devices)(CommandArgs{});

@@ -13,6 +13,9 @@ class SilentEngine final : public AudioEnginePort {
   void apply_participant_volume(const std::string&, float) override {}
   void set_capture_settings(const settings::Dsp&) override {}
   void play_network_change_cue() override {}
+  bool can_transmit_on(const Uuid&) override { return false; }
+  void set_microphone_muted(bool) override {}
+  void set_deafen(bool) override {}
   Status select_audio_devices(const std::optional<std::string>&, const std::optional<std::string>&) override {
     return error(errc::audio_device_unavailable);
   }
