@@ -5,6 +5,7 @@
 #include "app/native.h"
 #include "app/ptt/binding_capture.h"
 #include "app/ptt/ptt_latch.h"
+#include "app/ptt/ptt_names.h"
 #include "base/page_names.h"
 
 namespace nubrel::app::ptt {
@@ -68,10 +69,10 @@ void press_on_network(const PttPorts& ports, Native& native, const std::string& 
   native.ptt_latch.with([&](PttLatch& latch) {
     const bool allowed = ports.engine->can_transmit_on(network);
     if (press_ptt_latch(latch, source, network, toggle, allowed) == PressOutcome::refused) {
-      native.app->emit(page_event::voice_error, Json("tx_denied").dump());
+      native.app->emit(page_event::voice_error, Json(errc::tx_denied).dump());
     }
     ports.engine->set_ptt_target(latch.target);
-    native.app->emit(page_event::ptt_state, network_payload(latch.target));
+    native.app->emit(nubrel::page_event::ptt_state, network_payload(latch.target));
   });
 }
 
@@ -103,7 +104,7 @@ void act_on_release(const PttPorts& ports, Native& native, const std::string& so
     native.ptt_latch.with([&](PttLatch& latch) {
       release_ptt_latch_source(latch, source, is_toggle(prefs));
       ports.engine->set_ptt_target(latch.target);
-      native.app->emit(page_event::ptt_state, network_payload(latch.target));
+      native.app->emit(nubrel::page_event::ptt_state, network_payload(latch.target));
     });
   });
 }

@@ -3,7 +3,7 @@
 #include "app/native.h"
 #include "app/ptt/input_events.h"
 #include "app/ptt/ptt_latch.h"
-#include "base/error_codes.h"
+#include "app/ptt/ptt_names.h"
 #include "base/page_names.h"
 
 namespace nubrel::app::ptt {
@@ -22,7 +22,7 @@ Status ptt_command(const PttPorts& ports, Native& native, bool pressed) {
       release_ptt_latch_source(latch, kScreenSource, toggle);
     }
     ports.engine->set_ptt_target(latch.target);
-    native.app->emit(page_event::ptt_state, network_payload(latch.target));
+    native.app->emit(nubrel::page_event::ptt_state, network_payload(latch.target));
     return {};
   });
 }
