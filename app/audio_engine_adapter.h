@@ -8,6 +8,8 @@
 #include "app/engine_port.h"
 #include "audio-engine/audio_engine.h"
 #include "audio-engine/device_requests.h"
+#include "audio-engine/session/voice_reconcile.h"
+#include "audio-engine/session/voice_room_engine.h"
 #include "audio-engine/voice_sessions.h"
 #include "settings/preference_services.h"
 
@@ -17,7 +19,10 @@ class AudioEngineAdapter final : public AudioEnginePort, public AudioLevels {
  public:
   // Starts the two threads that carry the engine's broadcasts into the core's channels.
   AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine> engine, audio_engine::DeviceRequestSender requests,
-                     std::shared_ptr<audio_engine::GuardedSessions> sessions);
+                     std::shared_ptr<audio_engine::session::VoiceRoomEngine> voice);
+
+  // The shared state the reconcile works on; set once, before any refresh runs.
+  void attach_reconcile(std::unique_ptr<audio_engine::session::ReconcileState> state) { reconcile_ = std::move(state); }
 
   void set_tx_attenuation(bool enabled, float db) override;
   Status select_audio_devices(const std::optional<std::string>& input,
@@ -28,6 +33,7 @@ class AudioEngineAdapter final : public AudioEnginePort, public AudioLevels {
   boost::asio::awaitable<Status> connect_voice(settings::Preferences preferences, Json networks) override;
   boost::asio::awaitable<void> disconnect_voice() override;
   boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override;
+  bool has_live_room(const Uuid& network) override;
   std::uint8_t connection_quality_level() override;
   settings::MixerDiagnostics mixer_diagnostics() override { return engine_->collect_mixer_diagnostics(); }
   std::uint64_t dropped_capture_frames() override { return engine_->dropped_capture_frames(); }
@@ -48,7 +54,8 @@ class AudioEngineAdapter final : public AudioEnginePort, public AudioLevels {
  private:
   std::shared_ptr<audio_engine::AudioEngine> engine_;
   audio_engine::DeviceRequestSender requests_;
-  std::shared_ptr<audio_engine::GuardedSessions> sessions_;
+  std::shared_ptr<audio_engine::session::VoiceRoomEngine> voice_;
+  std::unique_ptr<audio_engine::session::ReconcileState> reconcile_;
   BroadcastSender<TransmitState> transmit_{audio_engine::kBroadcastCapacity};
   BroadcastSender<settings::VoiceState> voice_{audio_engine::kBroadcastCapacity};
 };

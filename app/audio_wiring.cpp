@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/standins.h"
+#include "audio-engine/session/session_stats.h"
+#include "platform/livekit/room_client.h"
 #include "app/telemetry_report.h"
 #include "base/build_info.h"
 #include "audio-engine/audio_commands.h"
@@ -18,14 +20,18 @@ namespace nubrel::app {
 
 namespace {
 
-// Until the voice rooms are wired there are no statistics to report; the quality follows the
-// sessions the engine holds.
-class NoVoiceSessions final : public audio_engine::VoiceSessionStats {
+class VoiceRoomStats final : public audio_engine::VoiceSessionStats {
  public:
-  explicit NoVoiceSessions(AudioWiring& audio) : audio_(audio) {}
-  boost::asio::awaitable<std::vector<Json>> collect_session_stats() override { co_return std::vector<Json>{}; }
+  explicit VoiceRoomStats(AudioWiring& audio) : audio_(audio) {}
+  boost::asio::awaitable<std::vector<Json>> collect_session_stats() override {
+    std::vector<Json> records;
+    for (const auto& record : co_await audio_engine::session::collect_session_stats(audio_.voice)) {
+      records.push_back(to_json_value(record));
+    }
+    co_return records;
+  }
   std::uint32_t connection_quality_level() override {
-    return audio_engine::connection_quality_level(*audio_.engine, *audio_.sessions);
+    return audio_engine::connection_quality_level(*audio_.engine, *audio_.voice->sessions);
   }
 
  private:
@@ -48,7 +54,7 @@ boost::asio::awaitable<CommandResult> configure_audio(boost::asio::any_io_execut
 
 boost::asio::awaitable<CommandResult> diagnostics(std::shared_ptr<AudioWiring> audio, std::shared_ptr<Native> native,
                                                   CommandArgs args) {
-  NoVoiceSessions sessions(*audio);
+  VoiceRoomStats sessions(*audio);
   audio_engine::DiagnosticsSources sources{*audio->engine, native->prefs, sessions, kVersion,
                                     native->overlay_wayland_limited, native->overlay_backend};
   const bool detailed = args.optional<bool>(0).value_or(false);
@@ -65,12 +71,20 @@ Result<std::shared_ptr<AudioWiring>> start_audio_engine(boost::asio::any_io_exec
   auto frames = std::make_shared<audio_engine::CaptureQueue>();
   audio->engine = audio_engine::create_audio_engine();
   audio->device_requests = audio_engine::start_audio_device_thread(audio->engine, audio->sound, frames);
-  audio->sessions = std::make_shared<audio_engine::GuardedSessions>();
-  auto capture = audio_engine::start_engine_capture(audio->engine, audio->sessions, frames, std::move(executor),
+  audio->voice = std::make_shared<audio_engine::session::VoiceRoomEngine>();
+  audio->voice->engine = audio->engine;
+  audio->voice->sessions = std::make_shared<audio_engine::GuardedSessions>();
+  audio->voice->executor = executor;
+  if (auto rooms = platform::livekit::make_livekit_room_client(executor); rooms.ok()) {
+    audio->voice->rooms = *rooms;
+  } else {
+    std::fprintf(stderr, "voice rooms unavailable: %s\n", rooms.error().text().c_str());
+  }
+  auto capture = audio_engine::start_engine_capture(audio->engine, audio->voice->sessions, frames, executor,
                                              audio_engine::create_capture_denoiser);
   capture.pump.detach();
   capture.gate.detach();
-  audio->adapter = std::make_shared<AudioEngineAdapter>(audio->engine, audio->device_requests, audio->sessions);
+  audio->adapter = std::make_shared<AudioEngineAdapter>(audio->engine, audio->device_requests, audio->voice);
   return audio;
 }
 
@@ -83,6 +97,17 @@ std::shared_ptr<AudioEnginePort> construct_audio_engine(boost::asio::any_io_exec
   }
   audio = *started;
   return audio->adapter;
+}
+
+void attach_voice_rooms(AudioWiring& audio, const std::shared_ptr<Native>& native) {
+  Native& shared = *native;
+  auto state = std::unique_ptr<audio_engine::session::ReconcileState>(new audio_engine::session::ReconcileState{
+      *shared.service, shared.prefs, shared.voice_permissions, shared.joined_networks, shared.networks,
+      [&shared](const Uuid& network) {
+        shared.ptt_latch.with([&](PttLatch& latch) { release_ptt_latch_network(latch, network); });
+      },
+      *shared.app, kVersion});
+  audio.adapter->attach_reconcile(std::move(state));
 }
 
 Status register_audio_engine_commands(CommandRegistry& registry, std::shared_ptr<AudioWiring> audio,

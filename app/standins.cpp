@@ -22,6 +22,7 @@ class SilentEngine final : public AudioEnginePort {
   Task<Status> connect_voice(settings::Preferences, Json) override { co_return standin_connect_voice(); }
   Task<void> disconnect_voice() override { co_return; }
   Task<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override { co_return std::vector<settings::NetworkDiagnostics>{}; }
+  bool has_live_room(const Uuid&) override { return false; }
   std::uint8_t connection_quality_level() override { return 1; }
   settings::MixerDiagnostics mixer_diagnostics() override { return {}; }
   std::uint64_t dropped_capture_frames() override { return 0; }
