@@ -79,13 +79,6 @@ boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> AudioEngineAda
   co_return co_await audio_engine::session::collect_session_stats(voice_);
 }
 
-bool AudioEngineAdapter::has_live_room(const Uuid& network) {
-  std::lock_guard lock(voice_->sessions->lock);
-  const auto found = voice_->sessions->sessions.find(network);
-  return found != voice_->sessions->sessions.end() && found->second.room &&
-         found->second.room->connection_state() != platform::livekit::ConnectionState::disconnected;
-}
-
 std::uint8_t AudioEngineAdapter::connection_quality_level() {
   return audio_engine::connection_quality_level(*engine_, *voice_->sessions);
 }

@@ -33,7 +33,6 @@ class AudioEngineAdapter final : public AudioEnginePort, public AudioLevels {
   boost::asio::awaitable<Status> connect_voice(settings::Preferences preferences, Json networks) override;
   boost::asio::awaitable<void> disconnect_voice() override;
   boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override;
-  bool has_live_room(const Uuid& network) override;
   std::uint8_t connection_quality_level() override;
   settings::MixerDiagnostics mixer_diagnostics() override { return engine_->collect_mixer_diagnostics(); }
   std::uint64_t dropped_capture_frames() override { return engine_->dropped_capture_frames(); }

@@ -45,10 +45,7 @@ Task<void> forward_transmit_state(std::shared_ptr<Native> native, BroadcastRecei
 
 void apply_voice_state(Native& native, const settings::VoiceState& update) {
   if (update.state == "DISCONNECTED") {
-    // A quick reconnect announces the old room's end after the new room is in: its rights stay.
-    if (!native.audio_engine->has_live_room(update.network_id)) {
-      native.voice_permissions.with([&](auto& permissions) { permissions.erase(update.network_id); });
-    }
+    native.voice_permissions.with([&](auto& permissions) { permissions.erase(update.network_id); });
     native.ptt_latch.with([&](PttLatch& latch) { release_ptt_latch_network(latch, update.network_id); });
   }
   native.speakers.with([&](auto& speakers) { speakers[uuid_text(update.network_id)] = update.speakers; });

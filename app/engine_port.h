@@ -44,8 +44,6 @@ class AudioEnginePort : public settings::PreferenceAudioEngine,
   virtual BroadcastReceiver<settings::VoiceState> subscribe_voice_state() = 0;
 
   virtual boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() = 0;
-  // Whether the engine holds a room for the network that has not disconnected.
-  virtual bool has_live_room(const Uuid& network) = 0;
   virtual std::uint8_t connection_quality_level() = 0;
 
   // Taken under the mixer lock.

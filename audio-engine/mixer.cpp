@@ -324,14 +324,6 @@ const MixerSource* Mixer::source(const Uuid& bus, std::string_view name) const {
   return found == sources_.end() ? nullptr : found->second.get();
 }
 
-std::vector<std::string> Mixer::source_names(const Uuid& bus) const {
-  std::vector<std::string> names;
-  for (const auto& [key, source] : sources_) {
-    if (key.bus == bus) names.push_back(key.name);
-  }
-  return names;
-}
-
 std::optional<float> Mixer::participant_volume(std::string_view identity) const {
   auto found = participant_volumes_.find(identity);
   return found == participant_volumes_.end() ? std::nullopt : std::optional<float>(found->second);

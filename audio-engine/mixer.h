@@ -88,8 +88,6 @@ class Mixer {
   settings::MixerDiagnostics collect_mixer_diagnostics() const;
 
   const MixerSource* source(const Uuid& bus, std::string_view name) const;
-  // The names of the bus's sources, in order.
-  std::vector<std::string> source_names(const Uuid& bus) const;
   std::optional<float> participant_volume(std::string_view identity) const;
   std::optional<settings::BusSettings> bus_settings(const Uuid& bus) const;
   std::optional<float> tx_attenuation_db() const;

@@ -11,7 +11,6 @@ inline constexpr char kOverlayWindow[] = "overlay";
 namespace page_event {
 
 inline constexpr std::string_view control_state = "control-state";
-inline constexpr std::string_view minimum_version = "minimum-version";
 inline constexpr std::string_view networks_updated = "networks-updated";
 inline constexpr std::string_view organization_access_denied = "organization-access-denied";
 inline constexpr std::string_view overlay_mode = "overlay-mode";

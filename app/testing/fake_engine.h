@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <set>
 
 #include "app/engine_port.h"
 
@@ -32,7 +31,6 @@ class FakeEngine final : public AudioEnginePort {
   settings::Dsp dsp;
   std::map<std::string, float> volumes;
   std::optional<std::pair<bool, float>> attenuation;
-  std::set<Uuid> live_rooms;
   std::vector<std::string>* calls = nullptr;  // set-up order, when a test wants it
 
   void set_capture_settings(const settings::Dsp& value) override {
@@ -73,7 +71,6 @@ class FakeEngine final : public AudioEnginePort {
     }
     co_return stats;
   }
-  bool has_live_room(const Uuid& network) override { return live_rooms.contains(network); }
   std::uint8_t connection_quality_level() override { return 1; }
   settings::MixerDiagnostics mixer_diagnostics() override { return mixer; }
   std::uint64_t dropped_capture_frames() override { return dropped; }

@@ -67,7 +67,7 @@ TEST_F(VoiceReconcile, JoinsEveryJoinedNetworkAndPublishesTheList) {
                                                                        {id_of(kGeneral[1]), {true, false}}}));
   EXPECT_EQ(rig->joined_networks.copy().size(), 2u);
   EXPECT_EQ(rig->networks.copy().size(), 3u);
-  EXPECT_EQ(emitted(page_event::minimum_version), std::vector<std::string>{"false"});
+  EXPECT_EQ(emitted("minimum-version"), std::vector<std::string>{"false"});
   ASSERT_EQ(emitted(page_event::networks_updated).size(), 1u);
   EXPECT_EQ(parse_json_text(emitted(page_event::networks_updated)[0]).value_or(Json()), list);
   // Outside the open space the credential body is empty.
@@ -142,7 +142,7 @@ TEST_F(VoiceReconcile, ATooOldClientKeepsItsRoomsButOpensNoNewOne) {
 
   const Json list = Json::array({network(kGeneral[0]), network(kGeneral[1], false), network(kGeneral[2])});
   ASSERT_TRUE(reconcile(list).ok());
-  EXPECT_EQ(emitted(page_event::minimum_version), (std::vector<std::string>{"false", "true"}));
+  EXPECT_EQ(emitted("minimum-version"), (std::vector<std::string>{"false", "true"}));
   // The first room stays, the second reconnects for its new rights, the third gets nothing.
   EXPECT_EQ(rooms->connect_calls(), 3);
   EXPECT_EQ(room(0)->disconnect_calls(), 0);
