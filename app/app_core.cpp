@@ -89,7 +89,6 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   ports.make_radio_runtime = [](float volume) { return std::make_shared<radio::RadioRuntime>(volume); };
   ports.register_managed_state = [this, input_engine](std::shared_ptr<Native> native) {
     native_ = native;
-    if (audio_) attach_voice_rooms(*audio_, native);
     service_->attach(native, services_);
     (void)service_->register_commands(*registry_);
     (void)register_preference_commands(*registry_, native, services_);

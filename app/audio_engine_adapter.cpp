@@ -3,9 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "audio-engine/session/room_connection.h"
-#include "audio-engine/session/session_stats.h"
-#include "base/error_codes.h"
+#include "app/standins.h"
 
 namespace nubrel::app {
 
@@ -39,8 +37,8 @@ void forward(typename audio_engine::Broadcast<From>::Receiver from, BroadcastSen
 
 AudioEngineAdapter::AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine> engine,
                                        audio_engine::DeviceRequestSender requests,
-                                       std::shared_ptr<audio_engine::session::VoiceRoomEngine> voice)
-    : engine_(std::move(engine)), requests_(std::move(requests)), voice_(std::move(voice)) {
+                                       std::shared_ptr<audio_engine::GuardedSessions> sessions)
+    : engine_(std::move(engine)), requests_(std::move(requests)), sessions_(std::move(sessions)) {
   std::thread(forward<audio_engine::TransmitTarget, TransmitState, decltype(&transmit_state)>,
               engine_->subscribe_transmit_state(), transmit_, &transmit_state)
       .detach();
@@ -66,25 +64,23 @@ Status AudioEngineAdapter::select_audio_devices(const std::optional<std::string>
 
 TransmitState AudioEngineAdapter::current_transmit_state() { return transmit_state(engine_->current_transmit_state()); }
 
-boost::asio::awaitable<Status> AudioEngineAdapter::connect_voice(settings::Preferences preferences, Json networks) {
-  if (!reconcile_) co_return error(errc::voice_connection_failed);
-  co_return co_await audio_engine::session::connect_voice(*reconcile_, voice_, std::move(preferences), std::move(networks));
+boost::asio::awaitable<Status> AudioEngineAdapter::connect_voice(settings::Preferences, Json) {
+  co_return standin_connect_voice();
 }
 
-boost::asio::awaitable<void> AudioEngineAdapter::disconnect_voice() {
-  co_await audio_engine::session::disconnect_voice(voice_);
-}
+// No voice rooms are joined yet: nothing to leave and no statistics.
+boost::asio::awaitable<void> AudioEngineAdapter::disconnect_voice() { co_return; }
 
 boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> AudioEngineAdapter::collect_session_stats() {
-  co_return co_await audio_engine::session::collect_session_stats(voice_);
+  co_return std::vector<settings::NetworkDiagnostics>{};
 }
 
 std::uint8_t AudioEngineAdapter::connection_quality_level() {
-  return audio_engine::connection_quality_level(*engine_, *voice_->sessions);
+  return audio_engine::connection_quality_level(*engine_, *sessions_);
 }
 
 int AudioEngineAdapter::connection_quality_level() const {
-  return audio_engine::connection_quality_level(*engine_, *voice_->sessions);
+  return audio_engine::connection_quality_level(*engine_, *sessions_);
 }
 
 void AudioEngineAdapter::set_voice_activation_network(std::optional<Uuid> network) {

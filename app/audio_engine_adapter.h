@@ -8,8 +8,6 @@
 #include "app/engine_port.h"
 #include "audio-engine/audio_engine.h"
 #include "audio-engine/device_requests.h"
-#include "audio-engine/session/voice_reconcile.h"
-#include "audio-engine/session/voice_room_engine.h"
 #include "audio-engine/voice_sessions.h"
 #include "settings/preference_services.h"
 
@@ -19,10 +17,7 @@ class AudioEngineAdapter final : public AudioEnginePort, public AudioLevels {
  public:
   // Starts the two threads that carry the engine's broadcasts into the core's channels.
   AudioEngineAdapter(std::shared_ptr<audio_engine::AudioEngine> engine, audio_engine::DeviceRequestSender requests,
-                     std::shared_ptr<audio_engine::session::VoiceRoomEngine> voice);
-
-  // The shared state the reconcile works on; set once, before any refresh runs.
-  void attach_reconcile(std::unique_ptr<audio_engine::session::ReconcileState> state) { reconcile_ = std::move(state); }
+                     std::shared_ptr<audio_engine::GuardedSessions> sessions);
 
   void set_tx_attenuation(bool enabled, float db) override;
   Status select_audio_devices(const std::optional<std::string>& input,
@@ -53,8 +48,7 @@ class AudioEngineAdapter final : public AudioEnginePort, public AudioLevels {
  private:
   std::shared_ptr<audio_engine::AudioEngine> engine_;
   audio_engine::DeviceRequestSender requests_;
-  std::shared_ptr<audio_engine::session::VoiceRoomEngine> voice_;
-  std::unique_ptr<audio_engine::session::ReconcileState> reconcile_;
+  std::shared_ptr<audio_engine::GuardedSessions> sessions_;
   BroadcastSender<TransmitState> transmit_{audio_engine::kBroadcastCapacity};
   BroadcastSender<settings::VoiceState> voice_{audio_engine::kBroadcastCapacity};
 };

@@ -15,11 +15,8 @@ TEST(AudioEngineAdapter, ConnectionQualityIsOneWithoutASessionAndClampedWithOne)
   const Case cases[] = {{false, 3, 1}, {false, 0, 1}, {true, 0, 1}, {true, 1, 1},
                         {true, 2, 2},  {true, 3, 3},  {true, 7, 3}};
   auto engine = audio_engine::create_audio_engine();
-  auto voice = std::make_shared<audio_engine::session::VoiceRoomEngine>();
-  voice->engine = engine;
-  voice->sessions = std::make_shared<audio_engine::GuardedSessions>();
-  auto& sessions = voice->sessions;
-  AudioEngineAdapter adapter(engine, audio_engine::make_device_request_queue().first, voice);
+  auto sessions = std::make_shared<audio_engine::GuardedSessions>();
+  AudioEngineAdapter adapter(engine, audio_engine::make_device_request_queue().first, sessions);
   const AudioLevels& levels = adapter;
   AudioEnginePort& port = adapter;
   for (const auto& c : cases) {

@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/standins.h"
-#include "audio-engine/session/session_stats.h"
-#include "platform/livekit/room_client.h"
 #include "app/telemetry_report.h"
 #include "base/build_info.h"
 #include "audio-engine/audio_commands.h"
@@ -14,24 +11,21 @@
 #include "audio-engine/device_supervisor.h"
 #include "audio-engine/engine_capture.h"
 #include "audio-engine/rnnoise_suppressor.h"
+#include "platform/sound/absent_sound_system.h"
 #include "platform/sound/sdl_sound_system.h"
 
 namespace nubrel::app {
 
 namespace {
 
-class VoiceRoomStats final : public audio_engine::VoiceSessionStats {
+// Until the voice rooms are wired there are no statistics to report; the quality follows the
+// sessions the engine holds.
+class NoVoiceSessions final : public audio_engine::VoiceSessionStats {
  public:
-  explicit VoiceRoomStats(AudioWiring& audio) : audio_(audio) {}
-  boost::asio::awaitable<std::vector<Json>> collect_session_stats() override {
-    std::vector<Json> records;
-    for (const auto& record : co_await audio_engine::session::collect_session_stats(audio_.voice)) {
-      records.push_back(to_json_value(record));
-    }
-    co_return records;
-  }
+  explicit NoVoiceSessions(AudioWiring& audio) : audio_(audio) {}
+  boost::asio::awaitable<std::vector<Json>> collect_session_stats() override { co_return std::vector<Json>{}; }
   std::uint32_t connection_quality_level() override {
-    return audio_engine::connection_quality_level(*audio_.engine, *audio_.voice->sessions);
+    return audio_engine::connection_quality_level(*audio_.engine, *audio_.sessions);
   }
 
  private:
@@ -54,7 +48,7 @@ boost::asio::awaitable<CommandResult> configure_audio(boost::asio::any_io_execut
 
 boost::asio::awaitable<CommandResult> diagnostics(std::shared_ptr<AudioWiring> audio, std::shared_ptr<Native> native,
                                                   CommandArgs args) {
-  VoiceRoomStats sessions(*audio);
+  NoVoiceSessions sessions(*audio);
   audio_engine::DiagnosticsSources sources{*audio->engine, native->prefs, sessions, kVersion,
                                     native->overlay_wayland_limited, native->overlay_backend};
   const bool detailed = args.optional<bool>(0).value_or(false);
@@ -64,50 +58,31 @@ boost::asio::awaitable<CommandResult> diagnostics(std::shared_ptr<AudioWiring> a
 
 }  // namespace
 
-Result<std::shared_ptr<AudioWiring>> start_audio_engine(boost::asio::any_io_executor executor) {
-  NUBREL_TRY(auto opened, platform::sound::open_sdl_sound_system());
+std::shared_ptr<AudioWiring> start_audio_engine(boost::asio::any_io_executor executor) {
   auto audio = std::make_shared<AudioWiring>();
-  audio->sound = std::shared_ptr<platform::sound::SoundSystem>(std::move(opened));
+  auto opened = platform::sound::open_sdl_sound_system();
+  if (opened.ok()) {
+    audio->sound = std::move(*opened);
+  } else {
+    std::fprintf(stderr, "audio engine without sound: %s\n", opened.error().text().c_str());
+    audio->sound = platform::sound::make_absent_sound_system();
+  }
   auto frames = std::make_shared<audio_engine::CaptureQueue>();
   audio->engine = audio_engine::create_audio_engine();
   audio->device_requests = audio_engine::start_audio_device_thread(audio->engine, audio->sound, frames);
-  audio->voice = std::make_shared<audio_engine::session::VoiceRoomEngine>();
-  audio->voice->engine = audio->engine;
-  audio->voice->sessions = std::make_shared<audio_engine::GuardedSessions>();
-  audio->voice->executor = executor;
-  if (auto rooms = platform::livekit::make_livekit_room_client(executor); rooms.ok()) {
-    audio->voice->rooms = *rooms;
-  } else {
-    std::fprintf(stderr, "voice rooms unavailable: %s\n", rooms.error().text().c_str());
-  }
-  auto capture = audio_engine::start_engine_capture(audio->engine, audio->voice->sessions, frames, executor,
+  audio->sessions = std::make_shared<audio_engine::GuardedSessions>();
+  auto capture = audio_engine::start_engine_capture(audio->engine, audio->sessions, frames, std::move(executor),
                                              audio_engine::create_capture_denoiser);
   capture.pump.detach();
   capture.gate.detach();
-  audio->adapter = std::make_shared<AudioEngineAdapter>(audio->engine, audio->device_requests, audio->voice);
+  audio->adapter = std::make_shared<AudioEngineAdapter>(audio->engine, audio->device_requests, audio->sessions);
   return audio;
 }
 
 std::shared_ptr<AudioEnginePort> construct_audio_engine(boost::asio::any_io_executor executor,
                                                         std::shared_ptr<AudioWiring>& audio) {
-  auto started = start_audio_engine(std::move(executor));
-  if (!started.ok()) {
-    std::fprintf(stderr, "audio engine without sound: %s\n", started.error().text().c_str());
-    return make_silent_engine();
-  }
-  audio = *started;
+  audio = start_audio_engine(std::move(executor));
   return audio->adapter;
-}
-
-void attach_voice_rooms(AudioWiring& audio, const std::shared_ptr<Native>& native) {
-  Native& shared = *native;
-  auto state = std::unique_ptr<audio_engine::session::ReconcileState>(new audio_engine::session::ReconcileState{
-      *shared.service, shared.prefs, shared.voice_permissions, shared.joined_networks, shared.networks,
-      [&shared](const Uuid& network) {
-        shared.ptt_latch.with([&](PttLatch& latch) { release_ptt_latch_network(latch, network); });
-      },
-      *shared.app, kVersion});
-  audio.adapter->attach_reconcile(std::move(state));
 }
 
 Status register_audio_engine_commands(CommandRegistry& registry, std::shared_ptr<AudioWiring> audio,

@@ -20,21 +20,17 @@ struct AudioWiring {
   std::shared_ptr<audio_engine::AudioEngine> engine;
   std::shared_ptr<platform::sound::SoundSystem> sound;
   audio_engine::DeviceRequestSender device_requests;
-  std::shared_ptr<audio_engine::session::VoiceRoomEngine> voice;
+  std::shared_ptr<audio_engine::GuardedSessions> sessions;
   std::shared_ptr<AudioEngineAdapter> adapter;
 };
 
-// Fails with "sound_system_unavailable" when the sound layer cannot start. Frames reach the voice
-// rooms on `executor`.
-Result<std::shared_ptr<AudioWiring>> start_audio_engine(boost::asio::any_io_executor executor);
+// Frames reach the voice rooms on `executor`. When the sound layer cannot start, the engine runs
+// without devices, so its commands answer as for unplugged ones, and says so on standard error.
+std::shared_ptr<AudioWiring> start_audio_engine(boost::asio::any_io_executor executor);
 
-// The real engine's port, kept in `audio`; without a sound layer the client runs silent and says
-// so on standard error.
+// The real engine's port, kept in `audio`.
 std::shared_ptr<AudioEnginePort> construct_audio_engine(boost::asio::any_io_executor executor,
                                                         std::shared_ptr<AudioWiring>& audio);
-
-// Hands the voice reconcile the shared state it works on; before any task starts.
-void attach_voice_rooms(AudioWiring& audio, const std::shared_ptr<Native>& native);
 
 // audio_devices, configure_audio, preview_dsp, diagnostics, capture_meter, microphone_test and
 // connection_quality, with the "Dsp" record they read.
