@@ -137,8 +137,10 @@ TEST(CommandArgs, OptionalArgumentsTakeAbsentAndNullAsNone) {
   EXPECT_FALSE(playlist.repeat.has_value());
 
   EXPECT_FALSE(read<OverlayArgs>("overlay", {{"mode", "HIDDEN"}, {"locked", false}}).options.has_value());
+  settings::OverlayOptions options;
+  options.opacity = 0.5;
   auto with_options =
-      read<OverlayArgs>("overlay", {{"mode", "HIDDEN"}, {"locked", false}, {"options", {{"opacity", 0.5}}}});
+      read<OverlayArgs>("overlay", {{"mode", "HIDDEN"}, {"locked", false}, {"options", to_json_value(options)}});
   ASSERT_TRUE(with_options.options.has_value());
   EXPECT_DOUBLE_EQ(with_options.options->opacity, 0.5);
 
