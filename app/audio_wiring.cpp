@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/standins.h"
 #include "app/telemetry_report.h"
 #include "base/build_info.h"
 #include "audio-engine/audio_commands.h"
@@ -12,6 +11,7 @@
 #include "audio-engine/device_supervisor.h"
 #include "audio-engine/engine_capture.h"
 #include "audio-engine/rnnoise_suppressor.h"
+#include "platform/sound/absent_sound_system.h"
 #include "platform/sound/sdl_sound_system.h"
 
 namespace nubrel::app {
@@ -57,10 +57,15 @@ boost::asio::awaitable<CommandResult> diagnostics(std::shared_ptr<AudioWiring> a
 
 }  // namespace
 
-Result<std::shared_ptr<AudioWiring>> start_audio_engine(boost::asio::any_io_executor executor) {
-  NUBREL_TRY(auto opened, platform::sound::open_sdl_sound_system());
+std::shared_ptr<AudioWiring> start_audio_engine(boost::asio::any_io_executor executor) {
   auto audio = std::make_shared<AudioWiring>();
-  audio->sound = std::shared_ptr<platform::sound::SoundSystem>(std::move(opened));
+  auto opened = platform::sound::open_sdl_sound_system();
+  if (opened.ok()) {
+    audio->sound = std::move(*opened);
+  } else {
+    std::fprintf(stderr, "audio engine without sound: %s\n", opened.error().text().c_str());
+    audio->sound = platform::sound::make_absent_sound_system();
+  }
   auto frames = std::make_shared<audio_engine::CaptureQueue>();
   audio->engine = audio_engine::create_audio_engine();
   audio->device_requests = audio_engine::start_audio_device_thread(audio->engine, audio->sound, frames);
@@ -75,12 +80,7 @@ Result<std::shared_ptr<AudioWiring>> start_audio_engine(boost::asio::any_io_exec
 
 std::shared_ptr<AudioEnginePort> construct_audio_engine(boost::asio::any_io_executor executor,
                                                         std::shared_ptr<AudioWiring>& audio) {
-  auto started = start_audio_engine(std::move(executor));
-  if (!started.ok()) {
-    std::fprintf(stderr, "audio engine without sound: %s\n", started.error().text().c_str());
-    return make_silent_engine();
-  }
-  audio = *started;
+  audio = start_audio_engine(std::move(executor));
   return audio->adapter;
 }
 
