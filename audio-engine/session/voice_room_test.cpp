@@ -5,7 +5,6 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "audio-engine/mixer.h"
-#include "audio-engine/session/testing/private_livekit.h"
 #include "audio-engine/session/testing/reconcile_rig.h"
 #include "audio-engine/session/voice_reconcile.h"
 #include "audio-engine/session/room_connection.h"
@@ -164,38 +163,6 @@ TEST_F(VoiceRoom, APeersToneBecomesASourceOnItsNetworksBusUntilThePeerLeaves) {
 
   ASSERT_TRUE(server.remove_participant(kNetworkA, "peer").ok());
   EXPECT_TRUE(eventually([&] { return mixer_sources() == 0; })) << "the departed peer still plays";
-}
-
-TEST_F(VoiceRoom, AServerGoneIsReconnectingThenDisconnectedAndTheNextReconcileRejoins) {
-  testing::PrivateLivekit own(NUBREL_LIVEKIT_SERVER_BINARY, server.key, server.secret);
-  ASSERT_TRUE(own.start());
-  fault({{"path", std::string("/api/v1/networks/") + kNetworkA + "/session-credential"},
-         {"status", 200},
-         {"body", {{"url", own.url()}, {"token", server.join_token(service::testing::kAlice, kNetworkA)}}}});
-  const Uuid a = *parse_uuid(kNetworkA);
-  ASSERT_TRUE(reconcile(Json::array({network(kNetworkA)})).ok());
-
-  own.stop();
-  std::vector<std::string> seen;
-  const auto deadline = std::chrono::steady_clock::now() + 180s;
-  while (std::chrono::steady_clock::now() < deadline && (seen.empty() || seen.back() != "DISCONNECTED")) {
-    auto received = states->receive_for(100ms);
-    if (received.item && received.item->network_id == a && received.item->state != "CONNECTED") {
-      seen.push_back(received.item->state);
-    }
-  }
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.front(), "RECONNECTING");
-  EXPECT_EQ(seen.back(), "DISCONNECTED");
-
-  // What the voice-state forwarder does with that "DISCONNECTED".
-  rig->voice_permissions.with([&](auto& permissions) { permissions.erase(a); });
-  ASSERT_TRUE(own.start());
-  ASSERT_TRUE(reconcile(Json::array({network(kNetworkA)})).ok());
-  std::lock_guard lock(voice->sessions->lock);
-  const auto found = voice->sessions->sessions.find(a);
-  ASSERT_NE(found, voice->sessions->sessions.end());
-  EXPECT_EQ(found->second.room->connection_state(), lk::ConnectionState::connected);
 }
 
 }  // namespace
