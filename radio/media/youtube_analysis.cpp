@@ -9,6 +9,7 @@
 #include <boost/url/parse.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cstdio>
 #include <limits>
@@ -73,19 +74,6 @@ struct Listing {
   std::optional<std::string> extractor;
 };
 
-const std::string* text_member(const Json& value, std::string_view key) {
-  auto found = value.find(key);
-  return found != value.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
-}
-
-std::optional<std::uint64_t> count_member(const Json& value, std::string_view key) {
-  auto found = value.find(key);
-  if (found == value.end() || !found->is_number_integer()) return std::nullopt;
-  if (found->is_number_unsigned()) return found->get<std::uint64_t>();
-  auto number = found->get<std::int64_t>();
-  return number < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(number));
-}
-
 // A line of the listing, read into the listing; errc::youtube_metadata_failed for anything
 // that is not one JSON document.
 Status take_line(std::string_view line, Listing& listing, EventSink& events,
@@ -96,24 +84,21 @@ Status take_line(std::string_view line, Listing& listing, EventSink& events,
   auto value = parse_json_text(line);
   if (!value.ok()) return error(errc::youtube_metadata_failed);
   auto entry = parse_ytdlp_entry(*value, listing.entries.size() + 1);
-  if (value->is_object()) {
-    if (!listing.playlist_title) {
-      const auto* title = text_member(*value, "playlist_title");
-      if (!title) title = text_member(*value, "playlist");
-      if (title) listing.playlist_title = cut_to_scalars(*title, kMaxYoutubeTitleLength);
-    }
-    if (!listing.entry_count) {
-      listing.entry_count = count_member(*value, "playlist_count");
-      if (!listing.entry_count) listing.entry_count = count_member(*value, "n_entries");
-    }
-    if (!listing.extractor) {
-      if (const auto* extractor = text_member(*value, "extractor")) listing.extractor = *extractor;
-    }
+  if (!listing.playlist_title) {
+    const auto* title = ytdlp_text(*value, "playlist_title");
+    if (!title) title = ytdlp_text(*value, "playlist");
+    if (title) listing.playlist_title = cut_to_scalars(*title, kMaxYoutubeTitleLength);
+  }
+  if (!listing.entry_count) {
+    listing.entry_count = ytdlp_count(*value, "playlist_count");
+    if (!listing.entry_count) listing.entry_count = ytdlp_count(*value, "n_entries");
+  }
+  if (!listing.extractor) {
+    if (const auto* extractor = ytdlp_text(*value, "extractor")) listing.extractor = *extractor;
   }
   if (analysis_id) {
-    bool in_playlist = listing.playlist_title.has_value() ||
-                       (value->is_object() && (text_member(*value, "playlist_id") != nullptr ||
-                                               count_member(*value, "playlist_index").has_value()));
+    bool in_playlist = listing.playlist_title.has_value() || ytdlp_text(*value, "playlist_id") != nullptr ||
+                       ytdlp_count(*value, "playlist_index").has_value();
     YoutubeAnalysisProgress progress{*analysis_id, listing.playlist_title, listing.entry_count, in_playlist, entry};
     events.emit(page_event::youtube_analysis_progress, to_json_text(progress, Layout::compact));
   }
@@ -228,16 +213,19 @@ asio::awaitable<Result<YoutubeMetadata>> analyze_youtube_url(const YoutubeContex
   Pipe errors(executor, error_fd.release());
 
   Listing listing;
-  auto read = co_await with_timeout(context.analysis_limit, read_listing(output, child, listing, *context.events, analysis_id) &&
-                                                                 read_capped(errors, kMaxErrorOutput));
+  const auto deadline = std::chrono::steady_clock::now() + context.analysis_limit;
+  auto read = co_await with_deadline(
+      deadline, read_listing(output, child, listing, *context.events, analysis_id) && read_capped(errors, kMaxErrorOutput));
   if (!read) co_return error(errc::youtube_metadata_failed);
   auto& [listed, error_output] = *read;
   NUBREL_CO_TRY_STATUS(listed);
-  auto status = co_await child.async_wait();
-  if (!status.ok()) co_return error(errc::youtube_metadata_failed);
-  if (!status->success()) {
+  // yt-dlp may close its output and live on; past the deadline it is killed on return.
+  auto exited = co_await with_deadline(deadline, child.async_wait());
+  if (!exited || !exited->ok()) co_return error(errc::youtube_metadata_failed);
+  const auto& status = **exited;
+  if (!status.success()) {
     auto code = classify_ytdlp_error(error_output, errc::youtube_metadata_failed);
-    std::fputs(ytdlp_failure_line("metadata", status->text(), code).c_str(), stderr);
+    std::fputs(ytdlp_failure_line("metadata", status.text(), code).c_str(), stderr);
     co_return error(code);
   }
   if (listing.entries.empty()) co_return error(errc::youtube_metadata_failed);

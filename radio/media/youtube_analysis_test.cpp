@@ -231,13 +231,17 @@ TEST_F(YoutubeAnalysis, RefusesOtherLinksBeforeRunningAnything) {
 
 TEST_F(YoutubeAnalysis, AListingThatOutrunsItsLimitIsKilled) {
   fs::create_directories(work());
-  install_fake_yt_dlp("echo $$ > '" + (work() / "pid").string() + "'\necho '{\"id\":\"a\"}'\nexec sleep 600");
   analysis_limit_ = std::chrono::seconds(1);
-  auto metadata = analyze();
-  ASSERT_FALSE(metadata.ok());
-  EXPECT_EQ(metadata.error().text(), errc::youtube_metadata_failed);
-  auto pid = std::stoi(file_text(work() / "pid"));
-  EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "yt-dlp was killed and reaped";
+  for (const char* idle : {"", "exec >/dev/null 2>&1\n"}) {
+    SCOPED_TRACE(idle);
+    install_fake_yt_dlp("echo $$ > '" + (work() / "pid").string() + "'\necho '{\"id\":\"a\"}'\n" + idle +
+                        "exec sleep 600");
+    auto metadata = analyze();
+    ASSERT_FALSE(metadata.ok());
+    EXPECT_EQ(metadata.error().text(), errc::youtube_metadata_failed);
+    auto pid = std::stoi(file_text(work() / "pid"));
+    EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "yt-dlp was killed and reaped";
+  }
 }
 
 }  // namespace

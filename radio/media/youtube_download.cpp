@@ -6,6 +6,7 @@
 #include <boost/asio/this_coro.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -188,16 +189,19 @@ asio::awaitable<Result<std::vector<RadioMedia>>> radio_youtube_download(const Yo
   Pipe output(executor, output_fd.release());
   Pipe errors(executor, error_fd.release());
 
-  auto read = co_await with_timeout(context.download_limit,
-                                    read_capped(output, kMaxDownloadReport) && read_capped(errors, kMaxErrorOutput));
+  const auto deadline = std::chrono::steady_clock::now() + context.download_limit;
+  auto read = co_await with_deadline(deadline,
+                                     read_capped(output, kMaxDownloadReport) && read_capped(errors, kMaxErrorOutput));
   if (!read) co_return error(errc::youtube_download_failed);
-  auto status = co_await child.async_wait();
-  if (!status.ok()) co_return error(errc::yt_dlp_unavailable);
+  auto exited = co_await with_deadline(deadline, child.async_wait());
+  if (!exited) co_return error(errc::youtube_download_failed);
+  if (!exited->ok()) co_return error(errc::yt_dlp_unavailable);
   leftovers.disarm();
+  const auto& status = **exited;
   auto& [report, error_output] = *read;
-  if (!status->success()) {
+  if (!status.success()) {
     auto code = classify_ytdlp_error(error_output, errc::youtube_download_failed);
-    std::fputs(ytdlp_failure_line("download", status->text(), code).c_str(), stderr);
+    std::fputs(ytdlp_failure_line("download", status.text(), code).c_str(), stderr);
     co_return error(code);
   }
   co_return co_await import_reported(context, analysis, url, report, downloads, (downloads / call_id).string() + "-");

@@ -12,22 +12,6 @@ namespace {
 constexpr auto kMaxMs = std::numeric_limits<std::int64_t>::max();
 constexpr auto kMinMs = std::numeric_limits<std::int64_t>::min();
 
-const std::string* text_member(const Json& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  auto found = value.find(key);
-  return found != value.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
-}
-
-std::optional<std::uint64_t> index_member(const Json& value, std::string_view key) {
-  if (!value.is_object()) return std::nullopt;
-  auto found = value.find(key);
-  if (found == value.end() || !found->is_number_integer()) return std::nullopt;
-  if (found->is_number_unsigned()) return found->get<std::uint64_t>();
-  auto number = found->get<std::int64_t>();
-  if (number < 0) return std::nullopt;
-  return static_cast<std::uint64_t>(number);
-}
-
 std::optional<std::int64_t> milliseconds_of(const Json& duration) {
   if (duration.is_number_unsigned()) {
     auto seconds = duration.get<std::uint64_t>();
@@ -88,23 +72,38 @@ const JsonRecordTable<YoutubeAnalysisProgress>& json_record_table(JsonTag<Youtub
   return table;
 }
 
+const std::string* ytdlp_text(const Json& line, std::string_view key) {
+  if (!line.is_object()) return nullptr;
+  auto found = line.find(key);
+  return found != line.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
+}
+
+std::optional<std::uint64_t> ytdlp_count(const Json& line, std::string_view key) {
+  if (!line.is_object()) return std::nullopt;
+  auto found = line.find(key);
+  if (found == line.end() || !found->is_number_integer()) return std::nullopt;
+  if (found->is_number_unsigned()) return found->get<std::uint64_t>();
+  auto number = found->get<std::int64_t>();
+  return number < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(number));
+}
+
 YoutubeEntry parse_ytdlp_entry(const Json& value, std::uint64_t fallback_index) {
   YoutubeEntry entry;
-  if (const auto* id = text_member(value, "id")) entry.id = *id;
-  if (const auto* page = text_member(value, "webpage_url")) {
+  if (const auto* id = ytdlp_text(value, "id")) entry.id = *id;
+  if (const auto* page = ytdlp_text(value, "webpage_url")) {
     entry.url = *page;
-  } else if (const auto* original = text_member(value, "original_url")) {
+  } else if (const auto* original = ytdlp_text(value, "original_url")) {
     entry.url = *original;
   } else if (entry.id) {
     entry.url = "https://www.youtube.com/watch?v=" + *entry.id;
   }
-  const auto* title = text_member(value, "title");
+  const auto* title = ytdlp_text(value, "title");
   entry.title = cut_to_scalars(title ? *title : std::string(kFallbackYoutubeTitle), kMaxYoutubeTitleLength);
   if (value.is_object()) {
     if (auto duration = value.find("duration"); duration != value.end()) entry.duration_ms = milliseconds_of(*duration);
   }
-  if (const auto* thumbnail = text_member(value, "thumbnail")) entry.thumbnail_url = *thumbnail;
-  entry.index = index_member(value, "playlist_index").value_or(fallback_index);
+  if (const auto* thumbnail = ytdlp_text(value, "thumbnail")) entry.thumbnail_url = *thumbnail;
+  entry.index = ytdlp_count(value, "playlist_index").value_or(fallback_index);
   return entry;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json.h"
@@ -46,6 +47,11 @@ struct YoutubeAnalysisProgress {
 const JsonRecordTable<YoutubeEntry>& json_record_table(JsonTag<YoutubeEntry>);
 const JsonRecordTable<YoutubeMetadata>& json_record_table(JsonTag<YoutubeMetadata>);
 const JsonRecordTable<YoutubeAnalysisProgress>& json_record_table(JsonTag<YoutubeAnalysisProgress>);
+
+// A member of one yt-dlp line when it is a text, or a non-negative integer; none for anything
+// else, a missing member or a line that is no object.
+const std::string* ytdlp_text(const Json& line, std::string_view key);
+std::optional<std::uint64_t> ytdlp_count(const Json& line, std::string_view key);
 
 // One line of yt-dlp's listing; every field falls back on its own.
 YoutubeEntry parse_ytdlp_entry(const Json& value, std::uint64_t fallback_index);
