@@ -88,18 +88,18 @@ Status AppCore::setup(platform::shell::Shell& shell) {
     return service->make_service_state(base, timing, std::move(stored));
   };
   ports.make_radio_runtime = [](float volume) { return std::make_shared<radio::RadioRuntime>(volume); };
-  ports.register_managed_state = [this, input_engine](std::shared_ptr<Native> native) {
+  ports.register_managed_state = [this, input_engine](std::shared_ptr<Native> native) -> Status {
     native_ = native;
     service_->attach(native, services_);
-    (void)service_->register_commands(*registry_);
-    (void)register_preference_commands(*registry_, native, services_);
-    (void)register_overlay_commands(*registry_, native, services_);
+    NUBREL_TRY_STATUS(service_->register_commands(*registry_));
+    NUBREL_TRY_STATUS(register_preference_commands(*registry_, native, services_));
+    NUBREL_TRY_STATUS(register_overlay_commands(*registry_, native, services_));
     radio_->attach(native, services_);
-    (void)radio_->register_commands(*registry_);
-    (void)register_transfer_commands(*registry_, native, services_, radio::RadioApp::of_this_process());
-    (void)register_youtube_commands(*registry_, native, services_, radio::RadioApp::of_this_process());
-    if (audio_) (void)register_audio_engine_commands(*registry_, audio_, native, services_->blocking);
-    (void)register_input_commands(*registry_, input_engine);
+    NUBREL_TRY_STATUS(radio_->register_commands(*registry_));
+    NUBREL_TRY_STATUS(register_transfer_commands(*registry_, native, services_, radio::RadioApp::of_this_process()));
+    NUBREL_TRY_STATUS(register_youtube_commands(*registry_, native, services_, radio::RadioApp::of_this_process()));
+    if (audio_) NUBREL_TRY_STATUS(register_audio_engine_commands(*registry_, audio_, native, services_->blocking));
+    return register_input_commands(*registry_, input_engine);
   };
   ports.input.input_loop = engine_input_loop(input_engine);
   ports.start_input = [this](const InputPorts& input, const std::shared_ptr<Native>& native) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/standins.h"
 #include "app/telemetry_report.h"
 #include "base/build_info.h"
 #include "audio-engine/audio_commands.h"
@@ -12,6 +11,7 @@
 #include "audio-engine/device_supervisor.h"
 #include "audio-engine/engine_capture.h"
 #include "audio-engine/rnnoise_suppressor.h"
+#include "platform/sound/absent_sound_system.h"
 #include "platform/sound/sdl_sound_system.h"
 
 namespace nubrel::app {
@@ -39,29 +39,33 @@ boost::asio::awaitable<CommandResult> audio_devices(boost::asio::any_io_executor
 }
 
 boost::asio::awaitable<CommandResult> configure_audio(boost::asio::any_io_executor blocking,
-                                                      std::shared_ptr<AudioWiring> audio, CommandArgs args) {
+                                                      std::shared_ptr<AudioWiring> audio, AudioDevicesArgs args) {
   auto configured = co_await audio_engine::configure_audio_command(std::move(blocking), audio->engine, audio->device_requests,
-                                                            args.optional<std::string>(0),
-                                                            args.optional<std::string>(1));
+                                                            std::move(args.input), std::move(args.output));
   co_return configured;
 }
 
 boost::asio::awaitable<CommandResult> diagnostics(std::shared_ptr<AudioWiring> audio, std::shared_ptr<Native> native,
-                                                  CommandArgs args) {
+                                                  DiagnosticsArgs args) {
   NoVoiceSessions sessions(*audio);
   audio_engine::DiagnosticsSources sources{*audio->engine, native->prefs, sessions, kVersion,
                                     native->overlay_wayland_limited, native->overlay_backend};
-  const bool detailed = args.optional<bool>(0).value_or(false);
+  const bool detailed = args.detailed_stats.value_or(false);
   Json snapshot = co_await audio_engine::diagnostics_command(sources, detailed);
   co_return snapshot;
 }
 
 }  // namespace
 
-Result<std::shared_ptr<AudioWiring>> start_audio_engine(boost::asio::any_io_executor executor) {
-  NUBREL_TRY(auto opened, platform::sound::open_sdl_sound_system());
+std::shared_ptr<AudioWiring> start_audio_engine(boost::asio::any_io_executor executor) {
   auto audio = std::make_shared<AudioWiring>();
-  audio->sound = std::shared_ptr<platform::sound::SoundSystem>(std::move(opened));
+  auto opened = platform::sound::open_sdl_sound_system();
+  if (opened.ok()) {
+    audio->sound = std::move(*opened);
+  } else {
+    std::fprintf(stderr, "audio engine without sound: %s\n", opened.error().text().c_str());
+    audio->sound = platform::sound::make_absent_sound_system();
+  }
   auto frames = std::make_shared<audio_engine::CaptureQueue>();
   audio->engine = audio_engine::create_audio_engine();
   audio->device_requests = audio_engine::start_audio_device_thread(audio->engine, audio->sound, frames);
@@ -76,31 +80,22 @@ Result<std::shared_ptr<AudioWiring>> start_audio_engine(boost::asio::any_io_exec
 
 std::shared_ptr<AudioEnginePort> construct_audio_engine(boost::asio::any_io_executor executor,
                                                         std::shared_ptr<AudioWiring>& audio) {
-  auto started = start_audio_engine(std::move(executor));
-  if (!started.ok()) {
-    std::fprintf(stderr, "audio engine without sound: %s\n", started.error().text().c_str());
-    return make_silent_engine();
-  }
-  audio = *started;
+  audio = start_audio_engine(std::move(executor));
   return audio->adapter;
 }
 
 Status register_audio_engine_commands(CommandRegistry& registry, std::shared_ptr<AudioWiring> audio,
                                       std::shared_ptr<Native> native, boost::asio::any_io_executor blocking) {
-  registry.add_record_reader("Dsp", [](const Json& value) -> Result<std::any> {
-    NUBREL_TRY(auto dsp, from_json_value<settings::Dsp>(value));
-    return std::any(std::move(dsp));
-  });
-  NUBREL_TRY_STATUS(registry.add_task("audio_devices", [blocking, audio](CommandArgs) {
+  NUBREL_TRY_STATUS(registry.add_task("audio_devices", [blocking, audio] {
     return audio_devices(blocking, audio);
   }));
-  NUBREL_TRY_STATUS(registry.add_task("configure_audio", [blocking, audio](CommandArgs args) {
+  NUBREL_TRY_STATUS(registry.add_task("configure_audio", [blocking, audio](AudioDevicesArgs args) {
     return configure_audio(blocking, audio, std::move(args));
   }));
-  NUBREL_TRY_STATUS(registry.add_sync("preview_dsp", [audio](const CommandArgs& args) -> CommandResult {
-    return audio_engine::preview_dsp_command(*audio->engine, args.record<settings::Dsp>(0));
+  NUBREL_TRY_STATUS(registry.add_sync("preview_dsp", [audio](const DspArgs& args) -> CommandResult {
+    return audio_engine::preview_dsp_command(*audio->engine, args.value);
   }));
-  NUBREL_TRY_STATUS(registry.add_task("diagnostics", [audio, native](CommandArgs args) {
+  NUBREL_TRY_STATUS(registry.add_task("diagnostics", [audio, native](DiagnosticsArgs args) {
     return diagnostics(audio, native, std::move(args));
   }));
   return register_audio_commands(registry, audio->adapter);

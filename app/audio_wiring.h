@@ -24,12 +24,11 @@ struct AudioWiring {
   std::shared_ptr<AudioEngineAdapter> adapter;
 };
 
-// Fails with "sound_system_unavailable" when the sound layer cannot start. Frames reach the voice
-// rooms on `executor`.
-Result<std::shared_ptr<AudioWiring>> start_audio_engine(boost::asio::any_io_executor executor);
+// Frames reach the voice rooms on `executor`. When the sound layer cannot start, the engine runs
+// without devices, so its commands answer as for unplugged ones, and says so on standard error.
+std::shared_ptr<AudioWiring> start_audio_engine(boost::asio::any_io_executor executor);
 
-// The real engine's port, kept in `audio`; without a sound layer the client runs silent and says
-// so on standard error.
+// The real engine's port, kept in `audio`.
 std::shared_ptr<AudioEnginePort> construct_audio_engine(boost::asio::any_io_executor executor,
                                                         std::shared_ptr<AudioWiring>& audio);
 

@@ -13,7 +13,7 @@ std::function<ErrorCode(InputChannel& sender, std::stop_token stop)> engine_inpu
 }
 
 Status register_input_commands(CommandRegistry& registry, std::shared_ptr<input_engine::InputEngine> engine) {
-  return registry.add_sync("input_devices", [engine](const CommandArgs&) -> CommandResult {
+  return registry.add_sync("input_devices", [engine]() -> CommandResult {
     Json devices = Json::array();
     for (const auto& device : engine->list_input_devices()) devices.push_back(to_json_value(device));
     return devices;

@@ -11,9 +11,6 @@
 
 namespace nubrel::app {
 
-// Replaced by the audio engine once it runs without a sound server: an engine without devices.
-std::shared_ptr<AudioEnginePort> make_silent_engine();
-
 // Replaced by the voice room session: no room is joined, and the reconcile goes on.
 Status standin_connect_voice();
 

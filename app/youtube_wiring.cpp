@@ -33,11 +33,11 @@ Status register_youtube_commands(CommandRegistry& registry, std::shared_ptr<Nati
       native->app,
       services->blocking,
   });
-  NUBREL_TRY_STATUS(registry.add_task("radio_youtube_metadata", [context](CommandArgs args) {
-    return youtube_metadata(context, args.get<std::string>(0), args.get<std::string>(1));
+  NUBREL_TRY_STATUS(registry.add_task("radio_youtube_metadata", [context](YoutubeMetadataArgs args) {
+    return youtube_metadata(context, std::move(args.url), std::move(args.analysis_id));
   }));
-  return registry.add_task("radio_youtube_download", [context](CommandArgs args) {
-    return youtube_download(context, args.get<std::string>(0));
+  return registry.add_task("radio_youtube_download", [context](UrlArgs args) {
+    return youtube_download(context, std::move(args.url));
   });
 }
 

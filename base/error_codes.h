@@ -22,6 +22,7 @@ inline constexpr Code monitor_unavailable = "monitor_unavailable";  // the monit
 inline constexpr Code overlay_unavailable = "overlay_unavailable";  // the overlay window cannot be made or changed
 inline constexpr Code tray_unavailable = "tray_unavailable";  // the tray icon or its menu cannot be created
 inline constexpr Code unknown_command = "unknown_command";  // a body is registered for a name outside the table
+inline constexpr Code wrong_command_args = "wrong_command_args";  // a body reads another arguments record than the table says
 inline constexpr Code wrong_command_mode = "wrong_command_mode";  // a body runs the other way than the table says
 
 // Desktop shell: web view, bridge, opener.
