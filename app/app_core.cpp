@@ -12,6 +12,7 @@
 #include "app/shell_app.h"
 #include "app/standins.h"
 #include "app/transfer_wiring.h"
+#include "app/youtube_wiring.h"
 #include "app/tray.h"
 #include "app/window_state.h"
 #include "base/app_folder.h"
@@ -96,6 +97,7 @@ Status AppCore::setup(platform::shell::Shell& shell) {
     radio_->attach(native, services_);
     NUBREL_TRY_STATUS(radio_->register_commands(*registry_));
     NUBREL_TRY_STATUS(register_transfer_commands(*registry_, native, services_, radio::RadioApp::of_this_process()));
+    NUBREL_TRY_STATUS(register_youtube_commands(*registry_, native, services_, radio::RadioApp::of_this_process()));
     if (audio_) NUBREL_TRY_STATUS(register_audio_engine_commands(*registry_, audio_, native, services_->blocking));
     return register_input_commands(*registry_, input_engine);
   };
