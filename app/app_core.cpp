@@ -12,6 +12,7 @@
 #include "app/shell_app.h"
 #include "app/standins.h"
 #include "app/transfer_wiring.h"
+#include "app/youtube_wiring.h"
 #include "app/tray.h"
 #include "app/window_state.h"
 #include "base/app_folder.h"
@@ -88,19 +89,20 @@ Status AppCore::setup(platform::shell::Shell& shell) {
     return service->make_service_state(base, timing, std::move(stored));
   };
   ports.make_radio_runtime = [](float volume) { return std::make_shared<radio::RadioRuntime>(volume); };
-  ports.register_managed_state = [this, input_engine, ptt_ports](std::shared_ptr<Native> native) {
+  ports.register_managed_state = [this, input_engine, ptt_ports](std::shared_ptr<Native> native) -> Status {
     native_ = native;
     ptt_ports->engine = native->audio_engine;
     ptt_ports->write_preferences = [services = services_](Native& shared) { (void)services->write_preferences(shared); };
     service_->attach(native, services_);
-    (void)service_->register_commands(*registry_);
-    (void)register_preference_commands(*registry_, native, services_);
-    (void)register_overlay_commands(*registry_, native, services_);
+    NUBREL_TRY_STATUS(service_->register_commands(*registry_));
+    NUBREL_TRY_STATUS(register_preference_commands(*registry_, native, services_));
+    NUBREL_TRY_STATUS(register_overlay_commands(*registry_, native, services_));
     radio_->attach(native, services_);
-    (void)radio_->register_commands(*registry_);
-    (void)register_transfer_commands(*registry_, native, services_, radio::RadioApp::of_this_process());
-    if (audio_) (void)register_audio_engine_commands(*registry_, audio_, native, services_->blocking);
-    (void)register_input_commands(*registry_, input_engine, ptt_ports, native);
+    NUBREL_TRY_STATUS(radio_->register_commands(*registry_));
+    NUBREL_TRY_STATUS(register_transfer_commands(*registry_, native, services_, radio::RadioApp::of_this_process()));
+    NUBREL_TRY_STATUS(register_youtube_commands(*registry_, native, services_, radio::RadioApp::of_this_process()));
+    if (audio_) NUBREL_TRY_STATUS(register_audio_engine_commands(*registry_, audio_, native, services_->blocking));
+    return register_input_commands(*registry_, input_engine, ptt_ports, native);
   };
   ports.input.input_loop = engine_input_loop(input_engine);
   fill_input_ports(ports.input, ptt_ports);

@@ -39,19 +39,18 @@ boost::asio::awaitable<CommandResult> audio_devices(boost::asio::any_io_executor
 }
 
 boost::asio::awaitable<CommandResult> configure_audio(boost::asio::any_io_executor blocking,
-                                                      std::shared_ptr<AudioWiring> audio, CommandArgs args) {
+                                                      std::shared_ptr<AudioWiring> audio, AudioDevicesArgs args) {
   auto configured = co_await audio_engine::configure_audio_command(std::move(blocking), audio->engine, audio->device_requests,
-                                                            args.optional<std::string>(0),
-                                                            args.optional<std::string>(1));
+                                                            std::move(args.input), std::move(args.output));
   co_return configured;
 }
 
 boost::asio::awaitable<CommandResult> diagnostics(std::shared_ptr<AudioWiring> audio, std::shared_ptr<Native> native,
-                                                  CommandArgs args) {
+                                                  DiagnosticsArgs args) {
   NoVoiceSessions sessions(*audio);
   audio_engine::DiagnosticsSources sources{*audio->engine, native->prefs, sessions, kVersion,
                                     native->overlay_wayland_limited, native->overlay_backend};
-  const bool detailed = args.optional<bool>(0).value_or(false);
+  const bool detailed = args.detailed_stats.value_or(false);
   Json snapshot = co_await audio_engine::diagnostics_command(sources, detailed);
   co_return snapshot;
 }
@@ -87,20 +86,16 @@ std::shared_ptr<AudioEnginePort> construct_audio_engine(boost::asio::any_io_exec
 
 Status register_audio_engine_commands(CommandRegistry& registry, std::shared_ptr<AudioWiring> audio,
                                       std::shared_ptr<Native> native, boost::asio::any_io_executor blocking) {
-  registry.add_record_reader("Dsp", [](const Json& value) -> Result<std::any> {
-    NUBREL_TRY(auto dsp, from_json_value<settings::Dsp>(value));
-    return std::any(std::move(dsp));
-  });
-  NUBREL_TRY_STATUS(registry.add_task("audio_devices", [blocking, audio](CommandArgs) {
+  NUBREL_TRY_STATUS(registry.add_task("audio_devices", [blocking, audio] {
     return audio_devices(blocking, audio);
   }));
-  NUBREL_TRY_STATUS(registry.add_task("configure_audio", [blocking, audio](CommandArgs args) {
+  NUBREL_TRY_STATUS(registry.add_task("configure_audio", [blocking, audio](AudioDevicesArgs args) {
     return configure_audio(blocking, audio, std::move(args));
   }));
-  NUBREL_TRY_STATUS(registry.add_sync("preview_dsp", [audio](const CommandArgs& args) -> CommandResult {
-    return audio_engine::preview_dsp_command(*audio->engine, args.record<settings::Dsp>(0));
+  NUBREL_TRY_STATUS(registry.add_sync("preview_dsp", [audio](const DspArgs& args) -> CommandResult {
+    return audio_engine::preview_dsp_command(*audio->engine, args.value);
   }));
-  NUBREL_TRY_STATUS(registry.add_task("diagnostics", [audio, native](CommandArgs args) {
+  NUBREL_TRY_STATUS(registry.add_task("diagnostics", [audio, native](DiagnosticsArgs args) {
     return diagnostics(audio, native, std::move(args));
   }));
   return register_audio_commands(registry, audio->adapter);

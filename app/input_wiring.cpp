@@ -34,21 +34,21 @@ void fill_input_ports(InputPorts& input, std::shared_ptr<const ptt::PttPorts> po
 
 Status register_input_commands(CommandRegistry& registry, std::shared_ptr<input_engine::InputEngine> engine,
                                std::shared_ptr<const ptt::PttPorts> ports, std::shared_ptr<Native> native) {
-  NUBREL_TRY_STATUS(registry.add_sync("input_devices", [engine](const CommandArgs&) -> CommandResult {
+  NUBREL_TRY_STATUS(registry.add_sync("input_devices", [engine]() -> CommandResult {
     Json devices = Json::array();
     for (const auto& device : engine->list_input_devices()) devices.push_back(to_json_value(device));
     return devices;
   }));
-  NUBREL_TRY_STATUS(registry.add_sync("ptt", [ports, native](const CommandArgs& args) -> CommandResult {
-    NUBREL_TRY_STATUS(ptt::ptt_command(*ports, *native, args.get<bool>(0)));
+  NUBREL_TRY_STATUS(registry.add_sync("ptt", [ports, native](const PttArgs& args) -> CommandResult {
+    NUBREL_TRY_STATUS(ptt::ptt_command(*ports, *native, args.pressed));
     return Json(nullptr);
   }));
-  NUBREL_TRY_STATUS(registry.add_sync("mute", [ports, native](const CommandArgs& args) -> CommandResult {
-    ptt::mute_command(*ports, *native, args.get<bool>(0), args.get<bool>(1));
+  NUBREL_TRY_STATUS(registry.add_sync("mute", [ports, native](const MuteArgs& args) -> CommandResult {
+    ptt::mute_command(*ports, *native, args.microphone, args.deafen);
     return Json(nullptr);
   }));
-  return registry.add_sync("capture_binding", [ports, native](const CommandArgs& args) -> CommandResult {
-    ptt::capture_binding_command(*ports, *native, args.get<bool>(0));
+  return registry.add_sync("capture_binding", [ports, native](const EnabledArgs& args) -> CommandResult {
+    ptt::capture_binding_command(*ports, *native, args.enabled);
     return Json(nullptr);
   });
 }

@@ -27,9 +27,9 @@ TEST(InputWiring, WithoutADisplayTheRealEngineLeavesExactlyOneLineAndAnEmptyDevi
 
   CommandRegistry registry;
   ASSERT_TRUE(register_input_commands(registry, engine, make_ptt_ports(engine), fixture.native).ok());
-  const SyncBody* input_devices = registry.sync_body("input_devices");
+  const SyncHandler* input_devices = registry.sync_handler("input_devices");
   ASSERT_NE(input_devices, nullptr);
-  auto answer = (*input_devices)(CommandArgs{});
+  auto answer = (*input_devices)(Result<Json>(Json::object()));
   ASSERT_TRUE(answer.ok());
   EXPECT_EQ(*answer, nlohmann::json::array());
 }
