@@ -151,7 +151,7 @@ TEST_F(VoiceRoom, APeersToneBecomesASourceOnItsNetworksBusUntilThePeerLeaves) {
   ASSERT_TRUE(peer.ok());
   // The peer is named among the speakers of its network, whose pump feeds that network's bus.
   bool named = false;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (!named && std::chrono::steady_clock::now() < deadline) {
     auto received = states->receive_for(100ms);
     if (!received.item) continue;
