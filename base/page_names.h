@@ -11,6 +11,8 @@ inline constexpr char kOverlayWindow[] = "overlay";
 namespace page_event {
 
 inline constexpr std::string_view control_state = "control-state";
+// Whether this client is older than the service accepts, on every reconcile that read it.
+inline constexpr std::string_view minimum_version = "minimum-version";
 inline constexpr std::string_view networks_updated = "networks-updated";
 inline constexpr std::string_view organization_access_denied = "organization-access-denied";
 inline constexpr std::string_view overlay_mode = "overlay-mode";

@@ -14,11 +14,6 @@
 #include "platform/livekit/room_client.h"
 #include "settings/event_records.h"
 
-namespace nubrel::errc {
-// The voice session's one code of its own; the room client's errors stay behind it.
-inline constexpr Code voice_connection_failed = "voice_connection_failed";  // a network's room could not be joined or published to
-}  // namespace nubrel::errc
-
 namespace nubrel::audio_engine::session {
 
 using namespace std::chrono_literals;
