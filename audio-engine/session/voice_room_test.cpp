@@ -11,6 +11,7 @@
 #include "audio-engine/testing/tone_capture.h"
 #include "base/testing/run_task.h"
 #include "platform/livekit/testing/livekit_server.h"
+#include "platform/livekit/testing/own_livekit_server.h"
 #include "platform/livekit/testing/python_peer.h"
 #include "platform/livekit/testing/room_waits.h"
 #include "platform/livekit/testing/tone.h"
@@ -163,6 +164,38 @@ TEST_F(VoiceRoom, APeersToneBecomesASourceOnItsNetworksBusUntilThePeerLeaves) {
 
   ASSERT_TRUE(server.remove_participant(kNetworkA, "peer").ok());
   EXPECT_TRUE(eventually([&] { return mixer_sources() == 0; })) << "the departed peer still plays";
+}
+
+TEST_F(VoiceRoom, AServerGoneIsReconnectingThenDisconnectedAndTheNextReconcileRejoins) {
+  lk::testing::OwnLivekitServer own(server);
+  ASSERT_TRUE(own.start());
+  fault({{"path", std::string("/api/v1/networks/") + kNetworkA + "/session-credential"},
+         {"status", 200},
+         {"body", {{"url", own.server().url}, {"token", own.server().join_token(service::testing::kAlice, kNetworkA)}}}});
+  const Uuid a = *parse_uuid(kNetworkA);
+  ASSERT_TRUE(reconcile(Json::array({network(kNetworkA)})).ok());
+
+  own.kill();
+  std::vector<std::string> seen;
+  const auto deadline = std::chrono::steady_clock::now() + 180s;
+  while (std::chrono::steady_clock::now() < deadline && (seen.empty() || seen.back() != "DISCONNECTED")) {
+    auto received = states->receive_for(100ms);
+    if (received.item && received.item->network_id == a && received.item->state != "CONNECTED") {
+      seen.push_back(received.item->state);
+    }
+  }
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), "RECONNECTING");
+  EXPECT_EQ(seen.back(), "DISCONNECTED");
+
+  // What the voice-state forwarder does with that "DISCONNECTED".
+  rig->voice_permissions.with([&](auto& permissions) { permissions.erase(a); });
+  ASSERT_TRUE(own.start());
+  ASSERT_TRUE(reconcile(Json::array({network(kNetworkA)})).ok());
+  std::lock_guard lock(voice->sessions->lock);
+  const auto found = voice->sessions->sessions.find(a);
+  ASSERT_NE(found, voice->sessions->sessions.end());
+  EXPECT_EQ(found->second.room->connection_state(), lk::ConnectionState::connected);
 }
 
 }  // namespace

@@ -96,6 +96,15 @@ Status LivekitServer::mute_tracks_of(std::string_view room, std::string_view ide
   return {};
 }
 
+Result<std::vector<std::string>> LivekitServer::participants(std::string_view room) const {
+  NUBREL_TRY(auto listed, room_service("ListParticipants", room, {{"room", room}}));
+  std::vector<std::string> identities;
+  for (const auto& participant : listed.value("participants", nlohmann::json::array())) {
+    identities.push_back(participant.value("identity", ""));
+  }
+  return identities;
+}
+
 std::string unique_room_name(std::string_view prefix) {
   std::random_device random;
   return std::string(prefix) + "-" + std::to_string(random()) + std::to_string(random());
