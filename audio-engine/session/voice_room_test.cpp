@@ -174,6 +174,9 @@ TEST_F(VoiceRoom, AServerGoneIsReconnectingThenDisconnectedAndTheNextReconcileRe
          {"body", {{"url", own.server().url}, {"token", own.server().join_token(service::testing::kAlice, kNetworkA)}}}});
   const Uuid a = *parse_uuid(kNetworkA);
   ASSERT_TRUE(reconcile(Json::array({network(kNetworkA)})).ok());
+  // The join announced the network's old room gone before its new one was up.
+  while (states->try_receive().item) {
+  }
 
   own.kill();
   std::vector<std::string> seen;
