@@ -10,7 +10,6 @@
 #include "app/preference_wiring.h"
 #include "app/radio_wiring.h"
 #include "app/shell_app.h"
-#include "app/standins.h"
 #include "app/transfer_wiring.h"
 #include "app/tray.h"
 #include "app/window_state.h"
@@ -60,6 +59,11 @@ AppCore::AppCore(std::shared_ptr<CommandRegistry> registry, Runtime& runtime, co
                  std::vector<std::string> args)
     : registry_(std::move(registry)), runtime_(runtime), config_(config), deep_links_(std::move(args)) {}
 
+void AppCore::stop() {
+  input_.reset();
+  if (audio_) audio_->stop();
+}
+
 Status AppCore::setup(platform::shell::Shell& shell) {
   app_ = std::make_shared<ShellApp>(shell, config_.identifier);
   service_ = std::make_shared<ServiceWiring>(config_, runtime_.blocking_executor(), browser_opener(shell));
@@ -81,7 +85,9 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   ports.load_preferences = settings::load_preferences;
   ports.normalize_loaded_preferences = settings::normalize_loaded_preferences;
   ports.read_stored_session = [service = service_] { return service->read_stored_session(); };
-  ports.construct_engine_in_runtime = [this] { return construct_audio_engine(runtime_.task_executor(), audio_); };
+  ports.construct_engine_in_runtime = [this] {
+    return construct_audio_engine(runtime_.task_executor(), services_->blocking, audio_);
+  };
   ports.make_service_state = [service = service_](const std::string& base, const Timing& timing,
                                                   std::optional<service::Session> stored) {
     return service->make_service_state(base, timing, std::move(stored));
@@ -96,7 +102,7 @@ Status AppCore::setup(platform::shell::Shell& shell) {
     radio_->attach(native, services_);
     (void)radio_->register_commands(*registry_);
     (void)register_transfer_commands(*registry_, native, services_, radio::RadioApp::of_this_process());
-    if (audio_) (void)register_audio_engine_commands(*registry_, audio_, native, services_->blocking);
+    if (audio_) (void)register_audio_engine_commands(*registry_, audio_, native);
     (void)register_input_commands(*registry_, input_engine);
   };
   ports.input.input_loop = engine_input_loop(input_engine);

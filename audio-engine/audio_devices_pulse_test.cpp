@@ -4,10 +4,10 @@
 
 #include <thread>
 
-#include "audio-engine/audio_commands.h"
-#include "audio-engine/audio_engine.h"
-#include "audio-engine/device_supervisor.h"
-#include "audio-engine/engine_capture.h"
+#include "audio-engine/detail/audio_commands.h"
+#include "audio-engine/detail/audio_engine.h"
+#include "audio-engine/detail/device_supervisor.h"
+#include "audio-engine/detail/engine_capture.h"
 #include "base/testing/run_task.h"
 #include "platform/sound/sdl_sound_system.h"
 #include "platform/sound/testing/pulse_fixture.h"
@@ -33,7 +33,7 @@ class AudioDevicesPulseTest : public ::testing::Test {
     sound_ = std::move(*sound);
     auto [sender, receiver] = make_device_request_queue();
     sender_ = std::move(sender);
-    device_thread_ = std::thread(audio_device_supervisor, std::move(receiver), engine_, sound_, frames_);
+    device_thread_ = std::thread(audio_device_supervisor, std::move(receiver), engine_, sound_, frames_, std::stop_token{});
     capture_ = start_engine_capture(engine_, std::make_shared<GuardedSessions>(), frames_,
                                     runtime_.task_executor(), [] { return nullptr; });
   }

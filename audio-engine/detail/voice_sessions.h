@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "audio-engine/audio_engine.h"
+#include "audio-engine/detail/audio_engine.h"
 #include "base/uuid.h"
 #include "platform/livekit/room_client.h"
 
