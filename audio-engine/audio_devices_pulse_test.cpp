@@ -2,6 +2,7 @@
 // its default devices "TestMic" (a 1 kHz tone at -20 dBFS) and "TestSink".
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <thread>
 
 #include "audio-engine/detail/audio_commands.h"
@@ -23,6 +24,24 @@ class NoRooms final : public VoiceSessionStats {
   boost::asio::awaitable<std::vector<Json>> collect_session_stats() override { co_return std::vector<Json>{}; }
   std::uint32_t connection_quality_level() override { return 1; }
 };
+
+// Whether the server has a stream playing on the sink of that name.
+bool played_on(const std::string& sink_name) {
+  auto sinks = pactl("list short sinks");
+  auto streams = pactl("list short sink-inputs");
+  if (!sinks.ok() || !streams.ok()) return false;
+  std::istringstream sink_lines(*sinks);
+  std::string index, name, rest;
+  while (sink_lines >> index >> name && std::getline(sink_lines, rest)) {
+    if (name != sink_name) continue;
+    std::istringstream stream_lines(*streams);
+    std::string stream, sink;
+    while (stream_lines >> stream >> sink && std::getline(stream_lines, rest)) {
+      if (sink == index) return true;
+    }
+  }
+  return false;
+}
 
 class AudioDevicesPulseTest : public ::testing::Test {
  protected:
@@ -106,6 +125,15 @@ TEST_F(AudioDevicesPulseTest, UnpluggedOutputIsRetriedAndRestoredWhenPluggedBack
   ASSERT_TRUE(sink.plug().ok());
   EXPECT_TRUE(wait_until(10s, [&] { return devices_running(); }));
   EXPECT_TRUE(wait_until(5s, [&] { return metered(); }));
+}
+
+TEST_F(AudioDevicesPulseTest, SavedOutputAbsentAtStartOpensOnceItIsLoaded) {
+  PluggedSink sink("late_test_sink", "LateTestSink");
+  EXPECT_EQ(configure(kTestMic, sink.description()).error(), "audio_device_unavailable");
+  EXPECT_FALSE(devices_running());
+  ASSERT_TRUE(sink.plug().ok());
+  EXPECT_TRUE(wait_until(15s, [&] { return devices_running(); }));
+  EXPECT_TRUE(wait_until(5s, [&] { return played_on("late_test_sink"); }));
 }
 
 TEST_F(AudioDevicesPulseTest, UnknownDeviceAnswersItsCodeAndKeepsTheDevicesRunning) {

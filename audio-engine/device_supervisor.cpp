@@ -12,9 +12,11 @@ DeviceSupervisor::DeviceSupervisor(std::shared_ptr<AudioEngine> engine,
 
 void DeviceSupervisor::serve(DeviceRequest request) {
   // A name no device has would otherwise silence the working devices and be retried for good,
-  // while the saved choice still names the old ones.
-  if (!find_audio_device(*sound_, platform::sound::Direction::input, request.input).ok() ||
-      !find_audio_device(*sound_, platform::sound::Direction::output, request.output).ok()) {
+  // while the saved choice still names the old ones. Without working devices there is nothing to
+  // keep, and the name is retried until its device is plugged in.
+  if (has_working_streams() &&
+      (!find_audio_device(*sound_, platform::sound::Direction::input, request.input).ok() ||
+       !find_audio_device(*sound_, platform::sound::Direction::output, request.output).ok())) {
     request.reply.send(error(errc::audio_device_unavailable));
     return;
   }
@@ -22,6 +24,10 @@ void DeviceSupervisor::serve(DeviceRequest request) {
   requested_.emplace(request.input, request.output);
   open_requested();
   request.reply.send(streams_ ? Status{} : Status(error(errc::audio_device_unavailable)));
+}
+
+bool DeviceSupervisor::has_working_streams() const {
+  return streams_ && engine_->input_alive && engine_->output_alive;
 }
 
 void DeviceSupervisor::check_streams(Clock::time_point now) {

@@ -137,6 +137,33 @@ TEST_F(DeviceSupervisorTest, RetriesTheNamesOfAFailedRequestUntilTheDeviceOpens)
   EXPECT_EQ(running()[0].config, (StreamConfig{SampleFormat::f64, 1, 96000}));
 }
 
+TEST_F(DeviceSupervisorTest, WithoutWorkingStreamsAnAbsentNameIsKeptUntilItsDeviceIsPluggedIn) {
+  const auto speakers = device("Speakers", {SampleFormat::u16, 2, 48000});
+  const auto headset = device("Headset", {SampleFormat::f32, 2, 48000});
+  const auto headphones = device("Headphones", {SampleFormat::i16, 2, 48000});
+
+  // As at start, before any device has opened.
+  EXPECT_EQ(request(std::nullopt, "Headset").error(), "audio_device_unavailable");
+  supervisor_.check_streams(t0_ + 2s);
+  EXPECT_FALSE(supervisor_.has_streams());
+  sound_->set_devices(Direction::output, {speakers, headset}, "Speakers");
+  supervisor_.check_streams(t0_ + 3s);
+  EXPECT_FALSE(supervisor_.has_streams()) << "too soon after the last attempt";
+  supervisor_.check_streams(t0_ + 4s);
+  ASSERT_TRUE(supervisor_.has_streams());
+  EXPECT_EQ(running()[1].device, "Headset");
+
+  // A failed stream leaves nothing to keep either.
+  sound_->fail_device("Headset");
+  EXPECT_EQ(request(std::nullopt, "Headphones").error(), "audio_device_unavailable");
+  EXPECT_TRUE(running().empty());
+  sound_->set_devices(Direction::output, {speakers, headphones}, "Speakers");
+  supervisor_.check_streams(t0_ + 6s);
+  ASSERT_TRUE(supervisor_.has_streams());
+  EXPECT_EQ(running()[1].device, "Headphones");
+  EXPECT_TRUE(alive());
+}
+
 TEST_F(DeviceSupervisorTest, BeforeAnyRequestARestartOnlyClearsThePushToTalkTarget) {
   press_ptt();
   supervisor_.check_streams(t0_ + 1s);

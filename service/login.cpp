@@ -32,7 +32,7 @@ bool is_browser_url(std::string_view url) {
 }
 
 Status open_system_browser(ServiceState& state, const std::string& url) {
-  Status opened = state.hooks.open_url ? state.hooks.open_url(url) : Status(error("no URL opener"));
+  Status opened = state.hooks.open_url ? state.hooks.open_url(url) : Status(error(errc::browser_unavailable));
   if (opened.ok()) return {};
   std::cerr << "Failed to launch system browser: " << opened.error().text() << '\n';
   return error(errc::browser_unavailable);

@@ -172,6 +172,33 @@ TEST_F(Login, FailuresBeforeTheSessionChangeNothing) {
   }
 }
 
+TEST_F(Login, AFailedBrowserIsToldOnStandardErrorWithItsCode) {
+  struct Case {
+    const char* name;
+    bool has_opener;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"opener refuses", true, "Failed to launch system browser: url_not_allowed\n"},
+      {"no opener at all", false, "Failed to launch system browser: browser_unavailable\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before_exchanges = requests_to("/api/v1/auth/exchange").size();
+    AccountHooks account = hooks(error(errc::url_not_allowed));
+    if (!c.has_opener) account.open_url = nullptr;
+    auto state = make_state(std::nullopt, account, fast_polls());
+
+    ::testing::internal::CaptureStderr();
+    auto outcome = run(login(*state));
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error(), errc::browser_unavailable);
+    EXPECT_NE(told.find(c.line), std::string::npos) << told;
+    EXPECT_EQ(requests_to("/api/v1/auth/exchange").size(), before_exchanges);
+  }
+}
+
 TEST_F(Login, StartAnswerStateIsSentBackAsItWas) {
   for (const Json& sign_in_state : {Json(nullptr), Json(7), Json{{"nested", {1, 2}}}}) {
     SCOPED_TRACE(sign_in_state.dump());

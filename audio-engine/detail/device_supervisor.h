@@ -30,8 +30,8 @@ class DeviceSupervisor {
                    std::shared_ptr<CaptureQueue> frames, Clock::time_point started);
 
   // The old streams stop before the new ones open; the reply is "audio_device_unavailable" for
-  // any failure, and the names are kept for the restarts either way. A name that no device has
-  // is refused first and changes nothing.
+  // any failure, and the names are kept for the restarts either way. While both streams work, a
+  // name that no device has is refused first and changes nothing.
   void serve(DeviceRequest request);
   // After a wait without requests: while a stream is down, at most one attempt per interval,
   // each clearing the push-to-talk target first.
@@ -39,6 +39,7 @@ class DeviceSupervisor {
   bool has_streams() const { return streams_.has_value(); }
 
  private:
+  bool has_working_streams() const;
   void open_requested();
 
   std::shared_ptr<AudioEngine> engine_;
