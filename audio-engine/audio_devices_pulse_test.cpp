@@ -22,7 +22,7 @@ using namespace nubrel::platform::sound::testing;
 class NoRooms final : public VoiceSessionStats {
  public:
   boost::asio::awaitable<std::vector<Json>> collect_session_stats() override { co_return std::vector<Json>{}; }
-  std::uint32_t connection_quality_level() override { return 1; }
+  ConnectionQuality connection_quality_level() override { return 1; }
 };
 
 // Whether the server has a stream playing on the sink of that name.
