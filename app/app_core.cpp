@@ -11,6 +11,7 @@
 #include "app/radio_wiring.h"
 #include "app/shell_app.h"
 #include "app/transfer_wiring.h"
+#include "app/youtube_wiring.h"
 #include "app/tray.h"
 #include "app/window_state.h"
 #include "base/app_folder.h"
@@ -76,6 +77,7 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   radio_->fill_services(*services_);
   auto input_engine = std::make_shared<input_engine::InputEngine>();
   services_->list_input_devices = [input_engine] { return input_engine->list_input_devices(); };
+  auto ptt_ports = make_ptt_ports(input_engine);
 
   SetupPorts ports;
   ports.app = app_;
@@ -93,19 +95,23 @@ Status AppCore::setup(platform::shell::Shell& shell) {
     return service->make_service_state(base, timing, std::move(stored));
   };
   ports.make_radio_runtime = [](float volume) { return std::make_shared<radio::RadioRuntime>(volume); };
-  ports.register_managed_state = [this, input_engine](std::shared_ptr<Native> native) {
+  ports.register_managed_state = [this, input_engine, ptt_ports](std::shared_ptr<Native> native) -> Status {
     native_ = native;
+    ptt_ports->engine = native->audio_engine;
+    ptt_ports->write_preferences = [services = services_](Native& shared) { (void)services->write_preferences(shared); };
     service_->attach(native, services_);
-    (void)service_->register_commands(*registry_);
-    (void)register_preference_commands(*registry_, native, services_);
-    (void)register_overlay_commands(*registry_, native, services_);
+    NUBREL_TRY_STATUS(service_->register_commands(*registry_));
+    NUBREL_TRY_STATUS(register_preference_commands(*registry_, native, services_));
+    NUBREL_TRY_STATUS(register_overlay_commands(*registry_, native, services_));
     radio_->attach(native, services_);
-    (void)radio_->register_commands(*registry_);
-    (void)register_transfer_commands(*registry_, native, services_, radio::RadioApp::of_this_process());
-    if (audio_) (void)register_audio_engine_commands(*registry_, audio_, native);
-    (void)register_input_commands(*registry_, input_engine);
+    NUBREL_TRY_STATUS(radio_->register_commands(*registry_));
+    NUBREL_TRY_STATUS(register_transfer_commands(*registry_, native, services_, radio::RadioApp::of_this_process()));
+    NUBREL_TRY_STATUS(register_youtube_commands(*registry_, native, services_, radio::RadioApp::of_this_process()));
+    NUBREL_TRY_STATUS(register_audio_engine_commands(*registry_, audio_, native));
+    return register_input_commands(*registry_, input_engine, ptt_ports, native);
   };
   ports.input.input_loop = engine_input_loop(input_engine);
+  fill_input_ports(ports.input, ptt_ports);
   ports.start_input = [this](const InputPorts& input, const std::shared_ptr<Native>& native) {
     input_ = std::make_unique<InputThreads>(input, native);
   };

@@ -11,14 +11,13 @@
 
 namespace nubrel::app {
 
-// The real engine, kept in `running`; without a sound layer the client runs silent, registers no
-// engine commands and says so on standard error.
+// The engine, kept in `running` for its commands and its stop.
 std::shared_ptr<audio_engine::Engine> construct_audio_engine(boost::asio::any_io_executor executor,
                                                              boost::asio::any_io_executor blocking,
                                                              std::shared_ptr<audio_engine::RunningEngine>& running);
 
 // audio_devices, configure_audio, preview_dsp, diagnostics, capture_meter, microphone_test and
-// connection_quality, with the "Dsp" record they read.
+// connection_quality.
 Status register_audio_engine_commands(CommandRegistry& registry, std::shared_ptr<audio_engine::RunningEngine> engine,
                                       std::shared_ptr<Native> native);
 

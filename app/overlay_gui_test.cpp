@@ -30,6 +30,17 @@ std::string output_of(const std::string& command) {
   return line;
 }
 
+// The first line of `command` once it reads `expected`, or the last one read by `limit`.
+std::string output_once(const std::string& command, const std::string& expected, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string line = output_of(command);
+  while (line != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    line = output_of(command);
+  }
+  return line;
+}
+
 TEST(OverlayGuiTest, ALockedOverlayLetsClicksThroughAndAnUnlockedOneTakesThem) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
   setenv("NUBREL_TEST_PROBE", NUBREL_OVERLAY_PROBE, 1);
@@ -56,6 +67,28 @@ TEST(OverlayGuiTest, ALockedOverlayLetsClicksThroughAndAnUnlockedOneTakesThem) {
   EXPECT_EQ((*unlocked)["resizable"], true);
   run("xdotool mousemove 120 120 click 1");
   EXPECT_TRUE(program.wait_for("probe overlay clicked", 10s)) << "an unlocked overlay missed the click";
+}
+
+TEST(OverlayGuiTest, ALockedOverlayTakesASizeBelowTheToolkitsFallback) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
+  setenv("NUBREL_TEST_PROBE", NUBREL_OVERLAY_PROBE, 1);
+  Program program;
+  ASSERT_TRUE(program.wait_for("probe main ready"));
+
+  run("sh -c \"xdotool windowfocus --sync $(xdotool search --onlyvisible --name '^NUBREL$' | head -n 1) key s\"");
+  auto small = program.probe("main", "small");
+  ASSERT_TRUE(small);
+  EXPECT_EQ((*small)["resizable"], false);
+  EXPECT_EQ((*small)["width"], 120) << small->dump();
+  EXPECT_EQ((*small)["height"], 150) << small->dump();
+  // The window manager is told the member may not change that size, once the overlay page has
+  // fitted its content to the new options.
+  const std::string hints =
+      "sh -c \"xprop -id $(xdotool search --name '^NUBREL Overlay$' | head -n 1) WM_NORMAL_HINTS | grep '";
+  const std::string size = "120 by 150";
+  EXPECT_EQ(output_once(hints + "minimum size'\"", "\t\tprogram specified minimum size: " + size, 20s),
+            "\t\tprogram specified minimum size: " + size);
+  EXPECT_EQ(output_of(hints + "maximum size'\""), "\t\tprogram specified maximum size: " + size);
 }
 
 TEST(OverlayGuiTest, AtScaleTwoTheOverlayKeepsItsLogicalSize) {

@@ -64,7 +64,7 @@ Result<std::shared_ptr<Native>> setup(const SetupPorts& ports, const std::shared
   auto native = std::make_shared<Native>(NativeParts{ports.app, std::move(service), engine,
                                                      ports.make_radio_runtime(broadcast_gain(prefs)),
                                                      clone_preferences(prefs), stored.geometry});
-  ports.register_managed_state(native);
+  NUBREL_TRY_STATUS(ports.register_managed_state(native));
 
   if (stored.preferences.changed || recalibrated) NUBREL_TRY_STATUS(services->write_preferences(*native));
   if (stored.geometry && ports.app->has_window(kMainWindow)) restore_main_window(*ports.app, *stored.geometry);

@@ -38,7 +38,8 @@ struct SetupPorts {
                                                        std::optional<service::Session> stored)>
       make_service_state;
   std::function<std::shared_ptr<radio::RadioRuntime>(float broadcast_gain)> make_radio_runtime;
-  std::function<void(std::shared_ptr<Native>)> register_managed_state;
+  // Registers the command bodies: a registration the table refuses fails the set-up.
+  std::function<Status(std::shared_ptr<Native>)> register_managed_state;
   InputPorts input;
   // Starts the input threads; their owner is the caller's.
   std::function<void(const InputPorts&, const std::shared_ptr<Native>&)> start_input;

@@ -1,10 +1,13 @@
 #include "audio-engine/engine.h"
 
+#include <cstdio>
+
 #include "audio-engine/detail/audio_commands.h"
 #include "audio-engine/detail/capture_queue.h"
 #include "audio-engine/detail/rnnoise_suppressor.h"
 #include "audio-engine/detail/standins.h"
 #include "audio-engine/detail/started_engine.h"
+#include "platform/sound/absent_sound_system.h"
 #include "platform/sound/sdl_sound_system.h"
 
 namespace nubrel::audio_engine {
@@ -15,13 +18,19 @@ TransmitTarget transmit_target(const std::optional<Uuid>& network) {
   return network ? TransmitTarget::to(*network) : TransmitTarget::none();
 }
 
+std::shared_ptr<platform::sound::SoundSystem> open_sound_system() {
+  auto opened = platform::sound::open_sdl_sound_system();
+  if (opened.ok()) return std::move(*opened);
+  std::fprintf(stderr, "audio engine without sound: %s\n", opened.error().text().c_str());
+  return platform::sound::make_absent_sound_system();
+}
+
 }  // namespace
 
-Result<std::shared_ptr<RunningEngine>> start_engine(boost::asio::any_io_executor executor,
-                                                    boost::asio::any_io_executor blocking) {
-  NUBREL_TRY(auto opened, platform::sound::open_sdl_sound_system());
+std::shared_ptr<RunningEngine> start_engine(boost::asio::any_io_executor executor,
+                                            boost::asio::any_io_executor blocking) {
   EngineParts parts;
-  parts.sound = std::shared_ptr<platform::sound::SoundSystem>(std::move(opened));
+  parts.sound = open_sound_system();
   parts.engine = create_audio_engine();
   parts.sessions = std::make_shared<GuardedSessions>();
   parts.blocking = std::move(blocking);
@@ -29,7 +38,7 @@ Result<std::shared_ptr<RunningEngine>> start_engine(boost::asio::any_io_executor
   parts.device = start_audio_device_thread(parts.engine, parts.sound, frames);
   parts.capture = start_engine_capture(parts.engine, parts.sessions, std::move(frames), std::move(executor),
                                        create_capture_denoiser);
-  return std::shared_ptr<RunningEngine>(std::make_shared<StartedEngine>(std::move(parts)));
+  return std::make_shared<StartedEngine>(std::move(parts));
 }
 
 void StartedEngine::set_voice_activation_network(std::optional<Uuid> network) {
@@ -39,6 +48,14 @@ void StartedEngine::set_voice_activation_network(std::optional<Uuid> network) {
 void StartedEngine::set_ptt_target(std::optional<Uuid> network) {
   parts_.engine->set_ptt_target(transmit_target(network));
 }
+
+bool StartedEngine::can_transmit_on(const Uuid& network) {
+  return audio_engine::can_transmit_on(*parts_.engine, *parts_.sessions, network);
+}
+
+void StartedEngine::set_microphone_muted(bool muted) { parts_.engine->set_microphone_muted(muted); }
+
+void StartedEngine::set_deafen(bool deafen) { parts_.engine->set_deafen(deafen); }
 
 void StartedEngine::set_tx_attenuation(bool enabled, float level_db) {
   parts_.engine->set_tx_attenuation(enabled, level_db);

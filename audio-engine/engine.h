@@ -48,6 +48,18 @@ class TransmitTargets {
   virtual void set_ptt_target(std::optional<Uuid> network) = 0;
 };
 
+// What push-to-talk steers. Each call takes the engine's own locks, which come last in the lock
+// order.
+class PushToTalk : public TransmitTargets {
+ public:
+  // The network's room publishes a microphone, the input stream runs and it is not muted.
+  virtual bool can_transmit_on(const Uuid& network) = 0;
+  virtual void play_network_change_cue() = 0;
+  // Muting also withdraws the push-to-talk target.
+  virtual void set_microphone_muted(bool muted) = 0;
+  virtual void set_deafen(bool deafen) = 0;
+};
+
 // What the saved preferences set in the engine.
 class EngineSettings {
  public:
@@ -90,12 +102,15 @@ class VoiceRooms {
 };
 
 // Every role, with the two states the page follows and the device choice.
-class Engine : public TransmitTargets,
+class Engine : public PushToTalk,
                public EngineSettings,
                public EngineLevels,
                public EngineDiagnostics,
                public VoiceRooms {
  public:
+  // Push-to-talk and the preferences both play the cue; one member serves both.
+  using EngineSettings::play_network_change_cue;
+
   // Blocking: waits for the device thread.
   virtual Status select_audio_devices(const std::optional<std::string>& input,
                                       const std::optional<std::string>& output) = 0;
@@ -132,12 +147,10 @@ class RunningEngine : public Engine {
   virtual void stop() = 0;
 };
 
-// Fails with "sound_system_unavailable" when the sound layer cannot start. Frames reach the voice
-// rooms on `executor`; device listings run on `blocking`.
-Result<std::shared_ptr<RunningEngine>> start_engine(boost::asio::any_io_executor executor,
-                                                    boost::asio::any_io_executor blocking);
-
-// The engine without devices, for a client whose sound system could not start.
-std::shared_ptr<Engine> make_silent_engine();
+// Frames reach the voice rooms on `executor`; device listings run on `blocking`. When the sound
+// layer cannot start, the engine runs without devices, so its commands answer as for unplugged
+// ones, and says so on standard error.
+std::shared_ptr<RunningEngine> start_engine(boost::asio::any_io_executor executor,
+                                            boost::asio::any_io_executor blocking);
 
 }  // namespace nubrel::audio_engine

@@ -22,6 +22,7 @@ inline constexpr Code monitor_unavailable = "monitor_unavailable";  // the monit
 inline constexpr Code overlay_unavailable = "overlay_unavailable";  // the overlay window cannot be made or changed
 inline constexpr Code tray_unavailable = "tray_unavailable";  // the tray icon or its menu cannot be created
 inline constexpr Code unknown_command = "unknown_command";  // a body is registered for a name outside the table
+inline constexpr Code wrong_command_args = "wrong_command_args";  // a body reads another arguments record than the table says
 inline constexpr Code wrong_command_mode = "wrong_command_mode";  // a body runs the other way than the table says
 
 // Desktop shell: web view, bridge, opener.
@@ -136,5 +137,15 @@ inline constexpr Code radio_unsupported_format = "radio_unsupported_format";  //
 inline constexpr Code radio_media_missing = "radio_media_missing";  // no library media has the id, or its file cannot be opened
 inline constexpr Code radio_transfer_hash_mismatch = "radio_transfer_hash_mismatch";  // the received file is not the announced one
 inline constexpr Code radio_transfer_unavailable = "radio_transfer_unavailable";  // a transfer's file cannot be read, written or renamed, or ends early
+
+// Radio media pipeline: yt-dlp and YouTube.
+inline constexpr Code invalid_youtube_url = "invalid_youtube_url";  // no YouTube link, or one with userinfo, an odd port or odd characters
+inline constexpr Code youtube_authentication_required = "youtube_authentication_required";  // yt-dlp says the video needs a signed-in viewer
+inline constexpr Code youtube_download_failed = "youtube_download_failed";  // yt-dlp failed, reported no file or a file outside the downloads
+inline constexpr Code youtube_media_unavailable = "youtube_media_unavailable";  // yt-dlp says the video is private, removed or blocked here
+inline constexpr Code youtube_metadata_failed = "youtube_metadata_failed";  // yt-dlp's listing failed, was unreadable or listed nothing
+inline constexpr Code youtube_playlist_too_large = "youtube_playlist_too_large";  // a playlist of more than 250 videos
+inline constexpr Code yt_dlp_integrity_failed = "yt_dlp_integrity_failed";  // the downloaded release is too small or not the pinned one
+inline constexpr Code yt_dlp_unavailable = "yt_dlp_unavailable";  // yt-dlp cannot be fetched, installed, started or waited for
 
 }  // namespace nubrel::errc

@@ -20,6 +20,7 @@ inline constexpr std::string_view radio_transfer_progress = "radio-transfer-prog
 inline constexpr std::string_view update_available = "update-available";
 inline constexpr std::string_view update_progress = "update-progress";
 inline constexpr std::string_view voice_state = "voice-state";
+inline constexpr std::string_view youtube_analysis_progress = "youtube-analysis-progress";
 // The shell's own, to the window that moved or was resized.
 inline constexpr std::string_view window_moved = "window-moved";
 inline constexpr std::string_view window_resized = "window-resized";

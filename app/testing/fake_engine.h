@@ -45,6 +45,9 @@ class FakeEngine final : public audio_engine::Engine {
   void set_voice_activation_network(std::optional<Uuid>) override {}
   void set_ptt_target(std::optional<Uuid>) override {}
   void play_network_change_cue() override {}
+  bool can_transmit_on(const Uuid&) override { return false; }
+  void set_microphone_muted(bool) override {}
+  void set_deafen(bool) override {}
   boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json) override { co_return Status{}; }
   void set_tx_attenuation(bool enabled, float db) override {
     note("set_tx_attenuation");

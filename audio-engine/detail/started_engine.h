@@ -28,6 +28,9 @@ class StartedEngine final : public RunningEngine {
 
   void set_voice_activation_network(std::optional<Uuid> network) override;
   void set_ptt_target(std::optional<Uuid> network) override;
+  bool can_transmit_on(const Uuid& network) override;
+  void set_microphone_muted(bool muted) override;
+  void set_deafen(bool deafen) override;
 
   void set_tx_attenuation(bool enabled, float level_db) override;
   void apply_participant_volumes(std::map<std::string, float> volumes) override;

@@ -5,8 +5,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "audio-engine/detail/audio_engine.h"
+#include "base/task_handle.h"
 #include "base/uuid.h"
 #include "platform/livekit/room_client.h"
 
@@ -21,6 +23,8 @@ struct MicrophonePublication {
 struct VoiceSession {
   MicrophonePublication microphone;
   std::shared_ptr<platform::livekit::Room> room;
+  // The room's event loop; leaving the room cancels it.
+  std::optional<TaskHandle> event_task;
 };
 
 struct GuardedSessions {

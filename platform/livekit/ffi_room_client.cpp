@@ -31,7 +31,12 @@ class FfiRoomClient final : public RoomClient {
     connect->set_url(std::move(url));
     connect->set_token(std::move(token));
     connect->mutable_options()->set_auto_subscribe(options.auto_subscribe);
-    auto done = co_await call(library_, std::move(request), executor_);
+    // A room joined after its caller gave up is left at once: nobody would ever leave it.
+    auto leave_late_room = [library = &library_, executor = executor_](std::shared_ptr<OwnedEvent> late) {
+      auto& callback = *late->event().mutable_connect();
+      if (callback.has_result()) (void)std::make_shared<FfiRoom>(*library, executor, *callback.mutable_result());
+    };
+    auto done = co_await call(library_, std::move(request), executor_, {}, std::move(leave_late_room));
     if (!done.ok()) co_return done.error() == errc::cancelled ? done.error() : error(errc::room_connect_failed);
     auto& callback = *(*done)->event().mutable_connect();
     if (!callback.has_result()) {

@@ -110,6 +110,8 @@ Result<Child> Child::start(const Command& command) {
       connect(setup, STDOUT_FILENO, command.output, output) &&
       connect(setup, STDERR_FILENO, command.error, error_output) &&
       ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1) == 0 &&
+      (!command.working_folder ||
+       ::posix_spawn_file_actions_addchdir_np(&setup.actions, command.working_folder->c_str()) == 0) &&
       reset_signals(setup);
   if (!prepared) return error(kStartFailed);
 

@@ -32,6 +32,9 @@ struct Command {
   std::vector<std::string> arguments;
   Stream output = Stream::null;
   Stream error = Stream::null;
+  // Where the child starts; this process's own folder when none. A relative program is then
+  // found from that folder.
+  std::optional<std::filesystem::path> working_folder;
 };
 
 class ExitStatus {

@@ -61,6 +61,18 @@ TEST(Child, PassesEachArgumentUnchangedAndPipesTheOutput) {
   EXPECT_EQ(status->text(), "exit code: 3");
 }
 
+TEST(Child, StartsInTheWorkingFolderItIsGiven) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder / "work");
+  auto program = write_script(folder / "where", "pwd");
+  auto child = start_ok({program, {}, Stream::pipe, Stream::null, folder / "work"});
+  EXPECT_EQ(read_to_end(child.take_output()), (folder / "work").string() + "\n");
+  auto status = child.wait();
+  ASSERT_TRUE(status.ok());
+  EXPECT_TRUE(status->success());
+  EXPECT_FALSE(Child::start({program, {}, Stream::pipe, Stream::null, folder / "missing"}).ok());
+}
+
 TEST(Child, StartsWithNullInputNoDescriptorOfOursAndDefaultSignals) {
   TempFolder folder;
   // A descriptor that this process forgot to mark close-on-exec, and a signal it ignores.

@@ -27,7 +27,27 @@ struct PageWindow {
   WebKitWebView* view;
   bool keep_above;
   int x = 0, y = 0, width = 0, height = 0;
+  // GTK gives a window it may not resize at least 200x200 while the page asks for no size, so
+  // such a window stays resizable to GTK and its hints pin it to the size it was given.
+  bool resizable = true;
+  int logical_width = 0, logical_height = 0;  // the size it has or was last asked for
 };
+
+// The window's own minimum while the member may resize it, else exactly its size.
+void apply_size_hints(PageWindow& page) {
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (!page.resizable) {
+    geometry.min_width = geometry.max_width = page.logical_width;
+    geometry.min_height = geometry.max_height = page.logical_height;
+    hints = GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
+  } else if (page.options.min_width || page.options.min_height) {
+    geometry.min_width = page.options.min_width.value_or(0);
+    geometry.min_height = page.options.min_height.value_or(0);
+    hints = GDK_HINT_MIN_SIZE;
+  }
+  gtk_window_set_geometry_hints(page.window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+}
 
 std::string text_or_empty(const char* text) { return text != nullptr ? text : ""; }
 
@@ -286,6 +306,7 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data
   bool moved = x != window->x || y != window->y;
   bool resized = width != window->width || height != window->height;
   window->x = x, window->y = y, window->width = width, window->height = height;
+  if (window->resizable) window->logical_width = event->width, window->logical_height = event->height;
   auto& callbacks = window->shell->callbacks;
   if (moved) {
     deliver_event(window->view, std::string(page_event::window_moved), nlohmann::json{{"x", x}, {"y", y}}.dump());
@@ -429,18 +450,15 @@ void Shell::Impl::create_window(const WindowOptions& options) {
   page->shell = this;
   page->options = options;
   page->keep_above = options.always_on_top;
+  page->resizable = options.resizable;
+  page->logical_width = options.width, page->logical_height = options.height;
 
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window, options.title.c_str());
   gtk_window_set_default_size(window, options.width, options.height);
-  if (options.min_width || options.min_height) {
-    GdkGeometry geometry{};
-    geometry.min_width = options.min_width.value_or(0);
-    geometry.min_height = options.min_height.value_or(0);
-    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-  }
+  page->window = window;
+  apply_size_hints(*page);
   gtk_window_set_decorated(window, options.decorations);
-  gtk_window_set_resizable(window, options.resizable);
   gtk_window_set_keep_above(window, options.always_on_top);
   gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
   gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
@@ -493,7 +511,6 @@ void Shell::Impl::create_window(const WindowOptions& options) {
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), page.get());
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), page.get());
 
-  page->window = window;
   page->view = view;
   webkit_web_view_load_uri(view, (origin + "/" + options.url).c_str());
   if (options.visible) {
@@ -651,11 +668,12 @@ Status Shell::set_position(std::string_view label, int x, int y) {
 namespace {
 
 // GTK sizes windows in logical pixels.
-void resize_logical(GtkWindow* window, int width, int height) {
-  width = std::max(1, width), height = std::max(1, height);
-  // A window that is not resizable keeps its default size, whatever it is asked.
-  gtk_window_set_default_size(window, width, height);
-  gtk_window_resize(window, width, height);
+void resize_logical(PageWindow& page, int width, int height) {
+  page.logical_width = std::max(1, width), page.logical_height = std::max(1, height);
+  apply_size_hints(page);
+  // A window not shown yet takes its default size when it is.
+  gtk_window_set_default_size(page.window, page.logical_width, page.logical_height);
+  gtk_window_resize(page.window, page.logical_width, page.logical_height);
 }
 
 }  // namespace
@@ -663,13 +681,13 @@ void resize_logical(GtkWindow* window, int width, int height) {
 Status Shell::set_size(std::string_view label, int width, int height) {
   return with_window(*impl_, label, [&](PageWindow& w) {
     int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w.window));
-    resize_logical(w.window, width / scale, height / scale);
+    resize_logical(w, width / scale, height / scale);
   });
 }
 
 Status Shell::set_logical_size(std::string_view label, double width, double height) {
   return with_window(*impl_, label, [&](PageWindow& w) {
-    resize_logical(w.window, static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+    resize_logical(w, static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
   });
 }
 
@@ -696,7 +714,10 @@ Status Shell::set_ignore_cursor_events(std::string_view label, bool ignore) {
 }
 
 Status Shell::set_resizable(std::string_view label, bool resizable) {
-  return with_window(*impl_, label, [&](PageWindow& w) { gtk_window_set_resizable(w.window, resizable); });
+  return with_window(*impl_, label, [&](PageWindow& w) {
+    w.resizable = resizable;
+    apply_size_hints(w);
+  });
 }
 
 Status Shell::center(std::string_view label) {
@@ -749,7 +770,7 @@ Result<WindowState> Shell::window_state(std::string_view label) const {
   state.keep_above = window->keep_above;
   state.decorated = gtk_window_get_decorated(gtk_window);
   state.maximized = gtk_window_is_maximized(gtk_window);
-  state.resizable = gtk_window_get_resizable(gtk_window);
+  state.resizable = window->resizable;
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(gtk_window));
   state.minimized =
       gdk_window != nullptr && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0;

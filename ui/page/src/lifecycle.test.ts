@@ -1,7 +1,25 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { connectionQualityMs, keepActiveNetworkJoined, pollConnectionQuality, refreshOrganization } from "./lifecycle";
+import { accountChain, connectionQualityMs, keepActiveNetworkJoined, pollConnectionQuality, refreshOrganization } from "./lifecycle";
 import { defaultPreferences } from "./preferences";
 import { fakeContext } from "./testing/fakeContext";
+
+describe("account chain at start", () => {
+  const device = { id: "Mic", name: "Mic", input: true };
+  it.each([
+    { case: "listed devices", devices: [device], stored: [device], errorCode: "" },
+    { case: "no sound devices", devices: new Error("audio_device_unavailable"), stored: [], errorCode: "audio_device_unavailable" },
+  ])("goes on to the account with $case", async ({ devices, stored, errorCode }) => {
+    const fake = fakeContext({
+      preferences: defaultPreferences,
+      audio_devices: devices,
+      "GET /me": new Error("session_required"),
+      "GET /me/organizations": new Error("session_required"),
+    });
+    await accountChain(fake.ctx);
+    expect(fake.names()).toContain("api /api/v1/me");
+    expect(fake.store.get()).toMatchObject({ devices: stored, errorCode });
+  });
+});
 
 describe("organisation refresh", () => {
   it.each([

@@ -20,11 +20,20 @@ export async function accountChain(ctx: PageContext): Promise<void> {
   try {
     const record = await ctx.invoke<Preferences>("preferences");
     ctx.store.update({ preferences: record, dspDraft: record.dsp });
-    ctx.store.update({ devices: await ctx.invoke<Device[]>("audio_devices") });
+    await loadDevices(ctx);
     await loadAccount(ctx);
   } catch (failure) {
     // Not being signed in is the normal state at start.
     if (!errorCodeOf(failure).includes("session")) reportError(ctx, failure);
+  }
+}
+
+// A machine without sound devices still reaches its account.
+async function loadDevices(ctx: PageContext): Promise<void> {
+  try {
+    ctx.store.update({ devices: await ctx.invoke<Device[]>("audio_devices") });
+  } catch (failure) {
+    reportError(ctx, failure);
   }
 }
 

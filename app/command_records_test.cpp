@@ -1,4 +1,6 @@
-#include "app/command_args.h"
+#include "app/command_records.h"
+
+#include "app/command_table.h"
 
 #include "base/json_read_error.h"
 
@@ -15,20 +17,22 @@ const CommandEntry& command(std::string_view name) {
   return *entry;
 }
 
-RecordReaders object_reader() {
-  RecordReaders readers;
-  readers["OverlayOptions"] = [](const nlohmann::json& value) -> Result<std::any> {
-    if (!value.is_object())
-      return error("invalid type: " + json_read::describe_found(value) + ", expected struct OverlayOptions");
-    if (value.contains("opacity") && !value["opacity"].is_number()) return error("bad opacity");
-    return std::any(value);
-  };
-  return readers;
+CommandPayload payload(const std::optional<nlohmann::json>& args) {
+  if (!args) return std::nullopt;
+  return Result<Json>(*args);
 }
 
+// What the table's row for `name` says of these arguments.
 std::string failure(std::string_view name, const std::optional<nlohmann::json>& args) {
-  auto read = read_args(command(name), args, object_reader());
+  auto read = command(name).args.check(name, payload(args));
   return read.ok() ? "<accepted>" : read.error().text();
+}
+
+template <class Args>
+Args read(std::string_view name, const nlohmann::json& args) {
+  auto read = read_command_args<Args>(name, payload(args));
+  EXPECT_TRUE(read.ok()) << read.error().text();
+  return read.value_or(Args{});
 }
 
 TEST(CommandArgs, RefusedArgumentsGiveTheWrappedReaderText) {
@@ -84,78 +88,80 @@ TEST(CommandArgs, RefusedArgumentsGiveTheWrappedReaderText) {
       {"overlay", nlohmann::json{{"mode", "STANDARD"}, {"locked", true}, {"options", 3}},
        "invalid args `options` for command `overlay`: invalid type: integer `3`, expected struct "
        "OverlayOptions"},
+      {"save_preferences", nlohmann::json{{"value", {{"compact", "yes"}}}},
+       "invalid args `value` for command `save_preferences`: invalid type: string \"yes\", "
+       "expected a boolean"},
+      {"save_preferences", nlohmann::json::object(),
+       "invalid args `value` for command `save_preferences`: command save_preferences missing "
+       "required key value"},
+      {"save_preferences", nlohmann::json{{"value", nlohmann::json::object()}}, "<accepted>"},
+      {"preview_dsp", nlohmann::json{{"value", {{"automatic_gain", true}}}},
+       "invalid args `value` for command `preview_dsp`: missing field `gain`"},
+      {"api", nlohmann::json{{"method", "GET"}},
+       "invalid args `path` for command `api`: command api missing required key path"},
   };
   for (const auto& c : cases) EXPECT_EQ(failure(c.command, c.args), c.text) << c.command;
 }
 
-TEST(CommandArgs, AcceptedArgumentsAreReadInTableOrder) {
-  auto seek = read_args(command("radio_seek"), nlohmann::json{{"positionMs", 1500}}, {});
-  ASSERT_TRUE(seek.ok());
-  EXPECT_EQ(seek->get<int64_t>(0), 1500);
+TEST(CommandArgs, AcceptedArgumentsAreReadByName) {
+  EXPECT_EQ(read<SeekArgs>("radio_seek", {{"positionMs", 1500}}).position_ms, 1500);
 
-  auto position =
-      read_args(command("overlay_position"),
-                nlohmann::json{{"x", -20}, {"y", 2147483647}, {"extra", "ignored"}}, {});
-  ASSERT_TRUE(position.ok());
-  EXPECT_EQ(position->get<int32_t>(0), -20);
-  EXPECT_EQ(position->get<int32_t>(1), 2147483647);
+  auto position = read<OverlayPositionArgs>("overlay_position", {{"y", 2147483647}, {"x", -20}, {"extra", "ignored"}});
+  EXPECT_EQ(position.x, -20);
+  EXPECT_EQ(position.y, 2147483647);
 
-  auto height = read_args(command("overlay_content_height"), nlohmann::json{{"height", 120}}, {});
-  ASSERT_TRUE(height.ok());
-  EXPECT_EQ(height->get<double>(0), 120.0);
+  EXPECT_EQ(read<OverlayHeightArgs>("overlay_content_height", {{"height", 120}}).height, 120.0);
 
-  auto gain = read_args(
-      command("radio_set_media_gain"),
-      nlohmann::json{{"id", "{67E55044-10B1-426F-9247-BB680E5FE0C8}"}, {"gainDb", -3.5}}, {});
-  ASSERT_TRUE(gain.ok());
-  EXPECT_EQ(boost::uuids::to_string(gain->get<Uuid>(0)), "67e55044-10b1-426f-9247-bb680e5fe0c8");
-  EXPECT_EQ(gain->get<float>(1), -3.5f);
+  auto gain = read<MediaGainArgs>("radio_set_media_gain",
+                                  {{"id", "{67E55044-10B1-426F-9247-BB680E5FE0C8}"}, {"gainDb", -3.5}});
+  EXPECT_EQ(boost::uuids::to_string(gain.id), "67e55044-10b1-426f-9247-bb680e5fe0c8");
+  EXPECT_EQ(gain.gain_db, -3.5f);
+
+  auto api = read<ApiArgs>("api", {{"path", "/p"}, {"method", "PUT"}, {"body", {{"a", 1}}}});
+  EXPECT_EQ(api.body, (nlohmann::json{{"a", 1}}));
 }
 
 TEST(CommandArgs, OptionalArgumentsTakeAbsentAndNullAsNone) {
   for (const auto& args : {nlohmann::json::object(), nlohmann::json{{"detailedStats", nullptr}}}) {
-    auto read = read_args(command("diagnostics"), args, {});
-    ASSERT_TRUE(read.ok());
-    EXPECT_FALSE(read->present(0));
+    EXPECT_FALSE(read<DiagnosticsArgs>("diagnostics", args).detailed_stats.has_value());
   }
-  auto playlist = read_args(command("radio_save_playlist"),
-                            nlohmann::json{{"id", nullptr},
-                                           {"name", "Evening"},
-                                           {"items",
-                                            {"67e5504410b1426f9247bb680e5fe0c8",
-                                             "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8"}}},
-                            {});
-  ASSERT_TRUE(playlist.ok());
-  EXPECT_FALSE(playlist->optional<Uuid>(0).has_value());
-  EXPECT_EQ(playlist->get<std::vector<Uuid>>(2).size(), 2u);
-  EXPECT_FALSE(playlist->optional<bool>(3).has_value());
+  EXPECT_EQ(read<DiagnosticsArgs>("diagnostics", {{"detailedStats", true}}).detailed_stats, true);
+  auto playlist = read<PlaylistArgs>("radio_save_playlist",
+                                     {{"id", nullptr},
+                                      {"name", "Evening"},
+                                      {"items",
+                                       {"67e5504410b1426f9247bb680e5fe0c8",
+                                        "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8"}}});
+  EXPECT_FALSE(playlist.id.has_value());
+  EXPECT_EQ(playlist.items.size(), 2u);
+  EXPECT_FALSE(playlist.repeat.has_value());
 
-  auto overlay = read_args(command("overlay"),
-                           nlohmann::json{{"mode", "HIDDEN"}, {"locked", false}}, object_reader());
-  ASSERT_TRUE(overlay.ok());
-  EXPECT_FALSE(overlay->present(2));
-  auto with_options = read_args(
-      command("overlay"),
-      nlohmann::json{{"mode", "HIDDEN"}, {"locked", false}, {"options", {{"opacity", 1}}}},
-      object_reader());
-  ASSERT_TRUE(with_options.ok());
-  EXPECT_EQ(with_options->record<nlohmann::json>(2)["opacity"], 1);
+  EXPECT_FALSE(read<OverlayArgs>("overlay", {{"mode", "HIDDEN"}, {"locked", false}}).options.has_value());
+  settings::OverlayOptions options;
+  options.opacity = 0.5;
+  auto with_options =
+      read<OverlayArgs>("overlay", {{"mode", "HIDDEN"}, {"locked", false}, {"options", to_json_value(options)}});
+  ASSERT_TRUE(with_options.options.has_value());
+  EXPECT_DOUBLE_EQ(with_options.options->opacity, 0.5);
+
+  for (const auto& args : {nlohmann::json{{"path", "/p"}, {"method", "GET"}},
+                           nlohmann::json{{"path", "/p"}, {"method", "GET"}, {"body", nullptr}}}) {
+    EXPECT_FALSE(read<ApiArgs>("api", args).body.has_value()) << args;
+  }
 }
 
 TEST(CommandArgs, CommandsWithoutArgumentsAcceptAnyPayload) {
-  EXPECT_TRUE(read_args(command("login"), std::nullopt, {}).ok());
-  EXPECT_TRUE(read_args(command("login"), nlohmann::json("text"), {}).ok());
+  EXPECT_EQ(failure("login", std::nullopt), "<accepted>");
+  EXPECT_EQ(failure("login", nlohmann::json("text")), "<accepted>");
 }
 
 TEST(CommandArgs, BadUuidTextsAreRefused) {
   for (std::string_view text :
        {"67e55044-10b1-426f-9247-bb680e5fe0c", "67e55044x10b1-426f-9247-bb680e5fe0c8",
         "{67e55044-10b1-426f-9247-bb680e5fe0c8", "", "zze55044-10b1-426f-9247-bb680e5fe0c8"}) {
-    auto read = read_args(command("radio_play"), nlohmann::json{{"mediaId", text}}, {});
-    ASSERT_FALSE(read.ok()) << text;
-    EXPECT_TRUE(read.error().text().starts_with(
-        "invalid args `mediaId` for command `radio_play`: UUID parsing failed: "))
-        << read.error().text();
+    auto refused = failure("radio_play", nlohmann::json{{"mediaId", text}});
+    EXPECT_TRUE(refused.starts_with("invalid args `mediaId` for command `radio_play`: UUID parsing failed: "))
+        << refused;
   }
 }
 
