@@ -13,6 +13,7 @@
 #include "app/transfer_wiring.h"
 #include "app/youtube_wiring.h"
 #include "app/tray.h"
+#include "app/voice_wiring.h"
 #include "app/window_state.h"
 #include "base/app_folder.h"
 #include "settings/preferences_store.h"
@@ -97,6 +98,7 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   ports.make_radio_runtime = [](float volume) { return std::make_shared<radio::RadioRuntime>(volume); };
   ports.register_managed_state = [this, input_engine, ptt_ports](std::shared_ptr<Native> native) -> Status {
     native_ = native;
+    plug_voice_session(*audio_, *native, runtime_.task_executor());
     ptt_ports->engine = native->audio_engine;
     ptt_ports->write_preferences = [services = services_](Native& shared) { (void)services->write_preferences(shared); };
     service_->attach(native, services_);

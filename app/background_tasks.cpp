@@ -45,7 +45,11 @@ Task<void> forward_transmit_state(std::shared_ptr<Native> native, BroadcastRecei
 
 void apply_voice_state(Native& native, const settings::VoiceState& update) {
   if (update.state == "DISCONNECTED") {
-    native.voice_permissions.with([&](auto& permissions) { permissions.erase(update.network_id); });
+    // A rights change reconnects at once: the old room's end may come after the new room's rights
+    // were stored, and dropping them would have the next reconcile connect it yet again.
+    if (!native.audio_engine->holds_live_room(update.network_id)) {
+      native.voice_permissions.with([&](auto& permissions) { permissions.erase(update.network_id); });
+    }
     native.ptt_latch.with([&](PttLatch& latch) { release_ptt_latch_network(latch, update.network_id); });
   }
   native.speakers.with([&](auto& speakers) { speakers[uuid_text(update.network_id)] = update.speakers; });

@@ -167,6 +167,19 @@ TEST(VoiceStateForwarder, DisconnectedExactlyDropsRightsAndLatchAndSpeakersAreRe
             R"({"network_id":")" + uuid_text(network(1)) + R"(","state":"CONNECTED","speakers":["Ana"]})");
 }
 
+TEST(VoiceStateForwarder, ANetworkWhoseRoomIsUpAgainKeepsItsRights) {
+  NativeFixture fixture;
+  fixture.native->voice_permissions.replace({{network(1), {true, true}}, {network(2), {true, true}}});
+  fixture.engine->live_rooms = {network(1)};
+  auto task = voice_state_forwarder(fixture.native);
+  fixture.engine->voice->send(settings::VoiceState{network(1), "DISCONNECTED", {}});
+  fixture.engine->voice->send(settings::VoiceState{network(2), "DISCONNECTED", {}});
+  fixture.spawn(std::move(task));
+  ASSERT_TRUE(fixture.run_until([&] { return fixture.app->events().size() >= 2; }));
+
+  EXPECT_EQ(fixture.native->voice_permissions.copy(), (std::map<Uuid, service::VoicePermission>{{network(1), {true, true}}}));
+}
+
 TEST(VoiceStateForwarder, LostItemsAreSkipped) {
   NativeFixture fixture;
   fixture.native->ptt_latch.replace(PttLatch{"screen", network(2)});

@@ -5,8 +5,8 @@
 #include "audio-engine/detail/audio_commands.h"
 #include "audio-engine/detail/capture_queue.h"
 #include "audio-engine/detail/rnnoise_suppressor.h"
-#include "audio-engine/detail/standins.h"
 #include "audio-engine/detail/started_engine.h"
+#include "base/json_codec.h"
 #include "platform/sound/absent_sound_system.h"
 #include "platform/sound/sdl_sound_system.h"
 
@@ -25,7 +25,43 @@ std::shared_ptr<platform::sound::SoundSystem> open_sound_system() {
   return platform::sound::make_absent_sound_system();
 }
 
+// Before set-up plugs the voice room session in: no rooms.
+class NoVoiceRooms final : public VoiceRoomSession {
+ public:
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json) override { co_return Status{}; }
+  boost::asio::awaitable<void> disconnect_voice() override { co_return; }
+  boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
+    co_return std::vector<settings::NetworkDiagnostics>{};
+  }
+};
+
+// The diagnostics read the rooms' records as the page reads them.
+class SessionStatsForDiagnostics final : public VoiceSessionStats {
+ public:
+  SessionStatsForDiagnostics(std::shared_ptr<VoiceRoomSession> voice, const AudioEngine& engine,
+                             GuardedSessions& sessions)
+      : voice_(std::move(voice)), engine_(engine), sessions_(sessions) {}
+
+  boost::asio::awaitable<std::vector<Json>> collect_session_stats() override {
+    const auto measured = co_await voice_->collect_session_stats();
+    std::vector<Json> records;
+    for (const auto& record : measured) records.push_back(to_json_value(record));
+    co_return records;
+  }
+  ConnectionQuality connection_quality_level() override {
+    return audio_engine::connection_quality_level(engine_, sessions_);
+  }
+
+ private:
+  std::shared_ptr<VoiceRoomSession> voice_;
+  const AudioEngine& engine_;
+  GuardedSessions& sessions_;
+};
+
 }  // namespace
+
+StartedEngine::StartedEngine(EngineParts parts)
+    : parts_(std::move(parts)), voice_(std::make_shared<NoVoiceRooms>()) {}
 
 std::shared_ptr<RunningEngine> start_engine(boost::asio::any_io_executor executor,
                                             boost::asio::any_io_executor blocking) {
@@ -92,15 +128,23 @@ bool StartedEngine::input_alive() const { return parts_.engine->input_alive.load
 
 bool StartedEngine::output_alive() const { return parts_.engine->output_alive.load(); }
 
+// Each holds the session it started with.
 boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> StartedEngine::collect_session_stats() {
-  return standin_session_stats();
+  auto voice = voice_.copy();
+  co_return co_await voice->collect_session_stats();
 }
 
-boost::asio::awaitable<Status> StartedEngine::connect_voice(settings::Preferences, Json) {
-  co_return standin_connect_voice();
+boost::asio::awaitable<Status> StartedEngine::connect_voice(settings::Preferences preferences, Json networks) {
+  auto voice = voice_.copy();
+  co_return co_await voice->connect_voice(std::move(preferences), std::move(networks));
 }
 
-boost::asio::awaitable<void> StartedEngine::disconnect_voice() { return standin_disconnect_voice(); }
+boost::asio::awaitable<void> StartedEngine::disconnect_voice() {
+  auto voice = voice_.copy();
+  co_await voice->disconnect_voice();
+}
+
+bool StartedEngine::holds_live_room(const Uuid& network) { return audio_engine::holds_live_room(*parts_.sessions, network); }
 
 Status StartedEngine::select_audio_devices(const std::optional<std::string>& input,
                                            const std::optional<std::string>& output) {
@@ -133,10 +177,14 @@ boost::asio::awaitable<Result<Json>> StartedEngine::configure_audio(std::optiona
 Result<Json> StartedEngine::preview_dsp(const settings::Dsp& dsp) { return preview_dsp_command(*parts_.engine, dsp); }
 
 boost::asio::awaitable<Json> StartedEngine::diagnostics(DiagnosticsContext context, bool detailed_stats) {
-  StandinSessionStats sessions(*parts_.engine, *parts_.sessions);
+  SessionStatsForDiagnostics sessions(voice_.copy(), *parts_.engine, *parts_.sessions);
   DiagnosticsSources sources{*parts_.engine,  context.prefs,           sessions,
                              context.version, context.overlay_wayland_limited, context.overlay_backend};
   co_return co_await diagnostics_command(sources, detailed_stats);
+}
+
+void StartedEngine::plug_voice_session(const VoiceRoomSessionMaker& make) {
+  voice_.replace(make(parts_.engine, parts_.sessions));
 }
 
 void StartedEngine::stop() {

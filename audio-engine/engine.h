@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -119,7 +120,24 @@ class Engine : public PushToTalk,
   virtual BroadcastReceiver<TransmitState> subscribe_transmit_state() = 0;
   virtual TransmitState current_transmit_state() = 0;
   virtual BroadcastReceiver<settings::VoiceState> subscribe_voice_state() = 0;
+  // Whether the network's room is up, or coming back, now: a quick reconnect announces the old
+  // room's "DISCONNECTED" after the new room is up.
+  virtual bool holds_live_room(const Uuid& network) = 0;
 };
+
+class AudioEngine;
+struct GuardedSessions;
+
+// The voice room session, to which the running engine hands its rooms.
+class VoiceRoomSession : public VoiceRooms {
+ public:
+  // One record per voice room; never fails; cancellable.
+  virtual boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() = 0;
+};
+
+// Builds the voice room session over the engine's state and its table of voice sessions.
+using VoiceRoomSessionMaker =
+    std::function<std::shared_ptr<VoiceRoomSession>(std::shared_ptr<AudioEngine>, std::shared_ptr<GuardedSessions>)>;
 
 // What the diagnostics snapshot reports beside the engine's own figures.
 struct DiagnosticsContext {
@@ -141,6 +159,9 @@ class RunningEngine : public Engine {
   virtual Result<Json> preview_dsp(const settings::Dsp& dsp) = 0;
   // Never fails: statistics that take too long leave `network` empty and say so.
   virtual boost::asio::awaitable<Json> diagnostics(DiagnosticsContext context, bool detailed_stats) = 0;
+
+  // Until set-up plugs the voice room session in, no room is joined, left or measured.
+  virtual void plug_voice_session(const VoiceRoomSessionMaker& make) = 0;
 
   // Stops and joins the device and capture threads, which closes the sound streams; the last
   // holder letting the engine go does the same.

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/io_context.hpp>
+
+#include "base/guarded.h"
+#include "base/testing/run_task.h"
+#include "platform/livekit/testing/fake_room_client.h"
+
 namespace nubrel::audio_engine {
 namespace {
 
@@ -28,6 +34,96 @@ TEST(StartedEngine, ConnectionQualityIsOneWithoutASessionAndClampedWithOne) {
     engine->quality_level = c.raw;
     EXPECT_EQ(levels.connection_quality_level(), c.expected);
   }
+}
+
+// A "DISCONNECTED" from a network's older room must not look like the end of its current one.
+TEST(StartedEngine, HoldsALiveRoomWhileItsRoomIsConnectedOrComingBack) {
+  namespace lk = platform::livekit;
+  struct Case {
+    bool session;
+    bool room;
+    lk::ConnectionState state;
+    bool live;
+  };
+  const Case cases[] = {{false, false, lk::ConnectionState::connected, false},
+                        {true, false, lk::ConnectionState::connected, false},
+                        {true, true, lk::ConnectionState::connected, true},
+                        {true, true, lk::ConnectionState::reconnecting, true},
+                        {true, true, lk::ConnectionState::disconnected, false}};
+  boost::asio::io_context io;
+  EngineParts parts;
+  parts.engine = create_audio_engine();
+  parts.sessions = std::make_shared<GuardedSessions>();
+  auto sessions = parts.sessions;
+  StartedEngine started(std::move(parts));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "session " << c.session << ", room " << c.room);
+    sessions->sessions.clear();
+    if (c.session) {
+      auto room = std::make_shared<lk::testing::FakeRoom>(io.get_executor(), "ws://127.0.0.1:7880", "token",
+                                                          lk::RoomOptions{}, lk::Participant{"me", "Me"});
+      room->set_connection_state(c.state);
+      sessions->sessions[Uuid{}] = VoiceSession{{}, c.room ? room : nullptr, std::nullopt};
+    }
+    EXPECT_EQ(started.holds_live_room(Uuid{}), c.live);
+  }
+}
+
+class RecordingVoiceSession final : public VoiceRoomSession {
+ public:
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json networks) override {
+    connected.replace(networks);
+    co_return Status{};
+  }
+  boost::asio::awaitable<void> disconnect_voice() override {
+    disconnected.replace(true);
+    co_return;
+  }
+  boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
+    settings::NetworkDiagnostics record;
+    record.state = "CONNECTED";
+    record.quality = 2;
+    co_return std::vector<settings::NetworkDiagnostics>{record};
+  }
+  Guarded<Json> connected;
+  Guarded<bool> disconnected{false};
+};
+
+TEST(StartedEngine, ThePluggedSessionGetsTheEnginesStateAndAnswersForTheRooms) {
+  boost::asio::io_context io;
+  EngineParts parts;
+  parts.engine = create_audio_engine();
+  parts.sessions = std::make_shared<GuardedSessions>();
+  auto engine = parts.engine;
+  auto sessions = parts.sessions;
+  StartedEngine started(std::move(parts));
+  // Before it is plugged in nothing is joined and nothing measured.
+  EXPECT_TRUE(nubrel::testing::run_task(io, started.connect_voice(settings::default_preferences(), Json::array())).ok());
+  EXPECT_TRUE(nubrel::testing::run_task(io, started.collect_session_stats()).empty());
+
+  auto plugged = std::make_shared<RecordingVoiceSession>();
+  started.plug_voice_session([&](std::shared_ptr<AudioEngine> given, std::shared_ptr<GuardedSessions> table) {
+    EXPECT_EQ(given, engine);
+    EXPECT_EQ(table, sessions);
+    return plugged;
+  });
+  const Json networks = Json::array({Json{{"id", "n"}}});
+  EXPECT_TRUE(nubrel::testing::run_task(io, started.connect_voice(settings::default_preferences(), networks)).ok());
+  EXPECT_EQ(plugged->connected.copy(), networks);
+  EXPECT_EQ(nubrel::testing::run_task(io, started.collect_session_stats()).size(), 1u);
+
+  Guarded<settings::Preferences> prefs{settings::default_preferences()};
+  const Json snapshot = nubrel::testing::run_task(io, started.diagnostics(DiagnosticsContext{prefs, "0.5.5"}, false));
+  ASSERT_EQ(snapshot["network"].size(), 1u);
+  EXPECT_EQ(snapshot["network"][0]["state"], "CONNECTED");
+  EXPECT_EQ(snapshot["network"][0]["quality"], 2);
+
+  auto left = [&]() -> boost::asio::awaitable<bool> {
+    co_await started.disconnect_voice();
+    co_return true;
+  };
+  EXPECT_TRUE(nubrel::testing::run_task(io, left()));
+  EXPECT_TRUE(plugged->disconnected.copy());
 }
 
 }  // namespace

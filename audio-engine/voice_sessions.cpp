@@ -13,6 +13,13 @@ bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const
   return engine.input_alive.load(std::memory_order_relaxed) && !engine.microphone_muted();
 }
 
+bool holds_live_room(GuardedSessions& sessions, const Uuid& network) {
+  std::lock_guard lock(sessions.lock);
+  const auto it = sessions.sessions.find(network);
+  return it != sessions.sessions.end() && it->second.room &&
+         it->second.room->connection_state() != platform::livekit::ConnectionState::disconnected;
+}
+
 ConnectionQuality connection_quality_level(const AudioEngine& engine, GuardedSessions& sessions) {
   std::lock_guard lock(sessions.lock);
   if (sessions.sessions.empty()) return 1;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
 
 #include "audio-engine/engine.h"
 
@@ -18,6 +19,7 @@ class FakeEngine final : public audio_engine::Engine {
   std::optional<BroadcastSender<audio_engine::TransmitState>> transmit{std::in_place, 64};
   std::optional<BroadcastSender<settings::VoiceState>> voice{std::in_place, 64};
   audio_engine::TransmitState current;
+  std::set<Uuid> live_rooms;  // set before the tasks run
   std::vector<settings::NetworkDiagnostics> stats;
   bool stats_hang = false;
   settings::MixerDiagnostics mixer;
@@ -62,6 +64,7 @@ class FakeEngine final : public audio_engine::Engine {
   BroadcastReceiver<audio_engine::TransmitState> subscribe_transmit_state() override { return transmit->subscribe(); }
   audio_engine::TransmitState current_transmit_state() override { return current; }
   BroadcastReceiver<settings::VoiceState> subscribe_voice_state() override { return voice->subscribe(); }
+  bool holds_live_room(const Uuid& network) override { return live_rooms.contains(network); }
   boost::asio::awaitable<void> disconnect_voice() override {
     ++disconnects;
     co_return;

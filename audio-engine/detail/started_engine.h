@@ -24,7 +24,7 @@ struct EngineParts {
 
 class StartedEngine final : public RunningEngine {
  public:
-  explicit StartedEngine(EngineParts parts) : parts_(std::move(parts)) {}
+  explicit StartedEngine(EngineParts parts);
 
   void set_voice_activation_network(std::optional<Uuid> network) override;
   void set_ptt_target(std::optional<Uuid> network) override;
@@ -56,16 +56,19 @@ class StartedEngine final : public RunningEngine {
   BroadcastReceiver<TransmitState> subscribe_transmit_state() override;
   TransmitState current_transmit_state() override;
   BroadcastReceiver<settings::VoiceState> subscribe_voice_state() override;
+  bool holds_live_room(const Uuid& network) override;
 
   boost::asio::awaitable<Result<Json>> audio_devices() override;
   boost::asio::awaitable<Result<Json>> configure_audio(std::optional<std::string> input,
                                                        std::optional<std::string> output) override;
   Result<Json> preview_dsp(const settings::Dsp& dsp) override;
   boost::asio::awaitable<Json> diagnostics(DiagnosticsContext context, bool detailed_stats) override;
+  void plug_voice_session(const VoiceRoomSessionMaker& make) override;
   void stop() override;
 
  private:
   EngineParts parts_;
+  Guarded<std::shared_ptr<VoiceRoomSession>> voice_;
 };
 
 }  // namespace nubrel::audio_engine

@@ -36,6 +36,9 @@ struct GuardedSessions {
 // stream runs and the microphone is not muted.
 bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network);
 
+// The network has a session whose room is connected or reconnecting.
+bool holds_live_room(GuardedSessions& sessions, const Uuid& network);
+
 // 1 without a voice session; otherwise the level the voice session set, read as 1 when it is 0
 // and as 3 from 3 up.
 ConnectionQuality connection_quality_level(const AudioEngine& engine, GuardedSessions& sessions);

@@ -176,17 +176,14 @@ TEST_F(VoiceRoom, AServerGoneIsReconnectingThenDisconnectedAndTheNextReconcileRe
   const Uuid a = *parse_uuid(kNetworkA);
   ASSERT_TRUE(reconcile(Json::array({network(kNetworkA)})).ok());
   // The join announced the network's old room gone before its new one was up.
-  while (states->try_receive().item) {
-  }
+  testing::drain_voice_states(*states);
 
   own.kill();
   std::vector<std::string> seen;
   const auto deadline = std::chrono::steady_clock::now() + 180s;
   while (std::chrono::steady_clock::now() < deadline && (seen.empty() || seen.back() != "DISCONNECTED")) {
-    auto received = states->receive_for(100ms);
-    if (received.item && received.item->network_id == a && received.item->state != "CONNECTED") {
-      seen.push_back(received.item->state);
-    }
+    auto received = testing::next_voice_state(*states, 100ms);
+    if (received && received->network_id == a && received->state != "CONNECTED") seen.push_back(received->state);
   }
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front(), "RECONNECTING");
