@@ -11,6 +11,20 @@
 namespace nubrel::audio_engine {
 namespace {
 
+// A started engine without sound or threads, over state the test can reach.
+struct EngineUnderTest {
+  std::shared_ptr<AudioEngine> engine = create_audio_engine();
+  std::shared_ptr<GuardedSessions> sessions = std::make_shared<GuardedSessions>();
+  StartedEngine started{parts()};
+
+  EngineParts parts() const {
+    EngineParts parts;
+    parts.engine = engine;
+    parts.sessions = sessions;
+    return parts;
+  }
+};
+
 // The page, the overlay and diagnostics read the rule, never the raw level the voice session set.
 TEST(StartedEngine, ConnectionQualityIsOneWithoutASessionAndClampedWithOne) {
   struct Case {
@@ -20,13 +34,10 @@ TEST(StartedEngine, ConnectionQualityIsOneWithoutASessionAndClampedWithOne) {
   };
   const Case cases[] = {{false, 3, 1}, {false, 0, 1}, {true, 0, 1}, {true, 1, 1},
                         {true, 2, 2},  {true, 3, 3},  {true, 7, 3}};
-  EngineParts parts;
-  parts.engine = create_audio_engine();
-  parts.sessions = std::make_shared<GuardedSessions>();
-  auto engine = parts.engine;
-  auto sessions = parts.sessions;
-  StartedEngine started(std::move(parts));
-  const EngineLevels& levels = started;
+  EngineUnderTest under_test;
+  auto& engine = under_test.engine;
+  auto& sessions = under_test.sessions;
+  const EngineLevels& levels = under_test.started;
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "session " << c.session << ", raw " << c.raw);
     sessions->sessions.clear();
@@ -51,11 +62,8 @@ TEST(StartedEngine, HoldsALiveRoomWhileItsRoomIsConnectedOrComingBack) {
                         {true, true, lk::ConnectionState::reconnecting, true},
                         {true, true, lk::ConnectionState::disconnected, false}};
   boost::asio::io_context io;
-  EngineParts parts;
-  parts.engine = create_audio_engine();
-  parts.sessions = std::make_shared<GuardedSessions>();
-  auto sessions = parts.sessions;
-  StartedEngine started(std::move(parts));
+  EngineUnderTest under_test;
+  auto& sessions = under_test.sessions;
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "session " << c.session << ", room " << c.room);
     sessions->sessions.clear();
@@ -65,7 +73,7 @@ TEST(StartedEngine, HoldsALiveRoomWhileItsRoomIsConnectedOrComingBack) {
       room->set_connection_state(c.state);
       sessions->sessions[Uuid{}] = VoiceSession{{}, c.room ? room : nullptr, std::nullopt};
     }
-    EXPECT_EQ(started.holds_live_room(Uuid{}), c.live);
+    EXPECT_EQ(under_test.started.holds_live_room(Uuid{}), c.live);
   }
 }
 
@@ -91,20 +99,16 @@ class RecordingVoiceSession final : public VoiceRoomSession {
 
 TEST(StartedEngine, ThePluggedSessionGetsTheEnginesStateAndAnswersForTheRooms) {
   boost::asio::io_context io;
-  EngineParts parts;
-  parts.engine = create_audio_engine();
-  parts.sessions = std::make_shared<GuardedSessions>();
-  auto engine = parts.engine;
-  auto sessions = parts.sessions;
-  StartedEngine started(std::move(parts));
+  EngineUnderTest under_test;
+  auto& started = under_test.started;
   // Before it is plugged in nothing is joined and nothing measured.
   EXPECT_TRUE(nubrel::testing::run_task(io, started.connect_voice(settings::default_preferences(), Json::array())).ok());
   EXPECT_TRUE(nubrel::testing::run_task(io, started.collect_session_stats()).empty());
 
   auto plugged = std::make_shared<RecordingVoiceSession>();
   started.plug_voice_session([&](std::shared_ptr<AudioEngine> given, std::shared_ptr<GuardedSessions> table) {
-    EXPECT_EQ(given, engine);
-    EXPECT_EQ(table, sessions);
+    EXPECT_EQ(given, under_test.engine);
+    EXPECT_EQ(table, under_test.sessions);
     return plugged;
   });
   const Json networks = Json::array({Json{{"id", "n"}}});
