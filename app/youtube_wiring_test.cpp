@@ -5,9 +5,6 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
-#include <fstream>
-#include <sstream>
-
 #include "app/dispatcher.h"
 #include "app/testing/native_fixture.h"
 #include "app/testing/recording_reply.h"
@@ -25,13 +22,6 @@ using testing::Answer;
 using testing::RecordingReply;
 
 constexpr char kWatch[] = "https://www.youtube.com/watch?v=vid1";
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The page's calls by name and JSON arguments, through the command table and the dispatcher,
 // to the analysis and the download, with a fake yt-dlp installed in the tools folder and
@@ -51,7 +41,7 @@ class YoutubeCommands : public ::testing::Test {
         "printf 'Song|||%s\\n' \"$out\"");
     Json manifest = {{"version", "2026.08.19"},
                      {"repository", "https://127.0.0.1:9/yt-dlp/yt-dlp"},
-                     {"assets", {{"yt-dlp_linux", radio::bytes_sha256_hex(file_text(program))}}}};
+                     {"assets", {{"yt-dlp_linux", radio::bytes_sha256_hex(nubrel::testing::read_file(program))}}}};
     fixture_.services->blocking = pool_.get_executor();
     ASSERT_TRUE(register_youtube_commands(*registry_, fixture_.native, fixture_.services, radio_,
                                           {manifest.dump(), "https://127.0.0.1:9/yt-dlp/yt-dlp", "yt-dlp_linux"})
