@@ -1,4 +1,5 @@
-// RNNoise, loaded at run time from the shared library provisioned by the bootstrap.
+// RNNoise, loaded at run time from the libraries shipped beside the program: the AVX2 build of
+// scripts/denoisers, else the generic build of the pyrnnoise wheel.
 #pragma once
 
 #include <memory>
@@ -9,9 +10,9 @@
 
 namespace nubrel::audio_engine {
 
-// The library's path: $NUBREL_RNNOISE_LIBRARY when set, else the path fixed at build time.
+// The library's path: $NUBREL_RNNOISE_LIBRARY when set, else the shipped AVX2 build.
 std::string rnnoise_library_path();
-// The library tried when the first cannot be loaded: the generic build, fixed at build time.
+// The library tried when the first cannot be loaded: the shipped generic build.
 std::string rnnoise_fallback_path();
 
 // Fails with "noise_suppressor_unavailable" when the library cannot be loaded or lacks the
@@ -21,5 +22,9 @@ Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::st
 // The capture task's denoiser from the first library, else from the fallback, each miss told in
 // one line on standard error; null (no suppression, voice probability 0) when neither loads.
 std::unique_ptr<NoiseSuppressor> create_capture_denoiser();
+
+// Loads the shipped library that create_capture_denoiser will use, at start, so that the running
+// program never mixes its own code with files an update put in place since.
+void load_noise_suppressor_library();
 
 }  // namespace nubrel::audio_engine
