@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/testing/outside_build_tree.h"
 #include "app/testing/program.h"
 #include "app/testing/shell_output.h"
 #include "app/testing/sign_in_fixture.h"
@@ -149,16 +150,13 @@ TEST_F(PackageGuiTest, TheUnpackedPackageSignsInWithItsOwnLibrariesAndShowsItsIc
     EXPECT_TRUE(declared) << library << " is linked, but no package of the Depends line holds it";
   }
 
-  // The build tree's libraries and the Python environment, out of the program's reach.
-  const std::string hide = "for folder in " NUBREL_BUILD_LIBRARIES " " NUBREL_SOURCE_DIR "/.venv " NUBREL_SOURCE_DIR
-                           "/.cache/denoisers; do [ -d \"$folder\" ] && mount -t tmpfs tmpfs \"$folder\"; done; "
-                           "exec \"$0\"";
-  Program program("/usr/bin/unshare", {"--mount", "sh", "-ec", hide, (prefix / "bin/nubrel").string()}, {});
+  ASSERT_TRUE(nubrel::app::testing::can_hide_build_tree()) << "needs a mount namespace";
+  const auto command = nubrel::app::testing::outside_build_tree((prefix / "bin/nubrel").string());
+  Program program(command.front(), {command.begin() + 1, command.end()}, {});
   ASSERT_GT(program.pid(), 0);
   ASSERT_TRUE(program.probe("main", "clicked")) << "the page never offered the sign-in";
   ASSERT_TRUE(approve_pending_sign_in()) << "no sign-in reached the service";
-  const std::string signed_in = "probe main signed-in ";
-  ASSERT_TRUE(program.wait_for(signed_in, 60s)) << "the page never left its sign-in";
+  ASSERT_TRUE(program.wait_for("probe main signed-in ", 60s)) << "the page never left its sign-in";
 
   auto libraries = program.probe("main", "libraries");
   ASSERT_TRUE(libraries && libraries->is_array()) << "diagnostics named no library";

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -28,24 +29,30 @@ std::set<std::string> names_in(const fs::path& log) {
   return names;
 }
 
-// The variables a start of `program` read, once its window is up and its set-up has made the
-// application folder.
+// The variables a start of `program` read, once its window is up and its set-up has made its
+// application folder. A release build keeps the one instance per user: when another one runs
+// (another checkout's test), this start hands over and ends, and is tried again.
 std::optional<std::set<std::string>> variables_read(const std::string& program, const fs::path& folder) {
-  const fs::path log = folder / (fs::path(program).parent_path().parent_path().filename().string() + ".log");
-  const fs::path data = folder / "data";
-  Program run(program, {},
-              {{"LD_PRELOAD", NUBREL_GETENV_RECORDER},
-               {"NUBREL_GETENV_LOG", log.string()},
-               {"XDG_DATA_HOME", data.string()},
-               {"NUBREL_API_URL", "https://127.0.0.1:1"},
-               {"NUBREL_TEST_PROBE", NUBREL_PROBE_SCRIPT},
-               {"NUBREL_TEST_INSTANCE_SCOPE", folder.string()}});
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!fs::exists(data / "com.nubrel.app" / "preferences.json")) {
-    if (!run.running() || std::chrono::steady_clock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(100ms);
+  const std::string build = fs::path(program).parent_path().parent_path().filename().string();
+  const fs::path log = folder / (build + ".log");
+  const fs::path data = folder / build;
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    fs::remove(log);
+    Program run(program, {},
+                {{"LD_PRELOAD", NUBREL_GETENV_RECORDER},
+                 {"NUBREL_GETENV_LOG", log.string()},
+                 {"XDG_DATA_HOME", data.string()},
+                 {"NUBREL_API_URL", "https://127.0.0.1:1"},
+                 {"NUBREL_TEST_PROBE", NUBREL_PROBE_SCRIPT},
+                 {"NUBREL_TEST_INSTANCE_SCOPE", folder.string()}});
+    while (run.running() && std::chrono::steady_clock::now() < deadline) {
+      if (fs::exists(data / "com.nubrel.app" / "preferences.json")) return names_in(log);
+      std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(1s);
   }
-  return names_in(log);
+  return std::nullopt;
 }
 
 TEST(ReleaseHooksGuiTest, OnlyTheDebugBuildReadsTheTestVariables) {

@@ -61,8 +61,9 @@ function(nubrel_private_library target file)
   endif()
   set(shipped ${NUBREL_PRIVATE_LIBRARY_DIR}/${ARG_NAME})
   add_custom_command(OUTPUT ${shipped}
-    COMMAND ${CMAKE_COMMAND} -E copy ${file} ${shipped}
-    DEPENDS ${file}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${NUBREL_PRIVATE_LIBRARY_DIR}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${file} -DTARGET=${shipped} -P ${PROJECT_SOURCE_DIR}/cmake/ShipLibrary.cmake
+    DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/ShipLibrary.cmake
     COMMENT "Shipping ${ARG_NAME}")
   string(MAKE_C_IDENTIFIER ${ARG_NAME} copy_target)
   add_custom_target(nubrel_ship_${copy_target} DEPENDS ${shipped})
