@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "app/testing/program.h"
 #include "app/testing/shell_output.h"
 #include "app/testing/sign_in_fixture.h"
+#include "ui/window_icon.h"
 
 namespace {
 
@@ -171,8 +173,18 @@ TEST_F(PackageGuiTest, TheUnpackedPackageSignsInWithItsOwnLibrariesAndShowsItsIc
 
   const std::string window = shell_output("xdotool search --sync --onlyvisible --name '^NUBREL$' | head -1");
   ASSERT_FALSE(window.empty());
-  const std::string icon = shell_output("xprop -id " + window + " _NET_WM_ICON | head -1");
-  EXPECT_NE(icon.find("Icon (256 x 256)"), std::string::npos) << icon;
+  // The window's icon property: its size, then pixels as ARGB words; a corner and a point inside.
+  const auto pixel = [](int x, int y) { return 2 + y * 256 + x; };
+  const auto argb = [](int x, int y) {
+    const auto& rgba = nubrel::ui::default_window_icon().rgba;
+    const auto at = static_cast<std::size_t>((y * 256 + x) * 4);
+    return std::to_string(std::uint32_t(rgba[at + 3]) << 24 | std::uint32_t(rgba[at]) << 16 |
+                          std::uint32_t(rgba[at + 1]) << 8 | rgba[at + 2]);
+  };
+  const std::string format = "=$0x$1 $" + std::to_string(pixel(0, 0)) + " $" + std::to_string(pixel(128, 200));
+  const std::string icon = shell_output("xprop -id " + window + " -notype -len 600000 -f _NET_WM_ICON 32c '" + format +
+                                        "' _NET_WM_ICON");
+  EXPECT_EQ(icon, "_NET_WM_ICON=256x256 " + argb(0, 0) + " " + argb(128, 200)) << "the window shows another icon";
 }
 
 }  // namespace
