@@ -12,7 +12,6 @@
 #include <chrono>
 #include <array>
 #include <cstdio>
-#include <limits>
 
 #include "base/error_codes.h"
 #include "base/json_codec.h"
@@ -21,6 +20,7 @@
 #include "base/unicode_text.h"
 #include "platform/process/child_process.h"
 #include "radio/media/child_output.h"
+#include "radio/media/youtube_listing.h"
 #include "radio/media/yt_dlp_install.h"
 
 namespace nubrel::radio::media {
@@ -66,48 +66,20 @@ bool is_default_port(const urls::url_view& url) {
   return url.port_number() == (url.scheme_id() == urls::scheme::https ? 443 : 80);
 }
 
-// What the listing has learnt so far.
-struct Listing {
-  std::vector<YoutubeEntry> entries;
-  std::optional<std::string> playlist_title;
-  std::optional<std::uint64_t> entry_count;
-  std::optional<std::string> extractor;
-};
-
-// A line of the listing, read into the listing; errc::youtube_metadata_failed for anything
-// that is not one JSON document.
-Status take_line(std::string_view line, Listing& listing, EventSink& events,
+// A line of the listing, read into the listing and announced to the page.
+Status take_line(std::string_view line, YoutubeListing& listing, EventSink& events,
                  const std::optional<std::string>& analysis_id) {
-  auto scalars = decode_utf8(line);
-  if (!scalars) return error(errc::youtube_metadata_failed);
-  if (trim_unicode_white_space(*scalars).empty()) return {};
-  auto value = parse_json_text(line);
-  if (!value.ok()) return error(errc::youtube_metadata_failed);
-  auto entry = parse_ytdlp_entry(*value, listing.entries.size() + 1);
-  if (!listing.playlist_title) {
-    const auto* title = ytdlp_text(*value, "playlist_title");
-    if (!title) title = ytdlp_text(*value, "playlist");
-    if (title) listing.playlist_title = cut_to_scalars(*title, kMaxYoutubeTitleLength);
-  }
-  if (!listing.entry_count) {
-    listing.entry_count = ytdlp_count(*value, "playlist_count");
-    if (!listing.entry_count) listing.entry_count = ytdlp_count(*value, "n_entries");
-  }
-  if (!listing.extractor) {
-    if (const auto* extractor = ytdlp_text(*value, "extractor")) listing.extractor = *extractor;
-  }
-  if (analysis_id) {
-    bool in_playlist = listing.playlist_title.has_value() || ytdlp_text(*value, "playlist_id") != nullptr ||
-                       ytdlp_count(*value, "playlist_index").has_value();
-    YoutubeAnalysisProgress progress{*analysis_id, listing.playlist_title, listing.entry_count, in_playlist, entry};
+  NUBREL_TRY(auto listed, listing.read_line(line));
+  if (listed && analysis_id) {
+    YoutubeAnalysisProgress progress{*analysis_id, listing.playlist_title(), listing.announced_count(),
+                                     listed->in_playlist, listed->entry};
     events.emit(page_event::youtube_analysis_progress, to_json_text(progress, Layout::compact));
   }
-  listing.entries.push_back(std::move(entry));
   return {};
 }
 
 // Reads the listing to its end; on a bad line yt-dlp is killed, so its error output ends too.
-asio::awaitable<Status> read_listing(Pipe& output, Child& child, Listing& listing, EventSink& events,
+asio::awaitable<Status> read_listing(Pipe& output, Child& child, YoutubeListing& listing, EventSink& events,
                                      const std::optional<std::string>& analysis_id) {
   std::string pending;
   for (;;) {
@@ -126,34 +98,6 @@ asio::awaitable<Status> read_listing(Pipe& output, Child& child, Listing& listin
     child.kill();
     co_return taken;
   }
-}
-
-YoutubeMetadata metadata_of(Listing listing) {
-  YoutubeMetadata metadata;
-  const auto& first = listing.entries.front();
-  metadata.is_playlist = listing.playlist_title.has_value() || listing.entries.size() != 1;
-  metadata.title = listing.playlist_title.value_or(first.title);
-  if (metadata.is_playlist) {
-    std::int64_t total = 0;
-    bool known = true;
-    for (const auto& entry : listing.entries) {
-      if (!entry.duration_ms) {
-        known = false;
-        break;
-      }
-      if (__builtin_add_overflow(total, *entry.duration_ms, &total)) {
-        total = *entry.duration_ms < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-      }
-    }
-    if (known) metadata.duration_ms = total;
-  } else {
-    metadata.duration_ms = first.duration_ms;
-  }
-  metadata.thumbnail_url = first.thumbnail_url;
-  metadata.extractor = std::move(listing.extractor);
-  metadata.entry_count = listing.entries.size();
-  metadata.entries = std::move(listing.entries);
-  return metadata;
 }
 
 }  // namespace
@@ -212,7 +156,7 @@ asio::awaitable<Result<YoutubeMetadata>> analyze_youtube_url(const YoutubeContex
   Pipe output(executor, output_fd.release());
   Pipe errors(executor, error_fd.release());
 
-  Listing listing;
+  YoutubeListing listing;
   const auto deadline = std::chrono::steady_clock::now() + context.analysis_limit;
   auto read = co_await with_deadline(
       deadline, read_listing(output, child, listing, *context.events, analysis_id) && read_capped(errors, kMaxErrorOutput));
@@ -228,8 +172,8 @@ asio::awaitable<Result<YoutubeMetadata>> analyze_youtube_url(const YoutubeContex
     std::fputs(ytdlp_failure_line("metadata", status.text(), code).c_str(), stderr);
     co_return error(code);
   }
-  if (listing.entries.empty()) co_return error(errc::youtube_metadata_failed);
-  co_return metadata_of(std::move(listing));
+  if (listing.empty()) co_return error(errc::youtube_metadata_failed);
+  co_return std::move(listing).metadata();
 }
 
 }  // namespace nubrel::radio::media
