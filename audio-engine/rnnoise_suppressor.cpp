@@ -73,10 +73,10 @@ Result<std::unique_ptr<NoiseSuppressor>> suppressor_from(std::shared_ptr<Rnnoise
 }
 
 Result<std::unique_ptr<NoiseSuppressor>> shipped_suppressor(const char* name) {
-  auto handle = open_private_library(name);
-  if (!handle.ok()) return error(errc::noise_suppressor_unavailable);
+  void* handle = open_private_library(name);
+  if (!handle) return error(errc::noise_suppressor_unavailable);
   auto library = std::make_shared<RnnoiseLibrary>();
-  library->handle = *handle;
+  library->handle = handle;
   library->owned = false;
   return suppressor_from(std::move(library));
 }
@@ -126,7 +126,7 @@ std::unique_ptr<NoiseSuppressor> create_capture_denoiser() {
 
 void load_noise_suppressor_library() {
   if (chosen_library()) return;
-  if (!open_private_library(kSimdLibrary).ok()) (void)open_private_library(kGenericLibrary);
+  if (!open_private_library(kSimdLibrary)) (void)open_private_library(kGenericLibrary);
 }
 
 }  // namespace nubrel::audio_engine

@@ -39,7 +39,6 @@ inline constexpr Code window_not_realized = "window_not_realized";  // the windo
 
 // Shared helpers: files, JSON, waits.
 inline constexpr Code cancelled = "cancelled";  // the wait was cancelled before it ended
-inline constexpr Code library_unavailable = "library_unavailable";  // no copy of a shipped native library loads
 inline constexpr Code config_unavailable = "config_unavailable";  // the application folder or a file in it cannot be used
 inline constexpr Code invalid_json = "invalid_json";  // the text is not one JSON value
 inline constexpr Code timeout = "timeout";  // nothing arrived within the limit

@@ -6,8 +6,6 @@
 #include <map>
 #include <mutex>
 
-#include "base/error_codes.h"
-
 namespace nubrel {
 namespace {
 
@@ -40,14 +38,11 @@ std::vector<std::filesystem::path> private_library_candidates(std::string_view f
   return candidates;
 }
 
-Result<void*> open_private_library(std::string_view file_name) {
+void* open_private_library(std::string_view file_name) {
   auto& all = loads();
   std::lock_guard lock(all.mutex);
   // A library that did not load is not tried again: one diagnostic per library and process.
-  if (auto found = all.handles.find(file_name); found != all.handles.end()) {
-    if (found->second == nullptr) return error(errc::library_unavailable);
-    return found->second;
-  }
+  if (auto found = all.handles.find(file_name); found != all.handles.end()) return found->second;
   for (const auto& candidate : private_library_candidates(file_name)) {
     void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     LibraryLoad attempt{std::string(file_name), candidate.string(), handle != nullptr, ""};
@@ -63,7 +58,7 @@ Result<void*> open_private_library(std::string_view file_name) {
     }
   }
   all.handles.emplace(std::string(file_name), nullptr);
-  return error(errc::library_unavailable);
+  return nullptr;
 }
 
 std::vector<LibraryLoad> private_library_loads() {

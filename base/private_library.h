@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.h"
-
 namespace nubrel {
 
 // One attempt to load a library, as diagnostics reports it.
@@ -30,8 +28,9 @@ std::vector<std::filesystem::path> private_library_candidates(std::string_view f
 
 // Any thread. Loads the first candidate that opens and keeps it for the life of the process, so
 // every later call (and a package update of the files on disk) gets the same code. Each failed
-// candidate is written to standard error and recorded. Fails with `library_unavailable`.
-Result<void*> open_private_library(std::string_view file_name);
+// candidate is written to standard error and recorded; null when none opens, and the callers
+// name their own failure.
+void* open_private_library(std::string_view file_name);
 
 // Every attempt so far, in order, for the diagnostics snapshot.
 std::vector<LibraryLoad> private_library_loads();

@@ -16,10 +16,8 @@ TEST(PrivateLibrary, IsLookedForBesideTheExecutableFirst) {
 
 TEST(PrivateLibrary, AMissingLibraryIsNamedOnceWithTheLoadersReason) {
   constexpr char kMissing[] = "libnubrel-never-shipped.so";
-  auto opened = open_private_library(kMissing);
-  ASSERT_FALSE(opened.ok());
-  EXPECT_EQ(opened.error(), "library_unavailable");
-  EXPECT_FALSE(open_private_library(kMissing).ok());
+  EXPECT_EQ(open_private_library(kMissing), nullptr);
+  EXPECT_EQ(open_private_library(kMissing), nullptr);
 
   const auto loads = private_library_loads();
   const auto tried = std::count_if(loads.begin(), loads.end(), [&](const LibraryLoad& load) { return load.name == kMissing; });

@@ -67,9 +67,8 @@ FfiLibrary::FfiLibrary(const Symbols& symbols) : state_(std::make_shared<State>(
 
 Result<FfiLibrary*> FfiLibrary::instance() {
   static const Result<FfiLibrary*> library = []() -> Result<FfiLibrary*> {
-    auto opened = open_private_library(kFfiLibraryName);
-    if (!opened.ok()) return error(errc::livekit_unavailable);
-    void* module = *opened;
+    void* module = open_private_library(kFfiLibraryName);
+    if (!module) return error(errc::livekit_unavailable);
     auto initialize = reinterpret_cast<InitializeFn>(dlsym(module, "livekit_ffi_initialize"));
     Symbols symbols{reinterpret_cast<RequestFn>(dlsym(module, "livekit_ffi_request")),
                     reinterpret_cast<DropHandleFn>(dlsym(module, "livekit_ffi_drop_handle"))};
