@@ -95,6 +95,10 @@ inline constexpr Code controller_input_unavailable = "controller_input_unavailab
 inline constexpr Code input_window_unavailable = "input_window_unavailable";  // no X display (no X11 or XWayland session)
 inline constexpr Code raw_input_unavailable = "raw_input_unavailable";  // no XInput 2.2, or raw events refused
 
+// Push-to-talk.
+inline constexpr Code network_required = "network_required";  // the on-screen button without an active network
+inline constexpr Code tx_denied = "tx_denied";  // the engine does not allow transmission on that network
+
 // LiveKit rooms.
 inline constexpr Code audio_capture_failed = "audio_capture_failed";  // a frame was not taken by the audio source
 inline constexpr Code audio_frame_invalid = "audio_frame_invalid";  // a frame of the wrong size or rate

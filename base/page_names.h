@@ -10,7 +10,10 @@ inline constexpr char kOverlayWindow[] = "overlay";
 
 namespace page_event {
 
+inline constexpr std::string_view active_network = "active-network";
+inline constexpr std::string_view binding_captured = "binding-captured";
 inline constexpr std::string_view control_state = "control-state";
+inline constexpr std::string_view input_disconnected = "input-disconnected";
 inline constexpr std::string_view networks_updated = "networks-updated";
 inline constexpr std::string_view organization_access_denied = "organization-access-denied";
 inline constexpr std::string_view overlay_mode = "overlay-mode";
@@ -19,6 +22,7 @@ inline constexpr std::string_view ptt_state = "ptt-state";
 inline constexpr std::string_view radio_transfer_progress = "radio-transfer-progress";
 inline constexpr std::string_view update_available = "update-available";
 inline constexpr std::string_view update_progress = "update-progress";
+inline constexpr std::string_view voice_error = "voice-error";
 inline constexpr std::string_view voice_state = "voice-state";
 inline constexpr std::string_view youtube_analysis_progress = "youtube-analysis-progress";
 // The shell's own, to the window that moved or was resized.

@@ -2,7 +2,7 @@
 
 #include "app/native.h"
 #include "app/ptt/ptt_latch.h"
-#include "app/ptt/ptt_names.h"
+#include "base/page_names.h"
 #include "input-engine/key_names.h"
 
 namespace nubrel::app::ptt {

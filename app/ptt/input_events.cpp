@@ -5,7 +5,7 @@
 #include "app/native.h"
 #include "app/ptt/binding_capture.h"
 #include "app/ptt/ptt_latch.h"
-#include "app/ptt/ptt_names.h"
+#include "base/error_codes.h"
 #include "base/page_names.h"
 
 namespace nubrel::app::ptt {
