@@ -29,8 +29,8 @@ std::set<std::string> names_in(const fs::path& log) {
   return names;
 }
 
-// The variables a start of `program` read, once its window is up and its set-up has made its
-// application folder. A release build keeps the one instance per user: when another one runs
+// The variables a start of `program` read, once its set-up has run: it has placed the main window
+// and written "window.json". A release build keeps the one instance per user: when another one runs
 // (another checkout's test), this start hands over and ends, and is tried again.
 std::optional<std::set<std::string>> variables_read(const std::string& program, const fs::path& folder) {
   const std::string build = fs::path(program).parent_path().parent_path().filename().string();
@@ -47,7 +47,7 @@ std::optional<std::set<std::string>> variables_read(const std::string& program, 
                  {"NUBREL_TEST_PROBE", NUBREL_PROBE_SCRIPT},
                  {"NUBREL_TEST_INSTANCE_SCOPE", folder.string()}});
     while (run.running() && std::chrono::steady_clock::now() < deadline) {
-      if (fs::exists(data / "com.nubrel.app" / "preferences.json")) return names_in(log);
+      if (fs::exists(data / "com.nubrel.app" / "window.json")) return names_in(log);
       std::this_thread::sleep_for(100ms);
     }
     std::this_thread::sleep_for(1s);
@@ -66,7 +66,7 @@ TEST(ReleaseHooksGuiTest, OnlyTheDebugBuildReadsTheTestVariables) {
   for (const auto& build : builds) {
     SCOPED_TRACE(build.program);
     const auto read = variables_read(build.program, folder.path());
-    ASSERT_TRUE(read) << "the program never made its application folder";
+    ASSERT_TRUE(read) << "the program never wrote window.json";
     EXPECT_EQ(read->contains("NUBREL_API_URL"), build.reads);
     EXPECT_EQ(read->contains("NUBREL_TEST_PROBE"), build.reads);
   }
