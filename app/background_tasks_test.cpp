@@ -125,7 +125,7 @@ TEST(ControlStateWatcher, SignedOutNothingIsRefreshedOrEmitted) {
 TEST(PttStateForwarder, ALagBecomesThePresentStateThenTheHeldItemsFollow) {
   NativeFixture fixture;
   auto task = ptt_state_forwarder(fixture.native);
-  for (int i = 1; i <= 70; ++i) fixture.engine->transmit->send(i == 35 ? TransmitState{} : network(i));
+  for (int i = 1; i <= 70; ++i) fixture.engine->transmit->send(i == 35 ? audio_engine::TransmitState{} : network(i));
   fixture.engine->current = network(70);
   fixture.spawn(std::move(task));
   ASSERT_TRUE(fixture.run_until([&] { return fixture.app->events().size() >= 65; }));

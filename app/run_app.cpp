@@ -11,7 +11,7 @@
 #include "app/context_thread.h"
 #include "app/dispatcher.h"
 #include "app/stale_processes.h"
-#include "audio-engine/rnnoise_suppressor.h"
+#include "audio-engine/engine.h"
 #include "base/runtime.h"
 #include "platform/livekit/room_client.h"
 #include "platform/shell/shell.h"
@@ -132,6 +132,7 @@ int run_app(int argc, char** argv) {
   };
   auto status = shell.run(argc, argv, std::move(callbacks));
   instance.reset();
+  core.stop();
   runtime.stop();
   if (!status.ok()) {
     std::fprintf(stderr, "Nubrel runtime could not start: %s\n", status.error().text().c_str());

@@ -1,4 +1,6 @@
-#include "audio-engine/rnnoise_suppressor.h"
+#include "audio-engine/detail/rnnoise_suppressor.h"
+
+#include "audio-engine/engine.h"
 
 #include <dlfcn.h>
 

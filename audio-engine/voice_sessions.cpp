@@ -1,4 +1,4 @@
-#include "audio-engine/voice_sessions.h"
+#include "audio-engine/detail/voice_sessions.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "audio-engine/audio_engine.h"
-#include "audio-engine/voice_sessions.h"
+#include "audio-engine/detail/audio_engine.h"
+#include "audio-engine/detail/voice_sessions.h"
 #include "base/async_lock.h"
 #include "platform/livekit/room_client.h"
 #include "settings/event_records.h"

@@ -4,8 +4,9 @@
 
 #include <boost/asio/thread_pool.hpp>
 
-#include "audio-engine/mixer.h"
+#include "audio-engine/detail/mixer.h"
 #include "audio-engine/session/testing/reconcile_rig.h"
+#include "audio-engine/session/testing/voice_states.h"
 #include "audio-engine/session/voice_reconcile.h"
 #include "audio-engine/session/room_connection.h"
 #include "audio-engine/testing/tone_capture.h"
@@ -124,7 +125,7 @@ class VoiceRoom : public service::testing::ServiceFixture {
   std::unique_ptr<service::ServiceState> client;
   std::unique_ptr<testing::ReconcileRig> rig;
   std::shared_ptr<VoiceRoomEngine> voice;
-  std::optional<Broadcast<VoiceStateUpdate>::Receiver> states;
+  std::optional<testing::VoiceStates> states;
   std::shared_ptr<CaptureQueue> queue;
   std::optional<audio_engine::testing::RunningCapture> capture;
 };
@@ -153,10 +154,10 @@ TEST_F(VoiceRoom, APeersToneBecomesASourceOnItsNetworksBusUntilThePeerLeaves) {
   bool named = false;
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (!named && std::chrono::steady_clock::now() < deadline) {
-    auto received = states->receive_for(100ms);
-    if (!received.item) continue;
-    named = received.item->network_id == *parse_uuid(kNetworkA) && received.item->state == "CONNECTED" &&
-            received.item->speakers == std::vector<std::string>{"Peer"};
+    auto received = testing::next_voice_state(*states, 100ms);
+    if (!received) continue;
+    named = received->network_id == *parse_uuid(kNetworkA) && received->state == "CONNECTED" &&
+            received->speakers == std::vector<std::string>{"Peer"};
   }
   ASSERT_TRUE(named);
   EXPECT_EQ(mixer_sources(), 1u);

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "audio-engine/audio_engine.h"
+#include "audio-engine/detail/audio_engine.h"
 #include "base/task_handle.h"
 #include "base/uuid.h"
 #include "platform/livekit/room_client.h"

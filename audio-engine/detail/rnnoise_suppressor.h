@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "audio-engine/noise_suppressor.h"
+#include "audio-engine/detail/noise_suppressor.h"
 #include "base/result.h"
 
 namespace nubrel::audio_engine {
@@ -22,9 +22,5 @@ Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::st
 // The capture task's denoiser from the first library, else from the fallback, each miss told in
 // one line on standard error; null (no suppression, voice probability 0) when neither loads.
 std::unique_ptr<NoiseSuppressor> create_capture_denoiser();
-
-// Loads the shipped library that create_capture_denoiser will use, at start, so that the running
-// program never mixes its own code with files an update put in place since.
-void load_noise_suppressor_library();
 
 }  // namespace nubrel::audio_engine
