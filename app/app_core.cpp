@@ -10,9 +10,10 @@
 #include "app/preference_wiring.h"
 #include "app/radio_wiring.h"
 #include "app/shell_app.h"
-#include "app/standins.h"
 #include "app/transfer_wiring.h"
+#include "app/youtube_wiring.h"
 #include "app/tray.h"
+#include "app/voice_wiring.h"
 #include "app/window_state.h"
 #include "base/app_folder.h"
 #include "settings/preferences_store.h"
@@ -60,6 +61,11 @@ AppCore::AppCore(std::shared_ptr<CommandRegistry> registry, Runtime& runtime, co
                  std::vector<std::string> args)
     : registry_(std::move(registry)), runtime_(runtime), config_(config), deep_links_(std::move(args)) {}
 
+void AppCore::stop() {
+  input_.reset();
+  if (audio_) audio_->stop();
+}
+
 Status AppCore::setup(platform::shell::Shell& shell) {
   app_ = std::make_shared<ShellApp>(shell, config_.identifier);
   service_ = std::make_shared<ServiceWiring>(config_, runtime_.blocking_executor(), browser_opener(shell));
@@ -72,6 +78,7 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   radio_->fill_services(*services_);
   auto input_engine = std::make_shared<input_engine::InputEngine>();
   services_->list_input_devices = [input_engine] { return input_engine->list_input_devices(); };
+  auto ptt_ports = make_ptt_ports(input_engine);
 
   SetupPorts ports;
   ports.app = app_;
@@ -81,25 +88,32 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   ports.load_preferences = settings::load_preferences;
   ports.normalize_loaded_preferences = settings::normalize_loaded_preferences;
   ports.read_stored_session = [service = service_] { return service->read_stored_session(); };
-  ports.construct_engine_in_runtime = [this] { return construct_audio_engine(runtime_.task_executor(), audio_); };
+  ports.construct_engine_in_runtime = [this] {
+    return construct_audio_engine(runtime_.task_executor(), services_->blocking, audio_);
+  };
   ports.make_service_state = [service = service_](const std::string& base, const Timing& timing,
                                                   std::optional<service::Session> stored) {
     return service->make_service_state(base, timing, std::move(stored));
   };
   ports.make_radio_runtime = [](float volume) { return std::make_shared<radio::RadioRuntime>(volume); };
-  ports.register_managed_state = [this, input_engine](std::shared_ptr<Native> native) {
+  ports.register_managed_state = [this, input_engine, ptt_ports](std::shared_ptr<Native> native) -> Status {
     native_ = native;
+    plug_voice_session(*audio_, *native, runtime_.task_executor());
+    ptt_ports->engine = native->audio_engine;
+    ptt_ports->write_preferences = [services = services_](Native& shared) { (void)services->write_preferences(shared); };
     service_->attach(native, services_);
-    (void)service_->register_commands(*registry_);
-    (void)register_preference_commands(*registry_, native, services_);
-    (void)register_overlay_commands(*registry_, native, services_);
+    NUBREL_TRY_STATUS(service_->register_commands(*registry_));
+    NUBREL_TRY_STATUS(register_preference_commands(*registry_, native, services_));
+    NUBREL_TRY_STATUS(register_overlay_commands(*registry_, native, services_));
     radio_->attach(native, services_);
-    (void)radio_->register_commands(*registry_);
-    (void)register_transfer_commands(*registry_, native, services_, radio::RadioApp::of_this_process());
-    if (audio_) (void)register_audio_engine_commands(*registry_, audio_, native, services_->blocking);
-    (void)register_input_commands(*registry_, input_engine);
+    NUBREL_TRY_STATUS(radio_->register_commands(*registry_));
+    NUBREL_TRY_STATUS(register_transfer_commands(*registry_, native, services_, radio::RadioApp::of_this_process()));
+    NUBREL_TRY_STATUS(register_youtube_commands(*registry_, native, services_, radio::RadioApp::of_this_process()));
+    NUBREL_TRY_STATUS(register_audio_engine_commands(*registry_, audio_, native));
+    return register_input_commands(*registry_, input_engine, ptt_ports, native);
   };
   ports.input.input_loop = engine_input_loop(input_engine);
+  fill_input_ports(ports.input, ptt_ports);
   ports.start_input = [this](const InputPorts& input, const std::shared_ptr<Native>& native) {
     input_ = std::make_unique<InputThreads>(input, native);
   };

@@ -4,44 +4,24 @@ namespace nubrel::app {
 
 namespace {
 
-Status check_mode(std::string_view name, CommandMode mode) {
-  const CommandEntry* entry = find_command(name);
-  if (entry == nullptr) return error(errc::unknown_command);
-  if (entry->mode != mode) return error(errc::wrong_command_mode);
-  return {};
-}
-
-template <class Body>
-const Body* find_body(const std::map<std::string, Body, std::less<>>& bodies,
-                      std::string_view name) {
-  auto found = bodies.find(name);
-  return found == bodies.end() ? nullptr : &found->second;
+template <class Handler>
+const Handler* find_handler(const std::map<std::string, Handler, std::less<>>& handlers, std::string_view name) {
+  auto found = handlers.find(name);
+  return found == handlers.end() ? nullptr : &found->second;
 }
 
 }  // namespace
 
-Status CommandRegistry::add_sync(std::string_view name, SyncBody body) {
-  NUBREL_TRY_STATUS(check_mode(name, CommandMode::sync));
-  sync_[std::string(name)] = std::move(body);
-  return {};
+Result<std::string_view> CommandRegistry::check(std::string_view name, CommandMode mode, const CommandArgsShape& args) {
+  const CommandEntry* entry = find_command(name);
+  if (entry == nullptr) return error(errc::unknown_command);
+  if (entry->mode != mode) return error(errc::wrong_command_mode);
+  if (entry->args.id != args.id) return error(errc::wrong_command_args);
+  return entry->name;
 }
 
-Status CommandRegistry::add_task(std::string_view name, TaskBody body) {
-  NUBREL_TRY_STATUS(check_mode(name, CommandMode::task));
-  tasks_[std::string(name)] = std::move(body);
-  return {};
-}
+const SyncHandler* CommandRegistry::sync_handler(std::string_view name) const { return find_handler(sync_, name); }
 
-void CommandRegistry::add_record_reader(std::string record, RecordReader reader) {
-  readers_[std::move(record)] = std::move(reader);
-}
-
-const SyncBody* CommandRegistry::sync_body(std::string_view name) const {
-  return find_body(sync_, name);
-}
-
-const TaskBody* CommandRegistry::task_body(std::string_view name) const {
-  return find_body(tasks_, name);
-}
+const TaskHandler* CommandRegistry::task_handler(std::string_view name) const { return find_handler(tasks_, name); }
 
 }  // namespace nubrel::app

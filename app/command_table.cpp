@@ -2,93 +2,65 @@
 
 #include <array>
 
+#include "app/command_records.h"
+
 namespace nubrel::app {
 
 namespace {
 
-using enum ArgType;
 constexpr CommandMode sync = CommandMode::sync;
 constexpr CommandMode task = CommandMode::task;
 
-constexpr ArgEntry kApi[] = {{"path", text}, {"method", text}, {"body", any_json, true}};
-constexpr ArgEntry kPressed[] = {{"pressed", boolean}};
-constexpr ArgEntry kMute[] = {{"microphone", boolean}, {"deafen", boolean}};
-constexpr ArgEntry kOverlay[] = {
-    {"mode", text}, {"locked", boolean}, {"options", record, true, "OverlayOptions"}};
-constexpr ArgEntry kMediaId[] = {{"mediaId", uuid}};
-constexpr ArgEntry kPositionMs[] = {{"positionMs", i64}};
-constexpr ArgEntry kDspValue[] = {{"value", record, false, "Dsp"}};
-constexpr ArgEntry kDetailedStats[] = {{"detailedStats", boolean, true}};
-constexpr ArgEntry kName[] = {{"name", text}};
-constexpr ArgEntry kDevices[] = {{"input", text, true}, {"output", text, true}};
-constexpr ArgEntry kEnabled[] = {{"enabled", boolean}};
-constexpr ArgEntry kPreferencesValue[] = {{"value", record, false, "Preferences"}};
-constexpr ArgEntry kPosition[] = {{"x", i32}, {"y", i32}};
-constexpr ArgEntry kLink[] = {{"link", text}};
-constexpr ArgEntry kPath[] = {{"path", text}};
-constexpr ArgEntry kShare[] = {{"mediaId", uuid}, {"recipientUserId", uuid}};
-constexpr ArgEntry kDimensions[] = {{"width", f64}, {"height", f64}};
-constexpr ArgEntry kId[] = {{"id", uuid}};
-constexpr ArgEntry kPlaylist[] = {
-    {"id", uuid, true}, {"name", text}, {"items", uuid_array}, {"repeat", boolean, true}};
-constexpr ArgEntry kMediaGain[] = {{"id", uuid}, {"gainDb", f32}};
-constexpr ArgEntry kParticipantVolume[] = {{"participantId", text}, {"gain", f32}};
-constexpr ArgEntry kHeight[] = {{"height", f64}};
-constexpr ArgEntry kYoutubeMetadata[] = {{"url", text}, {"analysisId", text}};
-constexpr ArgEntry kUrl[] = {{"url", text}};
-constexpr ArgEntry kVolume[] = {{"volume", f32}};
-constexpr ArgEntry kTransferId[] = {{"transferId", uuid}};
-
 constexpr std::array<CommandEntry, 49> kCommands = {{
-    {"api", task, kApi},
-    {"ptt", sync, kPressed},
-    {"mute", sync, kMute},
-    {"login", task, {}},
-    {"logout", task, {}},
-    {"overlay", sync, kOverlay},
-    {"radio_play", task, kMediaId},
-    {"radio_seek", task, kPositionMs},
-    {"radio_stop", task, {}},
-    {"preferences", sync, {}},
-    {"preview_dsp", sync, kDspValue},
-    {"synchronize", task, {}},
-    {"diagnostics", task, kDetailedStats},
-    {"radio_pause", task, {}},
-    {"check_update", task, {}},
-    {"radio_resume", task, {}},
-    {"capture_meter", sync, {}},
-    {"audio_devices", task, {}},
-    {"input_devices", sync, {}},
-    {"set_user_name", sync, kName},
-    {"radio_library", sync, {}},
-    {"install_update", task, {}},
-    {"radio_takeover", task, {}},
-    {"configure_audio", task, kDevices},
-    {"capture_binding", sync, kEnabled},
-    {"microphone_test", sync, kEnabled},
-    {"save_preferences", task, kPreferencesValue},
-    {"overlay_snapshot", sync, {}},
-    {"overlay_position", sync, kPosition},
-    {"radio_regisseurs", task, {}},
-    {"open_nubrel_enter", task, kLink},
-    {"open_nubrel_space", task, {}},
-    {"radio_choose_file", task, {}},
-    {"radio_import_file", task, kPath},
-    {"radio_return_auto", task, {}},
-    {"radio_share_media", task, kShare},
-    {"connection_quality", sync, {}},
-    {"overlay_dimensions", sync, kDimensions},
-    {"radio_remove_media", task, kId},
-    {"radio_save_playlist", task, kPlaylist},
-    {"radio_set_media_gain", task, kMediaGain},
-    {"radio_delete_playlist", task, kId},
-    {"set_participant_volume", sync, kParticipantVolume},
-    {"overlay_content_height", sync, kHeight},
-    {"radio_youtube_metadata", task, kYoutubeMetadata},
-    {"radio_youtube_download", task, kUrl},
-    {"radio_broadcast_volume", sync, kVolume},
-    {"radio_receive_transfer", task, kTransferId},
-    {"radio_incoming_transfers", task, {}},
+    {"api", task, args_shape<ApiArgs>()},
+    {"ptt", sync, args_shape<PttArgs>()},
+    {"mute", sync, args_shape<MuteArgs>()},
+    {"login", task, args_shape<NoArgs>()},
+    {"logout", task, args_shape<NoArgs>()},
+    {"overlay", sync, args_shape<OverlayArgs>()},
+    {"radio_play", task, args_shape<MediaIdArgs>()},
+    {"radio_seek", task, args_shape<SeekArgs>()},
+    {"radio_stop", task, args_shape<NoArgs>()},
+    {"preferences", sync, args_shape<NoArgs>()},
+    {"preview_dsp", sync, args_shape<DspArgs>()},
+    {"synchronize", task, args_shape<NoArgs>()},
+    {"diagnostics", task, args_shape<DiagnosticsArgs>()},
+    {"radio_pause", task, args_shape<NoArgs>()},
+    {"check_update", task, args_shape<NoArgs>()},
+    {"radio_resume", task, args_shape<NoArgs>()},
+    {"capture_meter", sync, args_shape<NoArgs>()},
+    {"audio_devices", task, args_shape<NoArgs>()},
+    {"input_devices", sync, args_shape<NoArgs>()},
+    {"set_user_name", sync, args_shape<UserNameArgs>()},
+    {"radio_library", sync, args_shape<NoArgs>()},
+    {"install_update", task, args_shape<NoArgs>()},
+    {"radio_takeover", task, args_shape<NoArgs>()},
+    {"configure_audio", task, args_shape<AudioDevicesArgs>()},
+    {"capture_binding", sync, args_shape<EnabledArgs>()},
+    {"microphone_test", sync, args_shape<EnabledArgs>()},
+    {"save_preferences", task, args_shape<PreferencesArgs>()},
+    {"overlay_snapshot", sync, args_shape<NoArgs>()},
+    {"overlay_position", sync, args_shape<OverlayPositionArgs>()},
+    {"radio_regisseurs", task, args_shape<NoArgs>()},
+    {"open_nubrel_enter", task, args_shape<InvitationArgs>()},
+    {"open_nubrel_space", task, args_shape<NoArgs>()},
+    {"radio_choose_file", task, args_shape<NoArgs>()},
+    {"radio_import_file", task, args_shape<FilePathArgs>()},
+    {"radio_return_auto", task, args_shape<NoArgs>()},
+    {"radio_share_media", task, args_shape<ShareMediaArgs>()},
+    {"connection_quality", sync, args_shape<NoArgs>()},
+    {"overlay_dimensions", sync, args_shape<OverlayDimensionsArgs>()},
+    {"radio_remove_media", task, args_shape<IdArgs>()},
+    {"radio_save_playlist", task, args_shape<PlaylistArgs>()},
+    {"radio_set_media_gain", task, args_shape<MediaGainArgs>()},
+    {"radio_delete_playlist", task, args_shape<IdArgs>()},
+    {"set_participant_volume", sync, args_shape<ParticipantVolumeArgs>()},
+    {"overlay_content_height", sync, args_shape<OverlayHeightArgs>()},
+    {"radio_youtube_metadata", task, args_shape<YoutubeMetadataArgs>()},
+    {"radio_youtube_download", task, args_shape<UrlArgs>()},
+    {"radio_broadcast_volume", sync, args_shape<VolumeArgs>()},
+    {"radio_receive_transfer", task, args_shape<TransferIdArgs>()},
+    {"radio_incoming_transfers", task, args_shape<NoArgs>()},
 }};
 
 // Names by byte length, so a lookup compares only names of the right length.

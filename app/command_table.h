@@ -1,37 +1,37 @@
-// The page's 49 commands: their names, how they run and the arguments they read, in order.
+// The page's 49 commands: their names, how they run and the record their arguments are read into.
 #pragma once
 
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "base/command_arguments.h"
 
 namespace nubrel::app {
 
 enum class CommandMode { sync, task };
 
-enum class ArgType {
-  boolean,
-  text,
-  f32,
-  f64,
-  i32,
-  i64,
-  uuid,
-  uuid_array,
-  any_json,
-  record,  // read by the reader registered under `record`
+// A command's arguments record without its type: what the table and the dispatcher need of it.
+struct CommandArgsShape {
+  const void* id = nullptr;
+  std::vector<CommandArgKey> (*keys)() = nullptr;
+  Status (*check)(std::string_view command, const CommandPayload& payload) = nullptr;
 };
 
-struct ArgEntry {
-  std::string_view key;
-  ArgType type;
-  bool optional = false;
-  std::string_view record = {};  // "Dsp", "Preferences", "OverlayOptions"
-};
+namespace detail {
+template <class Args>
+inline constexpr char kArgsId = 0;
+}  // namespace detail
+
+template <JsonRecord Args>
+constexpr CommandArgsShape args_shape() {
+  return {&detail::kArgsId<Args>, &command_arg_keys<Args>, &check_command_args<Args>};
+}
 
 struct CommandEntry {
   std::string_view name;
   CommandMode mode;
-  std::span<const ArgEntry> args;
+  CommandArgsShape args;
 };
 
 std::span<const CommandEntry> command_table();

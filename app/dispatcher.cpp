@@ -3,22 +3,9 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
-#include "base/command_argument.h"
-
 namespace nubrel::app {
 
 namespace {
-
-// Arguments that are no JSON text (too deeply nested, say) fail on the command's first argument.
-Result<CommandArgs> read_call_args(const CommandEntry& entry, const platform::shell::CommandCall& call,
-                                   const RecordReaders& readers) {
-  if (!call.args_json) return read_args(entry, std::nullopt, readers);
-  auto parsed = parse_json_text(*call.args_json);
-  if (!parsed.ok() && !entry.args.empty()) {
-    return invalid_command_argument(entry.name, entry.args.front().key, parsed.error().text());
-  }
-  return read_args(entry, parsed.value_or(nlohmann::json()), readers);
-}
 
 void answer(platform::shell::Reply& reply, const CommandResult& result) {
   if (result.ok()) {
@@ -28,21 +15,30 @@ void answer(platform::shell::Reply& reply, const CommandResult& result) {
   }
 }
 
-boost::asio::awaitable<void> run_task(std::shared_ptr<const CommandRegistry> registry,
-                                      const CommandEntry* entry, Result<CommandArgs> read,
-                                      std::shared_ptr<platform::shell::Reply> reply) {
-  if (!read.ok()) {
-    reply->reject(read.error().text());
-    co_return;
+// Without a body the arguments are still read, so a wrong call says what is wrong with it.
+CommandResult unavailable(const CommandEntry& entry, const CommandPayload& payload) {
+  NUBREL_TRY_STATUS(entry.args.check(entry.name, payload));
+  return error(errc::command_unavailable);
+}
+
+Result<CommandTask> start_task(const TaskHandler& handler, const CommandPayload& payload) {
+  try {
+    return handler(payload);
+  } catch (const std::exception&) {
+    return error(errc::internal_error);
   }
-  const TaskBody* body = registry->task_body(entry->name);
-  if (body == nullptr) {
-    reply->reject(std::string(errc::command_unavailable));
+}
+
+// `registry` lives in the coroutine's frame until the task ends, and with it the body.
+boost::asio::awaitable<void> run_task([[maybe_unused]] std::shared_ptr<const CommandRegistry> registry,
+                                      Result<CommandTask> task, std::shared_ptr<platform::shell::Reply> reply) {
+  if (!task.ok()) {
+    reply->reject(task.error().text());
     co_return;
   }
   // A body that throws must still answer its call, and nothing may reach the runtime's loop.
   try {
-    answer(*reply, co_await (*body)(std::move(read).value()));
+    answer(*reply, co_await std::move(task).value());
   } catch (const std::exception&) {
     reply->reject(std::string(errc::internal_error));
   }
@@ -57,26 +53,21 @@ Dispatcher::Dispatcher(std::shared_ptr<const CommandRegistry> registry,
 bool Dispatcher::invoke_handler(const platform::shell::CommandCall& call) const {
   const CommandEntry* entry = find_command(call.name);
   if (entry == nullptr) return false;
+  const CommandPayload payload = parse_command_payload(call.args_json);
   if (entry->mode == CommandMode::task) {
-    boost::asio::co_spawn(task_executor_(),
-                          run_task(registry_, entry, read_call_args(*entry, call, registry_->record_readers()),
-                                   call.reply),
-                          boost::asio::detached);
+    const TaskHandler* handler = registry_->task_handler(entry->name);
+    auto task = handler != nullptr ? start_task(*handler, payload) : Result<CommandTask>(unavailable(*entry, payload).error());
+    boost::asio::co_spawn(task_executor_(), run_task(registry_, std::move(task), call.reply), boost::asio::detached);
     return true;
   }
 
-  auto read = read_call_args(*entry, call, registry_->record_readers());
-  if (!read.ok()) {
-    call.reply->reject(read.error().text());
-    return true;
-  }
-  const SyncBody* body = registry_->sync_body(entry->name);
-  if (body == nullptr) {
-    call.reply->reject(std::string(errc::command_unavailable));
+  const SyncHandler* handler = registry_->sync_handler(entry->name);
+  if (handler == nullptr) {
+    answer(*call.reply, unavailable(*entry, payload));
     return true;
   }
   try {
-    answer(*call.reply, (*body)(read.value()));
+    answer(*call.reply, (*handler)(payload));
   } catch (const std::exception&) {
     call.reply->reject(std::string(errc::internal_error));
   }

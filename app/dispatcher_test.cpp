@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/level_commands.h"
+#include "app/testing/every_command.h"
 #include "app/testing/recording_reply.h"
 
 namespace nubrel::app {
@@ -14,34 +15,44 @@ namespace {
 using testing::Answer;
 using testing::RecordingReply;
 
-nlohmann::json valid_value(const ArgEntry& arg) {
-  switch (arg.type) {
-    case ArgType::boolean:
-      return true;
-    case ArgType::text:
-      return "text";
-    case ArgType::f32:
-    case ArgType::f64:
-      return 1.5;
-    case ArgType::i32:
-    case ArgType::i64:
-      return 7;
-    case ArgType::uuid:
-      return "67e55044-10b1-426f-9247-bb680e5fe0c8";
-    case ArgType::uuid_array:
-      return nlohmann::json::array();
-    case ArgType::any_json:
-      return nlohmann::json::object();
-    case ArgType::record:
-      return nlohmann::json::object();
-  }
-  return nullptr;
-}
+constexpr std::string_view kUuid = "67e55044-10b1-426f-9247-bb680e5fe0c8";
 
+// Arguments each command accepts, as the page would send them.
 nlohmann::json valid_args(const CommandEntry& entry) {
-  nlohmann::json args = nlohmann::json::object();
-  for (const auto& arg : entry.args) args[std::string(arg.key)] = valid_value(arg);
-  return args;
+  const std::map<std::string_view, nlohmann::json> examples = {
+      {"api", {{"path", "/api/v1/me"}, {"method", "GET"}}},
+      {"ptt", {{"pressed", true}}},
+      {"mute", {{"microphone", true}, {"deafen", false}}},
+      {"overlay", {{"mode", "HIDDEN"}, {"locked", false}}},
+      {"radio_play", {{"mediaId", kUuid}}},
+      {"radio_seek", {{"positionMs", 7}}},
+      {"preview_dsp", {{"value", to_json_value(settings::Dsp{})}}},
+      {"diagnostics", {{"detailedStats", true}}},
+      {"set_user_name", {{"name", "text"}}},
+      {"configure_audio", {{"input", "text"}, {"output", nullptr}}},
+      {"capture_binding", {{"enabled", true}}},
+      {"microphone_test", {{"enabled", true}}},
+      {"save_preferences", {{"value", settings::preferences_to_json_value(settings::Preferences{})}}},
+      {"overlay_position", {{"x", 7}, {"y", 7}}},
+      {"open_nubrel_enter", {{"link", "text"}}},
+      {"radio_import_file", {{"path", "text"}}},
+      {"radio_share_media", {{"mediaId", kUuid}, {"recipientUserId", kUuid}}},
+      {"overlay_dimensions", {{"width", 1.5}, {"height", 1.5}}},
+      {"radio_remove_media", {{"id", kUuid}}},
+      {"radio_save_playlist", {{"name", "text"}, {"items", nlohmann::json::array()}}},
+      {"radio_set_media_gain", {{"id", kUuid}, {"gainDb", 1.5}}},
+      {"radio_delete_playlist", {{"id", kUuid}}},
+      {"set_participant_volume", {{"participantId", "text"}, {"gain", 1.5}}},
+      {"overlay_content_height", {{"height", 1.5}}},
+      {"radio_youtube_metadata", {{"url", "text"}, {"analysisId", "text"}}},
+      {"radio_youtube_download", {{"url", "text"}}},
+      {"radio_broadcast_volume", {{"volume", 1.5}}},
+      {"radio_receive_transfer", {{"transferId", kUuid}}},
+  };
+  auto found = examples.find(entry.name);
+  if (found != examples.end()) return found->second;
+  EXPECT_TRUE(entry.args.keys().empty()) << entry.name << " needs an example";
+  return nlohmann::json::object();
 }
 
 struct Call {
@@ -63,27 +74,11 @@ class DispatcherTest : public ::testing::Test {
 };
 
 TEST_F(DispatcherTest, RoutesEveryCommandOfTheTableToItsBody) {
-  registry_->add_record_reader(
-      "Dsp", [](const nlohmann::json& v) -> Result<std::any> { return std::any(v); });
-  registry_->add_record_reader(
-      "Preferences", [](const nlohmann::json& v) -> Result<std::any> { return std::any(v); });
-  registry_->add_record_reader(
-      "OverlayOptions", [](const nlohmann::json& v) -> Result<std::any> { return std::any(v); });
+  ASSERT_TRUE(testing::register_every_command(*registry_, [](const CommandEntry& entry, const auto&) -> CommandResult {
+                return nlohmann::json(entry.name);
+              }).ok());
   std::set<std::string_view> names;
-  for (const auto& entry : command_table()) {
-    names.insert(entry.name);
-    std::string name(entry.name);
-    Status added = entry.mode == CommandMode::sync
-                       ? registry_->add_sync(name,
-                                             [name](const CommandArgs&) -> CommandResult {
-                                               return nlohmann::json(name);
-                                             })
-                       : registry_->add_task(
-                             name, [name](CommandArgs) -> boost::asio::awaitable<CommandResult> {
-                               co_return nlohmann::json(name);
-                             });
-    ASSERT_TRUE(added.ok()) << name;
-  }
+  for (const auto& entry : command_table()) names.insert(entry.name);
   EXPECT_EQ(names.size(), 49u);
   EXPECT_EQ(std::count_if(command_table().begin(), command_table().end(),
                           [](const CommandEntry& s) { return s.mode == CommandMode::sync; }),
@@ -130,14 +125,14 @@ TEST_F(DispatcherTest, ArgumentErrorsAnswerBeforeTheBodyRuns) {
   int runs = 0;
   ASSERT_TRUE(registry_
                   ->add_sync("ptt",
-                             [&](const CommandArgs&) -> CommandResult {
+                             [&](const PttArgs&) -> CommandResult {
                                ++runs;
                                return nlohmann::json();
                              })
                   .ok());
   ASSERT_TRUE(registry_
                   ->add_task("radio_seek",
-                             [&](CommandArgs) -> boost::asio::awaitable<CommandResult> {
+                             [&](SeekArgs) -> CommandTask {
                                ++runs;
                                co_return nlohmann::json();
                              })
@@ -159,13 +154,10 @@ TEST_F(DispatcherTest, ArgumentErrorsAnswerBeforeTheBodyRuns) {
 
 TEST_F(DispatcherTest, ArgumentsNestedTooDeeplyAreRefusedBeforeAnythingReadsThem) {
   int reads = 0;
-  registry_->add_record_reader("Preferences", [&](const nlohmann::json& v) -> Result<std::any> {
-    ++reads;
-    return std::any(v);
-  });
   ASSERT_TRUE(registry_
                   ->add_task("save_preferences",
-                             [](CommandArgs) -> boost::asio::awaitable<CommandResult> {
+                             [&](PreferencesArgs) -> CommandTask {
+                               ++reads;
                                co_return nlohmann::json();
                              })
                   .ok());
@@ -181,11 +173,11 @@ TEST_F(DispatcherTest, ArgumentsNestedTooDeeplyAreRefusedBeforeAnythingReadsThem
 TEST_F(DispatcherTest, BodyErrorsAndThrowsReachThePageAsText) {
   ASSERT_TRUE(
       registry_
-          ->add_sync("ptt", [](const CommandArgs&) -> CommandResult { return error("tx_denied"); })
+          ->add_sync("ptt", [](const PttArgs&) -> CommandResult { return error("tx_denied"); })
           .ok());
   ASSERT_TRUE(registry_
                   ->add_task("login",
-                             [](CommandArgs) -> boost::asio::awaitable<CommandResult> {
+                             []() -> CommandTask {
                                throw std::runtime_error("boom");
                                co_return nlohmann::json();
                              })
@@ -196,24 +188,27 @@ TEST_F(DispatcherTest, BodyErrorsAndThrowsReachThePageAsText) {
 }
 
 TEST_F(DispatcherTest, RegistrationChecksTheTable) {
-  auto sync = [](const CommandArgs&) -> CommandResult { return nlohmann::json(); };
-  EXPECT_EQ(registry_->add_sync("Ptt", sync).error(), "unknown_command");
-  EXPECT_EQ(registry_->add_sync("login", sync).error(), "wrong_command_mode");
+  auto ptt = [](const PttArgs&) -> CommandResult { return nlohmann::json(); };
+  EXPECT_EQ(registry_->add_sync("Ptt", ptt).error(), "unknown_command");
+  EXPECT_EQ(registry_->add_sync("login", [] { return CommandResult(nlohmann::json()); }).error(), "wrong_command_mode");
+  EXPECT_EQ(registry_->add_sync("mute", ptt).error(), "wrong_command_args");
+  EXPECT_EQ(registry_->add_sync("capture_meter", ptt).error(), "wrong_command_args");
+  EXPECT_TRUE(registry_->add_sync("ptt", ptt).ok());
 }
 
-class FakeEngine final : public AudioLevels {
+class FakeEngine final : public audio_engine::EngineLevels {
  public:
   settings::LevelMeter level;
   bool refuse_monitor = false;
   std::optional<bool> monitor;
-  int quality = 1;
+  audio_engine::ConnectionQuality quality = 1;
   settings::LevelMeter capture_level() const override { return level; }
   Status set_microphone_monitor(bool enabled) override {
     if (refuse_monitor) return error("device_lost");
     monitor = enabled;
     return {};
   }
-  int connection_quality_level() const override { return quality; }
+  audio_engine::ConnectionQuality connection_quality_level() const override { return quality; }
 };
 
 TEST_F(DispatcherTest, AudioCommandsAnswerFromTheEngine) {

@@ -1,5 +1,9 @@
 #include "app/input_wiring.h"
 
+#include "app/ptt/binding_capture.h"
+#include "app/ptt/input_events.h"
+#include "app/ptt/input_poll.h"
+#include "app/ptt/ptt_commands.h"
 #include "base/json_codec.h"
 
 namespace nubrel::app {
@@ -12,11 +16,40 @@ std::function<ErrorCode(InputChannel& sender, std::stop_token stop)> engine_inpu
   };
 }
 
-Status register_input_commands(CommandRegistry& registry, std::shared_ptr<input_engine::InputEngine> engine) {
-  return registry.add_sync("input_devices", [engine](const CommandArgs&) -> CommandResult {
+std::shared_ptr<ptt::PttPorts> make_ptt_ports(std::shared_ptr<input_engine::InputEngine> engine) {
+  auto ports = std::make_shared<ptt::PttPorts>();
+  ports->list_input_devices = [engine] { return engine->list_input_devices(); };
+  ports->is_code_pressed = [engine](std::uint16_t code) { return engine->is_code_pressed(code); };
+  return ports;
+}
+
+void fill_input_ports(InputPorts& input, std::shared_ptr<const ptt::PttPorts> ports) {
+  input.handle_input_event = [ports](Native& native, const InputEvent& event) {
+    ptt::handle_input_event(*ports, native, event);
+  };
+  input.input_poll_loop = [ports](std::shared_ptr<Native> native, std::stop_token stop) {
+    ptt::input_poll_loop(*ports, std::move(native), stop);
+  };
+}
+
+Status register_input_commands(CommandRegistry& registry, std::shared_ptr<input_engine::InputEngine> engine,
+                               std::shared_ptr<const ptt::PttPorts> ports, std::shared_ptr<Native> native) {
+  NUBREL_TRY_STATUS(registry.add_sync("input_devices", [engine]() -> CommandResult {
     Json devices = Json::array();
     for (const auto& device : engine->list_input_devices()) devices.push_back(to_json_value(device));
     return devices;
+  }));
+  NUBREL_TRY_STATUS(registry.add_sync("ptt", [ports, native](const PttArgs& args) -> CommandResult {
+    NUBREL_TRY_STATUS(ptt::ptt_command(*ports, *native, args.pressed));
+    return Json(nullptr);
+  }));
+  NUBREL_TRY_STATUS(registry.add_sync("mute", [ports, native](const MuteArgs& args) -> CommandResult {
+    ptt::mute_command(*ports, *native, args.microphone, args.deafen);
+    return Json(nullptr);
+  }));
+  return registry.add_sync("capture_binding", [ports, native](const EnabledArgs& args) -> CommandResult {
+    ptt::capture_binding_command(*ports, *native, args.enabled);
+    return Json(nullptr);
   });
 }
 

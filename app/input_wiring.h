@@ -1,10 +1,11 @@
-// The input engine behind the input listener thread and the "input_devices" command.
+// The input engine and push-to-talk behind the input threads and the input commands.
 #pragma once
 
 #include <memory>
 
 #include "app/command_registry.h"
 #include "app/input_threads.h"
+#include "app/ptt/ptt_ports.h"
 #include "input-engine/input_engine.h"
 
 namespace nubrel::app {
@@ -13,7 +14,15 @@ namespace nubrel::app {
 std::function<ErrorCode(InputChannel& sender, std::stop_token stop)> engine_input_loop(
     std::shared_ptr<input_engine::InputEngine> engine);
 
-// "input_devices": the engine's list as a JSON array; it never fails.
-Status register_input_commands(CommandRegistry& registry, std::shared_ptr<input_engine::InputEngine> engine);
+// The input engine's device list and key state; the engine and the save are set once `Native`
+// exists, before the input threads start.
+std::shared_ptr<ptt::PttPorts> make_ptt_ports(std::shared_ptr<input_engine::InputEngine> engine);
+
+// The pump's and the poll thread's push-to-talk bodies.
+void fill_input_ports(InputPorts& input, std::shared_ptr<const ptt::PttPorts> ports);
+
+// "input_devices" (the engine's list as a JSON array), "ptt", "mute" and "capture_binding".
+Status register_input_commands(CommandRegistry& registry, std::shared_ptr<input_engine::InputEngine> engine,
+                               std::shared_ptr<const ptt::PttPorts> ports, std::shared_ptr<Native> native);
 
 }  // namespace nubrel::app

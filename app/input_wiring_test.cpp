@@ -26,10 +26,10 @@ TEST(InputWiring, WithoutADisplayTheRealEngineLeavesExactlyOneLineAndAnEmptyDevi
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Input listener stopped: input_window_unavailable\n");
 
   CommandRegistry registry;
-  ASSERT_TRUE(register_input_commands(registry, engine).ok());
-  const SyncBody* input_devices = registry.sync_body("input_devices");
+  ASSERT_TRUE(register_input_commands(registry, engine, make_ptt_ports(engine), fixture.native).ok());
+  const SyncHandler* input_devices = registry.sync_handler("input_devices");
   ASSERT_NE(input_devices, nullptr);
-  auto answer = (*input_devices)(CommandArgs{});
+  auto answer = (*input_devices)(Result<Json>(Json::object()));
   ASSERT_TRUE(answer.ok());
   EXPECT_EQ(*answer, nlohmann::json::array());
 }

@@ -17,20 +17,20 @@ double shortest_decimal(float value) {
 
 }  // namespace
 
-Status register_audio_commands(CommandRegistry& registry, std::shared_ptr<AudioLevels> engine) {
+Status register_audio_commands(CommandRegistry& registry, std::shared_ptr<audio_engine::EngineLevels> engine) {
   NUBREL_TRY_STATUS(
-      registry.add_sync("capture_meter", [engine](const CommandArgs&) -> CommandResult {
+      registry.add_sync("capture_meter", [engine]() -> CommandResult {
         settings::LevelMeter level = engine->capture_level();
         return nlohmann::json{{"dbfs", shortest_decimal(level.dbfs)}, {"active", level.active}};
       }));
   NUBREL_TRY_STATUS(
-      registry.add_sync("microphone_test", [engine](const CommandArgs& args) -> CommandResult {
-        if (!engine->set_microphone_monitor(args.get<bool>(0)).ok()) {
+      registry.add_sync("microphone_test", [engine](const EnabledArgs& args) -> CommandResult {
+        if (!engine->set_microphone_monitor(args.enabled).ok()) {
           return error(errc::audio_device_unavailable);
         }
         return nlohmann::json();
       }));
-  return registry.add_sync("connection_quality", [engine](const CommandArgs&) -> CommandResult {
+  return registry.add_sync("connection_quality", [engine]() -> CommandResult {
     return nlohmann::json(engine->connection_quality_level());
   });
 }

@@ -1,6 +1,5 @@
 // The real program against the local service: onboarding binds the common push-to-talk key from
-// a key pressed on the X server. Not yet in the build: it needs the input engine's binding
-// capture behind "capture_binding".
+// a key pressed on the X server.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -139,30 +139,24 @@ Json overlay_snapshot(Native& native) {
 
 Status register_overlay_commands(CommandRegistry& registry, std::shared_ptr<Native> native,
                                  std::shared_ptr<const AppServices> services) {
-  registry.add_record_reader("OverlayOptions", [](const Json& value) -> Result<std::any> {
-    NUBREL_TRY(auto options, from_json_value<settings::OverlayOptions>(value));
-    return std::any(std::move(options));
-  });
   auto null_or = [](const Status& status) -> CommandResult {
     if (!status.ok()) return status.error();
     return Json();
   };
-  NUBREL_TRY_STATUS(registry.add_sync("overlay", [native, null_or](const CommandArgs& args) {
-    std::optional<settings::OverlayOptions> options;
-    if (args.present(2)) options = args.record<settings::OverlayOptions>(2);
-    return null_or(overlay(*native, args.get<std::string>(0), args.get<bool>(1), options));
+  NUBREL_TRY_STATUS(registry.add_sync("overlay", [native, null_or](const OverlayArgs& args) {
+    return null_or(overlay(*native, args.mode, args.locked, args.options));
   }));
-  NUBREL_TRY_STATUS(registry.add_sync("overlay_position", [native, services, null_or](const CommandArgs& args) {
-    return null_or(overlay_position(*native, *services, args.get<std::int32_t>(0), args.get<std::int32_t>(1)));
+  NUBREL_TRY_STATUS(registry.add_sync("overlay_position", [native, services, null_or](const OverlayPositionArgs& args) {
+    return null_or(overlay_position(*native, *services, args.x, args.y));
   }));
-  NUBREL_TRY_STATUS(registry.add_sync("overlay_dimensions", [native, null_or](const CommandArgs& args) {
-    return null_or(overlay_dimensions(*native, args.get<double>(0), args.get<double>(1)));
+  NUBREL_TRY_STATUS(registry.add_sync("overlay_dimensions", [native, null_or](const OverlayDimensionsArgs& args) {
+    return null_or(overlay_dimensions(*native, args.width, args.height));
   }));
-  NUBREL_TRY_STATUS(registry.add_sync("overlay_content_height", [native, null_or](const CommandArgs& args) {
-    return null_or(overlay_content_height(*native, args.get<double>(0)));
+  NUBREL_TRY_STATUS(registry.add_sync("overlay_content_height", [native, null_or](const OverlayHeightArgs& args) {
+    return null_or(overlay_content_height(*native, args.height));
   }));
   return registry.add_sync("overlay_snapshot",
-                           [native](const CommandArgs&) -> CommandResult { return overlay_snapshot(*native); });
+                           [native]() -> CommandResult { return overlay_snapshot(*native); });
 }
 
 }  // namespace nubrel::app

@@ -1,6 +1,5 @@
 #include "app/preference_wiring.h"
 
-#include "app/standins.h"
 #include "base/runtime.h"
 #include "settings/preference_commands.h"
 
@@ -44,8 +43,8 @@ struct PreferenceWiring {
         latch(*native),
         radio(native->radio_runtime),
         devices(std::move(services)),
-        commands{native->prefs, native->user_name, latch, *engine, radio, devices, *native->app} {}
-  std::shared_ptr<AudioEnginePort> engine;
+        commands{native->prefs, native->user_name, latch, *engine, *engine, radio, devices, *native->app} {}
+  std::shared_ptr<audio_engine::Engine> engine;
   LatchReset latch;
   RuntimeBroadcastGain radio;
   EngineInputDevices devices;
@@ -61,29 +60,25 @@ CommandResult json_answer(const Result<std::string>& text) {
 
 Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<Native> native,
                                     std::shared_ptr<const AppServices> services) {
-  registry.add_record_reader("Preferences", [](const Json& value) -> Result<std::any> {
-    NUBREL_TRY(auto record, settings::preferences_from_json_value(value));
-    return std::any(std::move(record));
-  });
   auto wiring = std::make_shared<PreferenceWiring>(native, services);
-  NUBREL_TRY_STATUS(registry.add_sync("preferences", [wiring](const CommandArgs&) {
+  NUBREL_TRY_STATUS(registry.add_sync("preferences", [wiring] {
     return json_answer(preferences_command(wiring->commands));
   }));
-  NUBREL_TRY_STATUS(registry.add_task("save_preferences", [wiring, native, services](CommandArgs args) -> Task<CommandResult> {
+  NUBREL_TRY_STATUS(registry.add_task("save_preferences", [wiring, native, services](PreferencesArgs args) -> Task<CommandResult> {
     // Only the file work blocks a pool thread: the refresh may itself need the pool (a token
     // refresh stores the new session there), so it is awaited here.
-    auto save = [wiring, value = args.record<settings::Preferences>(0)] { return save_preferences_command(wiring->commands, value); };
+    auto save = [wiring, value = std::move(args.value)] { return save_preferences_command(wiring->commands, value); };
     auto saved = co_await run_blocking(services->blocking, std::move(save));
     if (!saved.ok()) co_return saved.error();
     auto refreshed = co_await services->refresh_organizations(native);
     if (!refreshed.ok()) co_return refreshed.error();
     co_return Json(nullptr);
   }));
-  NUBREL_TRY_STATUS(registry.add_sync("set_participant_volume", [wiring](const CommandArgs& args) {
-    return json_answer(set_participant_volume_command(wiring->commands, args.get<std::string>(0), args.get<float>(1)));
+  NUBREL_TRY_STATUS(registry.add_sync("set_participant_volume", [wiring](const ParticipantVolumeArgs& args) {
+    return json_answer(set_participant_volume_command(wiring->commands, args.participant_id, args.gain));
   }));
-  return registry.add_sync("set_user_name", [wiring](const CommandArgs& args) {
-    return json_answer(set_user_name_command(wiring->commands, args.get<std::string>(0)));
+  return registry.add_sync("set_user_name", [wiring](const UserNameArgs& args) {
+    return json_answer(set_user_name_command(wiring->commands, args.name));
   });
 }
 

@@ -24,11 +24,11 @@ Task<Result<Json>> api_request_for(std::shared_ptr<Native> native, std::string m
 // The commands without arguments that move the radio.
 Status add_plain(CommandRegistry& registry, const Context& context, std::string_view name,
                  Task<Result<Json>> (*body)(Context)) {
-  return registry.add_task(name, [context, body](CommandArgs) { return body(context); });
+  return registry.add_task(name, [context, body] { return body(context); });
 }
 
 Status add_off_air(CommandRegistry& registry, const Context& context, std::string_view name, std::string_view action) {
-  return registry.add_task(name, [context, action](CommandArgs) { return radio::radio_off_air_command(context, action); });
+  return registry.add_task(name, [context, action] { return radio::radio_off_air_command(context, action); });
 }
 
 }  // namespace
@@ -59,34 +59,33 @@ void RadioWiring::attach(const std::shared_ptr<Native>& native, const std::share
 
 Status RadioWiring::register_commands(CommandRegistry& registry) {
   const Context context = context_;
-  NUBREL_TRY_STATUS(registry.add_sync("radio_library", [context](const CommandArgs&) {
+  NUBREL_TRY_STATUS(registry.add_sync("radio_library", [context] {
     return radio::radio_library(*context);
   }));
-  NUBREL_TRY_STATUS(registry.add_sync("radio_broadcast_volume", [context](const CommandArgs& args) {
-    return radio::radio_broadcast_volume(*context, args.get<float>(0));
+  NUBREL_TRY_STATUS(registry.add_sync("radio_broadcast_volume", [context](const VolumeArgs& args) {
+    return radio::radio_broadcast_volume(*context, args.volume);
   }));
-  NUBREL_TRY_STATUS(registry.add_task("radio_remove_media", [context](CommandArgs args) {
-    return radio::radio_remove_media(context, args.get<Uuid>(0));
+  NUBREL_TRY_STATUS(registry.add_task("radio_remove_media", [context](IdArgs args) {
+    return radio::radio_remove_media(context, args.id);
   }));
-  NUBREL_TRY_STATUS(registry.add_task("radio_set_media_gain", [context](CommandArgs args) {
-    return radio::radio_set_media_gain(context, args.get<Uuid>(0), args.get<float>(1));
+  NUBREL_TRY_STATUS(registry.add_task("radio_set_media_gain", [context](MediaGainArgs args) {
+    return radio::radio_set_media_gain(context, args.id, args.gain_db);
   }));
-  NUBREL_TRY_STATUS(registry.add_task("radio_save_playlist", [context](CommandArgs args) {
-    return radio::radio_save_playlist(context, args.optional<Uuid>(0), args.get<std::string>(1),
-                                      args.get<std::vector<Uuid>>(2), args.optional<bool>(3));
+  NUBREL_TRY_STATUS(registry.add_task("radio_save_playlist", [context](PlaylistArgs args) {
+    return radio::radio_save_playlist(context, args.id, std::move(args.name), std::move(args.items), args.repeat);
   }));
-  NUBREL_TRY_STATUS(registry.add_task("radio_delete_playlist", [context](CommandArgs args) {
-    return radio::radio_delete_playlist(context, args.get<Uuid>(0));
+  NUBREL_TRY_STATUS(registry.add_task("radio_delete_playlist", [context](IdArgs args) {
+    return radio::radio_delete_playlist(context, args.id);
   }));
   NUBREL_TRY_STATUS(add_plain(registry, context, "radio_choose_file", radio::radio_choose_file));
-  NUBREL_TRY_STATUS(registry.add_task("radio_import_file", [context](CommandArgs args) {
-    return radio::radio_import_file(context, args.get<std::string>(0));
+  NUBREL_TRY_STATUS(registry.add_task("radio_import_file", [context](FilePathArgs args) {
+    return radio::radio_import_file(context, std::move(args.path));
   }));
-  NUBREL_TRY_STATUS(registry.add_task("radio_play", [context](CommandArgs args) {
-    return radio::radio_play(context, args.get<Uuid>(0));
+  NUBREL_TRY_STATUS(registry.add_task("radio_play", [context](MediaIdArgs args) {
+    return radio::radio_play(context, args.media_id);
   }));
-  NUBREL_TRY_STATUS(registry.add_task("radio_seek", [context](CommandArgs args) {
-    return radio::radio_seek(context, args.get<std::int64_t>(0));
+  NUBREL_TRY_STATUS(registry.add_task("radio_seek", [context](SeekArgs args) {
+    return radio::radio_seek(context, args.position_ms);
   }));
   NUBREL_TRY_STATUS(add_off_air(registry, context, "radio_stop", "STOP"));
   NUBREL_TRY_STATUS(add_off_air(registry, context, "radio_takeover", "TAKEOVER"));

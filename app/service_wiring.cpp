@@ -46,12 +46,6 @@ class NativeRadio final : public service::RadioTransport {
   std::shared_ptr<const AppServices> services_;
 };
 
-Json api_args(const CommandArgs& args) {
-  Json call = {{"path", args.get<std::string>(0)}, {"method", args.get<std::string>(1)}};
-  if (args.present(2)) call["body"] = args.get<nlohmann::json>(2);
-  return call;
-}
-
 Task<Result<Json>> api_request_for(std::shared_ptr<Native> native, std::string method, std::string path,
                                    std::optional<Json> body) {
   auto answer = co_await api_request(*native->service, std::move(method), std::move(path), std::move(body));
@@ -73,7 +67,7 @@ Task<CommandResult> logout_body(std::shared_ptr<Native> native) {
 struct ServiceWiring::Adapters {
   Adapters(const std::shared_ptr<Native>& native, std::shared_ptr<const AppServices> services)
       : engine(native->audio_engine), latch(*native), radio(native, std::move(services)) {}
-  std::shared_ptr<AudioEnginePort> engine;
+  std::shared_ptr<audio_engine::Engine> engine;
   NativeLatch latch;
   NativeRadio radio;
 };
@@ -136,20 +130,16 @@ void ServiceWiring::fill_services(AppServices& services) {
 }
 
 Status ServiceWiring::register_commands(CommandRegistry& registry) {
-  NUBREL_TRY_STATUS(registry.add_task("login", [this](CommandArgs) { return login_body(native_); }));
-  NUBREL_TRY_STATUS(registry.add_task("logout", [this](CommandArgs) { return logout_body(native_); }));
-  NUBREL_TRY_STATUS(registry.add_task("api", [this](CommandArgs args) -> Task<CommandResult> {
-    auto call = api_args(args);
-    auto answer = co_await api_command(*account_, call);
-    co_return answer;
+  NUBREL_TRY_STATUS(registry.add_task("login", [this] { return login_body(native_); }));
+  NUBREL_TRY_STATUS(registry.add_task("logout", [this] { return logout_body(native_); }));
+  NUBREL_TRY_STATUS(registry.add_task("api", [this](ApiArgs args) {
+    return api_command(*account_, std::move(args.path), std::move(args.method), std::move(args.body));
   }));
-  NUBREL_TRY_STATUS(registry.add_task("synchronize", [this](CommandArgs) { return synchronize_command(*account_); }));
+  NUBREL_TRY_STATUS(registry.add_task("synchronize", [this] { return synchronize_command(*account_); }));
   NUBREL_TRY_STATUS(registry.add_task("open_nubrel_space",
-                                      [this](CommandArgs) { return open_nubrel_space_command(*account_); }));
-  NUBREL_TRY_STATUS(registry.add_task("open_nubrel_enter", [this](CommandArgs args) -> Task<CommandResult> {
-    auto call = Json{{"link", args.get<std::string>(0)}};
-    auto entered = co_await open_nubrel_enter_command(*account_, call);
-    co_return entered;
+                                      [this] { return open_nubrel_space_command(*account_); }));
+  NUBREL_TRY_STATUS(registry.add_task("open_nubrel_enter", [this](InvitationArgs args) {
+    return open_nubrel_enter_command(*account_, std::move(args.link));
   }));
   auto update_body = [this](bool install) -> Task<CommandResult> {
     auto services = std::make_unique<service::UpdateServices>(service::UpdateServices{
@@ -161,8 +151,8 @@ Status ServiceWiring::register_commands(CommandRegistry& registry) {
     auto offered = co_await service::check_update_command(*services);
     co_return offered;
   };
-  NUBREL_TRY_STATUS(registry.add_task("check_update", [update_body](CommandArgs) { return update_body(false); }));
-  return registry.add_task("install_update", [update_body](CommandArgs) { return update_body(true); });
+  NUBREL_TRY_STATUS(registry.add_task("check_update", [update_body] { return update_body(false); }));
+  return registry.add_task("install_update", [update_body] { return update_body(true); });
 }
 
 }  // namespace nubrel::app

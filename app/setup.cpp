@@ -24,7 +24,7 @@ Stored read_stored(const SetupPorts& ports) {
   return stored;
 }
 
-void apply_preferences_to_engine(AudioEnginePort& engine, const settings::Preferences& prefs) {
+void apply_preferences_to_engine(audio_engine::Engine& engine, const settings::Preferences& prefs) {
   engine.set_capture_settings(prefs.dsp);
   engine.apply_participant_volumes(prefs.participant_volumes);
   engine.set_tx_attenuation(prefs.dsp.tx_attenuation, prefs.dsp.tx_attenuation_db);
@@ -64,7 +64,7 @@ Result<std::shared_ptr<Native>> setup(const SetupPorts& ports, const std::shared
   auto native = std::make_shared<Native>(NativeParts{ports.app, std::move(service), engine,
                                                      ports.make_radio_runtime(broadcast_gain(prefs)),
                                                      clone_preferences(prefs), stored.geometry});
-  ports.register_managed_state(native);
+  NUBREL_TRY_STATUS(ports.register_managed_state(native));
 
   if (stored.preferences.changed || recalibrated) NUBREL_TRY_STATUS(services->write_preferences(*native));
   if (stored.geometry && ports.app->has_window(kMainWindow)) restore_main_window(*ports.app, *stored.geometry);

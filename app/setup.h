@@ -32,13 +32,14 @@ struct SetupPorts {
   // Signed out (nothing) on any failure.
   std::function<std::optional<service::Session>()> read_stored_session;
   // Waits on the calling thread while the engine is built inside the runtime.
-  std::function<std::shared_ptr<AudioEnginePort>()> construct_engine_in_runtime;
+  std::function<std::shared_ptr<audio_engine::Engine>()> construct_engine_in_runtime;
   // The service client: its HTTP client limits each request to `timing.http_request_limit`.
   std::function<Result<std::shared_ptr<service::ServiceState>>(const std::string& api_base, const Timing& timing,
                                                        std::optional<service::Session> stored)>
       make_service_state;
   std::function<std::shared_ptr<radio::RadioRuntime>(float broadcast_gain)> make_radio_runtime;
-  std::function<void(std::shared_ptr<Native>)> register_managed_state;
+  // Registers the command bodies: a registration the table refuses fails the set-up.
+  std::function<Status(std::shared_ptr<Native>)> register_managed_state;
   InputPorts input;
   // Starts the input threads; their owner is the caller's.
   std::function<void(const InputPorts&, const std::shared_ptr<Native>&)> start_input;

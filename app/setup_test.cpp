@@ -74,9 +74,10 @@ struct SetupFixture {
       radio_gain = gain;
       return std::make_shared<radio::RadioRuntime>(gain);
     };
-    ports.register_managed_state = [this](std::shared_ptr<Native> native) {
+    ports.register_managed_state = [this](std::shared_ptr<Native> native) -> Status {
       calls.push_back("register_managed_state");
       registered = std::move(native);
+      return {};
     };
     ports.start_input = [this](const InputPorts&, const std::shared_ptr<Native>&) { calls.push_back("input threads"); };
   }

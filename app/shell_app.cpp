@@ -1,13 +1,41 @@
 #include "app/shell_app.h"
 
+#include <future>
+#include <memory>
+
+#include "base/private_library.h"
 #include "platform/tray/tray_icon.h"
+#include "ui/window_icon.h"
 
 namespace nubrel::app {
 
+namespace {
+
+// A request the event loop drops unrun (it has ended) answers that the window is gone.
+class MainAnswer {
+ public:
+  ~MainAnswer() {
+    if (!answered_) promise_.set_value(error(errc::window_not_found));
+  }
+  void answer(Status status) {
+    answered_ = true;
+    promise_.set_value(std::move(status));
+  }
+  std::future<Status> future() { return promise_.get_future(); }
+
+ private:
+  std::promise<Status> promise_;
+  bool answered_ = false;
+};
+
+}  // namespace
+
 Status ShellApp::on_main(std::function<Status(platform::shell::Shell&)> request) {
-  if (std::this_thread::get_id() == main_thread_) return request(shell_);
-  shell_.post([this, request = std::move(request)] { (void)request(shell_); });
-  return {};
+  if (main_thread_.is_owner()) return request(shell_);
+  auto answer = std::make_shared<MainAnswer>();
+  std::future<Status> outcome = answer->future();
+  shell_.post([this, request = std::move(request), answer = std::move(answer)] { answer->answer(request(shell_)); });
+  return outcome.get();
 }
 
 void ShellApp::emit(std::string_view name, std::string_view payload_json) { (void)shell_.emit(name, payload_json); }
@@ -79,7 +107,10 @@ Result<std::vector<MonitorRect>> ShellApp::monitors() {
 Status ShellApp::create_tray(const TrayMenu& menu, std::function<void(std::string_view)> on_item) {
   std::vector<platform::tray::MenuItem> items;
   for (const auto& item : menu.items) items.push_back({item.id, item.label});
-  return platform::tray::create_tray_icon(app_id_, menu.tooltip, items, std::move(on_item));
+  // The largest of the themed icons the build and the package lay out beside the program.
+  const platform::tray::TrayImage image{ui::kIconName,
+                                        (program_prefix() / "share/icons/hicolor/256x256/apps").string()};
+  return platform::tray::create_tray_icon(app_id_, menu.tooltip, image, items, std::move(on_item));
 }
 
 void ShellApp::exit_app(int code) { shell_.exit(code); }

@@ -40,13 +40,13 @@ Status register_transfer_commands(CommandRegistry& registry, std::shared_ptr<Nat
       },
       services->blocking,
   });
-  NUBREL_TRY_STATUS(registry.add_task("radio_share_media", [context](CommandArgs args) {
-    return share_media(context, args.get<Uuid>(0), args.get<Uuid>(1));
+  NUBREL_TRY_STATUS(registry.add_task("radio_share_media", [context](ShareMediaArgs args) {
+    return share_media(context, args.media_id, args.recipient_user_id);
   }));
   NUBREL_TRY_STATUS(registry.add_task("radio_incoming_transfers",
-                                      [context](CommandArgs) { return incoming_transfers(context); }));
-  return registry.add_task("radio_receive_transfer", [context](CommandArgs args) {
-    return receive_transfer(context, args.get<Uuid>(0));
+                                      [context] { return incoming_transfers(context); }));
+  return registry.add_task("radio_receive_transfer", [context](TransferIdArgs args) {
+    return receive_transfer(context, args.transfer_id);
   });
 }
 

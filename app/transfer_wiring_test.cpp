@@ -56,9 +56,9 @@ class TransferCommands : public platform::http::testing::LocalService {
   }
 
   CommandResult call(Client& caller, std::string_view name, Json args) {
-    auto read = read_args(*find_command(name), args, caller.registry.record_readers());
-    if (!read.ok()) return read.error();
-    return run((*caller.registry.task_body(name))(std::move(*read)));
+    auto task = (*caller.registry.task_handler(name))(Result<Json>(std::move(args)));
+    if (!task.ok()) return task.error();
+    return run(std::move(*task));
   }
 
   std::shared_ptr<AppServices> services_ = std::make_shared<AppServices>();

@@ -22,6 +22,7 @@ inline constexpr Code monitor_unavailable = "monitor_unavailable";  // the monit
 inline constexpr Code overlay_unavailable = "overlay_unavailable";  // the overlay window cannot be made or changed
 inline constexpr Code tray_unavailable = "tray_unavailable";  // the tray icon or its menu cannot be created
 inline constexpr Code unknown_command = "unknown_command";  // a body is registered for a name outside the table
+inline constexpr Code wrong_command_args = "wrong_command_args";  // a body reads another arguments record than the table says
 inline constexpr Code wrong_command_mode = "wrong_command_mode";  // a body runs the other way than the table says
 
 // Desktop shell: web view, bridge, opener.
@@ -94,6 +95,10 @@ inline constexpr Code controller_input_unavailable = "controller_input_unavailab
 inline constexpr Code input_window_unavailable = "input_window_unavailable";  // no X display (no X11 or XWayland session)
 inline constexpr Code raw_input_unavailable = "raw_input_unavailable";  // no XInput 2.2, or raw events refused
 
+// Push-to-talk.
+inline constexpr Code network_required = "network_required";  // the on-screen button without an active network
+inline constexpr Code tx_denied = "tx_denied";  // the engine does not allow transmission on that network
+
 // LiveKit rooms.
 inline constexpr Code audio_capture_failed = "audio_capture_failed";  // a frame was not taken by the audio source
 inline constexpr Code audio_frame_invalid = "audio_frame_invalid";  // a frame of the wrong size or rate
@@ -111,6 +116,9 @@ inline constexpr Code room_publish_failed = "room_publish_failed";  // the track
 inline constexpr Code room_stats_failed = "room_stats_failed";  // the room's statistics cannot be read
 inline constexpr Code room_url_refused = "room_url_refused";  // a room address we do not connect to
 inline constexpr Code track_mute_failed = "track_mute_failed";  // the track's mute state did not change
+
+// Voice room session.
+inline constexpr Code voice_connection_failed = "voice_connection_failed";  // a network's room could not be joined or published to
 
 // Radio library and playback control.
 inline constexpr Code ffmpeg_unavailable = "ffmpeg_unavailable";  // FFmpeg cannot be started, fails "-version" or outruns its limit
@@ -136,5 +144,15 @@ inline constexpr Code radio_unsupported_format = "radio_unsupported_format";  //
 inline constexpr Code radio_media_missing = "radio_media_missing";  // no library media has the id, or its file cannot be opened
 inline constexpr Code radio_transfer_hash_mismatch = "radio_transfer_hash_mismatch";  // the received file is not the announced one
 inline constexpr Code radio_transfer_unavailable = "radio_transfer_unavailable";  // a transfer's file cannot be read, written or renamed, or ends early
+
+// Radio media pipeline: yt-dlp and YouTube.
+inline constexpr Code invalid_youtube_url = "invalid_youtube_url";  // no YouTube link, or one with userinfo, an odd port or odd characters
+inline constexpr Code youtube_authentication_required = "youtube_authentication_required";  // yt-dlp says the video needs a signed-in viewer
+inline constexpr Code youtube_download_failed = "youtube_download_failed";  // yt-dlp failed, reported no file or a file outside the downloads
+inline constexpr Code youtube_media_unavailable = "youtube_media_unavailable";  // yt-dlp says the video is private, removed or blocked here
+inline constexpr Code youtube_metadata_failed = "youtube_metadata_failed";  // yt-dlp's listing failed, was unreadable or listed nothing
+inline constexpr Code youtube_playlist_too_large = "youtube_playlist_too_large";  // a playlist of more than 250 videos
+inline constexpr Code yt_dlp_integrity_failed = "yt_dlp_integrity_failed";  // the downloaded release is too small or not the pinned one
+inline constexpr Code yt_dlp_unavailable = "yt_dlp_unavailable";  // yt-dlp cannot be fetched, installed, started or waited for
 
 }  // namespace nubrel::errc

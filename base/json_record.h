@@ -98,6 +98,10 @@ class JsonRecordTable {
   // Whether `key` names one of the record's fields (or an alias of one).
   bool has_field(std::string_view key) const { return field_index(key) != fields_.size(); }
 
+  // For readers with rules of their own (a command's arguments).
+  const std::vector<JsonField<R>>& fields() const { return fields_; }
+  const R& missing() const { return missing_; }
+
   Json value(const R& record) const {
     Json object = Json::object();
     for (const auto& field : fields_) {

@@ -46,6 +46,32 @@ std::optional<std::u32string> decode_utf8(std::string_view bytes) {
 
 bool is_valid_utf8(std::string_view bytes) { return decode_utf8(bytes).has_value(); }
 
+std::string replace_invalid_utf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    auto lead = static_cast<unsigned char>(bytes[at]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length != 0 && at + length <= bytes.size() && is_valid_utf8(bytes.substr(at, length))) {
+      text.append(bytes.substr(at, length));
+      at += length;
+    } else {
+      text += "\xEF\xBF\xBD";
+      ++at;
+    }
+  }
+  return text;
+}
+
+std::string cut_to_scalars(std::string_view text, std::size_t limit) {
+  std::size_t scalars = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    bool starts_scalar = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    if (starts_scalar && scalars++ == limit) return std::string(text.substr(0, at));
+  }
+  return std::string(text);
+}
+
 std::string encode_utf8(std::u32string_view scalars) {
   std::string bytes;
   bytes.reserve(scalars.size());

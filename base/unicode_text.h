@@ -20,4 +20,10 @@ bool is_unicode_white_space(char32_t scalar);
 
 std::u32string_view trim_unicode_white_space(std::u32string_view scalars);
 
+// Each ill-formed byte replaced by U+FFFD; well-formed text comes back unchanged.
+std::string replace_invalid_utf8(std::string_view bytes);
+
+// The first `limit` scalar values of well-formed UTF-8.
+std::string cut_to_scalars(std::string_view text, std::size_t limit);
+
 }  // namespace nubrel

@@ -37,4 +37,25 @@ TEST(UnicodeText, TrimsUnicodeWhiteSpaceOnly) {
 }
 
 }  // namespace
+TEST(UnicodeText, ReplacesEachIllFormedByteAndCutsAtScalarBoundaries) {
+  struct Case {
+    std::string bytes;
+    std::string replaced;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"\xC3", "\xEF\xBF\xBD"},
+      {"\xE2\x80\x99\xE2\x80", "\xE2\x80\x99\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(replace_invalid_utf8(c.bytes), c.replaced) << c.bytes;
+
+  EXPECT_EQ(cut_to_scalars("h\xC3\xA9llo", 2), "h\xC3\xA9");
+  EXPECT_EQ(cut_to_scalars("h\xC3\xA9llo", 5), "h\xC3\xA9llo");
+  EXPECT_EQ(cut_to_scalars("\xF0\x9F\x8E\xB5x", 1), "\xF0\x9F\x8E\xB5");
+  EXPECT_EQ(cut_to_scalars("abc", 0), "");
+}
+
 }  // namespace nubrel

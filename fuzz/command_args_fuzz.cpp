@@ -4,14 +4,13 @@
 #include <string>
 
 #include "app/dispatcher.h"
+#include "app/testing/every_command.h"
 #include "fuzz/kept_forms.h"
 #include "fuzz/record_round_trip.h"
 
 namespace {
 
 using namespace nubrel;
-using app::ArgType;
-using app::CommandArgs;
 using app::CommandEntry;
 
 class CountingReply final : public platform::shell::Reply {
@@ -28,55 +27,29 @@ class CountingReply final : public platform::shell::Reply {
   }
 };
 
-template <class R>
-void read_as_production_does(app::CommandRegistry& registry, const char* name) {
-  registry.add_record_reader(name, [](const Json& value) -> Result<std::any> {
-    NUBREL_TRY(auto record, from_json_value<R>(value));
-    return std::any(std::move(record));
-  });
-}
-
 bool finite_dsp(const settings::Dsp& dsp) {
   return fuzz::all_finite(dsp.gain, dsp.voice_activation_threshold_db, dsp.tx_attenuation_db);
 }
 
 // A record the commands would use (a non-finite float is refused by each of them) writes back.
-void check_records(const CommandEntry& command, const CommandArgs& args) {
-  for (std::size_t i = 0; i < command.args.size(); ++i) {
-    const auto& arg = command.args[i];
-    if (arg.type != ArgType::record || !args.present(i)) continue;
-    if (arg.record == "Preferences") {
-      const auto& value = args.record<settings::Preferences>(i);
-      if (has_only_finite_floats(value)) fuzz::check_written_forms_read_back(fuzz::as_kept(value));
-    } else if (arg.record == "Dsp") {
-      const auto& value = args.record<settings::Dsp>(i);
-      if (finite_dsp(value)) fuzz::check_written_forms_read_back(value);
-    } else if (arg.record == "OverlayOptions") {
-      fuzz::check_written_forms_read_back(fuzz::as_kept(args.record<settings::OverlayOptions>(i)));
-    }
+template <class Args>
+void check_records(const Args& args) {
+  if constexpr (std::is_same_v<Args, app::PreferencesArgs>) {
+    if (has_only_finite_floats(args.value)) fuzz::check_written_forms_read_back(fuzz::as_kept(args.value));
+  } else if constexpr (std::is_same_v<Args, app::DspArgs>) {
+    if (finite_dsp(args.value)) fuzz::check_written_forms_read_back(args.value);
+  } else if constexpr (std::is_same_v<Args, app::OverlayArgs>) {
+    if (args.options) fuzz::check_written_forms_read_back(fuzz::as_kept(*args.options));
   }
 }
 
 // Every command of the table, each body only checking what it was given.
 std::shared_ptr<app::CommandRegistry> registry() {
   auto made = std::make_shared<app::CommandRegistry>();
-  read_as_production_does<settings::Preferences>(*made, "Preferences");
-  read_as_production_does<settings::OverlayOptions>(*made, "OverlayOptions");
-  read_as_production_does<settings::Dsp>(*made, "Dsp");
-  for (const auto& command : app::command_table()) {
-    const CommandEntry* entry = &command;
-    if (command.mode == app::CommandMode::sync) {
-      (void)made->add_sync(command.name, [entry](const CommandArgs& args) -> app::CommandResult {
-        check_records(*entry, args);
-        return Json();
-      });
-    } else {
-      (void)made->add_task(command.name, [entry](CommandArgs args) -> boost::asio::awaitable<app::CommandResult> {
-        check_records(*entry, args);
-        co_return Json();
-      });
-    }
-  }
+  (void)app::testing::register_every_command(*made, [](const CommandEntry&, const auto& args) -> app::CommandResult {
+    check_records(args);
+    return Json();
+  });
   return made;
 }
 

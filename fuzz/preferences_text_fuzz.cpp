@@ -1,3 +1,4 @@
+#include "app/command_records.h"
 #include "fuzz/kept_forms.h"
 #include "fuzz/record_round_trip.h"
 #include "settings/preferences_store.h"
@@ -23,9 +24,10 @@ void check_file_form(std::string_view bytes) {
 void check_argument_form(std::string_view text) {
   auto json = nubrel::parse_json_text(text);
   if (!json.ok()) return;
-  auto argument = nubrel::settings::parse_preferences_argument(nubrel::Json{{"value", *json}});
-  if (!argument.ok() || !nubrel::settings::has_only_finite_floats(*argument)) return;
-  nubrel::fuzz::check_written_forms_read_back(nubrel::fuzz::as_kept(*argument));
+  auto argument = nubrel::read_command_args<nubrel::app::PreferencesArgs>(
+      "save_preferences", nubrel::Result<nubrel::Json>(nubrel::Json{{"value", *json}}));
+  if (!argument.ok() || !nubrel::settings::has_only_finite_floats(argument->value)) return;
+  nubrel::fuzz::check_written_forms_read_back(nubrel::fuzz::as_kept(argument->value));
 }
 
 }  // namespace

@@ -81,6 +81,13 @@ std::optional<FileDigest> digest(int from, std::optional<int> copy_to) {
 
 }  // namespace
 
+std::string bytes_sha256_hex(std::string_view bytes) {
+  unsigned char value[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), value, &length, EVP_sha256(), nullptr);
+  return hex_text(value, length);
+}
+
 std::optional<FileDigest> digest_of_file(int fd) { return digest(fd, std::nullopt); }
 
 std::optional<FileDigest> copy_with_digest(int from, int to) { return digest(from, to); }

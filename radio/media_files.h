@@ -31,6 +31,9 @@ struct FileDigest {
 // Fails with errc::radio_file_unavailable.
 Result<FileDigest> file_sha256_hex(const std::filesystem::path& path);
 
+// The SHA-256 of bytes in memory, as 64 lower-case hex digits.
+std::string bytes_sha256_hex(std::string_view bytes);
+
 // The digest of an open file from its start; none on a read error.
 std::optional<FileDigest> digest_of_file(int fd);
 

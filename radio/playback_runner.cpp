@@ -1,7 +1,7 @@
 #include "radio/playback_runner.h"
 
 #include "base/timeout.h"
-#include "radio/broadcast.h"
+#include "radio/radio_broadcast.h"
 #include "radio/control_requests.h"
 #include "base/error_codes.h"
 #include "radio/station.h"

@@ -18,7 +18,7 @@
 #include "base/result.h"
 #include "base/uuid.h"
 #include "platform/dialogs/file_chooser.h"
-#include "radio/broadcast.h"
+#include "radio/radio_broadcast.h"
 #include "radio/radio_app.h"
 #include "radio/radio_runtime.h"
 #include "settings/preferences.h"

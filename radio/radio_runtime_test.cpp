@@ -11,7 +11,7 @@
 #include "base/event_sink.h"
 #include "base/testing/run_task.h"
 #include "base/timeout.h"
-#include "radio/broadcast.h"
+#include "radio/radio_broadcast.h"
 #include "radio/testing/test_app.h"
 
 namespace nubrel::radio {

@@ -127,7 +127,11 @@ std::optional<std::int64_t> probe_duration_ms(std::optional<std::int64_t> known,
 }
 
 boost::asio::awaitable<bool> ffmpeg_runs(const RadioApp& app, std::chrono::steady_clock::duration limit) {
-  auto child = Child::start({resolve_tool_path(app, "ffmpeg"), {"-version"}, Stream::null, Stream::null});
+  return ffmpeg_runs(resolve_tool_path(app, "ffmpeg"), limit);
+}
+
+boost::asio::awaitable<bool> ffmpeg_runs(fs::path ffmpeg, std::chrono::steady_clock::duration limit) {
+  auto child = Child::start({ffmpeg, {"-version"}, Stream::null, Stream::null});
   if (!child.ok()) co_return false;
   auto status = co_await with_timeout(limit, child->async_wait());
   if (status && status->ok()) co_return (*status)->success();

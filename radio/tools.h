@@ -36,5 +36,8 @@ std::optional<std::int64_t> probe_duration_ms(std::optional<std::int64_t> known,
 // FFmpeg starts and "-version" exits with code 0 within the limit; a run past it is killed and
 // reaped. Its output is not looked at. Suspends the calling task, not its thread.
 boost::asio::awaitable<bool> ffmpeg_runs(const RadioApp& app, std::chrono::steady_clock::duration limit);
+// The same for the FFmpeg at that path.
+boost::asio::awaitable<bool> ffmpeg_runs(std::filesystem::path ffmpeg,
+                                         std::chrono::steady_clock::duration limit);
 
 }  // namespace nubrel::radio

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "base/command_argument.h"
 #include "service/api_request.h"
 #include "service/invitation_link.h"
 #include "service/network_records.h"
@@ -37,11 +36,8 @@ awaitable<Result<Json>> open_space_answer(AccountState& state, const std::string
 
 }  // namespace
 
-awaitable<Result<Json>> api_command(AccountState& state, const Json& args) {
-  NUBREL_CO_TRY(auto path, read_command_argument<std::string>(args, "api", "path"));
-  NUBREL_CO_TRY(auto method, read_command_argument<std::string>(args, "api", "method"));
-  std::optional<Json> body;
-  if (auto found = args.find("body"); found != args.end() && !found->is_null()) body = *found;
+awaitable<Result<Json>> api_command(AccountState& state, std::string path, std::string method,
+                                    std::optional<Json> body) {
   auto answer = co_await api_request(state.service, std::move(method), std::move(path), std::move(body));
   co_return answer;
 }
@@ -60,8 +56,7 @@ awaitable<Result<Json>> open_nubrel_space_command(AccountState& state) {
   co_return with_normalised_networks(std::move(*answer));
 }
 
-awaitable<Result<Json>> open_nubrel_enter_command(AccountState& state, const Json& args) {
-  NUBREL_CO_TRY(auto link, read_command_argument<std::string>(args, "open_nubrel_enter", "link"));
+awaitable<Result<Json>> open_nubrel_enter_command(AccountState& state, std::string link) {
   NUBREL_CO_TRY(auto code, parse_invitation_link(link));
   auto answer = co_await open_space_answer(state, code);
   if (!answer.ok()) co_return answer.error();

@@ -1,8 +1,10 @@
 // The page's service commands: the pass-through for its own requests, the explicit
-// synchronisation and the two open-space commands. Each takes the call's arguments object.
+// synchronisation and the two open-space commands.
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
+#include <optional>
+#include <string>
 
 #include "base/json.h"
 #include "base/result.h"
@@ -10,8 +12,9 @@
 
 namespace nubrel::service {
 
-// {path, method, body?}: the service's answer; a missing or null body sends none.
-boost::asio::awaitable<Result<Json>> api_command(AccountState& state, const Json& args);
+// The service's answer; without a body the request sends none.
+boost::asio::awaitable<Result<Json>> api_command(AccountState& state, std::string path, std::string method,
+                                                 std::optional<Json> body);
 
 // Null once a refresh has run.
 boost::asio::awaitable<Result<Json>> synchronize_command(AccountState& state);
@@ -19,7 +22,7 @@ boost::asio::awaitable<Result<Json>> synchronize_command(AccountState& state);
 // The stored open space with its networks normalised. Fails with "invalid_invitation" outside one.
 boost::asio::awaitable<Result<Json>> open_nubrel_space_command(AccountState& state);
 
-// {link}: checks the invitation with the service, stores it, and refreshes into the space.
-boost::asio::awaitable<Result<Json>> open_nubrel_enter_command(AccountState& state, const Json& args);
+// Checks the invitation with the service, stores it, and refreshes into the space.
+boost::asio::awaitable<Result<Json>> open_nubrel_enter_command(AccountState& state, std::string link);
 
 }  // namespace nubrel::service

@@ -15,19 +15,16 @@ class ServiceCommands : public nubrel::service::testing::AccountTest {};
 TEST_F(ServiceCommands, ApiPassesTheBodyOnlyWhenItIsNotNull) {
   auto state = state_for(sign_in());
   const std::string path = std::string("/api/v1/networks/") + testing::kCommandNetwork + "/join";
-  for (const Json& body : {Json(nullptr), Json::object()}) {
+  for (const std::optional<Json>& body : {std::optional<Json>(), std::optional<Json>(Json::object())}) {
     control("DELETE", "/control/requests");
-    (void)run(api_command(state, {{"path", path}, {"method", "POST"}, {"body", body}}));
+    (void)run(api_command(state, path, "POST", body));
     const Json sent = requests_to(path);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0]["body"], body.is_null() ? Json(nullptr) : Json::object()) << body;
+    EXPECT_EQ(sent[0]["body"], body ? Json::object() : Json(nullptr));
   }
-  auto me = run(api_command(state, {{"path", "/api/v1/me"}, {"method", "GET"}}));
+  auto me = run(api_command(state, "/api/v1/me", "GET", std::nullopt));
   ASSERT_TRUE(me.ok());
   EXPECT_TRUE(me->is_object());
-  auto missing = run(api_command(state, {{"method", "GET"}}));
-  EXPECT_EQ(missing.error().text(),
-            "invalid args `path` for command `api`: command api missing required key path");
 }
 
 TEST_F(ServiceCommands, SynchronizeGivesNullAndPassesTheRefreshCodeUp) {
@@ -43,7 +40,7 @@ TEST_F(ServiceCommands, SynchronizeGivesNullAndPassesTheRefreshCodeUp) {
 
 TEST_F(ServiceCommands, EnteringWithNothingChosenClearsFirstThenConnectsTheSpace) {
   auto state = state_for(sign_in());
-  auto entered = run(open_nubrel_enter_command(state, {{"link", "  " + kLink + "\n"}}));
+  auto entered = run(open_nubrel_enter_command(state, "  " + kLink + "\n"));
   ASSERT_TRUE(entered.ok()) << entered.error().text();
   EXPECT_EQ((*entered)["name"], "Salon ouvert");
   EXPECT_EQ((*entered)["networks"].size(), 2u);
@@ -67,7 +64,7 @@ TEST_F(ServiceCommands, EnteringWithNothingChosenClearsFirstThenConnectsTheSpace
 TEST_F(ServiceCommands, EnteringFromAnOrganizationReplacesItWithoutGoingOffline) {
   auto state = state_for(sign_in());
   choose(testing::kOrganization);
-  ASSERT_TRUE(run(open_nubrel_enter_command(state, {{"link", kLink}})).ok());
+  ASSERT_TRUE(run(open_nubrel_enter_command(state, kLink)).ok());
   EXPECT_TRUE(events.events_named("control-state").empty());
   EXPECT_EQ(prefs.copy().organization, parse_uuid(testing::kOpenSpaceOrganization).value());
   EXPECT_EQ(voice.disconnects(), 0);
@@ -78,7 +75,7 @@ TEST_F(ServiceCommands, RefusedInvitationsChangeNothing) {
   choose(testing::kOrganization);
   const std::string unknown = "https://h/open-nubrel/" + std::string(40, 'x');
   for (const std::string& link : {std::string("http://h/open-nubrel/") + testing::kOpenSpaceCode, unknown}) {
-    EXPECT_EQ(run(open_nubrel_enter_command(state, {{"link", link}})).error().text(), "invalid_invitation") << link;
+    EXPECT_EQ(run(open_nubrel_enter_command(state, link)).error().text(), "invalid_invitation") << link;
   }
   EXPECT_EQ(control("GET", "/control/requests").size(), 1u) << "only the well-formed code was asked";
   EXPECT_EQ(prefs.copy().open_nubrel_token, std::nullopt);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "base/command_argument.h"
 
 namespace nubrel::settings {
 
@@ -123,14 +122,6 @@ void settle_non_finite_floats(Preferences& preferences) {
   visit_floats(preferences, [](auto& value, auto fallback) {
     if (!std::isfinite(value)) value = fallback;
   });
-}
-
-Result<Preferences> parse_preferences_argument(const Json& args) {
-  return read_command_argument<Preferences>(args, "save_preferences", "value");
-}
-
-Result<Dsp> parse_dsp_argument(const Json& args) {
-  return read_command_argument<Dsp>(args, "preview_dsp", "value");
 }
 
 }  // namespace nubrel::settings

@@ -73,8 +73,4 @@ bool has_only_finite_floats(const Preferences& preferences);
 // that the record's text always reads back.
 void settle_non_finite_floats(Preferences& preferences);
 
-// The argument `value` of `save_preferences` and of `preview_dsp`.
-Result<Preferences> parse_preferences_argument(const Json& args);
-Result<Dsp> parse_dsp_argument(const Json& args);
-
 }  // namespace nubrel::settings

@@ -299,22 +299,5 @@ TEST(Preferences, NonFiniteFloatsAreFoundWherever) {
   }
 }
 
-TEST(Preferences, CommandArgument) {
-  auto argument = [](std::string_view text) {
-    auto read = parse_preferences_argument(*parse_json_text(text));
-    return read.ok() ? std::string("ok") : read.error().text();
-  };
-  EXPECT_EQ(argument(R"({"value":{"compact":"yes"}})"),
-            "invalid args `value` for command `save_preferences`: invalid type: string \"yes\", "
-            "expected a boolean");
-  EXPECT_EQ(argument(R"({})"),
-            "invalid args `value` for command `save_preferences`: command save_preferences missing "
-            "required key value");
-  EXPECT_EQ(argument(R"({"value":{}})"), "ok");
-  auto dsp = parse_dsp_argument(*parse_json_text(R"({"value":{"automatic_gain":true}})"));
-  EXPECT_EQ(dsp.error().text(),
-            "invalid args `value` for command `preview_dsp`: missing field `gain`");
-}
-
 }  // namespace
 }  // namespace nubrel::settings

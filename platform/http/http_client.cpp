@@ -49,18 +49,21 @@ Result<http::request<http::string_body>> build_request(const HttpRequest& reques
 template <class Stream>
 asio::awaitable<Result<HttpResponse>> exchange(Stream& stream,
                                                http::request<http::string_body>& message,
-                                               const WantBody& want_body) {
+                                               std::size_t body_limit, const WantBody& want_body) {
   auto [write_error, written] = co_await http::async_write(stream, message, kTuple);
   if (write_error) co_return error(errc::api_unavailable);
 
   beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
-  parser.body_limit(HttpClient::kBodyLimit);
+  parser.body_limit(body_limit);
   auto [head_error, head_size] = co_await http::async_read_header(stream, buffer, parser, kTuple);
   if (head_error) co_return error(errc::api_unavailable);
 
   HttpResponse response;
   response.status = parser.get().result_int();
+  if (auto location = parser.get().find(http::field::location); location != parser.get().end()) {
+    response.location = std::string(location->value());
+  }
   if (!want_body(response.status)) co_return response;
   auto [body_error, body_size] = co_await http::async_read(stream, buffer, parser, kTuple);
   if (!body_error) response.body = std::move(parser.get().body());
@@ -87,7 +90,7 @@ asio::awaitable<Result<HttpResponse>> HttpClient::send(const HttpRequest& reques
     stream.expires_at(deadline);
     auto [connect_error, endpoint] = co_await stream.async_connect(endpoints, kTuple);
     if (connect_error) co_return error(errc::api_unavailable);
-    co_return co_await exchange(stream, message, want_body);
+    co_return co_await exchange(stream, message, request.body_limit, want_body);
   }
 
   beast::ssl_stream<beast::tcp_stream> stream(executor, tls_client_context());
@@ -97,7 +100,7 @@ asio::awaitable<Result<HttpResponse>> HttpClient::send(const HttpRequest& reques
   if (connect_error) co_return error(errc::api_unavailable);
   auto [handshake_error] = co_await stream.async_handshake(asio::ssl::stream_base::client, kTuple);
   if (handshake_error) co_return error(errc::api_unavailable);
-  co_return co_await exchange(stream, message, want_body);
+  co_return co_await exchange(stream, message, request.body_limit, want_body);
 }
 
 }  // namespace nubrel::platform::http

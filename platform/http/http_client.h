@@ -20,18 +20,24 @@
 
 namespace nubrel::platform::http {
 
+inline constexpr std::size_t kDefaultBodyLimit = 16 * 1024 * 1024;
+
 struct HttpRequest {
   std::string method;  // "GET", "POST" ...
   std::string url;     // absolute http:// or https:// URL
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> body;
   std::string content_type = "application/json";
+  // A longer answer body is not read: `body` stays empty.
+  std::size_t body_limit = kDefaultBodyLimit;
 };
 
 struct HttpResponse {
   unsigned status = 0;
   // Absent when the body was not wanted, or could not be read in full before the deadline.
   std::optional<std::string> body;
+  // The Location header, when the answer has one; redirects are left to the caller.
+  std::optional<std::string> location;
 };
 
 // Decides from the status whether the body is read at all.
@@ -41,8 +47,6 @@ inline bool always_read_body(unsigned) { return true; }
 
 class HttpClient {
  public:
-  static constexpr std::size_t kBodyLimit = 16 * 1024 * 1024;
-
   explicit HttpClient(std::chrono::steady_clock::duration request_limit);
 
   // Fails with "api_unavailable" when no answer head arrives in time (bad URL, no connection,

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "base/private_library.h"
 #include "platform/livekit/detail/ffi_call.h"
 #include "platform/livekit/detail/ffi_objects.h"
 #include "platform/livekit/redact.h"
@@ -31,7 +32,12 @@ class FfiRoomClient final : public RoomClient {
     connect->set_url(std::move(url));
     connect->set_token(std::move(token));
     connect->mutable_options()->set_auto_subscribe(options.auto_subscribe);
-    auto done = co_await call(library_, std::move(request), executor_);
+    // A room joined after its caller gave up is left at once: nobody would ever leave it.
+    auto leave_late_room = [library = &library_, executor = executor_](std::shared_ptr<OwnedEvent> late) {
+      auto& callback = *late->event().mutable_connect();
+      if (callback.has_result()) (void)std::make_shared<FfiRoom>(*library, executor, *callback.mutable_result());
+    };
+    auto done = co_await call(library_, std::move(request), executor_, {}, std::move(leave_late_room));
     if (!done.ok()) co_return done.error() == errc::cancelled ? done.error() : error(errc::room_connect_failed);
     auto& callback = *(*done)->event().mutable_connect();
     if (!callback.has_result()) {
@@ -83,6 +89,8 @@ class FfiRoomClient final : public RoomClient {
 
 }  // namespace
 }  // namespace detail
+
+void load_room_client_library() { (void)open_private_library(detail::kFfiLibraryName); }
 
 Result<std::shared_ptr<RoomClient>> make_livekit_room_client(Executor executor) {
   NUBREL_TRY(auto* library, detail::FfiLibrary::instance());

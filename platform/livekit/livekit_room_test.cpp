@@ -164,5 +164,30 @@ TEST_F(LivekitRoom, ReleasingARoomLeavesIt) {
   EXPECT_TRUE(left);
 }
 
+TEST_F(LivekitRoom, AConnectGivenUpLeavesTheRoomItJoinedLate) {
+  auto bob_client = make_client();
+  auto bob = join(*bob_client, "bob", room_name);
+  ASSERT_TRUE(bob);
+  auto alice_client = make_client();
+  auto given_up = run([](RoomClient& client, std::string url, std::string token) -> Task<bool> {
+    boost::asio::steady_timer at_once(co_await boost::asio::this_coro::executor, std::chrono::milliseconds(1));
+    RoomOptions options;
+    auto first = co_await (client.connect(std::move(url), std::move(token), options) ||
+                           at_once.async_wait(boost::asio::use_awaitable_t<Executor>{}));
+    co_return first.index() == 1;
+  }(*alice_client, server.url, server.join_token("alice", room_name)));
+  if (!given_up) GTEST_SKIP() << "the connect finished within a millisecond";
+
+  // However far the join got, alice must not stay in the room.
+  auto joined = run(wait_for_event(
+      *bob, [](const RoomEvent& e) { return std::holds_alternative<events::ParticipantJoined>(e); }, 10s));
+  if (joined) {
+    auto left = run(wait_for_event(
+        *bob, [](const RoomEvent& e) { return std::holds_alternative<events::ParticipantLeft>(e); }, 10s));
+    EXPECT_TRUE(left) << "the late room was kept";
+  }
+  EXPECT_TRUE(bob->remote_participants().empty());
+}
+
 }  // namespace
 }  // namespace nubrel::platform::livekit::testing

@@ -12,6 +12,7 @@
 #include "base/json.h"
 #include "platform/shell/bridge_script.h"
 #include "base/page_names.h"
+#include "base/thread_check.h"
 #include "platform/shell/event_name.h"
 #include "platform/shell/shell.h"
 
@@ -94,6 +95,8 @@ struct Shell::Impl {
   std::vector<std::unique_ptr<PageWindow>> windows;
   bool started = false;
   int exit_code = 0;
+  // The thread that runs the event loop; every window lookup must be on it.
+  ThreadCheck main_thread;
 
   // The labels of the open windows, for threads other than the main one.
   mutable std::mutex labels_mutex;
@@ -121,6 +124,7 @@ struct Shell::Impl {
   }
 
   PageWindow* find(std::string_view label) const {
+    main_thread.assert_owner();
     for (const auto& window : windows) {
       if (window->window != nullptr && window->options.label == label) return window.get();
     }
@@ -160,6 +164,7 @@ struct Shell::Impl {
 
   void handle_call(PageWindow& window, CommandCall call);
   void run_builtin(PageWindow& window, const CommandCall& call);
+  void set_default_icon();
   void create_windows();
   void create_window(const WindowOptions& options);
 };
@@ -535,6 +540,16 @@ WebKitMemoryPressureSettings* memory_pressure(unsigned limit_mb) {
 
 }  // namespace
 
+// Every window made from now on shows it, and the desktop's taskbar and switcher with them.
+void Shell::Impl::set_default_icon() {
+  const auto& icon = config.icon_rgba;
+  if (icon.size() != static_cast<std::size_t>(config.icon_width) * config.icon_height * 4 || icon.empty()) return;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, config.icon_width,
+                                               config.icon_height, config.icon_width * 4, nullptr, nullptr);
+  gtk_window_set_default_icon(pixbuf);
+  g_object_unref(pixbuf);
+}
+
 void Shell::Impl::create_windows() {
   WebKitMemoryPressureSettings* network = memory_pressure(kNetworkProcessMemoryLimitMb);
   webkit_website_data_manager_set_memory_pressure_settings(network);
@@ -557,6 +572,7 @@ int on_command_line(GApplication* application, GApplicationCommandLine*, gpointe
   if (shell->started) return 0;
   shell->started = true;
   g_application_hold(application);
+  shell->set_default_icon();
   shell->create_windows();
   if (shell->callbacks.setup) {
     Status status = shell->callbacks.setup(*shell->owner);
@@ -583,6 +599,7 @@ Shell::~Shell() {
 
 Result<int> Shell::run(int argc, char** argv, ShellCallbacks callbacks) {
   impl_->callbacks = std::move(callbacks);
+  impl_->main_thread = ThreadCheck();
   // The overlay's stacking and window positions need X11; XWayland provides it under Wayland.
   if (g_getenv("GDK_BACKEND") == nullptr) gdk_set_allowed_backends("x11");
   // The single instance is the program's own (single_instance.h), not the session bus's.
@@ -734,6 +751,7 @@ Status Shell::center(std::string_view label) {
 }
 
 Result<std::vector<MonitorGeometry>> Shell::monitors() const {
+  impl_->main_thread.assert_owner();
   GdkDisplay* display = gdk_display_get_default();
   if (display == nullptr) return error(errc::monitor_unavailable);
   std::vector<MonitorGeometry> found;

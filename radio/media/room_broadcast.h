@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 #include "platform/livekit/room_client.h"
-#include "radio/broadcast.h"
+#include "radio/radio_broadcast.h"
 
 namespace nubrel::radio::media {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/timeout.h"
-#include "radio/broadcast.h"
+#include "radio/radio_broadcast.h"
 
 namespace nubrel::radio::testing {
 

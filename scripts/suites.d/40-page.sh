@@ -1,5 +1,6 @@
 # The page: Vitest for its logic, then the built page in headless Chromium against a fake shell.
 page=$root/ui/page
+. "$root/scripts/node-env.sh"
 if [ -f "$page/package-lock.json" ]; then
   export NUBREL_PAGE_ARTIFACTS=$results/page-screenshots
   if (cd "$page" && npm run --silent build >"$results/page-build.log" 2>&1); then

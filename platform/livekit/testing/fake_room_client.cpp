@@ -1,5 +1,10 @@
 #include "platform/livekit/testing/fake_room_client.h"
 
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 #include "platform/livekit/room_url.h"
 
 namespace nubrel::platform::livekit::testing {
@@ -99,9 +104,25 @@ std::vector<Participant> FakeRoom::remote_participants() const {
 }
 
 Task<Result<SessionStats>> FakeRoom::session_stats() {
+  bool hang = false;
+  {
+    std::lock_guard lock(mutex_);
+    ++stats_calls_;
+    hang = stats_hang_;
+  }
+  if (hang) {
+    boost::asio::steady_timer never(co_await boost::asio::this_coro::executor, std::chrono::hours(24));
+    auto [failure] = co_await never.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable_t<Executor>{}));
+    (void)failure;
+    co_return error(errc::cancelled);
+  }
   std::lock_guard lock(mutex_);
-  ++stats_calls_;
   co_return stats_;
+}
+
+void FakeRoom::hang_stats() {
+  std::lock_guard lock(mutex_);
+  stats_hang_ = true;
 }
 
 void FakeRoom::push_event(RoomEvent event) {
@@ -159,12 +180,27 @@ int FakeRoom::stats_calls() const {
 
 Task<Result<std::shared_ptr<Room>>> FakeRoomClient::connect(std::string url, std::string token,
                                                             RoomOptions options) {
+  std::chrono::steady_clock::duration delay{};
+  {
+    std::lock_guard lock(mutex_);
+    ++connect_calls_;
+    delay = connect_delay_;
+  }
+  if (delay > std::chrono::steady_clock::duration::zero()) {
+    boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, delay);
+    auto [failure] = co_await timer.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable_t<Executor>{}));
+    if (failure) {
+      std::lock_guard lock(mutex_);
+      ++abandoned_connects_;
+      co_return error(errc::cancelled);
+    }
+  }
   std::lock_guard lock(mutex_);
-  ++connect_calls_;
   if (auto allowed = check_room_url(url); !allowed.ok()) co_return allowed.error();
   if (connect_failure_) co_return *connect_failure_;
   auto room = std::make_shared<FakeRoom>(executor_, std::move(url), std::move(token), options,
                                          Participant{"local", "Local"});
+  if (publish_failure_) room->fail_publications_with(publish_failure_);
   rooms_.push_back(room);
   co_return std::shared_ptr<Room>(room);
 }
@@ -202,6 +238,21 @@ std::vector<std::shared_ptr<FakeAudioSource>> FakeRoomClient::sources() const {
 std::vector<std::shared_ptr<FakeLocalAudioTrack>> FakeRoomClient::tracks() const {
   std::lock_guard lock(mutex_);
   return tracks_;
+}
+
+void FakeRoomClient::delay_connects(std::chrono::steady_clock::duration delay) {
+  std::lock_guard lock(mutex_);
+  connect_delay_ = delay;
+}
+
+void FakeRoomClient::fail_publications_in_new_rooms_with(std::optional<ErrorCode> failure) {
+  std::lock_guard lock(mutex_);
+  publish_failure_ = std::move(failure);
+}
+
+int FakeRoomClient::abandoned_connects() const {
+  std::lock_guard lock(mutex_);
+  return abandoned_connects_;
 }
 
 int FakeRoomClient::connect_calls() const {

@@ -2,6 +2,7 @@
 // it records every call, and a test drives each room's events and each remote stream's frames.
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -105,6 +106,8 @@ class FakeRoom final : public Room {
   void set_connection_state(ConnectionState state);
   void set_remote_participants(std::vector<Participant> participants);
   void set_stats(Result<SessionStats> stats);
+  // Later statistics requests never answer; they end only when cancelled.
+  void hang_stats();
   void fail_publications_with(std::optional<ErrorCode> failure);
   void remove_publication(const std::string& track_sid);
 
@@ -129,6 +132,7 @@ class FakeRoom final : public Room {
   Result<SessionStats> stats_ = SessionStats{};
   int disconnect_calls_ = 0;
   int stats_calls_ = 0;
+  bool stats_hang_ = false;
   int next_sid_ = 1;
 };
 
@@ -144,6 +148,12 @@ class FakeRoomClient final : public RoomClient {
 
   // The answer of the next connects; success when none is set.
   void fail_connects_with(std::optional<ErrorCode> failure);
+  // Later connects answer only after `delay` (hours for one that hangs); a caller that gives up
+  // first gets no room, and the count of those is kept.
+  void delay_connects(std::chrono::steady_clock::duration delay);
+  int abandoned_connects() const;
+  // Rooms connected from now on refuse publications with `failure`.
+  void fail_publications_in_new_rooms_with(std::optional<ErrorCode> failure);
 
   // Every room connected, in order (refused connects make none).
   std::vector<std::shared_ptr<FakeRoom>> rooms() const;
@@ -159,6 +169,9 @@ class FakeRoomClient final : public RoomClient {
   std::vector<std::shared_ptr<FakeAudioSource>> sources_;
   std::vector<std::shared_ptr<FakeLocalAudioTrack>> tracks_;
   int connect_calls_ = 0;
+  int abandoned_connects_ = 0;
+  std::optional<ErrorCode> publish_failure_;
+  std::chrono::steady_clock::duration connect_delay_{};
 };
 
 }  // namespace nubrel::platform::livekit::testing

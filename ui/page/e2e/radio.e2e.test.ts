@@ -42,8 +42,9 @@ describe("radio console", () => {
     await page.locator(".playlist-title").click();
     expect(await page.locator(".playlist-item-text strong").allTextContents()).toEqual(["1. Dawn", "2. Noon", "3. Dusk"]);
 
+    // The compact form follows the scroll event, which arrives after the scroll itself.
     await page.locator(".page-content").evaluate((scroller) => scroller.scrollTo(0, 0));
-    expect(await page.locator(".radio-on-air.is-compact").count()).toBe(0);
+    await page.locator(".radio-on-air.is-compact").waitFor({ state: "detached" });
     await page.locator(".page-content").evaluate((scroller) => scroller.scrollBy(0, 400));
     await page.locator(".radio-on-air.is-compact").waitFor();
     const offset = await page.locator(".page-content").evaluate((scroller) => scroller.style.getPropertyValue("--radio-player-offset"));

@@ -1,0 +1,71 @@
+#include "app/ptt/input_poll.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+#include "app/native.h"
+#include "app/ptt/input_events.h"
+
+namespace nubrel::app::ptt {
+
+namespace {
+
+int rank(const SynthesizedEvent& synthesized) {
+  if (synthesized.event.pressed) return synthesized.is_modifier ? 0 : 1;
+  return synthesized.is_modifier ? 3 : 2;
+}
+
+// Sleeps one period; a stop ends the wait at once.
+bool wait_period(std::stop_token stop) {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::unique_lock lock(mutex);
+  return !wake.wait_for(lock, stop, kPollPeriod, [] { return false; }) && !stop.stop_requested();
+}
+
+}  // namespace
+
+std::map<input_engine::HeldInput, bool> polled_inputs(const std::vector<settings::Binding>& bindings) {
+  std::map<input_engine::HeldInput, bool> inputs;
+  for (const auto& binding : bindings) {
+    inputs.try_emplace(input_engine::HeldInput{binding.device, binding.code}, false);
+    for (auto modifier : binding.modifiers) inputs.insert_or_assign(input_engine::HeldInput{binding.device, modifier}, true);
+  }
+  return inputs;
+}
+
+std::optional<SynthesizedEvent> diff_polled_input(const std::set<input_engine::HeldInput>& held,
+                                                  const input_engine::HeldInput& input, bool is_modifier,
+                                                  std::optional<bool> system_pressed) {
+  if (!system_pressed) return std::nullopt;
+  const bool is_held = held.contains(input);
+  if (is_held == *system_pressed) return std::nullopt;
+  return SynthesizedEvent{input_engine::InputEvent{input.device, input.code, *system_pressed}, is_modifier};
+}
+
+void order_synthesized_events(std::vector<SynthesizedEvent>& events) {
+  std::stable_sort(events.begin(), events.end(),
+                   [](const SynthesizedEvent& a, const SynthesizedEvent& b) { return rank(a) < rank(b); });
+}
+
+std::vector<SynthesizedEvent> poll_once(const PttPorts& ports, Native& native) {
+  const auto bindings = native.prefs.with([](const settings::Preferences& prefs) { return prefs.bindings; });
+  const auto held = native.held_inputs.copy();
+  std::vector<SynthesizedEvent> events;
+  for (const auto& [input, is_modifier] : polled_inputs(bindings)) {
+    if (auto event = diff_polled_input(held, input, is_modifier, ports.is_code_pressed(input.code))) {
+      events.push_back(std::move(*event));
+    }
+  }
+  order_synthesized_events(events);
+  return events;
+}
+
+void input_poll_loop(const PttPorts& ports, std::shared_ptr<Native> native, std::stop_token stop) {
+  while (wait_period(stop)) {
+    for (const auto& synthesized : poll_once(ports, *native)) handle_input_event(ports, *native, synthesized.event);
+  }
+}
+
+}  // namespace nubrel::app::ptt

@@ -1,0 +1,37 @@
+#include "app/ptt/ptt_commands.h"
+
+#include "app/native.h"
+#include "app/ptt/input_events.h"
+#include "app/ptt/ptt_latch.h"
+#include "base/error_codes.h"
+#include "base/page_names.h"
+
+namespace nubrel::app::ptt {
+
+Status ptt_command(const PttPorts& ports, Native& native, bool pressed) {
+  const auto prefs = native.prefs.copy();
+  if (!prefs.active_network) return error(errc::network_required);
+  const bool toggle = prefs.mode == settings::PttMode::toggle;
+  return native.ptt_latch.with([&](PttLatch& latch) -> Status {
+    if (pressed) {
+      const bool allowed = ports.engine->can_transmit_on(*prefs.active_network);
+      if (press_ptt_latch(latch, kScreenSource, *prefs.active_network, toggle, allowed) == PressOutcome::refused) {
+        return error(errc::tx_denied);
+      }
+    } else {
+      release_ptt_latch_source(latch, kScreenSource, toggle);
+    }
+    ports.engine->set_ptt_target(latch.target);
+    native.app->emit(nubrel::page_event::ptt_state, network_payload(latch.target));
+    return {};
+  });
+}
+
+void mute_command(const PttPorts& ports, Native& native, bool microphone, bool deafen) {
+  ports.engine->set_microphone_muted(microphone);
+  ports.engine->set_deafen(deafen);
+  native.ptt_latch.with([](PttLatch& latch) { clear_ptt_latch(latch); });
+  ports.engine->set_ptt_target(std::nullopt);
+}
+
+}  // namespace nubrel::app::ptt

@@ -1,0 +1,35 @@
+// What push-to-talk reaches beyond `Native`: the audio engine's transmit side, the preferences
+// file, and the input engine's device list and key state.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "audio-engine/engine.h"
+#include "input-engine/input_device.h"
+
+namespace nubrel::app {
+struct Native;
+}
+
+namespace nubrel::app::ptt {
+
+using PttEngine = audio_engine::PushToTalk;
+
+struct PttPorts {
+  std::shared_ptr<PttEngine> engine;
+  // Takes `prefs` itself; its failure is ignored here.
+  std::function<void(Native&)> write_preferences = [](Native&) {};
+  std::function<std::vector<input_engine::InputDevice>()> list_input_devices = [] {
+    return std::vector<input_engine::InputDevice>();
+  };
+  // Nothing for codes the system keeps no state of.
+  std::function<std::optional<bool>(std::uint16_t code)> is_code_pressed = [](std::uint16_t) {
+    return std::optional<bool>();
+  };
+};
+
+}  // namespace nubrel::app::ptt

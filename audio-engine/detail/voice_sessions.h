@@ -1,0 +1,46 @@
+// The engine's record of each network's connected voice room and its microphone, keyed by the
+// network's UUID. The voice session inserts and removes entries; the capture side reads them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "audio-engine/detail/audio_engine.h"
+#include "base/task_handle.h"
+#include "base/uuid.h"
+#include "platform/livekit/room_client.h"
+
+namespace nubrel::audio_engine {
+
+// Both present exactly when the network granted transmit and the microphone was published.
+struct MicrophonePublication {
+  std::shared_ptr<platform::livekit::AudioSource> source;
+  std::shared_ptr<platform::livekit::LocalAudioTrack> track;
+};
+
+struct VoiceSession {
+  MicrophonePublication microphone;
+  std::shared_ptr<platform::livekit::Room> room;
+  // The room's event loop; leaving the room cancels it.
+  std::optional<TaskHandle> event_task;
+};
+
+struct GuardedSessions {
+  std::mutex lock;
+  std::map<Uuid, VoiceSession> sessions;
+};
+
+// Whether push-to-talk may transmit on the network: its room published a microphone, the input
+// stream runs and the microphone is not muted.
+bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network);
+
+// The network has a session whose room is connected or reconnecting.
+bool holds_live_room(GuardedSessions& sessions, const Uuid& network);
+
+// 1 without a voice session; otherwise the level the voice session set, read as 1 when it is 0
+// and as 3 from 3 up.
+ConnectionQuality connection_quality_level(const AudioEngine& engine, GuardedSessions& sessions);
+
+}  // namespace nubrel::audio_engine

@@ -1,0 +1,130 @@
+#include "audio-engine/session/voice_reconcile.h"
+
+#include <optional>
+#include <set>
+
+#include "audio-engine/session/network_reading.h"
+#include "audio-engine/session/room_connection.h"
+#include "audio-engine/session/semantic_version.h"
+#include "base/error_codes.h"
+#include "base/page_names.h"
+#include "service/api_request.h"
+
+namespace nubrel::audio_engine::session {
+namespace {
+
+std::optional<std::string> text_member(const Json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+bool listed_by_id(const std::vector<Json>& joined, const std::string& id) {
+  for (const Json& network : joined) {
+    if (text_member(network, "id") == id) return true;
+  }
+  return false;
+}
+
+Task<void> leave_networks_no_longer_joined(ReconcileState& state, const std::shared_ptr<VoiceRoomEngine>& voice,
+                                           const std::vector<Json>& joined) {
+  std::vector<Uuid> connected;
+  state.voice_permissions.with([&](const auto& permissions) {
+    for (const auto& [network, rights] : permissions) connected.push_back(network);
+  });
+  for (const Uuid& network : connected) {
+    if (listed_by_id(joined, uuid_text(network))) continue;
+    co_await leave_network_room(voice, network);
+    state.voice_permissions.with([&](auto& permissions) { permissions.erase(network); });
+    state.release_ptt_latch_network(network);
+  }
+}
+
+// Whether the service demands a newer client than this one.
+Task<Result<bool>> client_too_old(ReconcileState& state) {
+  NUBREL_CO_TRY(Json answer, co_await service::api_request(state.service, "GET", "/api/v1/version", std::nullopt));
+  const auto minimum_text = text_member(answer, "minimum_client_version");
+  if (!minimum_text) co_return error(errc::invalid_response);
+  const auto minimum = parse_semantic_version(*minimum_text);
+  const auto client = parse_semantic_version(state.client_version);
+  if (!minimum || !client) co_return error(errc::invalid_response);
+  co_return compare_precedence(*minimum, *client) > 0;
+}
+
+struct RoomCredential {
+  std::string url;
+  std::string token;
+};
+
+Task<Result<RoomCredential>> room_credential(ReconcileState& state, const settings::Preferences& preferences,
+                                             const Uuid& network) {
+  std::string path;
+  Json body = Json::object();
+  if (preferences.open_nubrel_token) {
+    path = "/api/v1/open-nubrel/" + *preferences.open_nubrel_token + "/credential";
+    body["network_id"] = uuid_text(network);
+  } else {
+    path = "/api/v1/networks/" + uuid_text(network) + "/session-credential";
+  }
+  NUBREL_CO_TRY(Json answer, co_await service::api_request(state.service, "POST", std::move(path), std::move(body)));
+  auto url = text_member(answer, "url");
+  auto token = text_member(answer, "token");
+  if (!url || !token) co_return error(errc::invalid_response);
+  co_return RoomCredential{std::move(*url), std::move(*token)};
+}
+
+Task<Status> reconcile_network(ReconcileState& state, const std::shared_ptr<VoiceRoomEngine>& voice,
+                               const settings::Preferences& preferences, const Json& network, bool too_old) {
+  const auto id_text = text_member(network, "id");
+  if (!id_text) co_return error(errc::invalid_response);
+  const auto id = parse_uuid(*id_text);
+  if (!id.ok()) co_return error(errc::invalid_response);
+  const service::VoicePermission rights{json_flag(network, "rx"), json_flag(network, "tx")};
+  const auto stored = state.voice_permissions.with([&](const auto& permissions) -> std::optional<service::VoicePermission> {
+    const auto found = permissions.find(*id);
+    if (found == permissions.end()) return std::nullopt;
+    return found->second;
+  });
+  if (!stored && too_old) co_return Status{};
+  if (stored != rights) {
+    state.release_ptt_latch_network(*id);
+    NUBREL_CO_TRY(RoomCredential credential, co_await room_credential(state, preferences, *id));
+    auto joined = co_await join_network_room(voice, *id, std::move(credential.url), std::move(credential.token), rights.tx);
+    if (!joined.ok()) co_return error(errc::voice_connection_failed);
+    state.voice_permissions.with([&](auto& permissions) { permissions[*id] = rights; });
+  }
+  voice->engine->apply_bus_settings(*id, network_bus_settings(preferences, network));
+  co_return Status{};
+}
+
+bool same_choice(const settings::Preferences& a, const settings::Preferences& b) {
+  return a.organization == b.organization && a.operation == b.operation && a.open_nubrel_token == b.open_nubrel_token;
+}
+
+}  // namespace
+
+Task<Status> connect_voice(ReconcileState& state, std::shared_ptr<VoiceRoomEngine> voice,
+                           settings::Preferences preferences, Json networks) {
+  if (!networks.is_array()) co_return error(errc::invalid_response);
+  const std::vector<Json> joined = select_joined_networks(preferences, networks);
+  co_await leave_networks_no_longer_joined(state, voice, joined);
+
+  NUBREL_CO_TRY(const bool too_old, co_await client_too_old(state));
+  state.events.emit(page_event::minimum_version, too_old ? "true" : "false");
+
+  for (const Json& network : joined) {
+    NUBREL_CO_TRY_STATUS(co_await reconcile_network(state, voice, preferences, network, too_old));
+  }
+
+  state.prefs.with([&](const settings::Preferences& live) {
+    const auto target = same_choice(live, preferences) ? voice_activation_target(live, joined) : std::nullopt;
+    voice->engine->set_voice_activation_network(target ? TransmitTarget::to(*target) : TransmitTarget::none());
+  });
+  state.joined_networks.replace(joined);
+  state.networks.replace(std::vector<Json>(networks.begin(), networks.end()));
+  state.events.emit(page_event::networks_updated, networks.dump());
+  co_return Status{};
+}
+
+}  // namespace nubrel::audio_engine::session

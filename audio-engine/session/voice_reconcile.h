@@ -1,0 +1,41 @@
+// The voice reconcile: brings the open rooms in line with the network list the service has just
+// returned. The organisation refresh calls it under its refresh lock, so two never overlap.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio-engine/session/voice_room_engine.h"
+#include "base/event_sink.h"
+#include "base/guarded.h"
+#include "base/json.h"
+#include "base/result.h"
+#include "service/account_state.h"
+#include "service/service_state.h"
+#include "settings/preferences.h"
+
+namespace nubrel::audio_engine::session {
+
+using platform::livekit::Task;
+
+// What the reconcile reaches outside the engine.
+struct ReconcileState {
+  service::ServiceState& service;
+  Guarded<settings::Preferences>& prefs;
+  Guarded<std::map<Uuid, service::VoicePermission>>& voice_permissions;
+  Guarded<std::vector<Json>>& joined_networks;
+  Guarded<std::vector<Json>>& networks;
+  // Frees the push-to-talk latch when it transmits to that network.
+  std::function<void(const Uuid&)> release_ptt_latch_network;
+  EventSink& events;
+  std::string client_version;
+};
+
+// Fails with the service's code, "invalid_response" or "voice_connection_failed"; what was done
+// before a failure stays done, and the stored lists and "networks-updated" wait for a success.
+Task<Status> connect_voice(ReconcileState& state, std::shared_ptr<VoiceRoomEngine> voice,
+                           settings::Preferences preferences, Json networks);
+
+}  // namespace nubrel::audio_engine::session
