@@ -10,10 +10,10 @@
 #include "app/preference_wiring.h"
 #include "app/radio_wiring.h"
 #include "app/shell_app.h"
-#include "app/standins.h"
 #include "app/transfer_wiring.h"
 #include "app/youtube_wiring.h"
 #include "app/tray.h"
+#include "app/voice_wiring.h"
 #include "app/window_state.h"
 #include "base/app_folder.h"
 #include "settings/preferences_store.h"
@@ -61,6 +61,11 @@ AppCore::AppCore(std::shared_ptr<CommandRegistry> registry, Runtime& runtime, co
                  std::vector<std::string> args)
     : registry_(std::move(registry)), runtime_(runtime), config_(config), deep_links_(std::move(args)) {}
 
+void AppCore::stop() {
+  input_.reset();
+  if (audio_) audio_->stop();
+}
+
 Status AppCore::setup(platform::shell::Shell& shell) {
   app_ = std::make_shared<ShellApp>(shell, config_.identifier);
   service_ = std::make_shared<ServiceWiring>(config_, runtime_.blocking_executor(), browser_opener(shell));
@@ -83,7 +88,9 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   ports.load_preferences = settings::load_preferences;
   ports.normalize_loaded_preferences = settings::normalize_loaded_preferences;
   ports.read_stored_session = [service = service_] { return service->read_stored_session(); };
-  ports.construct_engine_in_runtime = [this] { return construct_audio_engine(runtime_.task_executor(), audio_); };
+  ports.construct_engine_in_runtime = [this] {
+    return construct_audio_engine(runtime_.task_executor(), services_->blocking, audio_);
+  };
   ports.make_service_state = [service = service_](const std::string& base, const Timing& timing,
                                                   std::optional<service::Session> stored) {
     return service->make_service_state(base, timing, std::move(stored));
@@ -91,6 +98,7 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   ports.make_radio_runtime = [](float volume) { return std::make_shared<radio::RadioRuntime>(volume); };
   ports.register_managed_state = [this, input_engine, ptt_ports](std::shared_ptr<Native> native) -> Status {
     native_ = native;
+    plug_voice_session(*audio_, *native, runtime_.task_executor());
     ptt_ports->engine = native->audio_engine;
     ptt_ports->write_preferences = [services = services_](Native& shared) { (void)services->write_preferences(shared); };
     service_->attach(native, services_);
@@ -101,7 +109,7 @@ Status AppCore::setup(platform::shell::Shell& shell) {
     NUBREL_TRY_STATUS(radio_->register_commands(*registry_));
     NUBREL_TRY_STATUS(register_transfer_commands(*registry_, native, services_, radio::RadioApp::of_this_process()));
     NUBREL_TRY_STATUS(register_youtube_commands(*registry_, native, services_, radio::RadioApp::of_this_process()));
-    if (audio_) NUBREL_TRY_STATUS(register_audio_engine_commands(*registry_, audio_, native, services_->blocking));
+    NUBREL_TRY_STATUS(register_audio_engine_commands(*registry_, audio_, native));
     return register_input_commands(*registry_, input_engine, ptt_ports, native);
   };
   ports.input.input_loop = engine_input_loop(input_engine);

@@ -27,6 +27,11 @@ class AppCore {
   AppCore(std::shared_ptr<CommandRegistry> registry, Runtime& runtime, const ui::AppConfig& config,
           std::vector<std::string> args);
 
+  // Stops and joins the threads the core started: input first, then the audio engine's. Main
+  // thread, after the event loop and before the runtime: the capture pump waits on tasks to hand
+  // frames to the rooms.
+  void stop();
+
   // The shell's callbacks; all on the main thread.
   Status setup(platform::shell::Shell& shell);
   void second_instance(const std::vector<std::string>& args);
@@ -41,7 +46,7 @@ class AppCore {
   std::shared_ptr<AppHandle> app_;
   std::shared_ptr<AppServices> services_;
   std::shared_ptr<Native> native_;
-  std::shared_ptr<AudioWiring> audio_;
+  std::shared_ptr<audio_engine::RunningEngine> audio_;
   std::shared_ptr<RadioWiring> radio_;
   // Last, so the input threads stop first when the core goes.
   std::unique_ptr<InputThreads> input_;

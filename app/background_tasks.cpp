@@ -14,7 +14,7 @@ namespace {
 
 std::string json_text(const std::string& text) { return Json(text).dump(); }
 
-std::string transmit_state_text(const TransmitState& state) {
+std::string transmit_state_text(const audio_engine::TransmitState& state) {
   return state ? json_text(uuid_text(*state)) : "null";
 }
 
@@ -32,20 +32,24 @@ Task<void> leave_voice(Native& native) {
   native.voice_permissions.with([](auto& permissions) { permissions.clear(); });
 }
 
-Task<void> forward_transmit_state(std::shared_ptr<Native> native, BroadcastReceiver<TransmitState> receiver) {
+Task<void> forward_transmit_state(std::shared_ptr<Native> native, BroadcastReceiver<audio_engine::TransmitState> receiver) {
   for (;;) {
     auto item = co_await receiver.recv();
     if (std::holds_alternative<BroadcastClosed>(item)) co_return;
     // Lost items are replaced by the engine's present state.
     auto state = std::holds_alternative<BroadcastLagged>(item) ? native->audio_engine->current_transmit_state()
-                                                               : std::get<TransmitState>(item);
+                                                               : std::get<audio_engine::TransmitState>(item);
     emit(*native, page_event::ptt_state, transmit_state_text(state));
   }
 }
 
 void apply_voice_state(Native& native, const settings::VoiceState& update) {
   if (update.state == "DISCONNECTED") {
-    native.voice_permissions.with([&](auto& permissions) { permissions.erase(update.network_id); });
+    // A rights change reconnects at once: the old room's end may come after the new room's rights
+    // were stored, and dropping them would have the next reconcile connect it yet again.
+    if (!native.audio_engine->holds_live_room(update.network_id)) {
+      native.voice_permissions.with([&](auto& permissions) { permissions.erase(update.network_id); });
+    }
     native.ptt_latch.with([&](PttLatch& latch) { release_ptt_latch_network(latch, update.network_id); });
   }
   native.speakers.with([&](auto& speakers) { speakers[uuid_text(update.network_id)] = update.speakers; });
@@ -71,7 +75,7 @@ std::string_view control_state_after_failure(const ErrorCode& code) {
 }
 
 Status apply_startup_audio_devices(const std::optional<std::string>& input, const std::optional<std::string>& output,
-                                   AudioEnginePort& engine) {
+                                   audio_engine::Engine& engine) {
   return engine.select_audio_devices(input, output);
 }
 

@@ -17,7 +17,7 @@ using Services = std::shared_ptr<const AppServices>;
 
 // Hands the saved device names to the engine; blocking.
 Status apply_startup_audio_devices(const std::optional<std::string>& input, const std::optional<std::string>& output,
-                                   AudioEnginePort& engine);
+                                   audio_engine::Engine& engine);
 
 // First applies the saved devices on the blocking pool, then refreshes the organisation every
 // period while signed in; leaves voice after the offline limit without a success.

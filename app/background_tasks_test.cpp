@@ -125,7 +125,7 @@ TEST(ControlStateWatcher, SignedOutNothingIsRefreshedOrEmitted) {
 TEST(PttStateForwarder, ALagBecomesThePresentStateThenTheHeldItemsFollow) {
   NativeFixture fixture;
   auto task = ptt_state_forwarder(fixture.native);
-  for (int i = 1; i <= 70; ++i) fixture.engine->transmit->send(i == 35 ? TransmitState{} : network(i));
+  for (int i = 1; i <= 70; ++i) fixture.engine->transmit->send(i == 35 ? audio_engine::TransmitState{} : network(i));
   fixture.engine->current = network(70);
   fixture.spawn(std::move(task));
   ASSERT_TRUE(fixture.run_until([&] { return fixture.app->events().size() >= 65; }));
@@ -165,6 +165,19 @@ TEST(VoiceStateForwarder, DisconnectedExactlyDropsRightsAndLatchAndSpeakersAreRe
   EXPECT_EQ(speakers[uuid_text(network(1))], std::vector<std::string>{});
   EXPECT_EQ(fixture.app->events_named("voice-state").front().payload,
             R"({"network_id":")" + uuid_text(network(1)) + R"(","state":"CONNECTED","speakers":["Ana"]})");
+}
+
+TEST(VoiceStateForwarder, ANetworkWhoseRoomIsUpAgainKeepsItsRights) {
+  NativeFixture fixture;
+  fixture.native->voice_permissions.replace({{network(1), {true, true}}, {network(2), {true, true}}});
+  fixture.engine->live_rooms = {network(1)};
+  auto task = voice_state_forwarder(fixture.native);
+  fixture.engine->voice->send(settings::VoiceState{network(1), "DISCONNECTED", {}});
+  fixture.engine->voice->send(settings::VoiceState{network(2), "DISCONNECTED", {}});
+  fixture.spawn(std::move(task));
+  ASSERT_TRUE(fixture.run_until([&] { return fixture.app->events().size() >= 2; }));
+
+  EXPECT_EQ(fixture.native->voice_permissions.copy(), (std::map<Uuid, service::VoicePermission>{{network(1), {true, true}}}));
 }
 
 TEST(VoiceStateForwarder, LostItemsAreSkipped) {

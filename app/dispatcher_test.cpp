@@ -196,19 +196,19 @@ TEST_F(DispatcherTest, RegistrationChecksTheTable) {
   EXPECT_TRUE(registry_->add_sync("ptt", ptt).ok());
 }
 
-class FakeEngine final : public AudioLevels {
+class FakeEngine final : public audio_engine::EngineLevels {
  public:
   settings::LevelMeter level;
   bool refuse_monitor = false;
   std::optional<bool> monitor;
-  int quality = 1;
+  audio_engine::ConnectionQuality quality = 1;
   settings::LevelMeter capture_level() const override { return level; }
   Status set_microphone_monitor(bool enabled) override {
     if (refuse_monitor) return error("device_lost");
     monitor = enabled;
     return {};
   }
-  int connection_quality_level() const override { return quality; }
+  audio_engine::ConnectionQuality connection_quality_level() const override { return quality; }
 };
 
 TEST_F(DispatcherTest, AudioCommandsAnswerFromTheEngine) {

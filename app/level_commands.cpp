@@ -17,7 +17,7 @@ double shortest_decimal(float value) {
 
 }  // namespace
 
-Status register_audio_commands(CommandRegistry& registry, std::shared_ptr<AudioLevels> engine) {
+Status register_audio_commands(CommandRegistry& registry, std::shared_ptr<audio_engine::EngineLevels> engine) {
   NUBREL_TRY_STATUS(
       registry.add_sync("capture_meter", [engine]() -> CommandResult {
         settings::LevelMeter level = engine->capture_level();

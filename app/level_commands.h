@@ -5,20 +5,11 @@
 #include <memory>
 
 #include "app/command_registry.h"
-#include "settings/event_records.h"
+#include "audio-engine/engine.h"
 #include "base/result.h"
 
 namespace nubrel::app {
 
-// What these commands need of the audio engine.
-class AudioLevels {
- public:
-  virtual ~AudioLevels() = default;
-  virtual settings::LevelMeter capture_level() const = 0;
-  virtual Status set_microphone_monitor(bool enabled) = 0;
-  virtual int connection_quality_level() const = 0;  // 1..3, 1 without a voice session
-};
-
-Status register_audio_commands(CommandRegistry& registry, std::shared_ptr<AudioLevels> engine);
+Status register_audio_commands(CommandRegistry& registry, std::shared_ptr<audio_engine::EngineLevels> engine);
 
 }  // namespace nubrel::app

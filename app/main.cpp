@@ -3,8 +3,9 @@
 
 #include "app/run_app.h"
 
-// Tasks and input threads still run when the loop returns; ending here, without static
-// destructors, keeps them from racing objects being torn down.
+// Our own threads are joined by now, but the LiveKit library's are not: it has no way to stop
+// them and may call back until the very end, so static destructors would race its callbacks.
+// Ending here runs none.
 int main(int argc, char** argv) {
   int status = nubrel::app::run_app(argc, argv);
   std::fflush(stdout);

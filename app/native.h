@@ -15,7 +15,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "app/app_handle.h"
-#include "app/engine_port.h"
+#include "audio-engine/engine.h"
 #include "app/input_state.h"
 #include "app/window_geometry.h"
 #include "base/async_lock.h"
@@ -37,7 +37,7 @@ struct NativeParts {
   std::shared_ptr<AppHandle> app;
   // The address, HTTP client, session and sign-in lock of the service client.
   std::shared_ptr<service::ServiceState> service;
-  std::shared_ptr<AudioEnginePort> audio_engine;
+  std::shared_ptr<audio_engine::Engine> audio_engine;
   std::shared_ptr<radio::RadioRuntime> radio_runtime;
   settings::Preferences prefs;
   std::optional<WindowGeometry> window_geometry;
@@ -63,7 +63,7 @@ struct Native {
   const std::shared_ptr<service::ServiceState> service;
   const std::shared_ptr<AppHandle> app;
   const std::string& api_base_url;
-  const std::shared_ptr<AudioEnginePort> audio_engine;
+  const std::shared_ptr<audio_engine::Engine> audio_engine;
   platform::http::HttpClient& http;
   const std::string overlay_backend = kOverlayBackend;
   const std::shared_ptr<radio::RadioRuntime> radio_runtime;

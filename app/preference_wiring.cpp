@@ -1,6 +1,5 @@
 #include "app/preference_wiring.h"
 
-#include "app/standins.h"
 #include "base/runtime.h"
 #include "settings/preference_commands.h"
 
@@ -44,8 +43,8 @@ struct PreferenceWiring {
         latch(*native),
         radio(native->radio_runtime),
         devices(std::move(services)),
-        commands{native->prefs, native->user_name, latch, *engine, radio, devices, *native->app} {}
-  std::shared_ptr<AudioEnginePort> engine;
+        commands{native->prefs, native->user_name, latch, *engine, *engine, radio, devices, *native->app} {}
+  std::shared_ptr<audio_engine::Engine> engine;
   LatchReset latch;
   RuntimeBroadcastGain radio;
   EngineInputDevices devices;

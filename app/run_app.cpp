@@ -125,6 +125,7 @@ int run_app(int argc, char** argv) {
   };
   auto status = shell.run(argc, argv, std::move(callbacks));
   instance.reset();
+  core.stop();
   runtime.stop();
   if (!status.ok()) {
     std::fprintf(stderr, "Nubrel runtime could not start: %s\n", status.error().text().c_str());

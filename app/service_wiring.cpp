@@ -67,7 +67,7 @@ Task<CommandResult> logout_body(std::shared_ptr<Native> native) {
 struct ServiceWiring::Adapters {
   Adapters(const std::shared_ptr<Native>& native, std::shared_ptr<const AppServices> services)
       : engine(native->audio_engine), latch(*native), radio(native, std::move(services)) {}
-  std::shared_ptr<AudioEnginePort> engine;
+  std::shared_ptr<audio_engine::Engine> engine;
   NativeLatch latch;
   NativeRadio radio;
 };

@@ -24,7 +24,7 @@ Stored read_stored(const SetupPorts& ports) {
   return stored;
 }
 
-void apply_preferences_to_engine(AudioEnginePort& engine, const settings::Preferences& prefs) {
+void apply_preferences_to_engine(audio_engine::Engine& engine, const settings::Preferences& prefs) {
   engine.set_capture_settings(prefs.dsp);
   engine.apply_participant_volumes(prefs.participant_volumes);
   engine.set_tx_attenuation(prefs.dsp.tx_attenuation, prefs.dsp.tx_attenuation_db);

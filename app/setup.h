@@ -32,7 +32,7 @@ struct SetupPorts {
   // Signed out (nothing) on any failure.
   std::function<std::optional<service::Session>()> read_stored_session;
   // Waits on the calling thread while the engine is built inside the runtime.
-  std::function<std::shared_ptr<AudioEnginePort>()> construct_engine_in_runtime;
+  std::function<std::shared_ptr<audio_engine::Engine>()> construct_engine_in_runtime;
   // The service client: its HTTP client limits each request to `timing.http_request_limit`.
   std::function<Result<std::shared_ptr<service::ServiceState>>(const std::string& api_base, const Timing& timing,
                                                        std::optional<service::Session> stored)>

@@ -1,13 +1,39 @@
 #include "app/shell_app.h"
 
+#include <future>
+#include <memory>
+
 #include "platform/tray/tray_icon.h"
 
 namespace nubrel::app {
 
+namespace {
+
+// A request the event loop drops unrun (it has ended) answers that the window is gone.
+class MainAnswer {
+ public:
+  ~MainAnswer() {
+    if (!answered_) promise_.set_value(error(errc::window_not_found));
+  }
+  void answer(Status status) {
+    answered_ = true;
+    promise_.set_value(std::move(status));
+  }
+  std::future<Status> future() { return promise_.get_future(); }
+
+ private:
+  std::promise<Status> promise_;
+  bool answered_ = false;
+};
+
+}  // namespace
+
 Status ShellApp::on_main(std::function<Status(platform::shell::Shell&)> request) {
-  if (std::this_thread::get_id() == main_thread_) return request(shell_);
-  shell_.post([this, request = std::move(request)] { (void)request(shell_); });
-  return {};
+  if (main_thread_.is_owner()) return request(shell_);
+  auto answer = std::make_shared<MainAnswer>();
+  std::future<Status> outcome = answer->future();
+  shell_.post([this, request = std::move(request), answer = std::move(answer)] { answer->answer(request(shell_)); });
+  return outcome.get();
 }
 
 void ShellApp::emit(std::string_view name, std::string_view payload_json) { (void)shell_.emit(name, payload_json); }

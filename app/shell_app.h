@@ -1,11 +1,11 @@
 // The application handle over our desktop shell. Window requests made off the main thread are
-// posted to it and succeed once posted.
+// posted to it, and the caller waits for their answer.
 #pragma once
 
 #include <string>
-#include <thread>
 
 #include "app/app_handle.h"
+#include "base/thread_check.h"
 #include "platform/shell/shell.h"
 
 namespace nubrel::app {
@@ -13,8 +13,7 @@ namespace nubrel::app {
 class ShellApp final : public AppHandle {
  public:
   // Built on the main thread.
-  ShellApp(platform::shell::Shell& shell, std::string app_id)
-      : shell_(shell), app_id_(std::move(app_id)), main_thread_(std::this_thread::get_id()) {}
+  ShellApp(platform::shell::Shell& shell, std::string app_id) : shell_(shell), app_id_(std::move(app_id)) {}
 
   void emit(std::string_view name, std::string_view payload_json) override;
   bool has_window(std::string_view label) override;
@@ -41,7 +40,7 @@ class ShellApp final : public AppHandle {
 
   platform::shell::Shell& shell_;
   std::string app_id_;
-  std::thread::id main_thread_;
+  ThreadCheck main_thread_;
 };
 
 }  // namespace nubrel::app

@@ -1,4 +1,4 @@
-#include "audio-engine/active_speakers.h"
+#include "audio-engine/detail/active_speakers.h"
 
 #include <gtest/gtest.h>
 

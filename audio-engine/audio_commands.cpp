@@ -1,7 +1,7 @@
-#include "audio-engine/audio_commands.h"
+#include "audio-engine/detail/audio_commands.h"
 
-#include "audio-engine/audio_devices.h"
-#include "audio-engine/audio_engine.h"
+#include "audio-engine/detail/audio_devices.h"
+#include "audio-engine/detail/audio_engine.h"
 #include "base/runtime.h"
 #include "base/timeout.h"
 

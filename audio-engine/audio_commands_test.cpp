@@ -1,11 +1,11 @@
-#include "audio-engine/audio_commands.h"
+#include "audio-engine/detail/audio_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "audio-engine/audio_engine.h"
+#include "audio-engine/detail/audio_engine.h"
 #include "base/testing/run_task.h"
 #include "base/timeout.h"
 #include "platform/sound/testing/recording_sound_system.h"
@@ -80,13 +80,13 @@ TEST(AudioDevices, ListsInputsThenOutputsAndHidesListingFailures) {
 class ScriptedSessionStats final : public VoiceSessionStats {
  public:
   std::optional<std::vector<Json>> stats;
-  std::uint32_t quality = 1;
+  ConnectionQuality quality = 1;
 
   awaitable<std::vector<Json>> collect_session_stats() override {
     if (!stats) co_await sleep_for(std::chrono::hours(1));
     co_return stats.value_or(std::vector<Json>{});
   }
-  std::uint32_t connection_quality_level() override { return quality; }
+  ConnectionQuality connection_quality_level() override { return quality; }
 };
 
 class DiagnosticsTest : public ::testing::Test {

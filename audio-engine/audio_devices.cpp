@@ -1,4 +1,4 @@
-#include "audio-engine/audio_devices.h"
+#include "audio-engine/detail/audio_devices.h"
 
 #include <algorithm>
 

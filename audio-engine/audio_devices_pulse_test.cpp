@@ -5,10 +5,10 @@
 #include <sstream>
 #include <thread>
 
-#include "audio-engine/audio_commands.h"
-#include "audio-engine/audio_engine.h"
-#include "audio-engine/device_supervisor.h"
-#include "audio-engine/engine_capture.h"
+#include "audio-engine/detail/audio_commands.h"
+#include "audio-engine/detail/audio_engine.h"
+#include "audio-engine/detail/device_supervisor.h"
+#include "audio-engine/detail/engine_capture.h"
 #include "base/testing/run_task.h"
 #include "platform/sound/sdl_sound_system.h"
 #include "platform/sound/testing/pulse_fixture.h"
@@ -22,7 +22,7 @@ using namespace nubrel::platform::sound::testing;
 class NoRooms final : public VoiceSessionStats {
  public:
   boost::asio::awaitable<std::vector<Json>> collect_session_stats() override { co_return std::vector<Json>{}; }
-  std::uint32_t connection_quality_level() override { return 1; }
+  ConnectionQuality connection_quality_level() override { return 1; }
 };
 
 // Whether the server has a stream playing on the sink of that name.
@@ -52,7 +52,7 @@ class AudioDevicesPulseTest : public ::testing::Test {
     sound_ = std::move(*sound);
     auto [sender, receiver] = make_device_request_queue();
     sender_ = std::move(sender);
-    device_thread_ = std::thread(audio_device_supervisor, std::move(receiver), engine_, sound_, frames_);
+    device_thread_ = std::thread(audio_device_supervisor, std::move(receiver), engine_, sound_, frames_, std::stop_token{});
     capture_ = start_engine_capture(engine_, std::make_shared<GuardedSessions>(), frames_,
                                     runtime_.task_executor(), [] { return nullptr; });
   }

@@ -1,8 +1,8 @@
-#include "audio-engine/audio_engine.h"
+#include "audio-engine/detail/audio_engine.h"
 
 #include <algorithm>
 
-#include "audio-engine/network_change_cue.h"
+#include "audio-engine/detail/network_change_cue.h"
 
 namespace nubrel::audio_engine {
 
@@ -21,7 +21,7 @@ void AudioEngine::publish_transmit_state(TransmitTarget requested) {
     if (effective == current_transmit_) return;
     current_transmit_ = effective;
   }
-  transmit_state_.send(effective);
+  transmit_state_.send(effective.present ? TransmitState(effective.network) : std::nullopt);
 }
 
 void AudioEngine::set_ptt_target(TransmitTarget target) {

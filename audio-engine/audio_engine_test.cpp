@@ -1,4 +1,4 @@
-#include "audio-engine/audio_engine.h"
+#include "audio-engine/detail/audio_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,10 @@ class AudioEngineTest : public ::testing::Test {
  protected:
   std::vector<TransmitTarget> announced() {
     std::vector<TransmitTarget> items;
-    while (auto item = transmit_.try_receive().item) items.push_back(*item);
+    while (auto item = transmit_.try_recv()) {
+      const TransmitState& state = std::get<TransmitState>(*item);
+      items.push_back(state ? TransmitTarget::to(*state) : TransmitTarget::none());
+    }
     return items;
   }
   bool transmitting() {
@@ -24,7 +27,7 @@ class AudioEngineTest : public ::testing::Test {
   }
 
   std::shared_ptr<AudioEngine> engine_ = create_audio_engine();
-  Broadcast<TransmitTarget>::Receiver transmit_ = engine_->subscribe_transmit_state();
+  BroadcastReceiver<TransmitState> transmit_ = engine_->subscribe_transmit_state();
 };
 
 TEST(TransmitTargetTest, ClearTargetsAreEqualWhateverTheirBytes) {
@@ -133,10 +136,10 @@ TEST_F(AudioEngineTest, CaptureSettingsCarryTheTransmitAttenuationIntoTheMixer) 
 TEST_F(AudioEngineTest, VoiceStateReachesEverySubscriber) {
   auto first = engine_->subscribe_voice_state();
   auto second = engine_->subscribe_voice_state();
-  VoiceStateUpdate update{"CONNECTED", {}, bus(3)};
+  settings::VoiceState update{bus(3), "CONNECTED", {}};
   engine_->send_voice_state(update);
-  EXPECT_EQ(first.try_receive().item, update);
-  EXPECT_EQ(second.try_receive().item, update);
+  EXPECT_EQ(first.try_recv(), BroadcastItem<settings::VoiceState>(update));
+  EXPECT_EQ(second.try_recv(), BroadcastItem<settings::VoiceState>(update));
 }
 
 TEST_F(AudioEngineTest, MixingControlsReachTheMixer) {

@@ -1,10 +1,10 @@
-#include "audio-engine/audio_streams.h"
+#include "audio-engine/detail/audio_streams.h"
 
-#include "audio-engine/audio_devices.h"
-#include "audio-engine/audio_engine.h"
-#include "audio-engine/input_callback.h"
-#include "audio-engine/output_callback.h"
-#include "audio-engine/stream_config.h"
+#include "audio-engine/detail/audio_devices.h"
+#include "audio-engine/detail/audio_engine.h"
+#include "audio-engine/detail/input_callback.h"
+#include "audio-engine/detail/output_callback.h"
+#include "audio-engine/detail/stream_config.h"
 
 namespace nubrel::audio_engine {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "audio-engine/capture_level.h"
-#include "audio-engine/input_callback.h"
+#include "audio-engine/detail/capture_level.h"
+#include "audio-engine/detail/input_callback.h"
 #include "platform/sound/sdl_sound_system.h"
 #include "platform/sound/testing/pulse_fixture.h"
 

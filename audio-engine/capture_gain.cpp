@@ -1,10 +1,10 @@
-#include "audio-engine/capture_gain.h"
+#include "audio-engine/detail/capture_gain.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "audio-engine/capture_frame.h"
-#include "audio-engine/mixer.h"
+#include "audio-engine/detail/capture_frame.h"
+#include "audio-engine/detail/mixer.h"
 
 namespace nubrel::audio_engine {
 namespace {

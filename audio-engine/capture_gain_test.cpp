@@ -1,11 +1,11 @@
-#include "audio-engine/capture_gain.h"
+#include "audio-engine/detail/capture_gain.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "audio-engine/capture_frame.h"
+#include "audio-engine/detail/capture_frame.h"
 
 namespace nubrel::audio_engine {
 namespace {

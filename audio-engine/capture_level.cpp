@@ -1,4 +1,4 @@
-#include "audio-engine/capture_level.h"
+#include "audio-engine/detail/capture_level.h"
 
 #include <algorithm>
 #include <cmath>

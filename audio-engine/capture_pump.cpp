@@ -1,12 +1,12 @@
-#include "audio-engine/capture_pump.h"
+#include "audio-engine/detail/capture_pump.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "audio-engine/capture_frame.h"
-#include "audio-engine/capture_gain.h"
-#include "audio-engine/capture_level.h"
+#include "audio-engine/detail/capture_frame.h"
+#include "audio-engine/detail/capture_gain.h"
+#include "audio-engine/detail/capture_level.h"
 
 namespace nubrel::audio_engine {
 
@@ -111,10 +111,10 @@ void CapturePump::on_frame(CaptureEngine& engine, CaptureFrame& frame) {
 }
 
 void run_capture_pump(const std::weak_ptr<CaptureEngine>& engine, CaptureQueue& queue,
-                      std::unique_ptr<NoiseSuppressor> denoiser) {
+                      std::unique_ptr<NoiseSuppressor> denoiser, const std::stop_token& stop) {
   CapturePump pump(std::move(denoiser));
   CaptureFrame frame;
-  while (true) {
+  while (!stop.stop_requested()) {
     const CaptureQueue::Wait wait = queue.pop_for(kCaptureReceiveTimeout, frame);
     if (wait == CaptureQueue::Wait::closed) return;
     const std::shared_ptr<CaptureEngine> live = engine.lock();

@@ -1,4 +1,4 @@
-#include "audio-engine/capture_pump.h"
+#include "audio-engine/detail/capture_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio-engine/capture_gain.h"
+#include "audio-engine/detail/capture_gain.h"
 #include "audio-engine/testing/fake_capture_engine.h"
 #include "audio-engine/testing/scripted_suppressor.h"
 

@@ -1,4 +1,4 @@
-#include "audio-engine/capture_queue.h"
+#include "audio-engine/detail/capture_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "audio-engine/device_requests.h"
+#include "audio-engine/detail/device_requests.h"
 
-#include "audio-engine/audio_engine.h"
+#include "audio-engine/detail/audio_engine.h"
 
 namespace nubrel::audio_engine {
 namespace {
@@ -52,10 +52,12 @@ class DeviceRequestQueue {
     return true;
   }
 
-  DeviceRequestReceiver::Received pop_until(std::chrono::steady_clock::time_point deadline) {
+  DeviceRequestReceiver::Received pop_until(std::chrono::steady_clock::time_point deadline,
+                                            const std::stop_token& stop) {
     using Outcome = DeviceRequestReceiver::Outcome;
     std::unique_lock lock(mutex_);
-    changed_.wait_until(lock, deadline, [&] { return !requests_.empty() || senders_gone_; });
+    changed_.wait_until(lock, stop, deadline, [&] { return !requests_.empty() || senders_gone_; });
+    if (stop.stop_requested()) return {Outcome::closed, std::nullopt};
     if (!requests_.empty()) {
       DeviceRequestReceiver::Received received{Outcome::request, std::move(requests_.front())};
       requests_.pop_front();
@@ -82,7 +84,7 @@ class DeviceRequestQueue {
 
  private:
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable_any changed_;
   std::deque<DeviceRequest> requests_;
   bool senders_gone_ = false;
   bool receiver_gone_ = false;
@@ -103,8 +105,8 @@ DeviceRequestReceiver::~DeviceRequestReceiver() {
 }
 
 DeviceRequestReceiver::Received DeviceRequestReceiver::receive_until(
-    std::chrono::steady_clock::time_point deadline) {
-  return queue_->pop_until(deadline);
+    std::chrono::steady_clock::time_point deadline, const std::stop_token& stop) {
+  return queue_->pop_until(deadline, stop);
 }
 
 std::pair<DeviceRequestSender, DeviceRequestReceiver> make_device_request_queue() {

@@ -1,9 +1,7 @@
-#include "audio-engine/device_supervisor.h"
+#include "audio-engine/detail/device_supervisor.h"
 
-#include <thread>
-
-#include "audio-engine/audio_devices.h"
-#include "audio-engine/audio_engine.h"
+#include "audio-engine/detail/audio_devices.h"
+#include "audio-engine/detail/audio_engine.h"
 
 namespace nubrel::audio_engine {
 
@@ -48,11 +46,11 @@ void DeviceSupervisor::open_requested() {
 
 void audio_device_supervisor(DeviceRequestReceiver requests, std::shared_ptr<AudioEngine> engine,
                              std::shared_ptr<platform::sound::SoundSystem> sound,
-                             std::shared_ptr<CaptureQueue> frames) {
+                             std::shared_ptr<CaptureQueue> frames, std::stop_token stop) {
   using Clock = DeviceSupervisor::Clock;
   DeviceSupervisor supervisor(std::move(engine), std::move(sound), std::move(frames), Clock::now());
   while (true) {
-    auto received = requests.receive_until(Clock::now() + kDeviceIdleWait);
+    auto received = requests.receive_until(Clock::now() + kDeviceIdleWait, stop);
     switch (received.outcome) {
       case DeviceRequestReceiver::Outcome::closed: return;
       case DeviceRequestReceiver::Outcome::request: supervisor.serve(std::move(*received.request)); break;
@@ -61,14 +59,17 @@ void audio_device_supervisor(DeviceRequestReceiver requests, std::shared_ptr<Aud
   }
 }
 
-DeviceRequestSender start_audio_device_thread(std::shared_ptr<AudioEngine> engine,
-                                              std::shared_ptr<platform::sound::SoundSystem> sound,
-                                              std::shared_ptr<CaptureQueue> frames) {
+DeviceThread start_audio_device_thread(std::shared_ptr<AudioEngine> engine,
+                                       std::shared_ptr<platform::sound::SoundSystem> sound,
+                                       std::shared_ptr<CaptureQueue> frames) {
   auto [sender, receiver] = make_device_request_queue();
-  std::thread(audio_device_supervisor, std::move(receiver), std::move(engine), std::move(sound),
-              std::move(frames))
-      .detach();
-  return std::move(sender);
+  DeviceThread device{std::move(sender), {}};
+  device.thread = std::jthread([receiver = std::move(receiver), engine = std::move(engine), sound = std::move(sound),
+                                frames = std::move(frames)](std::stop_token stop) mutable {
+    audio_device_supervisor(std::move(receiver), std::move(engine), std::move(sound), std::move(frames),
+                            std::move(stop));
+  });
+  return device;
 }
 
 }  // namespace nubrel::audio_engine

@@ -1,10 +1,10 @@
-#include "audio-engine/device_supervisor.h"
+#include "audio-engine/detail/device_supervisor.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "audio-engine/audio_engine.h"
+#include "audio-engine/detail/audio_engine.h"
 #include "base/uuid.h"
 #include "platform/sound/testing/recording_sound_system.h"
 
@@ -173,9 +173,21 @@ TEST_F(DeviceSupervisorTest, BeforeAnyRequestARestartOnlyClearsThePushToTalkTarg
   EXPECT_TRUE(sound_->opened().empty());
 }
 
+// The engine's owner stops the thread while a command still holds a sender.
+TEST_F(DeviceSupervisorTest, ThreadStopsItsStreamsOnAStopWhileSendersRemain) {
+  DeviceThread device = start_audio_device_thread(engine_, sound_, frames_);
+  ASSERT_TRUE(select_audio_devices(*engine_, device.requests, std::nullopt, std::nullopt).ok());
+  EXPECT_EQ(running().size(), 2u);
+  const DeviceRequestSender still_held = device.requests;
+  device.thread = {};
+  EXPECT_TRUE(running().empty());
+  EXPECT_EQ(select_audio_devices(*engine_, still_held, std::nullopt, std::nullopt).error(),
+            "audio_device_unavailable");
+}
+
 TEST_F(DeviceSupervisorTest, ThreadServesSelectionsAndStopsItsStreamsWhenTheSendersAreGone) {
   auto [sender, receiver] = make_device_request_queue();
-  std::thread thread(audio_device_supervisor, std::move(receiver), engine_, sound_, frames_);
+  std::thread thread(audio_device_supervisor, std::move(receiver), engine_, sound_, frames_, std::stop_token{});
   press_ptt();
   EXPECT_TRUE(select_audio_devices(*engine_, sender, std::nullopt, "Speakers").ok());
   EXPECT_FALSE(engine_->ptt_target().present);

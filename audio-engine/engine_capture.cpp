@@ -1,14 +1,19 @@
-#include "audio-engine/engine_capture.h"
+#include "audio-engine/detail/engine_capture.h"
 
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "audio-engine/mixer.h"
+#include <variant>
+
+#include "audio-engine/detail/mixer.h"
 
 namespace nubrel::audio_engine {
 namespace {
-
-constexpr std::chrono::milliseconds kGateWait{100};
 
 class RoomMicrophoneSource final : public MicrophoneSource {
  public:
@@ -104,18 +109,35 @@ class EngineCaptureView final : public CaptureEngine {
   platform::livekit::Executor executor_;
 };
 
-void run_microphone_track_gate(std::weak_ptr<CaptureEngine> engine,
-                               Broadcast<TransmitTarget>::Receiver changes) {
+TransmitTarget transmit_target(const TransmitState& state) {
+  return state ? TransmitTarget::to(*state) : TransmitTarget::none();
+}
+
+// Ends when the broadcast closes, the engine is gone or the task is cancelled.
+boost::asio::awaitable<void> run_microphone_track_gate(std::weak_ptr<CaptureEngine> engine,
+                                                       BroadcastReceiver<TransmitState> changes) {
   while (true) {
-    const auto received = changes.receive_for(kGateWait);
-    if (!received.item) {
-      if (changes.closed() || engine.expired()) return;
-      continue;
-    }
+    const BroadcastItem<TransmitState> item = co_await changes.recv();
+    if (std::holds_alternative<BroadcastClosed>(item)) co_return;
     const std::shared_ptr<CaptureEngine> live = engine.lock();
-    if (!live) return;
-    apply_microphone_gate(*live, *received.item);
+    if (!live) co_return;
+    // After a lag the missed changes no longer matter: the state now does.
+    const auto* state = std::get_if<TransmitState>(&item);
+    apply_microphone_gate(*live, state ? transmit_target(*state) : live->current_transmit_state());
   }
+}
+
+// The gate waits on the broadcast in an event loop of its own; a stop cancels that wait.
+void run_gate_thread(std::weak_ptr<CaptureEngine> engine, BroadcastReceiver<TransmitState> changes,
+                     const std::stop_token& stop) {
+  boost::asio::io_context loop;
+  boost::asio::cancellation_signal cancel;
+  boost::asio::co_spawn(loop, run_microphone_track_gate(std::move(engine), std::move(changes)),
+                        boost::asio::bind_cancellation_slot(cancel.slot(), boost::asio::detached));
+  const std::stop_callback on_stop(stop, [&] {
+    boost::asio::post(loop, [&] { cancel.emit(boost::asio::cancellation_type::terminal); });
+  });
+  loop.run();
 }
 
 }  // namespace
@@ -129,12 +151,12 @@ CaptureThreads start_engine_capture(const std::shared_ptr<AudioEngine>& engine,
       std::make_shared<EngineCaptureView>(*engine, std::move(sessions), std::move(executor));
   const std::weak_ptr<CaptureEngine> weak(std::shared_ptr<CaptureEngine>(engine, view.get()));
   CaptureThreads threads;
-  threads.gate = std::thread([view, weak, changes = engine->subscribe_transmit_state()]() mutable {
-    run_microphone_track_gate(weak, std::move(changes));
+  threads.gate = std::jthread([view, weak, changes = engine->subscribe_transmit_state()](std::stop_token stop) mutable {
+    run_gate_thread(weak, std::move(changes), stop);
   });
-  threads.pump = std::thread([view, weak, queue = std::move(queue),
-                              make_denoiser = std::move(make_denoiser)] {
-    run_capture_pump(weak, *queue, make_denoiser());
+  threads.pump = std::jthread([view, weak, queue = std::move(queue),
+                               make_denoiser = std::move(make_denoiser)](std::stop_token stop) {
+    run_capture_pump(weak, *queue, make_denoiser(), stop);
   });
   return threads;
 }

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "audio-engine/engine_capture.h"
+#include "audio-engine/detail/engine_capture.h"
 #include "audio-engine/testing/tone_capture.h"
 #include "platform/livekit/testing/room_fixture.h"
 #include "platform/livekit/testing/room_waits.h"

@@ -1,4 +1,4 @@
-#include "audio-engine/engine_capture.h"
+#include "audio-engine/detail/engine_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "audio-engine/mixer.h"
+#include "audio-engine/detail/mixer.h"
 #include "platform/livekit/testing/fake_room_client.h"
 
 namespace nubrel::audio_engine {
@@ -45,7 +45,7 @@ class EngineCaptureTest : public ::testing::Test {
   ~EngineCaptureTest() override {
     if (threads.pump.joinable()) stop_pump();
     engine.reset();
-    threads.gate.join();
+    if (threads.gate.joinable()) threads.gate.join();
     work.reset();
     io_thread.join();
   }
@@ -101,6 +101,16 @@ TEST_F(EngineCaptureTest, PushToTalkSendsIntoTheTargetRoomAndUnmutesOnlyItsTrack
 
   engine->set_ptt_target(TransmitTarget::none());
   EXPECT_TRUE(eventually([&] { return microphones[kNetworkA].track->muted(); }));
+}
+
+// The engine's owner lets its threads go while the engine and the queue still live: each must end
+// on its stop, not wait for the engine or the queue to go.
+TEST_F(EngineCaptureTest, BothThreadsEndWhenTheirOwnerLetsThemGo) {
+  threads = {};
+  engine->set_ptt_target(TransmitTarget::to(kNetworkA));
+  push_frames(3);
+  EXPECT_TRUE(microphones[kNetworkA].source->captured().empty());
+  EXPECT_TRUE(microphones[kNetworkA].track->muted());
 }
 
 TEST_F(EngineCaptureTest, ReconnectingRoomGetsNothingAndTheStateIsClear) {

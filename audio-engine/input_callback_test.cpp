@@ -1,4 +1,4 @@
-#include "audio-engine/input_callback.h"
+#include "audio-engine/detail/input_callback.h"
 
 #include <gtest/gtest.h>
 

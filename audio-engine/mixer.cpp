@@ -1,4 +1,4 @@
-#include "audio-engine/mixer.h"
+#include "audio-engine/detail/mixer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "audio-engine/network_change_cue.h"
+#include "audio-engine/detail/network_change_cue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "audio-engine/output_callback.h"
+#include "audio-engine/detail/output_callback.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "audio-engine/pre_roll.h"
+#include "audio-engine/detail/pre_roll.h"
 
 namespace nubrel::audio_engine {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "audio-engine/audio_engine.h"
-#include "audio-engine/mixer_handoff.h"
+#include "audio-engine/detail/audio_engine.h"
+#include "audio-engine/detail/mixer_handoff.h"
 #include "audio-engine/testing/mixer_fixture.h"
 
 namespace nubrel::audio_engine {

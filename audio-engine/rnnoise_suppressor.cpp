@@ -1,4 +1,4 @@
-#include "audio-engine/rnnoise_suppressor.h"
+#include "audio-engine/detail/rnnoise_suppressor.h"
 
 #include <dlfcn.h>
 

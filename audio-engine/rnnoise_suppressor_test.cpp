@@ -1,4 +1,4 @@
-#include "audio-engine/rnnoise_suppressor.h"
+#include "audio-engine/detail/rnnoise_suppressor.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "audio-engine/capture_pump.h"
+#include "audio-engine/detail/capture_pump.h"
 #include "audio-engine/testing/fake_capture_engine.h"
 #include "audio-engine/testing/suppression_quality.h"
 #include "audio-engine/testing/test_signals.h"

@@ -1,4 +1,4 @@
-#include "audio-engine/stream_config.h"
+#include "audio-engine/detail/stream_config.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "audio-engine/voice_activation.h"
+#include "audio-engine/detail/voice_activation.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "audio-engine/capture_level.h"
+#include "audio-engine/detail/capture_level.h"
 
 namespace nubrel::audio_engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "audio-engine/voice_activation.h"
+#include "audio-engine/detail/voice_activation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "audio-engine/voice_sessions.h"
+#include "audio-engine/detail/voice_sessions.h"
 
 #include <algorithm>
 
@@ -11,6 +11,13 @@ bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const
     if (it == sessions.sessions.end() || !it->second.microphone.source) return false;
   }
   return engine.input_alive.load(std::memory_order_relaxed) && !engine.microphone_muted();
+}
+
+bool holds_live_room(GuardedSessions& sessions, const Uuid& network) {
+  std::lock_guard lock(sessions.lock);
+  const auto it = sessions.sessions.find(network);
+  return it != sessions.sessions.end() && it->second.room &&
+         it->second.room->connection_state() != platform::livekit::ConnectionState::disconnected;
 }
 
 ConnectionQuality connection_quality_level(const AudioEngine& engine, GuardedSessions& sessions) {

@@ -117,6 +117,9 @@ inline constexpr Code room_stats_failed = "room_stats_failed";  // the room's st
 inline constexpr Code room_url_refused = "room_url_refused";  // a room address we do not connect to
 inline constexpr Code track_mute_failed = "track_mute_failed";  // the track's mute state did not change
 
+// Voice room session.
+inline constexpr Code voice_connection_failed = "voice_connection_failed";  // a network's room could not be joined or published to
+
 // Radio library and playback control.
 inline constexpr Code ffmpeg_unavailable = "ffmpeg_unavailable";  // FFmpeg cannot be started, fails "-version" or outruns its limit
 inline constexpr Code invalid_name = "invalid_name";  // a playlist name that is blank or longer than 120 characters

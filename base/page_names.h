@@ -14,6 +14,8 @@ inline constexpr std::string_view active_network = "active-network";
 inline constexpr std::string_view binding_captured = "binding-captured";
 inline constexpr std::string_view control_state = "control-state";
 inline constexpr std::string_view input_disconnected = "input-disconnected";
+// Whether this client is older than the service accepts, on every reconcile that read it.
+inline constexpr std::string_view minimum_version = "minimum-version";
 inline constexpr std::string_view networks_updated = "networks-updated";
 inline constexpr std::string_view organization_access_denied = "organization-access-denied";
 inline constexpr std::string_view overlay_mode = "overlay-mode";

@@ -10,8 +10,8 @@
 
 #include <chrono>
 
-#include "audio-engine/capture_pump.h"
-#include "audio-engine/rnnoise_suppressor.h"
+#include "audio-engine/detail/capture_pump.h"
+#include "audio-engine/detail/rnnoise_suppressor.h"
 #include "audio-engine/testing/fake_capture_engine.h"
 #include "audio-engine/testing/suppression_quality.h"
 #include "audio-engine/testing/test_signals.h"

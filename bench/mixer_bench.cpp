@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audio-engine/mixer.h"
+#include "audio-engine/detail/mixer.h"
 
 namespace nubrel::audio_engine {
 namespace {

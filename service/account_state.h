@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio-engine/engine.h"
 #include "base/async_lock.h"
 #include "base/event_sink.h"
 #include "base/guarded.h"
@@ -21,22 +22,6 @@
 #include "settings/preferences.h"
 
 namespace nubrel::service {
-
-// The voice reconcile and leaving every room.
-class VoiceRooms {
- public:
-  virtual ~VoiceRooms() = default;
-  virtual boost::asio::awaitable<Status> connect_voice(settings::Preferences preferences, Json networks) = 0;
-  virtual boost::asio::awaitable<void> disconnect_voice() = 0;
-};
-
-// The engine's two transmit targets; the refresh only ever clears them.
-class TransmitTargets {
- public:
-  virtual ~TransmitTargets() = default;
-  virtual void set_voice_activation_network(std::optional<Uuid> network) = 0;
-  virtual void set_ptt_target(std::optional<Uuid> network) = 0;
-};
 
 class RadioTransport {
  public:
@@ -72,8 +57,9 @@ struct AccountState {
   Guarded<std::vector<Json>>& networks;
   Guarded<std::map<std::string, std::vector<std::string>>>& speakers;
   PttLatchAccess& ptt_latch;
-  TransmitTargets& transmit;
-  VoiceRooms& voice;
+  // The refresh only ever clears the transmit targets.
+  audio_engine::TransmitTargets& transmit;
+  audio_engine::VoiceRooms& voice;
   RadioTransport& radio;
   EventSink& events;
 };

@@ -21,7 +21,7 @@ struct UpdateServices {
   UpdaterConfig config;
   platform::http::HttpClient& http;
   PttLatchAccess& ptt_latch;
-  VoiceRooms& voice;
+  audio_engine::VoiceRooms& voice;
   EventSink& events;
   // Starts the installed executable in place of this process; returns only in tests.
   std::function<void(const std::filesystem::path& executable)> restart;

@@ -72,13 +72,13 @@ Status save_preferences_command(PreferenceServices& services, Preferences value)
   Preferences old_value = services.prefs.copy();
   bool network_changed = active_network_changed(old_value, value);
   if (network_changed || old_value.voice_activation != value.voice_activation) {
-    services.audio_engine.set_voice_activation_network(std::nullopt);
+    services.transmit.set_voice_activation_network(std::nullopt);
   }
   bool play_cue = false;
   if (network_changed) {
     play_cue = value.active_network.has_value() && value.network_change_sound;
     services.ptt_latch.clear_ptt_latch();
-    services.audio_engine.set_ptt_target(std::nullopt);
+    services.transmit.set_ptt_target(std::nullopt);
     services.events.emit(page_event::ptt_state, "null");
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio-engine/engine.h"
 #include "base/event_sink.h"
 #include "base/guarded.h"
 #include "base/result.h"
@@ -16,18 +17,6 @@
 #include "settings/preferences.h"
 
 namespace nubrel::settings {
-
-class PreferenceAudioEngine {
- public:
-  virtual ~PreferenceAudioEngine() = default;
-  virtual void set_voice_activation_network(std::optional<Uuid> network) = 0;
-  virtual void set_ptt_target(std::optional<Uuid> network) = 0;
-  virtual void set_tx_attenuation(bool enabled, float level_db) = 0;
-  virtual void apply_participant_volumes(std::map<std::string, float> volumes) = 0;
-  virtual void apply_participant_volume(const std::string& participant, float gain) = 0;
-  virtual void set_capture_settings(const Dsp& dsp) = 0;
-  virtual void play_network_change_cue() = 0;
-};
 
 class PttLatchReset {
  public:
@@ -53,7 +42,8 @@ struct PreferenceServices {
   Guarded<Preferences>& prefs;
   Guarded<std::string>& user_name;
   PttLatchReset& ptt_latch;
-  PreferenceAudioEngine& audio_engine;
+  audio_engine::TransmitTargets& transmit;
+  audio_engine::EngineSettings& audio_engine;
   RadioBroadcastGain& radio;
   InputDeviceList& input_devices;
   EventSink& events;

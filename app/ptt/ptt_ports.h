@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/uuid.h"
+#include "audio-engine/engine.h"
 #include "input-engine/input_device.h"
 
 namespace nubrel::app {
@@ -17,19 +17,7 @@ struct Native;
 
 namespace nubrel::app::ptt {
 
-// Each call takes the engine's own locks, which come last in the lock order.
-class PttEngine {
- public:
-  virtual ~PttEngine() = default;
-  // The network's room publishes a microphone, the input stream runs and it is not muted.
-  virtual bool can_transmit_on(const Uuid& network) = 0;
-  virtual void set_ptt_target(std::optional<Uuid> network) = 0;
-  virtual void set_voice_activation_network(std::optional<Uuid> network) = 0;
-  virtual void play_network_change_cue() = 0;
-  // Muting also withdraws the push-to-talk target.
-  virtual void set_microphone_muted(bool muted) = 0;
-  virtual void set_deafen(bool deafen) = 0;
-};
+using PttEngine = audio_engine::PushToTalk;
 
 struct PttPorts {
   std::shared_ptr<PttEngine> engine;

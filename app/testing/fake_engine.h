@@ -8,16 +8,18 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
 
-#include "app/engine_port.h"
+#include "audio-engine/engine.h"
 
 namespace nubrel::app::testing {
 
-class FakeEngine final : public AudioEnginePort {
+class FakeEngine final : public audio_engine::Engine {
  public:
-  std::optional<BroadcastSender<TransmitState>> transmit{std::in_place, 64};
+  std::optional<BroadcastSender<audio_engine::TransmitState>> transmit{std::in_place, 64};
   std::optional<BroadcastSender<settings::VoiceState>> voice{std::in_place, 64};
-  TransmitState current;
+  audio_engine::TransmitState current;
+  std::set<Uuid> live_rooms;  // set before the tasks run
   std::vector<settings::NetworkDiagnostics> stats;
   bool stats_hang = false;
   settings::MixerDiagnostics mixer;
@@ -59,9 +61,10 @@ class FakeEngine final : public AudioEnginePort {
     ++device_selections;
     return error(errc::audio_device_unavailable);
   }
-  BroadcastReceiver<TransmitState> subscribe_transmit_state() override { return transmit->subscribe(); }
-  TransmitState current_transmit_state() override { return current; }
+  BroadcastReceiver<audio_engine::TransmitState> subscribe_transmit_state() override { return transmit->subscribe(); }
+  audio_engine::TransmitState current_transmit_state() override { return current; }
   BroadcastReceiver<settings::VoiceState> subscribe_voice_state() override { return voice->subscribe(); }
+  bool holds_live_room(const Uuid& network) override { return live_rooms.contains(network); }
   boost::asio::awaitable<void> disconnect_voice() override {
     ++disconnects;
     co_return;
@@ -74,11 +77,13 @@ class FakeEngine final : public AudioEnginePort {
     }
     co_return stats;
   }
-  std::uint8_t connection_quality_level() override { return 1; }
+  settings::LevelMeter capture_level() const override { return {}; }
+  Status set_microphone_monitor(bool) override { return {}; }
+  audio_engine::ConnectionQuality connection_quality_level() const override { return 1; }
   settings::MixerDiagnostics mixer_diagnostics() override { return mixer; }
-  std::uint64_t dropped_capture_frames() override { return dropped; }
-  bool input_alive() override { return input; }
-  bool output_alive() override { return output; }
+  std::uint64_t dropped_capture_frames() const override { return dropped; }
+  bool input_alive() const override { return input; }
+  bool output_alive() const override { return output; }
 
  private:
   void note(const char* call) {

@@ -108,6 +108,14 @@ class Program {
     return std::nullopt;
   }
 
+  // Ends the program at once, as a crash or the task manager would.
+  void kill_now() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
   // SIGTERM, then SIGKILL if the program has not ended within the limit: a test never hangs on
   // a program that ignores the first.
   void stop() {

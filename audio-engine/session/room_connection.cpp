@@ -1,6 +1,6 @@
 #include "audio-engine/session/room_connection.h"
 
-#include "audio-engine/mixer.h"
+#include "audio-engine/detail/mixer.h"
 #include "audio-engine/session/room_events.h"
 #include "base/error_codes.h"
 #include "base/timeout.h"
@@ -77,7 +77,7 @@ Task<Status> join_network_room(std::shared_ptr<VoiceRoomEngine> voice, Uuid netw
   }
   voice->engine->quality_level.store(3, std::memory_order_relaxed);
   voice->clear_stats_cache();
-  voice->engine->send_voice_state({"CONNECTED", {}, network});
+  voice->engine->send_voice_state({network, "CONNECTED", {}});
   co_return Status{};
 }
 
@@ -106,7 +106,7 @@ Task<void> leave_network_room(std::shared_ptr<VoiceRoomEngine> voice, Uuid netwo
   }
   voice->clear_stats_cache();
   set_quality_from_sessions(*voice);
-  voice->engine->send_voice_state({"DISCONNECTED", {}, network});
+  voice->engine->send_voice_state({network, "DISCONNECTED", {}});
 }
 
 Task<void> disconnect_voice(std::shared_ptr<VoiceRoomEngine> voice) {

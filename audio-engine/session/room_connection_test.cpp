@@ -12,7 +12,7 @@ using testing::network_id;
 using RoomConnection = testing::VoiceFixture;
 namespace lk = platform::livekit;
 
-std::vector<std::string> states_of(const std::vector<VoiceStateUpdate>& updates) {
+std::vector<std::string> states_of(const std::vector<settings::VoiceState>& updates) {
   std::vector<std::string> out;
   for (const auto& u : updates) out.push_back(u.state);
   return out;
@@ -125,7 +125,7 @@ TEST_F(RoomConnection, LeavingANetworkWithoutRoomStillTidiesAndAnnounces) {
   EXPECT_EQ(voice->engine->quality_level.load(), 3u);
   const auto announced = drain_states();
   ASSERT_EQ(announced.size(), 1u);
-  EXPECT_EQ(announced[0], (VoiceStateUpdate{"DISCONNECTED", {}, network_id(2)}));
+  EXPECT_EQ(announced[0], (settings::VoiceState{network_id(2), "DISCONNECTED", {}}));
 }
 
 TEST_F(RoomConnection, DisconnectingLeavesEveryRoomOnce) {

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "audio-engine/mixer.h"
+#include "audio-engine/detail/mixer.h"
 #include "base/error_codes.h"
 #include "base/task_handle.h"
 
@@ -43,7 +43,7 @@ class PumpTasks {
 
 void send_state(const std::weak_ptr<AudioEngine>& engine, const Uuid& network, std::string state,
                 std::vector<std::string> speakers = {}) {
-  if (auto live = engine.lock()) live->send_voice_state({std::move(state), std::move(speakers), network});
+  if (auto live = engine.lock()) live->send_voice_state({network, std::move(state), std::move(speakers)});
 }
 
 void remove_speaker_and_announce(const RoomLoopParts& parts, const std::string& identity) {

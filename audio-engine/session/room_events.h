@@ -7,9 +7,9 @@
 #include <mutex>
 #include <span>
 
-#include "audio-engine/active_speakers.h"
-#include "audio-engine/audio_engine.h"
-#include "audio-engine/output_callback.h"
+#include "audio-engine/detail/active_speakers.h"
+#include "audio-engine/detail/audio_engine.h"
+#include "audio-engine/detail/output_callback.h"
 #include "base/uuid.h"
 #include "platform/livekit/room_client.h"
 

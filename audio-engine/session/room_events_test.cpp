@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio-engine/mixer.h"
+#include "audio-engine/detail/mixer.h"
 #include "audio-engine/session/testing/voice_fixture.h"
 
 namespace nubrel::audio_engine::session {
@@ -118,8 +118,8 @@ TEST_F(RoomEvents, ConnectionChangesBecomeVoiceStates) {
   auto reconnecting = next_state();
   auto reconnected = next_state();
   ASSERT_TRUE(reconnecting && reconnected);
-  EXPECT_EQ(*reconnecting, (VoiceStateUpdate{"RECONNECTING", {}, kNetwork}));
-  EXPECT_EQ(*reconnected, (VoiceStateUpdate{"CONNECTED", {}, kNetwork}));
+  EXPECT_EQ(*reconnecting, (settings::VoiceState{kNetwork, "RECONNECTING", {}}));
+  EXPECT_EQ(*reconnected, (settings::VoiceState{kNetwork, "CONNECTED", {}}));
 }
 
 TEST_F(RoomEvents, ADisconnectionEndsTransmissionOnlyToItsOwnNetwork) {
@@ -146,7 +146,7 @@ TEST_F(RoomEvents, ADisconnectionEndsTransmissionOnlyToItsOwnNetwork) {
     latest_room()->push_event(ev::Disconnected{"server_shutdown"});
     auto update = next_state();
     ASSERT_TRUE(update);
-    EXPECT_EQ(*update, (VoiceStateUpdate{"DISCONNECTED", {}, kNetwork}));
+    EXPECT_EQ(*update, (settings::VoiceState{kNetwork, "DISCONNECTED", {}}));
     EXPECT_EQ(voice->engine->current_transmit_state(), c.after);
     EXPECT_TRUE(eventually([&] { return !source_playing("alice-id:TR_1"); }));
   }

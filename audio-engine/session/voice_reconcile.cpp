@@ -13,9 +13,6 @@
 namespace nubrel::audio_engine::session {
 namespace {
 
-// Sent on every reconcile that read the service's minimum: whether this client is older.
-constexpr std::string_view kMinimumVersionEvent = "minimum-version";
-
 std::optional<std::string> text_member(const Json& object, const char* key) {
   if (!object.is_object()) return std::nullopt;
   const auto found = object.find(key);
@@ -114,7 +111,7 @@ Task<Status> connect_voice(ReconcileState& state, std::shared_ptr<VoiceRoomEngin
   co_await leave_networks_no_longer_joined(state, voice, joined);
 
   NUBREL_CO_TRY(const bool too_old, co_await client_too_old(state));
-  state.events.emit(kMinimumVersionEvent, too_old ? "true" : "false");
+  state.events.emit(page_event::minimum_version, too_old ? "true" : "false");
 
   for (const Json& network : joined) {
     NUBREL_CO_TRY_STATUS(co_await reconcile_network(state, voice, preferences, network, too_old));

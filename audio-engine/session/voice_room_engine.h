@@ -8,16 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "audio-engine/audio_engine.h"
-#include "audio-engine/voice_sessions.h"
+#include "audio-engine/detail/audio_engine.h"
+#include "audio-engine/detail/voice_sessions.h"
 #include "base/async_lock.h"
 #include "platform/livekit/room_client.h"
 #include "settings/event_records.h"
-
-namespace nubrel::errc {
-// The voice session's one code of its own; the room client's errors stay behind it.
-inline constexpr Code voice_connection_failed = "voice_connection_failed";  // a network's room could not be joined or published to
-}  // namespace nubrel::errc
 
 namespace nubrel::audio_engine::session {
 

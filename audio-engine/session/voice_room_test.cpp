@@ -4,13 +4,15 @@
 
 #include <boost/asio/thread_pool.hpp>
 
-#include "audio-engine/mixer.h"
+#include "audio-engine/detail/mixer.h"
 #include "audio-engine/session/testing/reconcile_rig.h"
+#include "audio-engine/session/testing/voice_states.h"
 #include "audio-engine/session/voice_reconcile.h"
 #include "audio-engine/session/room_connection.h"
 #include "audio-engine/testing/tone_capture.h"
 #include "base/testing/run_task.h"
 #include "platform/livekit/testing/livekit_server.h"
+#include "platform/livekit/testing/own_livekit_server.h"
 #include "platform/livekit/testing/python_peer.h"
 #include "platform/livekit/testing/room_waits.h"
 #include "platform/livekit/testing/tone.h"
@@ -124,7 +126,7 @@ class VoiceRoom : public service::testing::ServiceFixture {
   std::unique_ptr<service::ServiceState> client;
   std::unique_ptr<testing::ReconcileRig> rig;
   std::shared_ptr<VoiceRoomEngine> voice;
-  std::optional<Broadcast<VoiceStateUpdate>::Receiver> states;
+  std::optional<testing::VoiceStates> states;
   std::shared_ptr<CaptureQueue> queue;
   std::optional<audio_engine::testing::RunningCapture> capture;
 };
@@ -153,16 +155,48 @@ TEST_F(VoiceRoom, APeersToneBecomesASourceOnItsNetworksBusUntilThePeerLeaves) {
   bool named = false;
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (!named && std::chrono::steady_clock::now() < deadline) {
-    auto received = states->receive_for(100ms);
-    if (!received.item) continue;
-    named = received.item->network_id == *parse_uuid(kNetworkA) && received.item->state == "CONNECTED" &&
-            received.item->speakers == std::vector<std::string>{"Peer"};
+    auto received = testing::next_voice_state(*states, 100ms);
+    if (!received) continue;
+    named = received->network_id == *parse_uuid(kNetworkA) && received->state == "CONNECTED" &&
+            received->speakers == std::vector<std::string>{"Peer"};
   }
   ASSERT_TRUE(named);
   EXPECT_EQ(mixer_sources(), 1u);
 
   ASSERT_TRUE(server.remove_participant(kNetworkA, "peer").ok());
   EXPECT_TRUE(eventually([&] { return mixer_sources() == 0; })) << "the departed peer still plays";
+}
+
+TEST_F(VoiceRoom, AServerGoneIsReconnectingThenDisconnectedAndTheNextReconcileRejoins) {
+  lk::testing::OwnLivekitServer own(server);
+  ASSERT_TRUE(own.start());
+  fault({{"path", std::string("/api/v1/networks/") + kNetworkA + "/session-credential"},
+         {"status", 200},
+         {"body", {{"url", own.server().url}, {"token", own.server().join_token(service::testing::kAlice, kNetworkA)}}}});
+  const Uuid a = *parse_uuid(kNetworkA);
+  ASSERT_TRUE(reconcile(Json::array({network(kNetworkA)})).ok());
+  // The join announced the network's old room gone before its new one was up.
+  testing::drain_voice_states(*states);
+
+  own.kill();
+  std::vector<std::string> seen;
+  const auto deadline = std::chrono::steady_clock::now() + 180s;
+  while (std::chrono::steady_clock::now() < deadline && (seen.empty() || seen.back() != "DISCONNECTED")) {
+    auto received = testing::next_voice_state(*states, 100ms);
+    if (received && received->network_id == a && received->state != "CONNECTED") seen.push_back(received->state);
+  }
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), "RECONNECTING");
+  EXPECT_EQ(seen.back(), "DISCONNECTED");
+
+  // What the voice-state forwarder does with that "DISCONNECTED".
+  rig->voice_permissions.with([&](auto& permissions) { permissions.erase(a); });
+  ASSERT_TRUE(own.start());
+  ASSERT_TRUE(reconcile(Json::array({network(kNetworkA)})).ok());
+  std::lock_guard lock(voice->sessions->lock);
+  const auto found = voice->sessions->sessions.find(a);
+  ASSERT_NE(found, voice->sessions->sessions.end());
+  EXPECT_EQ(found->second.room->connection_state(), lk::ConnectionState::connected);
 }
 
 }  // namespace

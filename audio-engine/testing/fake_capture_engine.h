@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "audio-engine/capture_engine.h"
+#include "audio-engine/detail/capture_engine.h"
 #include "base/uuid.h"
 
 namespace nubrel::audio_engine::testing {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio-engine/mixer.h"
+#include "audio-engine/detail/mixer.h"
 
 namespace nubrel::audio_engine::testing {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "audio-engine/noise_suppressor.h"
+#include "audio-engine/detail/noise_suppressor.h"
 
 namespace nubrel::audio_engine::testing {
 

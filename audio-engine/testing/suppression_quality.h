@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio-engine/noise_suppressor.h"
+#include "audio-engine/detail/noise_suppressor.h"
 #include "audio-engine/testing/test_signals.h"
 
 namespace nubrel::audio_engine::testing {

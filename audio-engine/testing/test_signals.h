@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "audio-engine/capture_frame.h"
+#include "audio-engine/detail/capture_frame.h"
 
 namespace nubrel::audio_engine::testing {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "audio-engine/engine_capture.h"
+#include "audio-engine/detail/engine_capture.h"
 #include "platform/livekit/testing/tone.h"
 
 namespace nubrel::audio_engine::testing {

@@ -12,6 +12,7 @@
 #include "base/json.h"
 #include "platform/shell/bridge_script.h"
 #include "base/page_names.h"
+#include "base/thread_check.h"
 #include "platform/shell/event_name.h"
 #include "platform/shell/shell.h"
 
@@ -94,6 +95,8 @@ struct Shell::Impl {
   std::vector<std::unique_ptr<PageWindow>> windows;
   bool started = false;
   int exit_code = 0;
+  // The thread that runs the event loop; every window lookup must be on it.
+  ThreadCheck main_thread;
 
   // The labels of the open windows, for threads other than the main one.
   mutable std::mutex labels_mutex;
@@ -121,6 +124,7 @@ struct Shell::Impl {
   }
 
   PageWindow* find(std::string_view label) const {
+    main_thread.assert_owner();
     for (const auto& window : windows) {
       if (window->window != nullptr && window->options.label == label) return window.get();
     }
@@ -583,6 +587,7 @@ Shell::~Shell() {
 
 Result<int> Shell::run(int argc, char** argv, ShellCallbacks callbacks) {
   impl_->callbacks = std::move(callbacks);
+  impl_->main_thread = ThreadCheck();
   // The overlay's stacking and window positions need X11; XWayland provides it under Wayland.
   if (g_getenv("GDK_BACKEND") == nullptr) gdk_set_allowed_backends("x11");
   // The single instance is the program's own (single_instance.h), not the session bus's.
@@ -734,6 +739,7 @@ Status Shell::center(std::string_view label) {
 }
 
 Result<std::vector<MonitorGeometry>> Shell::monitors() const {
+  impl_->main_thread.assert_owner();
   GdkDisplay* display = gdk_display_get_default();
   if (display == nullptr) return error(errc::monitor_unavailable);
   std::vector<MonitorGeometry> found;

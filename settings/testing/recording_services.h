@@ -26,7 +26,7 @@ class CallLog {
   std::vector<std::string> entries_;
 };
 
-class RecordingAudioEngine final : public PreferenceAudioEngine {
+class RecordingAudioEngine final : public audio_engine::TransmitTargets, public audio_engine::EngineSettings {
  public:
   explicit RecordingAudioEngine(CallLog& log) : log_(log) {}
   void set_voice_activation_network(std::optional<Uuid> network) override {
@@ -91,7 +91,7 @@ struct RecordingWorld {
   Guarded<std::string> user_name;
   RecordingAudioEngine engine{log};
   RecordingServices services{log};
-  PreferenceServices context{prefs, user_name, services, engine, services, services, services};
+  PreferenceServices context{prefs, user_name, services, engine, engine, services, services, services};
 };
 
 }  // namespace nubrel::settings::testing

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "audio-engine/session/room_connection.h"
+#include "audio-engine/session/testing/voice_states.h"
 #include "audio-engine/session/voice_room_engine.h"
 #include "base/testing/run_task.h"
 #include "platform/livekit/testing/fake_room_client.h"
@@ -68,24 +69,10 @@ class VoiceRig {
   }
 
   // The next voice state, waiting at most 10 s.
-  std::optional<VoiceStateUpdate> next_state() {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      auto received = states->receive_for(100ms);
-      if (received.item) return received.item;
-    }
-    return std::nullopt;
-  }
+  std::optional<settings::VoiceState> next_state() { return next_voice_state(*states, 10s); }
 
   // Every voice state already sent, without waiting.
-  std::vector<VoiceStateUpdate> drain_states() {
-    std::vector<VoiceStateUpdate> out;
-    for (;;) {
-      auto received = states->try_receive();
-      if (!received.item) return out;
-      out.push_back(std::move(*received.item));
-    }
-  }
+  std::vector<settings::VoiceState> drain_states() { return drain_voice_states(*states); }
 
   static bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 10s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -117,7 +104,7 @@ class VoiceRig {
   boost::asio::thread_pool pool{2};
   std::shared_ptr<FakeRoomClient> rooms;
   std::shared_ptr<VoiceRoomEngine> voice;
-  std::optional<Broadcast<VoiceStateUpdate>::Receiver> states;
+  std::optional<VoiceStates> states;
 };
 
 class VoiceFixture : public ::testing::Test, public VoiceRig {};

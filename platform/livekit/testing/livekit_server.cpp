@@ -73,6 +73,7 @@ Result<nlohmann::json> LivekitServer::room_service(std::string_view method, std:
   beast::flat_buffer buffer;
   http::response<http::string_body> response;
   http::read(stream, buffer, response, failure);
+  if (!failure && response.result() == http::status::not_found) return error("not_found");
   if (failure || response.result() != http::status::ok) return error("request_failed");
   auto answer = nlohmann::json::parse(response.body(), nullptr, false);
   if (answer.is_discarded()) return error("request_failed");
@@ -94,6 +95,18 @@ Status LivekitServer::mute_tracks_of(std::string_view room, std::string_view ide
     static_cast<void>(muted);
   }
   return {};
+}
+
+Result<std::vector<std::string>> LivekitServer::participants(std::string_view room) const {
+  auto listed = room_service("ListParticipants", room, {{"room", room}});
+  // The server closes a room that has been empty for a while.
+  if (!listed.ok() && listed.error() == "not_found") return std::vector<std::string>{};
+  if (!listed.ok()) return listed.error();
+  std::vector<std::string> identities;
+  for (const auto& participant : listed->value("participants", nlohmann::json::array())) {
+    identities.push_back(participant.value("identity", ""));
+  }
+  return identities;
 }
 
 std::string unique_room_name(std::string_view prefix) {

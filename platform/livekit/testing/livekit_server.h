@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,8 @@ struct LivekitServer {
   Status remove_participant(std::string_view room, std::string_view identity) const;
   // Mutes every track a participant publishes, as an operator would.
   Status mute_tracks_of(std::string_view room, std::string_view identity) const;
+  // The identities the server holds in the room now; none once the server has closed the room.
+  Result<std::vector<std::string>> participants(std::string_view room) const;
 
  private:
   // One call of the server's room service; the answer's JSON.

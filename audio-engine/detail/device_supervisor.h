@@ -5,12 +5,14 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <utility>
 
-#include "audio-engine/audio_streams.h"
-#include "audio-engine/capture_queue.h"
-#include "audio-engine/device_requests.h"
+#include "audio-engine/detail/audio_streams.h"
+#include "audio-engine/detail/capture_queue.h"
+#include "audio-engine/detail/device_requests.h"
 #include "platform/sound/sound_system.h"
 
 namespace nubrel::audio_engine {
@@ -48,14 +50,19 @@ class DeviceSupervisor {
   Clock::time_point last_restart_;
 };
 
-// The thread's body: runs until every sender of the queue is gone, then drops the streams.
+// The thread's body: runs until every sender of the queue is gone or a stop is asked for, then
+// drops the streams.
 void audio_device_supervisor(DeviceRequestReceiver requests, std::shared_ptr<AudioEngine> engine,
                              std::shared_ptr<platform::sound::SoundSystem> sound,
-                             std::shared_ptr<CaptureQueue> frames);
+                             std::shared_ptr<CaptureQueue> frames, std::stop_token stop = {});
 
-// Starts the detached device thread; the engine keeps the returned sender for its whole life.
-DeviceRequestSender start_audio_device_thread(std::shared_ptr<AudioEngine> engine,
-                                              std::shared_ptr<platform::sound::SoundSystem> sound,
-                                              std::shared_ptr<CaptureQueue> frames);
+struct DeviceThread {
+  DeviceRequestSender requests;
+  std::jthread thread;
+};
+
+DeviceThread start_audio_device_thread(std::shared_ptr<AudioEngine> engine,
+                                       std::shared_ptr<platform::sound::SoundSystem> sound,
+                                       std::shared_ptr<CaptureQueue> frames);
 
 }  // namespace nubrel::audio_engine

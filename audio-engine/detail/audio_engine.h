@@ -1,4 +1,5 @@
-// The audio engine: the one object through which the rest of the client meets real-time audio.
+// The engine's shared state: transmit targets, mixing controls, capture settings and the atomics
+// the device thread and the sound callbacks share.
 //
 // Real-time contract. The sound layer's data callbacks (input and output) and everything they
 // call run on the layer's real-time threads and therefore:
@@ -21,27 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "audio-engine/broadcast.h"
-#include "audio-engine/output_callback.h"
-#include "audio-engine/transmit_target.h"
+#include "audio-engine/engine.h"
+#include "audio-engine/detail/output_callback.h"
+#include "audio-engine/detail/transmit_target.h"
 #include "base/result.h"
 #include "base/uuid.h"
 #include "settings/audio_settings.h"
 #include "settings/diagnostics_records.h"
 
 namespace nubrel::audio_engine {
-
-inline constexpr std::size_t kBroadcastCapacity = 64;
-
-// Call quality from 1 (low) to 3 (optimal).
-using ConnectionQuality = std::uint8_t;
-
-struct VoiceStateUpdate {
-  std::string state;  // "CONNECTED", "RECONNECTING" or "DISCONNECTED"
-  std::vector<std::string> speakers;
-  Uuid network_id{};
-  friend bool operator==(const VoiceStateUpdate&, const VoiceStateUpdate&) = default;
-};
 
 struct CaptureLevel {
   bool active = false;
@@ -60,9 +49,9 @@ class AudioEngine {
   void set_microphone_muted(bool muted);
   bool microphone_muted() const { return microphone_muted_; }
 
-  Broadcast<TransmitTarget>::Receiver subscribe_transmit_state() { return transmit_state_.subscribe(); }
-  Broadcast<VoiceStateUpdate>::Receiver subscribe_voice_state() { return voice_state_.subscribe(); }
-  void send_voice_state(VoiceStateUpdate update) { voice_state_.send(std::move(update)); }
+  BroadcastReceiver<TransmitState> subscribe_transmit_state() { return transmit_state_.subscribe(); }
+  BroadcastReceiver<settings::VoiceState> subscribe_voice_state() { return voice_state_.subscribe(); }
+  void send_voice_state(settings::VoiceState update) { voice_state_.send(std::move(update)); }
 
   // Mixing controls: each holds the mixer lock for one mixer operation.
   void apply_bus_settings(const Uuid& bus, const settings::BusSettings& settings);
@@ -100,8 +89,8 @@ class AudioEngine {
   std::shared_ptr<GuardedMixer> mixer_ = std::make_shared<GuardedMixer>();
   mutable std::mutex capture_settings_lock_;
   settings::Dsp capture_settings_;
-  Broadcast<VoiceStateUpdate> voice_state_{kBroadcastCapacity};
-  Broadcast<TransmitTarget> transmit_state_{kBroadcastCapacity};
+  BroadcastSender<settings::VoiceState> voice_state_{kBroadcastCapacity};
+  BroadcastSender<TransmitState> transmit_state_{kBroadcastCapacity};
   mutable std::mutex current_transmit_lock_;
   TransmitTarget current_transmit_;
   mutable std::mutex ptt_target_lock_;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "audio-engine/capture_frame.h"
+#include "audio-engine/detail/capture_frame.h"
 
 namespace nubrel::audio_engine {
 

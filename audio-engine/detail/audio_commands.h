@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "audio-engine/device_requests.h"
+#include "audio-engine/detail/device_requests.h"
+#include "audio-engine/engine.h"
 #include "base/guarded.h"
 #include "base/json.h"
 #include "base/result.h"
@@ -33,8 +34,7 @@ class VoiceSessionStats {
   virtual ~VoiceSessionStats() = default;
   // One statistics object per voice room; cancellable.
   virtual boost::asio::awaitable<std::vector<Json>> collect_session_stats() = 0;
-  // 1 to 3.
-  virtual std::uint32_t connection_quality_level() = 0;
+  virtual ConnectionQuality connection_quality_level() = 0;
 };
 
 struct DiagnosticsSources {

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "audio-engine/capture_frame.h"
+#include "audio-engine/detail/capture_frame.h"
 
 namespace nubrel::audio_engine {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "audio-engine/capture_queue.h"
+#include "audio-engine/detail/capture_queue.h"
 #include "base/result.h"
 #include "platform/sound/sound_system.h"
 

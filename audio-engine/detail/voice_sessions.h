@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "audio-engine/audio_engine.h"
+#include "audio-engine/detail/audio_engine.h"
 #include "base/task_handle.h"
 #include "base/uuid.h"
 #include "platform/livekit/room_client.h"
@@ -35,6 +35,9 @@ struct GuardedSessions {
 // Whether push-to-talk may transmit on the network: its room published a microphone, the input
 // stream runs and the microphone is not muted.
 bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network);
+
+// The network has a session whose room is connected or reconnecting.
+bool holds_live_room(GuardedSessions& sessions, const Uuid& network);
 
 // 1 without a voice session; otherwise the level the voice session set, read as 1 when it is 0
 // and as 3 from 3 up.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "audio-engine/mixer.h"
+#include "audio-engine/detail/mixer.h"
 #include "platform/sound/sound_system.h"
 
 namespace nubrel::audio_engine {

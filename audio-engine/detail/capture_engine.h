@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "audio-engine/capture_frame.h"
-#include "audio-engine/transmit_target.h"
+#include "audio-engine/detail/capture_frame.h"
+#include "audio-engine/detail/transmit_target.h"
 #include "base/uuid.h"
 #include "settings/audio_settings.h"
 

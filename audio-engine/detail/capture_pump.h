@@ -6,12 +6,13 @@
 
 #include <chrono>
 #include <memory>
+#include <stop_token>
 
-#include "audio-engine/capture_engine.h"
-#include "audio-engine/capture_queue.h"
-#include "audio-engine/noise_suppressor.h"
-#include "audio-engine/pre_roll.h"
-#include "audio-engine/voice_activation.h"
+#include "audio-engine/detail/capture_engine.h"
+#include "audio-engine/detail/capture_queue.h"
+#include "audio-engine/detail/noise_suppressor.h"
+#include "audio-engine/detail/pre_roll.h"
+#include "audio-engine/detail/voice_activation.h"
 
 namespace nubrel::audio_engine {
 
@@ -46,12 +47,12 @@ class CapturePump {
   PreRoll pre_roll_;
 };
 
-// The capture task's body, run on a thread of its own until the queue closes or a frame arrives
-// after the engine is gone. It holds the engine only weakly. Its frame wait is a blocking
+// The capture task's body, run on a thread of its own until the queue closes, a stop is asked
+// for (seen within one receive time-out) or a frame arrives after the engine is gone. It holds the engine only weakly. Its frame wait is a blocking
 // semaphore wait, the one kind of wake-up the input callback can give without locking or
 // allocating.
 void run_capture_pump(const std::weak_ptr<CaptureEngine>& engine, CaptureQueue& queue,
-                      std::unique_ptr<NoiseSuppressor> denoiser);
+                      std::unique_ptr<NoiseSuppressor> denoiser, const std::stop_token& stop = {});
 
 // Mutes every microphone track except the transmitted network's.
 void apply_microphone_gate(CaptureEngine& engine, const TransmitTarget& transmitting);

@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "audio-engine/capture_frame.h"
-#include "audio-engine/capture_queue.h"
+#include "audio-engine/detail/capture_frame.h"
+#include "audio-engine/detail/capture_queue.h"
 #include "platform/sound/sound_system.h"
 
 namespace nubrel::audio_engine {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "audio-engine/mixer.h"
+#include "audio-engine/detail/mixer.h"
 
 namespace nubrel::audio_engine {
 

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "audio-engine/mixer_handoff.h"
-#include "audio-engine/sample_ring.h"
+#include "audio-engine/detail/mixer_handoff.h"
+#include "audio-engine/detail/sample_ring.h"
 #include "base/uuid.h"
 #include "settings/audio_settings.h"
 #include "settings/diagnostics_records.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -74,8 +75,8 @@ class DeviceRequestReceiver {
 
   DeviceRequestReceiver(DeviceRequestReceiver&&) = default;
   ~DeviceRequestReceiver();
-  // Queued requests still come out after the last sender has gone.
-  Received receive_until(std::chrono::steady_clock::time_point deadline);
+  // Queued requests still come out after the last sender has gone; a stop closes at once.
+  Received receive_until(std::chrono::steady_clock::time_point deadline, const std::stop_token& stop = {});
 
  private:
   friend std::pair<DeviceRequestSender, DeviceRequestReceiver> make_device_request_queue();

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "audio-engine/noise_suppressor.h"
+#include "audio-engine/detail/noise_suppressor.h"
 #include "base/result.h"
 
 namespace nubrel::audio_engine {

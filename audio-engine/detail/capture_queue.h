@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "audio-engine/capture_frame.h"
+#include "audio-engine/detail/capture_frame.h"
 
 namespace nubrel::audio_engine {
 

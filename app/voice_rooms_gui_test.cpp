@@ -1,0 +1,86 @@
+// The real program with a stored session and a chosen organisation, against the local service and
+// livekit-server: the network its member has joined becomes a room without a click, the page's
+// diagnostics measure it, and a program killed mid-call leaves no member behind once the server
+// notices.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/testing/program.h"
+#include "app/testing/sign_in_fixture.h"
+#include "platform/livekit/testing/livekit_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nubrel::Json;
+using nubrel::app::testing::kAlice;
+using nubrel::app::testing::Program;
+namespace lk = nubrel::platform::livekit::testing;
+
+constexpr char kOrganization[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d01";
+// The seed has the member joined to it; its room is named by its id.
+constexpr char kCommandNetwork[] = "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e01";
+
+class VoiceRoomsGuiTest : public nubrel::app::testing::SignInGuiTest {
+ protected:
+  VoiceRoomsGuiTest() : SignInGuiTest(NUBREL_VOICE_ROOMS_PROBE) {}
+
+  void SetUp() override {
+    SignInGuiTest::SetUp();
+    if (IsSkipped()) return;
+    livekit_ = lk::LivekitServer::from_environment();
+    if (!livekit_) GTEST_SKIP() << "needs the local livekit-server (scripts/test-env)";
+    const Json tokens = control("POST", "/control/sessions", Json{{"user_id", kAlice}});
+    ASSERT_TRUE(nubrel::service::session_store(*store_, {tokens.value("access_token", ""),
+                                                          tokens.value("refresh_token", ""), std::nullopt})
+                    .ok());
+    const auto app_folder = folder_ / "data" / "com.nubrel.app";
+    std::filesystem::create_directories(app_folder);
+    std::ofstream(app_folder / "preferences.json") << Json{{"organization", kOrganization}}.dump();
+  }
+
+  bool room_members_become(const std::vector<std::string>& expected, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto members = livekit_->participants(kCommandNetwork);
+      if (members.ok() && *members == expected) return true;
+      std::this_thread::sleep_for(200ms);
+    }
+    return false;
+  }
+
+  std::optional<lk::LivekitServer> livekit_;
+};
+
+std::optional<Json> probe_within(Program& program, const std::string& key, std::chrono::seconds limit) {
+  const std::string prefix = "probe main " + key + " ";
+  auto line = program.wait_for(prefix, limit);
+  if (!line) return std::nullopt;
+  return Json::parse(line->substr(line->find(prefix) + prefix.size()), nullptr, false);
+}
+
+TEST_F(VoiceRoomsGuiTest, AJoinedNetworkIsARoomOnTheServerUntilTheProgramIsKilledMidCall) {
+  Program program;
+  ASSERT_GT(program.pid(), 0);
+  auto diagnostics = probe_within(program, "rooms", 90s);
+  ASSERT_TRUE(diagnostics && diagnostics->contains("network")) << "no voice room was ever measured";
+  std::optional<Json> command;
+  for (const Json& record : (*diagnostics)["network"]) {
+    if (record.value("network_id", "") == kCommandNetwork) command = record;
+  }
+  ASSERT_TRUE(command) << diagnostics->dump();
+  EXPECT_EQ((*command)["state"], "CONNECTED");
+  ASSERT_TRUE(room_members_become({kAlice}, 30s)) << "the server holds no member for the client";
+
+  program.kill_now();
+  EXPECT_TRUE(room_members_become({}, 120s)) << "the killed client is still a member of the room";
+}
+
+}  // namespace

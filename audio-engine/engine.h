@@ -1,0 +1,177 @@
+// The audio engine's front door. `start_engine` starts the sound system, the capture queue and
+// the device and capture threads; the engine it returns owns them all and stops and joins its
+// threads when the last holder lets it go. The rest of the client meets the engine through the
+// roles below, each given to the code that needs only it. Everything else in audio-engine/ is the
+// engine's own (audio-engine/detail/).
+//
+// The roles are interfaces only, over base and the settings records, so the layers under the
+// engine (settings, service) can name what they use of it.
+#pragma once
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/broadcast.h"
+#include "base/guarded.h"
+#include "base/json.h"
+#include "base/result.h"
+#include "base/uuid.h"
+#include "settings/audio_settings.h"
+#include "settings/diagnostics_records.h"
+#include "settings/event_records.h"
+#include "settings/preferences.h"
+
+namespace nubrel::audio_engine {
+
+// Call quality from 1 (low) to 3 (optimal); 1 without a voice session.
+using ConnectionQuality = std::uint8_t;
+
+// The network transmitted to, or nothing.
+using TransmitState = std::optional<Uuid>;
+
+inline constexpr std::size_t kBroadcastCapacity = 64;
+
+// Push-to-talk's and voice activation's networks; nothing clears a target.
+class TransmitTargets {
+ public:
+  virtual ~TransmitTargets() = default;
+  virtual void set_voice_activation_network(std::optional<Uuid> network) = 0;
+  virtual void set_ptt_target(std::optional<Uuid> network) = 0;
+};
+
+// What push-to-talk steers. Each call takes the engine's own locks, which come last in the lock
+// order.
+class PushToTalk : public TransmitTargets {
+ public:
+  // The network's room publishes a microphone, the input stream runs and it is not muted.
+  virtual bool can_transmit_on(const Uuid& network) = 0;
+  virtual void play_network_change_cue() = 0;
+  // Muting also withdraws the push-to-talk target.
+  virtual void set_microphone_muted(bool muted) = 0;
+  virtual void set_deafen(bool deafen) = 0;
+};
+
+// What the saved preferences set in the engine.
+class EngineSettings {
+ public:
+  virtual ~EngineSettings() = default;
+  virtual void set_tx_attenuation(bool enabled, float level_db) = 0;
+  virtual void apply_participant_volumes(std::map<std::string, float> volumes) = 0;
+  virtual void apply_participant_volume(const std::string& participant, float gain) = 0;
+  virtual void set_capture_settings(const settings::Dsp& dsp) = 0;
+  virtual void play_network_change_cue() = 0;
+};
+
+// What the page's meters read and switch.
+class EngineLevels {
+ public:
+  virtual ~EngineLevels() = default;
+  virtual settings::LevelMeter capture_level() const = 0;
+  // Fails with "audio_device_unavailable" when switching on while a stream is down.
+  virtual Status set_microphone_monitor(bool enabled) = 0;
+  virtual ConnectionQuality connection_quality_level() const = 0;
+};
+
+// What the telemetry report and the diagnostics read.
+class EngineDiagnostics {
+ public:
+  virtual ~EngineDiagnostics() = default;
+  virtual settings::MixerDiagnostics mixer_diagnostics() = 0;
+  virtual std::uint64_t dropped_capture_frames() const = 0;
+  virtual bool input_alive() const = 0;
+  virtual bool output_alive() const = 0;
+  // One entry per joined voice room; cancellable.
+  virtual boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() = 0;
+};
+
+// The voice reconcile and leaving every room.
+class VoiceRooms {
+ public:
+  virtual ~VoiceRooms() = default;
+  virtual boost::asio::awaitable<Status> connect_voice(settings::Preferences preferences, Json networks) = 0;
+  virtual boost::asio::awaitable<void> disconnect_voice() = 0;
+};
+
+// Every role, with the two states the page follows and the device choice.
+class Engine : public PushToTalk,
+               public EngineSettings,
+               public EngineLevels,
+               public EngineDiagnostics,
+               public VoiceRooms {
+ public:
+  // Push-to-talk and the preferences both play the cue; one member serves both.
+  using EngineSettings::play_network_change_cue;
+
+  // Blocking: waits for the device thread.
+  virtual Status select_audio_devices(const std::optional<std::string>& input,
+                                      const std::optional<std::string>& output) = 0;
+
+  // Only changes are announced.
+  virtual BroadcastReceiver<TransmitState> subscribe_transmit_state() = 0;
+  virtual TransmitState current_transmit_state() = 0;
+  virtual BroadcastReceiver<settings::VoiceState> subscribe_voice_state() = 0;
+  // Whether the network's room is up, or coming back, now: a quick reconnect announces the old
+  // room's "DISCONNECTED" after the new room is up.
+  virtual bool holds_live_room(const Uuid& network) = 0;
+};
+
+class AudioEngine;
+struct GuardedSessions;
+
+// The voice room session, to which the running engine hands its rooms.
+class VoiceRoomSession : public VoiceRooms {
+ public:
+  // One record per voice room; never fails; cancellable.
+  virtual boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() = 0;
+};
+
+// Builds the voice room session over the engine's state and its table of voice sessions.
+using VoiceRoomSessionMaker =
+    std::function<std::shared_ptr<VoiceRoomSession>(std::shared_ptr<AudioEngine>, std::shared_ptr<GuardedSessions>)>;
+
+// What the diagnostics snapshot reports beside the engine's own figures.
+struct DiagnosticsContext {
+  Guarded<settings::Preferences>& prefs;
+  std::string_view version;
+  bool overlay_wayland_limited = false;
+  std::string_view overlay_backend;
+};
+
+// The engine with its sound system, and the bodies of its page commands. Results are JSON
+// values (null for success without a value); every device failure is "audio_device_unavailable".
+class RunningEngine : public Engine {
+ public:
+  virtual boost::asio::awaitable<Result<Json>> audio_devices() = 0;
+  // Stores nothing. The push-to-talk target is cleared even when it fails.
+  virtual boost::asio::awaitable<Result<Json>> configure_audio(std::optional<std::string> input,
+                                                               std::optional<std::string> output) = 0;
+  // Fails with "invalid_preferences", changing nothing, when a value is outside its control's range.
+  virtual Result<Json> preview_dsp(const settings::Dsp& dsp) = 0;
+  // Never fails: statistics that take too long leave `network` empty and say so.
+  virtual boost::asio::awaitable<Json> diagnostics(DiagnosticsContext context, bool detailed_stats) = 0;
+
+  // Until set-up plugs the voice room session in, no room is joined, left or measured.
+  virtual void plug_voice_session(const VoiceRoomSessionMaker& make) = 0;
+
+  // Stops and joins the device and capture threads, which closes the sound streams; the last
+  // holder letting the engine go does the same.
+  virtual void stop() = 0;
+};
+
+// Frames reach the voice rooms on `executor`; device listings run on `blocking`. When the sound
+// layer cannot start, the engine runs without devices, so its commands answer as for unplugged
+// ones, and says so on standard error.
+std::shared_ptr<RunningEngine> start_engine(boost::asio::any_io_executor executor,
+                                            boost::asio::any_io_executor blocking);
+
+}  // namespace nubrel::audio_engine

@@ -1,0 +1,134 @@
+#include "audio-engine/detail/started_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+
+#include "base/guarded.h"
+#include "base/testing/run_task.h"
+#include "platform/livekit/testing/fake_room_client.h"
+
+namespace nubrel::audio_engine {
+namespace {
+
+// A started engine without sound or threads, over state the test can reach.
+struct EngineUnderTest {
+  std::shared_ptr<AudioEngine> engine = create_audio_engine();
+  std::shared_ptr<GuardedSessions> sessions = std::make_shared<GuardedSessions>();
+  StartedEngine started{parts()};
+
+  EngineParts parts() const {
+    EngineParts parts;
+    parts.engine = engine;
+    parts.sessions = sessions;
+    return parts;
+  }
+};
+
+// The page, the overlay and diagnostics read the rule, never the raw level the voice session set.
+TEST(StartedEngine, ConnectionQualityIsOneWithoutASessionAndClampedWithOne) {
+  struct Case {
+    bool session;
+    std::uint32_t raw;
+    int expected;
+  };
+  const Case cases[] = {{false, 3, 1}, {false, 0, 1}, {true, 0, 1}, {true, 1, 1},
+                        {true, 2, 2},  {true, 3, 3},  {true, 7, 3}};
+  EngineUnderTest under_test;
+  auto& engine = under_test.engine;
+  auto& sessions = under_test.sessions;
+  const EngineLevels& levels = under_test.started;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "session " << c.session << ", raw " << c.raw);
+    sessions->sessions.clear();
+    if (c.session) sessions->sessions[Uuid{}] = VoiceSession{};
+    engine->quality_level = c.raw;
+    EXPECT_EQ(levels.connection_quality_level(), c.expected);
+  }
+}
+
+// A "DISCONNECTED" from a network's older room must not look like the end of its current one.
+TEST(StartedEngine, HoldsALiveRoomWhileItsRoomIsConnectedOrComingBack) {
+  namespace lk = platform::livekit;
+  struct Case {
+    bool session;
+    bool room;
+    lk::ConnectionState state;
+    bool live;
+  };
+  const Case cases[] = {{false, false, lk::ConnectionState::connected, false},
+                        {true, false, lk::ConnectionState::connected, false},
+                        {true, true, lk::ConnectionState::connected, true},
+                        {true, true, lk::ConnectionState::reconnecting, true},
+                        {true, true, lk::ConnectionState::disconnected, false}};
+  boost::asio::io_context io;
+  EngineUnderTest under_test;
+  auto& sessions = under_test.sessions;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "session " << c.session << ", room " << c.room);
+    sessions->sessions.clear();
+    if (c.session) {
+      auto room = std::make_shared<lk::testing::FakeRoom>(io.get_executor(), "ws://127.0.0.1:7880", "token",
+                                                          lk::RoomOptions{}, lk::Participant{"me", "Me"});
+      room->set_connection_state(c.state);
+      sessions->sessions[Uuid{}] = VoiceSession{{}, c.room ? room : nullptr, std::nullopt};
+    }
+    EXPECT_EQ(under_test.started.holds_live_room(Uuid{}), c.live);
+  }
+}
+
+class RecordingVoiceSession final : public VoiceRoomSession {
+ public:
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json networks) override {
+    connected.replace(networks);
+    co_return Status{};
+  }
+  boost::asio::awaitable<void> disconnect_voice() override {
+    disconnected.replace(true);
+    co_return;
+  }
+  boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
+    settings::NetworkDiagnostics record;
+    record.state = "CONNECTED";
+    record.quality = 2;
+    co_return std::vector<settings::NetworkDiagnostics>{record};
+  }
+  Guarded<Json> connected;
+  Guarded<bool> disconnected{false};
+};
+
+TEST(StartedEngine, ThePluggedSessionGetsTheEnginesStateAndAnswersForTheRooms) {
+  boost::asio::io_context io;
+  EngineUnderTest under_test;
+  auto& started = under_test.started;
+  // Before it is plugged in nothing is joined and nothing measured.
+  EXPECT_TRUE(nubrel::testing::run_task(io, started.connect_voice(settings::default_preferences(), Json::array())).ok());
+  EXPECT_TRUE(nubrel::testing::run_task(io, started.collect_session_stats()).empty());
+
+  auto plugged = std::make_shared<RecordingVoiceSession>();
+  started.plug_voice_session([&](std::shared_ptr<AudioEngine> given, std::shared_ptr<GuardedSessions> table) {
+    EXPECT_EQ(given, under_test.engine);
+    EXPECT_EQ(table, under_test.sessions);
+    return plugged;
+  });
+  const Json networks = Json::array({Json{{"id", "n"}}});
+  EXPECT_TRUE(nubrel::testing::run_task(io, started.connect_voice(settings::default_preferences(), networks)).ok());
+  EXPECT_EQ(plugged->connected.copy(), networks);
+  EXPECT_EQ(nubrel::testing::run_task(io, started.collect_session_stats()).size(), 1u);
+
+  Guarded<settings::Preferences> prefs{settings::default_preferences()};
+  const Json snapshot = nubrel::testing::run_task(io, started.diagnostics(DiagnosticsContext{prefs, "0.5.5"}, false));
+  ASSERT_EQ(snapshot["network"].size(), 1u);
+  EXPECT_EQ(snapshot["network"][0]["state"], "CONNECTED");
+  EXPECT_EQ(snapshot["network"][0]["quality"], 2);
+
+  auto left = [&]() -> boost::asio::awaitable<bool> {
+    co_await started.disconnect_voice();
+    co_return true;
+  };
+  EXPECT_TRUE(nubrel::testing::run_task(io, left()));
+  EXPECT_TRUE(plugged->disconnected.copy());
+}
+
+}  // namespace
+}  // namespace nubrel::audio_engine
