@@ -21,7 +21,6 @@ CommandResult unavailable(const CommandEntry& entry, const CommandPayload& paylo
   return error(errc::command_unavailable);
 }
 
-// The registry keeps the body, which the running task refers to, alive.
 Result<CommandTask> start_task(const TaskHandler& handler, const CommandPayload& payload) {
   try {
     return handler(payload);
@@ -30,8 +29,9 @@ Result<CommandTask> start_task(const TaskHandler& handler, const CommandPayload&
   }
 }
 
-boost::asio::awaitable<void> run_task(std::shared_ptr<const CommandRegistry> registry, Result<CommandTask> task,
-                                      std::shared_ptr<platform::shell::Reply> reply) {
+// `registry` lives in the coroutine's frame until the task ends, and with it the body.
+boost::asio::awaitable<void> run_task([[maybe_unused]] std::shared_ptr<const CommandRegistry> registry,
+                                      Result<CommandTask> task, std::shared_ptr<platform::shell::Reply> reply) {
   if (!task.ok()) {
     reply->reject(task.error().text());
     co_return;
