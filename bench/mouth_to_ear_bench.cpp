@@ -13,9 +13,9 @@
 
 #include <boost/asio/thread_pool.hpp>
 
-#include "audio-engine/engine_capture.h"
-#include "audio-engine/input_callback.h"
-#include "audio-engine/output_callback.h"
+#include "audio-engine/detail/engine_capture.h"
+#include "audio-engine/detail/input_callback.h"
+#include "audio-engine/detail/output_callback.h"
 #include "audio-engine/session/room_connection.h"
 #include "base/testing/run_task.h"
 #include "platform/livekit/testing/livekit_server.h"

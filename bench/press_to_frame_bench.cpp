@@ -14,13 +14,13 @@
 
 #include <boost/asio/thread_pool.hpp>
 
-#include "app/audio_engine_adapter.h"
 #include "app/ptt/input_events.h"
 #include "app/ptt/input_poll.h"
 #include "app/testing/native_fixture.h"
-#include "audio-engine/engine_capture.h"
-#include "audio-engine/input_callback.h"
+#include "audio-engine/detail/engine_capture.h"
+#include "audio-engine/detail/input_callback.h"
 #include "audio-engine/session/room_connection.h"
+#include "audio-engine/testing/engine_roles.h"
 #include "base/testing/run_task.h"
 #include "platform/livekit/testing/livekit_server.h"
 
@@ -115,9 +115,7 @@ class Rig {
       microphone.source = source;
     }
 
-    auto [requests, receiver] = audio_engine::make_device_request_queue();
-    requests_receiver_.emplace(std::move(receiver));
-    ports.engine = std::make_shared<AudioEngineAdapter>(voice_->engine, requests, voice_->sessions);
+    ports.engine = audio_engine::testing::engine_roles_over(voice_->engine, voice_->sessions);
     ports.is_code_pressed = [this](std::uint16_t code) {
       return code == kKey ? std::optional(key_down.load()) : std::nullopt;
     };
@@ -172,7 +170,6 @@ class Rig {
   boost::asio::thread_pool pool_{3};
   std::shared_ptr<session::VoiceRoomEngine> voice_ = std::make_shared<session::VoiceRoomEngine>();
   std::shared_ptr<audio_engine::CaptureQueue> queue_ = std::make_shared<audio_engine::CaptureQueue>();
-  std::optional<audio_engine::DeviceRequestReceiver> requests_receiver_;
   std::optional<audio_engine::CaptureThreads> capture_;
   std::jthread microphone_;
 };

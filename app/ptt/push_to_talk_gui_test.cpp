@@ -6,11 +6,11 @@
 
 #include <boost/asio/thread_pool.hpp>
 
-#include "app/audio_engine_adapter.h"
 #include "app/input_threads.h"
 #include "app/input_wiring.h"
 #include "app/ptt/testing/ptt_fixture.h"
 #include "audio-engine/session/room_connection.h"
+#include "audio-engine/testing/engine_roles.h"
 #include "audio-engine/testing/tone_capture.h"
 #include "base/testing/run_task.h"
 #include "platform/input/testing/x_desktop.h"
@@ -78,9 +78,7 @@ class PushToTalkOnADesktop : public ::testing::Test {
                         binding(kKeyboard, kF9, "next"), binding(kKeyboard, kF10, "previous")};
     });
     auto ports = make_ptt_ports(input_);
-    auto [requests, receiver] = audio_engine::make_device_request_queue();
-    device_requests_.emplace(std::move(receiver));
-    ports->engine = std::make_shared<AudioEngineAdapter>(voice_->engine, requests, voice_->sessions);
+    ports->engine = audio_engine::testing::engine_roles_over(voice_->engine, voice_->sessions);
     InputPorts threads_ports;
     threads_ports.input_loop = engine_input_loop(input_);
     fill_input_ports(threads_ports, ports);
@@ -172,7 +170,6 @@ class PushToTalkOnADesktop : public ::testing::Test {
   std::shared_ptr<audio_engine::CaptureQueue> queue_ = std::make_shared<audio_engine::CaptureQueue>();
   std::optional<audio_engine::testing::RunningCapture> capture_;
   std::optional<audio_engine::testing::TonePlayer> tone_;
-  std::optional<audio_engine::DeviceRequestReceiver> device_requests_;
   testing::PttFixture f_;
   std::shared_ptr<input_engine::InputEngine> input_ = std::make_shared<input_engine::InputEngine>();
   std::optional<InputThreads> threads_;
