@@ -31,7 +31,10 @@ TEST_F(NoSoundGuiTest, AStoredSessionShowsItsOrganisationAndTheAudioCommandsAnsw
   EXPECT_EQ(*organization, "Escadre Demo");
 
   EXPECT_EQ(program.probe("main", "capture_meter"), (Json{{"ok", {{"dbfs", -100.0}, {"active", false}}}}));
-  EXPECT_EQ(program.probe("main", "connection_quality"), (Json{{"ok", 1}}));
+  // The member's joined network may already have its room, sound or not: only the answer's form holds.
+  auto quality = program.probe("main", "connection_quality");
+  ASSERT_TRUE(quality && quality->contains("ok")) << (quality ? quality->dump() : "");
+  EXPECT_TRUE((*quality)["ok"].is_number_integer()) << quality->dump();
   for (const char* command : {"audio_devices", "configure_audio", "microphone_test"}) {
     EXPECT_EQ(program.probe("main", command), (Json{{"error", "audio_device_unavailable"}})) << command;
   }
@@ -39,7 +42,7 @@ TEST_F(NoSoundGuiTest, AStoredSessionShowsItsOrganisationAndTheAudioCommandsAnsw
   ASSERT_TRUE(diagnostics && diagnostics->contains("ok")) << (diagnostics ? diagnostics->dump() : "");
   EXPECT_EQ((*diagnostics)["ok"]["microphone"], false);
   EXPECT_EQ((*diagnostics)["ok"]["output"], false);
-  EXPECT_EQ((*diagnostics)["ok"]["network"], Json::array());
+  EXPECT_TRUE((*diagnostics)["ok"]["network"].is_array());
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "app/context_thread.h"
 #include "app/dispatcher.h"
 #include "app/stale_processes.h"
+#include "audio-engine/engine.h"
 #include "base/runtime.h"
+#include "platform/livekit/room_client.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/single_instance.h"
 #include "ui/asset_resolver.h"
@@ -66,6 +68,9 @@ platform::shell::ShellConfig shell_config(const ui::AppContext& context) {
   };
   config.opener_allows = ui::opener_allows;
   config.devtools = context.config.devtools;
+  config.icon_width = context.icon.width;
+  config.icon_height = context.icon.height;
+  config.icon_rgba = context.icon.rgba;
 #ifdef NUBREL_TEST_HOOKS
   test_hooks::apply(config);
 #endif
@@ -81,6 +86,8 @@ int run_app(int argc, char** argv) {
   std::unique_ptr<SingleInstance> instance = claimed.ok() ? std::move(*claimed) : nullptr;
   if (instance && !instance->first()) return hand_over(*instance, args);
   if (instance) terminate_stale_instances(own_executable_path());
+  platform::livekit::load_room_client_library();
+  audio_engine::load_noise_suppressor_library();
 
   auto context = build_app_context(ui::kPageAssets);
   if (!context.ok()) {

@@ -3,7 +3,9 @@
 #include <future>
 #include <memory>
 
+#include "base/private_library.h"
 #include "platform/tray/tray_icon.h"
+#include "ui/window_icon.h"
 
 namespace nubrel::app {
 
@@ -105,7 +107,10 @@ Result<std::vector<MonitorRect>> ShellApp::monitors() {
 Status ShellApp::create_tray(const TrayMenu& menu, std::function<void(std::string_view)> on_item) {
   std::vector<platform::tray::MenuItem> items;
   for (const auto& item : menu.items) items.push_back({item.id, item.label});
-  return platform::tray::create_tray_icon(app_id_, menu.tooltip, items, std::move(on_item));
+  // The largest of the themed icons the build and the package lay out beside the program.
+  const platform::tray::TrayImage image{ui::kIconName,
+                                        (program_prefix() / "share/icons/hicolor/256x256/apps").string()};
+  return platform::tray::create_tray_icon(app_id_, menu.tooltip, image, items, std::move(on_item));
 }
 
 void ShellApp::exit_app(int code) { shell_.exit(code); }

@@ -25,13 +25,15 @@ Task<CommandResult> youtube_download(std::shared_ptr<const YoutubeContext> conte
 }  // namespace
 
 Status register_youtube_commands(CommandRegistry& registry, std::shared_ptr<Native> native,
-                                 std::shared_ptr<const AppServices> services, radio::RadioApp radio) {
+                                 std::shared_ptr<const AppServices> services, radio::RadioApp radio,
+                                 radio::media::YtDlpRelease release) {
   auto context = std::make_shared<const YoutubeContext>(YoutubeContext{
       std::move(radio),
       std::shared_ptr<platform::http::HttpClient>(native, &native->http),
       std::shared_ptr<AsyncLock>(native, &native->tool_install_lock),
       native->app,
       services->blocking,
+      std::move(release),
   });
   NUBREL_TRY_STATUS(registry.add_task("radio_youtube_metadata", [context](YoutubeMetadataArgs args) {
     return youtube_metadata(context, std::move(args.url), std::move(args.analysis_id));

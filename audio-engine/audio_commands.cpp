@@ -2,6 +2,7 @@
 
 #include "audio-engine/detail/audio_devices.h"
 #include "audio-engine/detail/audio_engine.h"
+#include "base/private_library.h"
 #include "base/runtime.h"
 #include "base/timeout.h"
 
@@ -11,6 +12,16 @@ namespace {
 ErrorCode unavailable() { return error(errc::audio_device_unavailable); }
 
 Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+// Every attempt to load a shipped library, so that a missing one is named where users look.
+Json library_loads() {
+  Json loads = Json::array();
+  for (const auto& load : private_library_loads()) {
+    loads.push_back({{"name", load.name}, {"path", load.path}, {"loaded", load.loaded},
+                     {"error", load.loaded ? Json(nullptr) : Json(load.error)}});
+  }
+  return loads;
+}
 
 }  // namespace
 
@@ -70,6 +81,7 @@ boost::asio::awaitable<Json> diagnostics_command(DiagnosticsSources sources, boo
   snapshot["dsp"] = to_json_value(dsp);
   snapshot["overlay_wayland_limited"] = sources.overlay_wayland_limited;
   snapshot["overlay_backend"] = sources.overlay_backend;
+  snapshot["libraries"] = library_loads();
   co_return snapshot;
 }
 

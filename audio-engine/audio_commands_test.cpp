@@ -110,7 +110,7 @@ TEST_F(DiagnosticsTest, SnapshotWithoutRoomsOrDevices) {
   EXPECT_EQ(text.substr(0, 62), R"({"audio":{"buffered_ms_max":0.0,"buffered_ms_min":0.0,"deafen")")
       << "members in key order";
   auto json = parse_json_text(text).value();
-  EXPECT_EQ(json.size(), 18u);
+  EXPECT_EQ(json.size(), 19u);
   EXPECT_EQ(json["version"], "0.5.5");
   EXPECT_EQ(json["platform"], "linux");
   EXPECT_EQ(json["microphone"], false);
@@ -128,6 +128,7 @@ TEST_F(DiagnosticsTest, SnapshotWithoutRoomsOrDevices) {
   EXPECT_EQ(json["audio"]["streams"], 0);
   EXPECT_EQ(json["overlay_wayland_limited"], false);
   EXPECT_EQ(json["overlay_backend"], "WebView");
+  EXPECT_TRUE(json["libraries"].is_array());
   EXPECT_EQ(snapshot(true), json) << "detailedStats changes nothing";
 }
 
@@ -157,7 +158,7 @@ TEST_F(DiagnosticsTest, ShowsRoomsDevicesBindingsAndThePreviewedDsp) {
 TEST_F(DiagnosticsTest, StatisticsPastTheirLimitLeaveAnEmptyNetworkAndEverythingElse) {
   sessions_.stats.reset();
   auto json = snapshot(true, std::chrono::milliseconds(10));
-  EXPECT_EQ(json.size(), 18u);
+  EXPECT_EQ(json.size(), 19u);
   EXPECT_EQ(json["network"], Json::array());
   EXPECT_EQ(json["rooms"], 0);
   EXPECT_EQ(json["network_stats_timed_out"], true);

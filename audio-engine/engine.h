@@ -174,4 +174,8 @@ class RunningEngine : public Engine {
 std::shared_ptr<RunningEngine> start_engine(boost::asio::any_io_executor executor,
                                             boost::asio::any_io_executor blocking);
 
+// Loads the noise suppressor's shipped library at program start, before any engine: the running
+// program then never mixes its code with files an update put in place since.
+void load_noise_suppressor_library();
+
 }  // namespace nubrel::audio_engine

@@ -1,9 +1,14 @@
 #include "audio-engine/detail/rnnoise_suppressor.h"
 
+#include "audio-engine/engine.h"
+
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
+#include "base/private_library.h"
 
 namespace nubrel::audio_engine {
 namespace {
@@ -15,12 +20,13 @@ struct RnnoiseLibrary {
   using ProcessFrame = float (*)(void* state, float* out, const float* in);
 
   void* handle = nullptr;
+  bool owned = true;  // shipped libraries stay loaded for the process
   Create create = nullptr;
   Destroy destroy = nullptr;
   ProcessFrame process = nullptr;
 
   ~RnnoiseLibrary() {
-    if (handle) dlclose(handle);
+    if (handle && owned) dlclose(handle);
   }
 };
 
@@ -46,19 +52,11 @@ class RnnoiseSuppressor final : public NoiseSuppressor {
   void* state_;
 };
 
-}  // namespace
+constexpr char kSimdLibrary[] = "librnnoise-simd.so";
+constexpr char kGenericLibrary[] = "librnnoise.so";
 
-std::string rnnoise_library_path() {
-  if (const char* path = std::getenv("NUBREL_RNNOISE_LIBRARY"); path && *path) return path;
-  return NUBREL_RNNOISE_LIBRARY_DEFAULT;
-}
-
-std::string rnnoise_fallback_path() { return NUBREL_RNNOISE_LIBRARY_FALLBACK; }
-
-Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::string& path) {
+Result<std::unique_ptr<NoiseSuppressor>> suppressor_from(std::shared_ptr<RnnoiseLibrary> library) {
   const auto unavailable = error(errc::noise_suppressor_unavailable);
-  auto library = std::make_shared<RnnoiseLibrary>();
-  library->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library->handle) return unavailable;
   if (!bind(library->handle, "rnnoise_create", library->create) ||
       !bind(library->handle, "rnnoise_destroy", library->destroy) ||
@@ -76,14 +74,61 @@ Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::st
   return std::unique_ptr<NoiseSuppressor>(new RnnoiseSuppressor(std::move(library), state));
 }
 
+Result<std::unique_ptr<NoiseSuppressor>> shipped_suppressor(const char* name) {
+  void* handle = open_private_library(name);
+  if (!handle) return error(errc::noise_suppressor_unavailable);
+  auto library = std::make_shared<RnnoiseLibrary>();
+  library->handle = handle;
+  library->owned = false;
+  return suppressor_from(std::move(library));
+}
+
+// The first candidate that exists, for callers that load by path.
+std::string shipped_path(const char* name) {
+  const auto candidates = private_library_candidates(name);
+  for (const auto& candidate : candidates) {
+    std::error_code failed;
+    if (std::filesystem::exists(candidate, failed)) return candidate.string();
+  }
+  return candidates.empty() ? std::string(name) : candidates.front().string();
+}
+
+const char* chosen_library() {
+  const char* path = std::getenv("NUBREL_RNNOISE_LIBRARY");
+  return path && *path ? path : nullptr;
+}
+
+}  // namespace
+
+std::string rnnoise_library_path() {
+  if (const char* path = chosen_library()) return path;
+  return shipped_path(kSimdLibrary);
+}
+
+std::string rnnoise_fallback_path() { return shipped_path(kGenericLibrary); }
+
+Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::string& path) {
+  auto library = std::make_shared<RnnoiseLibrary>();
+  library->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  return suppressor_from(std::move(library));
+}
+
 std::unique_ptr<NoiseSuppressor> create_capture_denoiser() {
-  for (const std::string& path : {rnnoise_library_path(), rnnoise_fallback_path()}) {
+  if (const char* path = chosen_library()) {
     auto suppressor = create_rnnoise_suppressor(path);
     if (suppressor.ok()) return std::move(suppressor).value();
-    std::fprintf(stderr, "nubrel: cannot load the noise suppressor %s\n", path.c_str());
+    std::fprintf(stderr, "nubrel: cannot load the noise suppressor %s\n", path);
+  } else if (auto suppressor = shipped_suppressor(kSimdLibrary); suppressor.ok()) {
+    return std::move(suppressor).value();
   }
+  if (auto suppressor = shipped_suppressor(kGenericLibrary); suppressor.ok()) return std::move(suppressor).value();
   std::fprintf(stderr, "nubrel: noise suppression off\n");
   return nullptr;
+}
+
+void load_noise_suppressor_library() {
+  if (chosen_library()) return;
+  if (!open_private_library(kSimdLibrary)) (void)open_private_library(kGenericLibrary);
 }
 
 }  // namespace nubrel::audio_engine

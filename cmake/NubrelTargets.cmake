@@ -51,3 +51,22 @@ function(nubrel_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
   set_property(GLOBAL APPEND PROPERTY NUBREL_BENCHMARKS ${name})
 endfunction()
+
+# nubrel_private_library(TARGET FILE [NAME name]): ships FILE as lib/nubrel/NAME, in the build tree
+# and in the installed tree (base/private_library.h); TARGET, which loads it, is built after it.
+function(nubrel_private_library target file)
+  cmake_parse_arguments(ARG "" "NAME" "" ${ARGN})
+  if(NOT ARG_NAME)
+    get_filename_component(ARG_NAME ${file} NAME)
+  endif()
+  set(shipped ${NUBREL_PRIVATE_LIBRARY_DIR}/${ARG_NAME})
+  add_custom_command(OUTPUT ${shipped}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${NUBREL_PRIVATE_LIBRARY_DIR}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${file} -DTARGET=${shipped} -P ${PROJECT_SOURCE_DIR}/cmake/ShipLibrary.cmake
+    DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/ShipLibrary.cmake
+    COMMENT "Shipping ${ARG_NAME}")
+  string(MAKE_C_IDENTIFIER ${ARG_NAME} copy_target)
+  add_custom_target(nubrel_ship_${copy_target} DEPENDS ${shipped})
+  add_dependencies(${target} nubrel_ship_${copy_target})
+  install(FILES ${shipped} DESTINATION lib/nubrel)
+endfunction()

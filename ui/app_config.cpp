@@ -3,6 +3,8 @@
 #include "base/build_info.h"
 #include "base/page_names.h"
 
+#include <charconv>
+
 namespace nubrel::ui {
 
 std::string origin_of(std::string_view url) {
@@ -61,9 +63,30 @@ AppConfig app_config(std::string_view api_base_url, std::string_view update_pubk
   return config;
 }
 
+namespace {
+
+// "MAJOR.MINOR.PATCH"; a part that is missing or not a number reads 0.
+SemanticVersion parse_version(std::string_view text) {
+  SemanticVersion version;
+  for (unsigned* part : {&version.major, &version.minor, &version.patch}) {
+    auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), *part);
+    if (failed != std::errc()) break;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    if (!text.starts_with('.')) break;
+    text.remove_prefix(1);
+  }
+  return version;
+}
+
+}  // namespace
+
+PackageInfo package_info() {
+  return PackageInfo{"NUBREL", parse_version(kVersion), "", "", NUBREL_PACKAGE_NAME};
+}
+
 AppContext app_context(const AssetStoreData& assets) {
   return AppContext{app_config(NUBREL_API_URL, NUBREL_UPDATE_PUBKEY, NUBREL_DEVTOOLS),
-                    AssetStore(assets)};
+                    AssetStore(assets), package_info(), default_window_icon()};
 }
 
 }  // namespace nubrel::ui

@@ -8,6 +8,7 @@
 
 #include "platform/shell/window_options.h"
 #include "ui/asset_store.h"
+#include "ui/window_icon.h"
 
 namespace nubrel::ui {
 
@@ -40,9 +41,28 @@ platform::shell::WindowOptions overlay_window_options();
 // `api_base_url` and `update_pubkey` are build settings.
 AppConfig app_config(std::string_view api_base_url, std::string_view update_pubkey, bool devtools);
 
+struct SemanticVersion {
+  unsigned major = 0;
+  unsigned minor = 0;
+  unsigned patch = 0;
+};
+
+// What the desktop shell and the installer say about the program.
+struct PackageInfo {
+  std::string name;
+  SemanticVersion version;
+  std::string authors;
+  std::string description;
+  std::string package_name;  // also the Debian package's name
+};
+
+PackageInfo package_info();
+
 struct AppContext {
   AppConfig config;
   AssetStore assets;
+  PackageInfo package;
+  WindowIcon icon;
 };
 
 AppContext app_context(const AssetStoreData& assets);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/build_info.h"
+
 namespace nubrel::ui {
 namespace {
 
@@ -43,6 +45,29 @@ TEST(AppConfig, PolicyAllowsOnlyTheOwnOriginTheAvatarHostAndTheService) {
   EXPECT_EQ(config.deep_link_schemes, std::vector<std::string>{"nubrel"});
   EXPECT_EQ(config.identifier, "com.nubrel.app");
   EXPECT_EQ(config.version, "0.5.5");
+}
+
+TEST(AppConfig, PackageInformationNamesTheProductItsVersionAndItsPackage) {
+  const PackageInfo package = package_info();
+  EXPECT_EQ(package.name, "NUBREL");
+  EXPECT_EQ(std::to_string(package.version.major) + "." + std::to_string(package.version.minor) + "." +
+                std::to_string(package.version.patch),
+            kVersion);
+  EXPECT_EQ(package.authors, "");
+  EXPECT_EQ(package.description, "");
+  EXPECT_EQ(package.package_name, "nubrel-desktop");
+}
+
+// The application icon: a square with rounded corners, so its corner is clear and its middle is not.
+TEST(AppConfig, WindowIconIsTheApplicationIconIn256PixelsOfRgba) {
+  const WindowIcon icon = default_window_icon();
+  ASSERT_EQ(icon.width, 256);
+  ASSERT_EQ(icon.height, 256);
+  ASSERT_EQ(icon.rgba.size(), 262144u);
+  const auto alpha = [&](int x, int y) { return icon.rgba[static_cast<std::size_t>((y * 256 + x) * 4 + 3)]; };
+  EXPECT_EQ(alpha(0, 0), 0);
+  EXPECT_EQ(alpha(255, 255), 0);
+  EXPECT_EQ(alpha(128, 200), 255);
 }
 
 TEST(AppConfig, OriginOfAUrl) {

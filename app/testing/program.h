@@ -33,7 +33,11 @@ struct EnvironmentChange {
 class Program {
  public:
   // `args` follow the program path; `changes` apply to this process's environment.
-  explicit Program(std::vector<std::string> args = {}, const std::vector<EnvironmentChange>& changes = {}) {
+  explicit Program(std::vector<std::string> args = {}, const std::vector<EnvironmentChange>& changes = {})
+      : Program(NUBREL_PROGRAM, std::move(args), changes) {}
+
+  // Another program than the build's own, such as an installed copy or a launcher of it.
+  Program(std::string program, std::vector<std::string> args, const std::vector<EnvironmentChange>& changes) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -41,14 +45,14 @@ class Program {
     // WebKit writes the page's console to standard error when standard output is not a terminal.
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(NUBREL_PROGRAM)};
+    std::vector<char*> argv{program.data()};
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     auto environment = environment_with(changes);
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    if (posix_spawn(&pid_, NUBREL_PROGRAM, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
     reader_ = std::thread([this, fd = pipe_fds[0]] { read_lines(fd); });

@@ -1,4 +1,5 @@
-// RNNoise, loaded at run time from the shared library provisioned by the bootstrap.
+// RNNoise, loaded at run time from the libraries shipped beside the program: the AVX2 build of
+// scripts/denoisers, else the generic build of the pyrnnoise wheel.
 #pragma once
 
 #include <memory>
@@ -9,9 +10,9 @@
 
 namespace nubrel::audio_engine {
 
-// The library's path: $NUBREL_RNNOISE_LIBRARY when set, else the path fixed at build time.
+// The library's path: $NUBREL_RNNOISE_LIBRARY when set, else the shipped AVX2 build.
 std::string rnnoise_library_path();
-// The library tried when the first cannot be loaded: the generic build, fixed at build time.
+// The library tried when the first cannot be loaded: the shipped generic build.
 std::string rnnoise_fallback_path();
 
 // Fails with "noise_suppressor_unavailable" when the library cannot be loaded or lacks the

@@ -168,4 +168,9 @@ class RoomClient {
 // process. Completions run on `executor`.
 Result<std::shared_ptr<RoomClient>> make_livekit_room_client(Executor executor);
 
+// Loads the FFI library without initialising it, at start, so that the running program never
+// mixes its own code with files an update put in place since. A failure is reported then, and
+// again by make_livekit_room_client.
+void load_room_client_library();
+
 }  // namespace nubrel::platform::livekit

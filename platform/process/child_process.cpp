@@ -62,15 +62,17 @@ bool connect(SpawnSetup& setup, int target, Stream stream, std::optional<Pipe>& 
 }
 
 // The signal mask and ignored signals of this process (SIGPIPE, say) are no business of a child.
-bool reset_signals(SpawnSetup& setup) {
+bool set_attributes(SpawnSetup& setup, bool own_process_group) {
   sigset_t none;
   sigset_t all;
   sigemptyset(&none);
   sigfillset(&all);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (own_process_group) flags |= POSIX_SPAWN_SETPGROUP;
   return ::posix_spawnattr_setsigmask(&setup.attributes, &none) == 0 &&
          ::posix_spawnattr_setsigdefault(&setup.attributes, &all) == 0 &&
-         ::posix_spawnattr_setflags(&setup.attributes,
-                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+         ::posix_spawnattr_setpgroup(&setup.attributes, 0) == 0 &&
+         ::posix_spawnattr_setflags(&setup.attributes, flags) == 0;
 }
 
 std::optional<std::filesystem::path> program_path(const std::filesystem::path& program) {
@@ -112,7 +114,7 @@ Result<Child> Child::start(const Command& command) {
       ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1) == 0 &&
       (!command.working_folder ||
        ::posix_spawn_file_actions_addchdir_np(&setup.actions, command.working_folder->c_str()) == 0) &&
-      reset_signals(setup);
+      set_attributes(setup, command.own_process_group);
   if (!prepared) return error(kStartFailed);
 
   std::vector<char*> argv;
@@ -127,21 +129,23 @@ Result<Child> Child::start(const Command& command) {
                     environ) != 0) {
     return error(kStartFailed);
   }
-  Child child(pid, UniqueFd(open_exit_watch(pid)), output ? std::move(output->read) : UniqueFd(),
+  Child child(pid, command.own_process_group, UniqueFd(open_exit_watch(pid)), output ? std::move(output->read) : UniqueFd(),
               error_output ? std::move(error_output->read) : UniqueFd());
   // Without a descriptor to watch, its exit could never be awaited.
   if (!child.exit_watch_) return error(kStartFailed);
   return child;
 }
 
-Child::Child(int pid, UniqueFd exit_watch, UniqueFd output, UniqueFd error)
+Child::Child(int pid, bool group, UniqueFd exit_watch, UniqueFd output, UniqueFd error)
     : pid_(pid),
+      group_(group),
       exit_watch_(std::move(exit_watch)),
       output_(std::move(output)),
       error_(std::move(error)) {}
 
 Child::Child(Child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
+      group_(other.group_),
       exit_watch_(std::move(other.exit_watch_)),
       output_(std::move(other.output_)),
       error_(std::move(other.error_)),
@@ -151,6 +155,7 @@ Child& Child::operator=(Child&& other) noexcept {
   if (this != &other) {
     release();
     pid_ = std::exchange(other.pid_, -1);
+    group_ = other.group_;
     exit_watch_ = std::move(other.exit_watch_);
     output_ = std::move(other.output_);
     error_ = std::move(other.error_);
@@ -162,15 +167,31 @@ Child& Child::operator=(Child&& other) noexcept {
 Child::~Child() { release(); }
 
 void Child::release() {
-  if (pid_ > 0 && !status_) {
+  if (pid_ > 0 && (group_ || !status_)) {
     kill();
-    static_cast<void>(reap(0));
+    static_cast<void>(learn_exit(0));
+    // The leader was only waited for, so its id stayed out of reach of other groups until now.
+    if (group_) {
+      while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
   }
   pid_ = -1;
 }
 
-Result<std::optional<ExitStatus>> Child::reap(int options) {
+Result<std::optional<ExitStatus>> Child::learn_exit(int options) {
   if (status_) return status_;
+  if (group_) {
+    for (;;) {
+      siginfo_t info{};
+      if (::waitid(P_PID, pid_, &info, WEXITED | WNOWAIT | options) == 0) {
+        if (info.si_pid != pid_) return std::optional<ExitStatus>();
+        status_ = info.si_code == CLD_EXITED ? ExitStatus::exited(info.si_status) : ExitStatus::killed_by(info.si_status);
+        return status_;
+      }
+      if (errno != EINTR) return error(kWaitFailed);
+    }
+  }
   for (;;) {
     int status = 0;
     pid_t reaped = ::waitpid(pid_, &status, options);
@@ -183,10 +204,10 @@ Result<std::optional<ExitStatus>> Child::reap(int options) {
   }
 }
 
-Result<std::optional<ExitStatus>> Child::try_wait() { return reap(WNOHANG); }
+Result<std::optional<ExitStatus>> Child::try_wait() { return learn_exit(WNOHANG); }
 
 Result<ExitStatus> Child::wait() {
-  NUBREL_TRY(auto status, reap(0));
+  NUBREL_TRY(auto status, learn_exit(0));
   return *status;
 }
 
@@ -204,7 +225,12 @@ boost::asio::awaitable<Result<ExitStatus>> Child::async_wait() {
 }
 
 void Child::kill() {
-  if (pid_ > 0 && !status_) ::kill(pid_, SIGKILL);
+  if (pid_ <= 0) return;
+  if (group_) {
+    ::kill(-pid_, SIGKILL);
+  } else if (!status_) {
+    ::kill(pid_, SIGKILL);
+  }
 }
 
 }  // namespace nubrel::platform::process

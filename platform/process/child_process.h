@@ -35,6 +35,9 @@ struct Command {
   // Where the child starts; this process's own folder when none. A relative program is then
   // found from that folder.
   std::optional<std::filesystem::path> working_folder;
+  // The child leads a process group of its own, and kill() and releasing the `Child` end the
+  // whole group: what the child starts in turn goes with it.
+  bool own_process_group = false;
 };
 
 class ExitStatus {
@@ -85,15 +88,19 @@ class Child {
   // the wait with kWaitFailed and leaves the child running.
   boost::asio::awaitable<Result<ExitStatus>> async_wait();
 
-  // Sends SIGKILL; a child that has already ended is left as it is.
+  // Sends SIGKILL; a child that has already ended is left as it is, but the rest of its own
+  // process group is killed all the same.
   void kill();
 
  private:
-  Child(int pid, UniqueFd exit_watch, UniqueFd output, UniqueFd error);
+  Child(int pid, bool group, UniqueFd exit_watch, UniqueFd output, UniqueFd error);
   void release();
-  Result<std::optional<ExitStatus>> reap(int options);
+  Result<std::optional<ExitStatus>> learn_exit(int options);
 
   int pid_ = -1;
+  // A group leader's exit is learnt without reaping it, so its id cannot name another group
+  // before the group is killed.
+  bool group_ = false;
   UniqueFd exit_watch_;  // readable once the child has ended
   UniqueFd output_;
   UniqueFd error_;

@@ -12,6 +12,7 @@
 #include "base/testing/run_task.h"
 #include "base/testing/temp_folder.h"
 #include "base/timeout.h"
+#include "platform/process/testing/process_watch.h"
 #include "platform/process/testing/script.h"
 
 namespace nubrel::platform::process {
@@ -155,6 +156,42 @@ TEST(Child, AsyncWaitSuspendsTheTaskUntilTheExitAndCanBeAbandoned) {
   auto killed = nubrel::testing::run_task(runtime, hanging.async_wait());
   ASSERT_TRUE(killed.ok());
   EXPECT_EQ(killed->signal(), SIGKILL);
+}
+
+// What a child starts in turn, as yt-dlp starts FFmpeg: in its own group it ends with the child,
+// whether the child is killed while it runs or has already ended when it is released.
+TEST(Child, AGroupOfItsOwnEndsWithEverythingTheChildStarted) {
+  struct Case {
+    const char* name;
+    const char* after_start;
+    bool kill;
+  };
+  const Case cases[] = {
+      {"killed while running", "exec sleep 600", true},
+      {"released after its own exit", "exit 3", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    Command command{write_script(folder / "starter",
+                                 "sleep 600 &\necho $! > '" + (folder / "started").string() + "'\n" + c.after_start),
+                    {}};
+    command.own_process_group = true;
+    std::optional<int> started;
+    {
+      auto child = start_ok(command);
+      started = testing::pid_written_to(folder / "started");
+      ASSERT_TRUE(started.has_value());
+      if (c.kill) {
+        child.kill();
+        EXPECT_EQ(child.wait()->signal(), SIGKILL);
+      } else {
+        EXPECT_EQ(child.wait()->code(), 3);
+        EXPECT_FALSE(testing::has_ended(*started)) << "the leader's exit leaves the rest running";
+      }
+    }
+    EXPECT_TRUE(testing::ends_within(*started));
+  }
 }
 
 }  // namespace

@@ -164,6 +164,7 @@ struct Shell::Impl {
 
   void handle_call(PageWindow& window, CommandCall call);
   void run_builtin(PageWindow& window, const CommandCall& call);
+  void set_default_icon();
   void create_windows();
   void create_window(const WindowOptions& options);
 };
@@ -539,6 +540,16 @@ WebKitMemoryPressureSettings* memory_pressure(unsigned limit_mb) {
 
 }  // namespace
 
+// Every window made from now on shows it, and the desktop's taskbar and switcher with them.
+void Shell::Impl::set_default_icon() {
+  const auto& icon = config.icon_rgba;
+  if (icon.size() != static_cast<std::size_t>(config.icon_width) * config.icon_height * 4 || icon.empty()) return;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, config.icon_width,
+                                               config.icon_height, config.icon_width * 4, nullptr, nullptr);
+  gtk_window_set_default_icon(pixbuf);
+  g_object_unref(pixbuf);
+}
+
 void Shell::Impl::create_windows() {
   WebKitMemoryPressureSettings* network = memory_pressure(kNetworkProcessMemoryLimitMb);
   webkit_website_data_manager_set_memory_pressure_settings(network);
@@ -561,6 +572,7 @@ int on_command_line(GApplication* application, GApplicationCommandLine*, gpointe
   if (shell->started) return 0;
   shell->started = true;
   g_application_hold(application);
+  shell->set_default_icon();
   shell->create_windows();
   if (shell->callbacks.setup) {
     Status status = shell->callbacks.setup(*shell->owner);

@@ -3,9 +3,11 @@
 // out. Nothing GTK- or WebKit-typed crosses this header.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,10 @@ struct ShellConfig {
   std::function<bool(std::string_view name, std::string_view window_label, bool local_origin)>
       admit;
   std::function<bool(std::string_view url)> opener_allows;
+  // Every window's icon: straight RGBA rows, data that outlives the shell (the executable's own).
+  int icon_width = 0;
+  int icon_height = 0;
+  std::span<const std::uint8_t> icon_rgba;
   bool devtools = false;
   bool console_to_stdout = false;
   std::vector<std::string> document_end_scripts;

@@ -22,8 +22,8 @@ void forget_handler(gpointer data, GClosure*) { delete static_cast<ItemHandler*>
 
 }  // namespace
 
-Status create_tray_icon(std::string_view app_id, std::string_view title, const std::vector<MenuItem>& items,
-                        std::function<void(std::string_view item)> on_item) {
+Status create_tray_icon(std::string_view app_id, std::string_view title, const TrayImage& image,
+                        const std::vector<MenuItem>& items, std::function<void(std::string_view item)> on_item) {
   if (gdk_display_get_default() == nullptr) return error(errc::tray_unavailable);
   GtkWidget* menu = gtk_menu_new();
   if (menu == nullptr) return error(errc::tray_unavailable);
@@ -35,8 +35,9 @@ Status create_tray_icon(std::string_view app_id, std::string_view title, const s
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
   }
   gtk_widget_show_all(menu);
-  AppIndicator* indicator = app_indicator_new(std::string(app_id).c_str(), "audio-input-microphone",
-                                              APP_INDICATOR_CATEGORY_COMMUNICATIONS);
+  AppIndicator* indicator = app_indicator_new_with_path(std::string(app_id).c_str(), image.icon_name.c_str(),
+                                                        APP_INDICATOR_CATEGORY_COMMUNICATIONS,
+                                                        image.folder.c_str());
   if (indicator == nullptr) return error(errc::tray_unavailable);
   app_indicator_set_title(indicator, std::string(title).c_str());
   app_indicator_set_menu(indicator, GTK_MENU(menu));

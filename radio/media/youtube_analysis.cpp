@@ -142,11 +142,13 @@ asio::awaitable<Result<YoutubeMetadata>> analyze_youtube_url(const YoutubeContex
   using namespace asio::experimental::awaitable_operators;
   NUBREL_CO_TRY_STATUS(validate_youtube_url(url));
   NUBREL_CO_TRY(fs::path program, co_await ensure_yt_dlp(context));
-  auto started = Child::start({program,
-                               {"--ignore-config", "--flat-playlist", "--dump-json", "--skip-download",
-                                "--no-warnings", "--", url},
-                               Stream::pipe,
-                               Stream::pipe});
+  platform::process::Command listing_run{program,
+                                         {"--ignore-config", "--flat-playlist", "--dump-json", "--skip-download",
+                                          "--no-warnings", "--", url},
+                                         Stream::pipe,
+                                         Stream::pipe};
+  listing_run.own_process_group = true;
+  auto started = Child::start(listing_run);
   if (!started.ok()) co_return error(errc::yt_dlp_unavailable);
   Child child = std::move(*started);
   UniqueFd output_fd = child.take_output();

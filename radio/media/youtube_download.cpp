@@ -38,8 +38,8 @@ using Pipe = asio::posix::stream_descriptor;
 
 constexpr char kReportSeparator[] = "|||";
 
-// While armed, going out of scope kills yt-dlp and removes every file of this call, which all
-// start with the call's id.
+// While armed, going out of scope kills yt-dlp with everything it started and removes every
+// file of this call, which all start with the call's id.
 class Leftovers {
  public:
   Leftovers(Child& child, fs::path downloads, std::string prefix)
@@ -176,9 +176,13 @@ asio::awaitable<Result<std::vector<RadioMedia>>> radio_youtube_download(const Yo
   if (failed) co_return error(errc::radio_storage_unavailable);
 
   auto call_id = uuid_text(random_uuid());
-  // The downloads folder as working folder, so no configuration file there is read either.
-  auto started = Child::start({program, ytdlp_download_arguments(ffmpeg.string(), downloads.string(), call_id, url),
-                               Stream::pipe, Stream::pipe, downloads});
+  // The downloads folder as working folder, so no configuration file there is read either; a
+  // group of its own, so the FFmpeg it starts is killed with it.
+  platform::process::Command download_run{
+      program, ytdlp_download_arguments(ffmpeg.string(), downloads.string(), call_id, url), Stream::pipe, Stream::pipe,
+      downloads};
+  download_run.own_process_group = true;
+  auto started = Child::start(download_run);
   if (!started.ok()) co_return error(errc::yt_dlp_unavailable);
   Child child = std::move(*started);
   Leftovers leftovers(child, downloads, call_id + "-");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error_codes.h"
+#include "platform/process/testing/process_watch.h"
 #include "radio/media/testing/youtube_fixture.h"
 #include "radio/testing/media.h"
 #include "radio/tools.h"
@@ -187,6 +188,22 @@ TEST_F(YoutubeDownload, AnAbandonedDownloadIsKilledAndItsFilesRemoved) {
   EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "yt-dlp was killed and reaped";
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(downloads()), {}),
             std::vector<fs::path>{downloads() / "other-call.part"});
+}
+
+// yt-dlp's FFmpeg would otherwise write on into the downloads folder after its files were removed.
+TEST_F(YoutubeDownload, WhatYtDlpStartedIsKilledWithItBeforeTheCleanUp) {
+  fake(kVideoLine, "( while :; do echo frame >> \"$out.part\"; sleep 0.05; done ) &\n"
+                   "echo $! > '" + (work() / "converter").string() + "'\nexec sleep 600");
+  download_limit_ = std::chrono::seconds(2);
+  auto media = download();
+  ASSERT_FALSE(media.ok());
+  EXPECT_EQ(media.error().text(), errc::youtube_download_failed);
+  auto converter = platform::process::testing::pid_written_to(work() / "converter");
+  ASSERT_TRUE(converter.has_value());
+  // Once it has ended nothing can bring a removed file back.
+  EXPECT_TRUE(platform::process::testing::ends_within(*converter));
+  EXPECT_TRUE(fs::is_empty(downloads()));
+  if (!platform::process::testing::has_ended(*converter)) ::kill(*converter, SIGKILL);
 }
 
 }  // namespace

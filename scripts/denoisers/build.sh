@@ -21,12 +21,13 @@ for p in json.load(sys.stdin)["packages"]:
 }
 
 opus=$(source_of opusic-sys)/opus
+# $ORIGIN first: a shipped copy finds the generic library shipped beside it.
 gcc -shared -fPIC -O2 -fvisibility=hidden -mavx2 -mfma -DOPUS_X86_MAY_HAVE_AVX2 \
   -I"$opus/dnn" -I"$opus/celt" -I"$opus/include" -I"$opus" \
   "$here/rnnoise_simd.c" "$opus/dnn/x86/nnet_avx2.c" -x c - \
   -o "$out/librnnoise-simd.so" \
   -Wl,--no-as-needed -L"$(dirname "$rnnoise")" -l:"$(basename "$rnnoise")" -lm \
-  -Wl,-rpath,"$(dirname "$rnnoise")" <<'C'
+  -Wl,-rpath,"\$ORIGIN:$(dirname "$rnnoise")" <<'C'
 /* The generic kernel, for processors without AVX2. */
 #define RTCD_ARCH c
 #include "nnet_arch.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/private_library.h"
 #include "platform/livekit/redact.h"
 
 namespace nubrel::platform::livekit::detail {
@@ -66,11 +67,8 @@ FfiLibrary::FfiLibrary(const Symbols& symbols) : state_(std::make_shared<State>(
 
 Result<FfiLibrary*> FfiLibrary::instance() {
   static const Result<FfiLibrary*> library = []() -> Result<FfiLibrary*> {
-    void* module = dlopen(NUBREL_LIVEKIT_FFI_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-      write_diagnostic("cannot load the FFI library: ", dlerror());
-      return error(errc::livekit_unavailable);
-    }
+    void* module = open_private_library(kFfiLibraryName);
+    if (!module) return error(errc::livekit_unavailable);
     auto initialize = reinterpret_cast<InitializeFn>(dlsym(module, "livekit_ffi_initialize"));
     Symbols symbols{reinterpret_cast<RequestFn>(dlsym(module, "livekit_ffi_request")),
                     reinterpret_cast<DropHandleFn>(dlsym(module, "livekit_ffi_drop_handle"))};

@@ -14,6 +14,8 @@ namespace nubrel::platform::livekit::detail {
 
 namespace proto = ::livekit::proto;
 
+inline constexpr char kFfiLibraryName[] = "liblivekit_ffi.so";
+
 // An event and the handles it brings; whatever handle nobody took is dropped with it.
 class OwnedEvent {
  public:

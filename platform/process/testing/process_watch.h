@@ -1,0 +1,49 @@
+// Watching processes that tests do not own, such as what a child starts in turn: whether they
+// still run, with generous deadlines for a loaded machine.
+#pragma once
+
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace nubrel::platform::process::testing {
+
+inline constexpr auto kProcessWatchLimit = std::chrono::seconds(30);
+
+// True once the process runs no more: gone, or a zombie its new parent has not reaped yet.
+inline bool has_ended(int pid) {
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  auto state = line.rfind(") ");
+  return state != std::string::npos && state + 2 < line.size() && line[state + 2] == 'Z';
+}
+
+inline bool ends_within(int pid, std::chrono::steady_clock::duration limit = kProcessWatchLimit) {
+  for (auto deadline = std::chrono::steady_clock::now() + limit; !has_ended(pid);) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The process id a script wrote to `path` followed by a line feed, once it is there.
+inline std::optional<int> pid_written_to(const std::filesystem::path& path,
+                                         std::chrono::steady_clock::duration limit = kProcessWatchLimit) {
+  for (auto deadline = std::chrono::steady_clock::now() + limit;;) {
+    std::ifstream in(path);
+    std::string text;
+    if (std::getline(in, text) && !in.eof()) return std::stoi(text);
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace nubrel::platform::process::testing
