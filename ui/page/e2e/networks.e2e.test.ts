@@ -286,6 +286,18 @@ describe("transmission bar", () => {
     await fake.close();
   });
 
+  // A press held on the button would outlive the window otherwise; a toggle is the member's own.
+  it.each([
+    { mode: "HOLD", releases: [{ pressed: false }] },
+    { mode: "TOGGLE", releases: [] },
+  ])("losing the window focus in mode $mode", async ({ mode, releases }) => {
+    const fake = await openMain(signedIn({ active_network: ids.ops, mode }));
+    await expect.poll(() => ptt(fake).isEnabled()).toBe(true);
+    await fake.page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    expect((await fake.calls()).filter((call) => call.name === "ptt").map((call) => call.args)).toEqual(releases);
+    await fake.close();
+  });
+
   it("names speakers on every joined network and follows the snapshot's quality", async () => {
     const fake = await openMain(signedIn({ active_network: ids.ops }));
     const { page } = fake;
