@@ -94,8 +94,10 @@ TEST_F(VoiceGuiTest, APeerHearsThePageButtonHeldOnANetworkJoinedFromThePage) {
   EXPECT_EQ(run_tool({"xdotool", "mouseup", "1"}), 0);
 
   ASSERT_TRUE(transmitting) << "the page never showed the transmission";
+  EXPECT_NE(transmitting->get<std::string>().find("Logistics"), std::string::npos) << transmitting->dump();
   ASSERT_TRUE(verdict && verdict->contains("prominence")) << (verdict ? verdict->dump() : "no output");
   EXPECT_GT((*verdict)["prominence"].get<double>(), 100.0) << verdict->dump();
+  EXPECT_EQ((*verdict)["track"], "microphone") << verdict->dump();
   EXPECT_TRUE(probe_within(program, "released", 30s)) << "the release did not end the transmission";
 }
 
