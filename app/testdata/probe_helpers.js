@@ -1,0 +1,13 @@
+// Named before a probe in NUBREL_TEST_PROBE: what the probes that drive the main window's page
+// share. It runs in every window and does nothing by itself.
+const report = (key, value) => console.log(`probe main ${key} ${JSON.stringify(value)}`);
+const pause = () => new Promise((resolve) => setTimeout(resolve, 100));
+const until = async (find) => {
+  for (;;) {
+    const found = find();
+    if (found) return found;
+    await pause();
+  }
+};
+const button = (text, within = document) =>
+  [...within.querySelectorAll("button")].find((entry) => entry.textContent.trim() === text && !entry.disabled);
