@@ -20,7 +20,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/testing/outside_build_tree.h"
@@ -208,25 +207,8 @@ class PackageGuiTest : public nubrel::app::testing::SignInGuiTest {
     if (!livekit_) GTEST_SKIP() << "needs the local livekit-server (scripts/test-env)";
   }
 
-  bool room_members_become(const std::vector<std::string>& expected, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      auto members = livekit_->participants(kCommandNetwork);
-      if (members.ok() && *members == expected) return true;
-      std::this_thread::sleep_for(200ms);
-    }
-    return false;
-  }
-
   std::optional<lk::LivekitServer> livekit_;
 };
-
-std::optional<Json> probe_within(Program& program, const std::string& key, std::chrono::seconds limit) {
-  const std::string prefix = "probe main " + key + " ";
-  auto line = program.wait_for(prefix, limit);
-  if (!line) return std::nullopt;
-  return Json::parse(line->substr(line->find(prefix) + prefix.size()), nullptr, false);
-}
 
 TEST_F(PackageGuiTest, TheUnpackedPackageSignsInAndJoinsARoomWithItsOwnLibrariesAndShowsItsIcon) {
   const auto& package = unpacked_package();
@@ -252,7 +234,7 @@ TEST_F(PackageGuiTest, TheUnpackedPackageSignsInAndJoinsARoomWithItsOwnLibraries
   ASSERT_TRUE(approve_pending_sign_in()) << "no sign-in reached the service";
   ASSERT_TRUE(program.wait_for("probe main signed-in ", 60s)) << "the page never left its sign-in";
 
-  auto diagnostics = probe_within(program, "rooms", 90s);
+  auto diagnostics = program.probe("main", "rooms", 90s);
   ASSERT_TRUE(diagnostics && diagnostics->contains("network")) << "no voice room was ever measured";
   std::optional<Json> command_room;
   for (const Json& record : (*diagnostics)["network"]) {
@@ -260,7 +242,7 @@ TEST_F(PackageGuiTest, TheUnpackedPackageSignsInAndJoinsARoomWithItsOwnLibraries
   }
   ASSERT_TRUE(command_room) << diagnostics->dump();
   EXPECT_EQ((*command_room)["state"], "CONNECTED");
-  EXPECT_TRUE(room_members_become({kAlice}, 30s)) << "the server holds no member for the client";
+  EXPECT_TRUE(livekit_->participants_become(kCommandNetwork, {kAlice}, 30s)) << "the server holds no member for the client";
 
   const Json libraries = diagnostics->value("libraries", Json());
   ASSERT_TRUE(libraries.is_array()) << "diagnostics named no library";
