@@ -1,7 +1,6 @@
 // The real program against the local service, livekit-server and the test PulseAudio daemon: a
 // network joined from the page becomes a voice room, and while the page's push-to-talk button is
 // held down, a peer in that room hears the test microphone's tone.
-// Not in the build yet: it waits for the voice rooms and the native push-to-talk commands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,8 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using nubrel::app::testing::Program;
-using nubrel::livekit::testing::LivekitServer;
-using nubrel::livekit::testing::PythonPeer;
+using nubrel::platform::livekit::testing::LivekitServer;
+using nubrel::platform::livekit::testing::PythonPeer;
 using nubrel::platform::input::testing::run_tool;
 
 class VoiceGuiTest : public nubrel::app::testing::SignInGuiTest {
@@ -95,8 +94,10 @@ TEST_F(VoiceGuiTest, APeerHearsThePageButtonHeldOnANetworkJoinedFromThePage) {
   EXPECT_EQ(run_tool({"xdotool", "mouseup", "1"}), 0);
 
   ASSERT_TRUE(transmitting) << "the page never showed the transmission";
+  EXPECT_NE(transmitting->get<std::string>().find("Logistics"), std::string::npos) << transmitting->dump();
   ASSERT_TRUE(verdict && verdict->contains("prominence")) << (verdict ? verdict->dump() : "no output");
   EXPECT_GT((*verdict)["prominence"].get<double>(), 100.0) << verdict->dump();
+  EXPECT_EQ((*verdict)["track"], "microphone") << verdict->dump();
   EXPECT_TRUE(probe_within(program, "released", 30s)) << "the release did not end the transmission";
 }
 

@@ -194,6 +194,8 @@ void BM_MouthToEar(benchmark::State& state) {
       latencies_ms.push_back(latency->count() * 1000);
     }
   }
+  // How much of the figure waits in the second client's mixer.
+  state.counters["ear_buffered_ms"] = ear.voice->engine->collect_mixer_diagnostics().buffered_ms_max;
   mouth_engine->set_ptt_target(TransmitTarget{});
   queue->close();
   capture.pump.join();

@@ -286,6 +286,30 @@ describe("transmission bar", () => {
     await fake.close();
   });
 
+  it.each([
+    { event: "voice-error", payload: "tx_denied", text: "You cannot transmit on this network. Check your microphone and TX permission." },
+    { event: "input-disconnected", payload: null, text: "The PTT device disconnected. Reconnect it to restore the binding." },
+  ])("shows the native side's $event in the banner", async ({ event, payload, text }) => {
+    const fake = await openMain(signedIn({ active_network: ids.ops }));
+    await fake.emit(event, payload);
+    await fake.page.getByRole("alert").waitFor();
+    expect(await fake.page.getByRole("alert").locator("span").textContent()).toBe(text);
+    expect(await ptt(fake).locator(".ptt-label").textContent()).toBe("Push to talk");
+    await fake.close();
+  });
+
+  // A press held on the button would outlive the window otherwise; a toggle is the member's own.
+  it.each([
+    { mode: "HOLD", releases: [{ pressed: false }] },
+    { mode: "TOGGLE", releases: [] },
+  ])("losing the window focus in mode $mode", async ({ mode, releases }) => {
+    const fake = await openMain(signedIn({ active_network: ids.ops, mode }));
+    await expect.poll(() => ptt(fake).isEnabled()).toBe(true);
+    await fake.page.evaluate(() => window.dispatchEvent(new Event("blur")));
+    expect((await fake.calls()).filter((call) => call.name === "ptt").map((call) => call.args)).toEqual(releases);
+    await fake.close();
+  });
+
   it("names speakers on every joined network and follows the snapshot's quality", async () => {
     const fake = await openMain(signedIn({ active_network: ids.ops }));
     const { page } = fake;
