@@ -1,10 +1,11 @@
 // The Debian package as a user gets it: built with CPack and unpacked with dpkg-deb into a
-// temporary root. Its Depends line names the package of every library it links, and a simulated
-// install on a Debian without any package resolves it against the archive and pulls those packages
-// in. Started from the unpacked root under Xvfb, with the build tree's libraries and .venv hidden
-// from it by a mount namespace, it signs in against the local service, joins its member's network
-// on the local livekit-server with the voice and noise suppression libraries of the unpacked tree,
-// and its window shows the application's icon.
+// temporary root. Its Depends line, this build's and the release build's, names the package of
+// every library it links, and a simulated install on a Debian without any package resolves it
+// against the archive and pulls those packages in. Started from the unpacked root under Xvfb,
+// with the build tree's libraries and .venv hidden from it by a mount namespace, it signs in
+// against the local service, joins its member's network on the local livekit-server with the
+// voice and noise suppression libraries of the unpacked tree, and its window shows the
+// application's icon.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -101,9 +102,9 @@ struct UnpackedPackage {
   fs::path file;
   fs::path prefix;
 
-  UnpackedPackage() {
+  explicit UnpackedPackage(const std::string& cpack_config) {
     const fs::path out = folder / "package";
-    if (run_command({NUBREL_CPACK, "-G", "DEB", "--config", NUBREL_CPACK_CONFIG, "-B", out.string()}, 600s) != 0) return;
+    if (run_command({NUBREL_CPACK, "-G", "DEB", "--config", cpack_config, "-B", out.string()}, 600s) != 0) return;
     for (const auto& entry : fs::directory_iterator(out)) {
       if (entry.path().extension() == ".deb") file = entry.path();
     }
@@ -133,7 +134,7 @@ struct UnpackedPackage {
 };
 
 const UnpackedPackage& unpacked_package() {
-  static const UnpackedPackage package;
+  static const UnpackedPackage package(NUBREL_CPACK_CONFIG);
   return package;
 }
 
@@ -169,17 +170,16 @@ bool apt_has_package_lists() {
   return false;
 }
 
-TEST(PackageTest, EveryLibraryItLinksComesWithItsDependsOnDebian) {
-  const auto& package = unpacked_package();
+// Its Depends line names a package of every library it links, and apt, on a Debian without any
+// package, resolves that line against the archive and pulls in such a package for each.
+void expect_every_linked_library_comes_with_its_depends(const UnpackedPackage& package) {
   ASSERT_FALSE(package.prefix.empty()) << "CPack made no package, or dpkg-deb could not unpack it";
   const auto depends = depended_packages(shell_output("dpkg-deb -f " + package.file.string() + " Depends"));
   const auto linked = package.linked();
   ASSERT_TRUE(linked.contains("libwebkit2gtk-4.1.so.0")) << "the executable's own links were not read";
   const auto owners = owners_of(linked);
-  std::set<std::string> holders;
   for (const auto& library : linked) {
     const auto& found = owners.contains(library) ? owners.at(library) : std::set<std::string>{};
-    holders.insert(found.begin(), found.end());
     const bool declared = std::any_of(found.begin(), found.end(), [&](const auto& owner) { return depends.contains(owner); });
     EXPECT_TRUE(declared) << library << " is linked, but no package of the Depends line holds it";
   }
@@ -194,6 +194,18 @@ TEST(PackageTest, EveryLibraryItLinksComesWithItsDependsOnDebian) {
     const bool pulled = std::any_of(found.begin(), found.end(), [&](const auto& owner) { return install.installed.contains(owner); });
     EXPECT_TRUE(pulled) << library << " is linked, but installing the package pulls in no package that holds it";
   }
+}
+
+TEST(PackageTest, EveryLibraryItLinksComesWithItsDependsOnDebian) {
+  expect_every_linked_library_comes_with_its_depends(unpacked_package());
+}
+
+// The package users get is made from the release build (scripts/test builds its program).
+TEST(PackageTest, EveryLibraryTheReleaseBuildLinksComesWithItsDependsOnDebian) {
+  if (!fs::exists(NUBREL_RELEASE_CPACK_CONFIG) || !fs::exists(NUBREL_RELEASE_PROGRAM)) {
+    GTEST_SKIP() << "needs the release build's program (cmake --build --preset release --target nubrel)";
+  }
+  expect_every_linked_library_comes_with_its_depends(UnpackedPackage(NUBREL_RELEASE_CPACK_CONFIG));
 }
 
 class PackageGuiTest : public nubrel::app::testing::SignInGuiTest {
