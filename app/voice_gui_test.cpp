@@ -59,6 +59,14 @@ class VoiceGuiTest : public nubrel::app::testing::SignInGuiTest {
 };
 
 TEST_F(VoiceGuiTest, APeerHearsThePageButtonHeldOnANetworkJoinedFromThePage) {
+  // The peer is in the room before the member joins it, so the press comes right after joining.
+  const std::string room = network_named("Logistics").value("id", "");
+  ASSERT_FALSE(room.empty());
+  auto peer = PythonPeer::start({"listen", "1000", "2"}, livekit_->url, livekit_->join_token("listener", room));
+  ASSERT_TRUE(peer.ok());
+  auto joined = peer->next_line(30s);
+  ASSERT_TRUE(joined && joined->contains("joined")) << (joined ? joined->dump() : "no output");
+
   Program program;
   ASSERT_GT(program.pid(), 0);
   ASSERT_TRUE(program.probe("main", "clicked"));
@@ -68,13 +76,6 @@ TEST_F(VoiceGuiTest, APeerHearsThePageButtonHeldOnANetworkJoinedFromThePage) {
   ASSERT_TRUE(program.probe("main", "connected", 60s)) << "the joined network's room never connected";
   auto ready = program.probe("main", "ptt-ready", 60s);
   ASSERT_TRUE(ready) << "the push-to-talk button never became usable";
-
-  const std::string room = network_named("Logistics").value("id", "");
-  ASSERT_FALSE(room.empty());
-  auto peer = PythonPeer::start({"listen", "1000", "2"}, livekit_->url, livekit_->join_token("listener", room));
-  ASSERT_TRUE(peer.ok());
-  auto joined = peer->next_line(30s);
-  ASSERT_TRUE(joined && joined->contains("joined")) << (joined ? joined->dump() : "no output");
 
   // A real pointer press on the button, as a person holds it.
   const std::string x = std::to_string((*ready)["x"].get<int>());
