@@ -109,7 +109,7 @@ std::string asset_key_for(std::string_view request_path) {
   while (start <= path.size()) {
     size_t end = path.find_first_of("/\\", start);
     if (end == std::string::npos) end = path.size();
-    if (end > start) key += "/" + path.substr(start, end - start);
+    if (end > start) key.append("/").append(path, start, end - start);
     start = end + 1;
   }
   return key.empty() ? "/" : key;
