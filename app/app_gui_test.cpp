@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 
+#include "app/testing/fresh_app_folder.h"
 #include "app/testing/program.h"
 #include "base/testing/temp_folder.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using nubrel::app::testing::EnvironmentChange;
+using nubrel::app::testing::FreshAppFolder;
 using nubrel::app::testing::Program;
 
 class AppGuiTest : public ::testing::Test {
@@ -26,6 +28,7 @@ class AppGuiTest : public ::testing::Test {
     ASSERT_TRUE(program_->wait_for("probe overlay ready")) << "overlay page never became ready";
   }
 
+  FreshAppFolder app_folder_;
   std::optional<Program> program_;
 };
 

@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 
+#include "app/testing/fresh_app_folder.h"
 #include "app/testing/program.h"
 
 namespace nubrel::app {
 namespace {
 
+using testing::FreshAppFolder;
 using testing::Program;
 
 bool has_device(const nlohmann::json& devices, const std::string& name, bool input) {
@@ -23,6 +25,7 @@ TEST(AudioGuiTest, ThePageReachesTheRealEngineAndItsDevices) {
     GTEST_SKIP() << "needs a display and the test PulseAudio daemon (scripts/test-env)";
   }
   setenv("NUBREL_TEST_PROBE", NUBREL_AUDIO_PROBE, 1);
+  FreshAppFolder app_folder;
   Program program;
   ASSERT_TRUE(program.wait_for("probe main ready", std::chrono::seconds(60)));
 

@@ -10,6 +10,7 @@
 
 #include "app/testing/outside_build_tree.h"
 #include "app/testing/program.h"
+#include "app/testing/shell_output.h"
 #include "base/testing/temp_folder.h"
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using nubrel::app::testing::EnvironmentChange;
 using nubrel::app::testing::Program;
+using nubrel::app::testing::shell_output;
 using nubrel::testing::read_file;
 namespace fs = std::filesystem;
 
@@ -29,17 +31,6 @@ std::pair<std::uint32_t, std::uint32_t> png_size(const std::string& bytes) {
     return value;
   };
   return {read(16), read(20)};
-}
-
-// What a command prints on standard output, at most two minutes.
-std::string output_of(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(("timeout 120 " + command).c_str(), "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    pclose(pipe);
-  }
-  return text;
 }
 
 class InstalledTree : public ::testing::Test {
@@ -86,7 +77,7 @@ TEST_F(InstalledTree, NoShippedFileSearchesTheBuildMachinesFolders) {
   std::vector<fs::path> binaries{prefix() / "bin/nubrel"};
   for (const auto& library : fs::directory_iterator(prefix() / "lib/nubrel")) binaries.push_back(library.path());
   for (const auto& binary : binaries) {
-    const std::string paths = output_of("readelf -d '" + binary.string() + "' | grep -E 'R(UN)?PATH'");
+    const std::string paths = shell_output("readelf -d '" + binary.string() + "' | grep -E 'R(UN)?PATH'", 120s);
     if (paths.empty()) continue;
     EXPECT_NE(paths.find("[$ORIGIN]"), std::string::npos) << binary << ": " << paths;
   }

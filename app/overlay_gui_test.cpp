@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/testing/fresh_app_folder.h"
 #include "app/testing/program.h"
 
 namespace nubrel::app {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::FreshAppFolder;
 using testing::Program;
 
 void run(const std::string& command) { (void)std::system(("timeout 10 " + command + " >/dev/null 2>&1").c_str()); }
@@ -44,6 +46,7 @@ std::string output_once(const std::string& command, const std::string& expected,
 TEST(OverlayGuiTest, ALockedOverlayLetsClicksThroughAndAnUnlockedOneTakesThem) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
   setenv("NUBREL_TEST_PROBE", NUBREL_OVERLAY_PROBE, 1);
+  FreshAppFolder app_folder;
   Program program;
   ASSERT_TRUE(program.wait_for("probe overlay ready"));
   ASSERT_TRUE(program.wait_for("probe main ready"));
@@ -72,6 +75,7 @@ TEST(OverlayGuiTest, ALockedOverlayLetsClicksThroughAndAnUnlockedOneTakesThem) {
 TEST(OverlayGuiTest, ALockedOverlayTakesASizeBelowTheToolkitsFallback) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
   setenv("NUBREL_TEST_PROBE", NUBREL_OVERLAY_PROBE, 1);
+  FreshAppFolder app_folder;
   Program program;
   ASSERT_TRUE(program.wait_for("probe main ready"));
 
@@ -94,6 +98,7 @@ TEST(OverlayGuiTest, ALockedOverlayTakesASizeBelowTheToolkitsFallback) {
 TEST(OverlayGuiTest, AtScaleTwoTheOverlayKeepsItsLogicalSize) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
   setenv("NUBREL_TEST_PROBE", NUBREL_OVERLAY_PROBE, 1);
+  FreshAppFolder app_folder;
   Program program({}, {{"GDK_SCALE", "2"}});
   ASSERT_TRUE(program.wait_for("probe main ready"));
   auto locked = program.probe("main", "locked");
@@ -107,6 +112,7 @@ TEST(OverlayGuiTest, TheOverlayWindowShowsThePageDrawnFromTheSnapshot) {
   setenv("NUBREL_TEST_PROBE", NUBREL_OVERLAY_PAGE_PROBE, 1);
   // Without it the web view draws through the GPU path, which a root-window capture misses.
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+  FreshAppFolder app_folder;
   Program program;
   unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
 

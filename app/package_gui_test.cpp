@@ -1,8 +1,11 @@
-// The Debian package as a user gets it: built with CPack, unpacked with dpkg-deb into a temporary
-// root and started from there under Xvfb, with the build tree's libraries and .venv hidden from it
-// by a mount namespace. It signs in against the local service and loads its voice and noise
-// suppression libraries from the unpacked tree; its window shows the application's icon; its
-// Depends line names the package of every library it links.
+// The Debian package as a user gets it: built with CPack and unpacked with dpkg-deb into a
+// temporary root. Its Depends line, this build's and the release build's, names the package of
+// every library it links, and a simulated install on a Debian without any package resolves it
+// against the archive and pulls those packages in. Started from the unpacked root under Xvfb,
+// with the build tree's libraries and .venv hidden from it by a mount namespace, it signs in
+// against the local service, joins its member's network on the local livekit-server with the
+// voice and noise suppression libraries of the unpacked tree, and its window shows the
+// application's icon.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,10 +13,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -24,14 +27,22 @@
 #include "app/testing/program.h"
 #include "app/testing/shell_output.h"
 #include "app/testing/sign_in_fixture.h"
+#include "base/testing/temp_folder.h"
+#include "platform/livekit/testing/livekit_server.h"
 #include "ui/window_icon.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using nubrel::Json;
+using nubrel::app::testing::kAlice;
 using nubrel::app::testing::Program;
 using nubrel::app::testing::shell_output;
 namespace fs = std::filesystem;
+namespace lk = nubrel::platform::livekit::testing;
+
+// The seed has the member joined to it; its room is named by its id.
+constexpr char kCommandNetwork[] = "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e01";
 
 // The exit status of a command run to its end, at most `limit`.
 int run_command(std::vector<std::string> argv, std::chrono::seconds limit) {
@@ -65,24 +76,13 @@ std::set<std::string> depended_packages(const std::string& depends) {
   return names;
 }
 
-// What a command prints, for commands that may take longer than the desktop tools.
-std::string output_of(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(("timeout 120 " + command).c_str(), "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    pclose(pipe);
-  }
-  return text;
-}
-
 // For each library file name, the Debian packages that hold a file of that name: one search of
 // dpkg's lists for them all.
 std::map<std::string, std::set<std::string>> owners_of(const std::set<std::string>& libraries) {
   std::string patterns;
   for (const auto& library : libraries) patterns += " '*/" + library + "'";
   std::map<std::string, std::set<std::string>> owners;
-  for (const auto& line : lines_of(output_of("dpkg -S" + patterns + " 2>/dev/null"))) {
+  for (const auto& line : lines_of(shell_output("dpkg -S" + patterns + " 2>/dev/null", 120s))) {
     const auto colon = line.find(": ");
     if (colon == std::string::npos) continue;
     const std::string file = fs::path(line.substr(colon + 2)).filename();
@@ -96,61 +96,147 @@ std::map<std::string, std::set<std::string>> owners_of(const std::set<std::strin
   return owners;
 }
 
+// The package CPack makes of this build, unpacked: made once for every case of this program.
+struct UnpackedPackage {
+  nubrel::testing::TempFolder folder;
+  fs::path file;
+  fs::path prefix;
+
+  explicit UnpackedPackage(const std::string& cpack_config) {
+    const fs::path out = folder / "package";
+    if (run_command({NUBREL_CPACK, "-G", "DEB", "--config", cpack_config, "-B", out.string()}, 600s) != 0) return;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      if (entry.path().extension() == ".deb") file = entry.path();
+    }
+    const fs::path root = folder / "root";
+    if (!file.empty() && run_command({"dpkg-deb", "-x", file.string(), root.string()}, 120s) == 0) prefix = root / "usr";
+  }
+
+  // The libraries it ships and the ones they and the program link from elsewhere.
+  std::set<std::string> shipped() const {
+    std::set<std::string> names;
+    for (const auto& library : fs::directory_iterator(prefix / "lib/nubrel")) names.insert(library.path().filename());
+    return names;
+  }
+  std::set<std::string> linked() const {
+    const auto own = shipped();
+    std::vector<fs::path> binaries{prefix / "bin/nubrel"};
+    for (const auto& library : own) binaries.push_back(prefix / "lib/nubrel" / library);
+    std::set<std::string> names;
+    for (const auto& binary : binaries) {
+      const std::string needed = "objdump -p " + binary.string() + " | awk '$1 == \"NEEDED\" {print $2}'";
+      for (const auto& library : lines_of(shell_output(needed, 120s))) {
+        if (!own.contains(library)) names.insert(library);
+      }
+    }
+    return names;
+  }
+};
+
+const UnpackedPackage& unpacked_package() {
+  static const UnpackedPackage package(NUBREL_CPACK_CONFIG);
+  return package;
+}
+
+// What apt would install with the package on a Debian that has nothing installed yet, resolved
+// against this machine's package lists; apt's own output when it cannot resolve it. Simulated,
+// with an empty status file and no cache written, so the machine stays as it is.
+struct SimulatedInstall {
+  bool resolved = false;
+  std::set<std::string> installed;
+  std::string output;
+};
+
+SimulatedInstall simulate_install_on_empty_debian(const fs::path& package, const fs::path& folder) {
+  const fs::path status = folder / "status";
+  std::ofstream{status};
+  const std::string command = "apt-get install --simulate --no-install-recommends -o Dir::State::status=" +
+                              status.string() + " -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o Debug::NoLocking=1 " +
+                              package.string() + " 2>&1; echo \"exit $?\"";
+  SimulatedInstall result;
+  result.output = shell_output(command, 300s);
+  result.resolved = result.output.ends_with("\nexit 0");
+  for (const auto& line : lines_of(result.output)) {
+    if (line.starts_with("Inst ")) result.installed.insert(line.substr(5, line.find(' ', 5) - 5));
+  }
+  return result;
+}
+
+bool apt_has_package_lists() {
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator("/var/lib/apt/lists", ignored)) {
+    if (entry.path().filename().string().find("_Packages") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Its Depends line names a package of every library it links, and apt, on a Debian without any
+// package, resolves that line against the archive and pulls in such a package for each.
+void expect_every_linked_library_comes_with_its_depends(const UnpackedPackage& package) {
+  ASSERT_FALSE(package.prefix.empty()) << "CPack made no package, or dpkg-deb could not unpack it";
+  const auto depends = depended_packages(shell_output("dpkg-deb -f " + package.file.string() + " Depends"));
+  const auto linked = package.linked();
+  ASSERT_TRUE(linked.contains("libwebkit2gtk-4.1.so.0")) << "the executable's own links were not read";
+  const auto owners = owners_of(linked);
+  for (const auto& library : linked) {
+    const auto& found = owners.contains(library) ? owners.at(library) : std::set<std::string>{};
+    const bool declared = std::any_of(found.begin(), found.end(), [&](const auto& owner) { return depends.contains(owner); });
+    EXPECT_TRUE(declared) << library << " is linked, but no package of the Depends line holds it";
+  }
+
+  if (!apt_has_package_lists()) GTEST_SKIP() << "apt has no package lists (apt-get update) to resolve the Depends line";
+  nubrel::testing::TempFolder folder;
+  const auto install = simulate_install_on_empty_debian(package.file, folder.path());
+  ASSERT_TRUE(install.resolved) << "apt cannot install the package:\n" << install.output;
+  EXPECT_TRUE(install.installed.contains("nubrel-desktop")) << install.output;
+  for (const auto& library : linked) {
+    const auto& found = owners.contains(library) ? owners.at(library) : std::set<std::string>{};
+    const bool pulled = std::any_of(found.begin(), found.end(), [&](const auto& owner) { return install.installed.contains(owner); });
+    EXPECT_TRUE(pulled) << library << " is linked, but installing the package pulls in no package that holds it";
+  }
+}
+
+TEST(PackageTest, EveryLibraryItLinksComesWithItsDependsOnDebian) {
+  expect_every_linked_library_comes_with_its_depends(unpacked_package());
+}
+
+// The package users get is made from the release build (scripts/test builds its program).
+TEST(PackageTest, EveryLibraryTheReleaseBuildLinksComesWithItsDependsOnDebian) {
+  if (!fs::exists(NUBREL_RELEASE_CPACK_CONFIG) || !fs::exists(NUBREL_RELEASE_PROGRAM)) {
+    GTEST_SKIP() << "needs the release build's program (cmake --build --preset release --target nubrel)";
+  }
+  expect_every_linked_library_comes_with_its_depends(UnpackedPackage(NUBREL_RELEASE_CPACK_CONFIG));
+}
+
 class PackageGuiTest : public nubrel::app::testing::SignInGuiTest {
  protected:
   PackageGuiTest() : SignInGuiTest(NUBREL_PACKAGE_PROBE) {}
 
-  // The package file that CPack made, or empty.
-  fs::path build_package() {
-    const fs::path out = folder_ / "package";
-    if (run_command({NUBREL_CPACK, "-G", "DEB", "--config", NUBREL_CPACK_CONFIG, "-B", out.string()}, 600s) != 0) {
-      return {};
-    }
-    for (const auto& entry : fs::directory_iterator(out)) {
-      if (entry.path().extension() == ".deb") return entry.path();
-    }
-    return {};
+  void SetUp() override {
+    SignInGuiTest::SetUp();
+    if (IsSkipped()) return;
+    livekit_ = lk::LivekitServer::from_environment();
+    if (!livekit_) GTEST_SKIP() << "needs the local livekit-server (scripts/test-env)";
   }
+
+  std::optional<lk::LivekitServer> livekit_;
 };
 
-TEST_F(PackageGuiTest, TheUnpackedPackageSignsInWithItsOwnLibrariesAndShowsItsIcon) {
-  const fs::path package = build_package();
-  ASSERT_FALSE(package.empty()) << "CPack made no package";
-  const fs::path root = folder_ / "root";
-  ASSERT_EQ(run_command({"dpkg-deb", "-x", package.string(), root.string()}, 120s), 0);
-
-  const fs::path prefix = root / "usr";
+TEST_F(PackageGuiTest, TheUnpackedPackageSignsInAndJoinsARoomWithItsOwnLibrariesAndShowsItsIcon) {
+  const auto& package = unpacked_package();
+  ASSERT_FALSE(package.prefix.empty()) << "CPack made no package, or dpkg-deb could not unpack it";
+  const fs::path& prefix = package.prefix;
   for (const char* file : {"bin/nubrel", "lib/nubrel/liblivekit_ffi.so", "lib/nubrel/librnnoise.so",
                            "share/applications/nubrel.desktop", "share/icons/hicolor/16x16/apps/nubrel.png",
                            "share/icons/hicolor/48x48/apps/nubrel.png", "share/icons/hicolor/256x256/apps/nubrel.png"}) {
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
   }
-  std::ifstream entry(prefix / "share/applications/nubrel.desktop");
-  const std::string desktop((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
+  const std::string desktop = nubrel::testing::read_file(prefix / "share/applications/nubrel.desktop");
   EXPECT_NE(desktop.find("\nExec=nubrel %u\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("\nIcon=nubrel\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("x-scheme-handler/nubrel;"), std::string::npos) << desktop;
-
-  const std::string fields = shell_output("dpkg-deb -f " + package.string() + " Package Version");
+  const std::string fields = shell_output("dpkg-deb -f " + package.file.string() + " Package Version");
   EXPECT_NE(fields.find("Package: nubrel-desktop"), std::string::npos) << fields;
-  const auto depends = depended_packages(shell_output("dpkg-deb -f " + package.string() + " Depends"));
-  std::set<std::string> shipped;
-  for (const auto& library : fs::directory_iterator(prefix / "lib/nubrel")) shipped.insert(library.path().filename());
-  std::vector<fs::path> binaries{prefix / "bin/nubrel"};
-  for (const auto& library : shipped) binaries.push_back(prefix / "lib/nubrel" / library);
-  std::set<std::string> linked;
-  for (const auto& binary : binaries) {
-    for (const auto& library : lines_of(output_of("objdump -p " + binary.string() + " | awk '$1 == \"NEEDED\" {print $2}'"))) {
-      if (!shipped.contains(library)) linked.insert(library);
-    }
-  }
-  EXPECT_TRUE(linked.contains("libwebkit2gtk-4.1.so.0")) << "the executable's own links were not read";
-  const auto owners = owners_of(linked);
-  for (const auto& library : linked) {
-    const auto& holders = owners.contains(library) ? owners.at(library) : std::set<std::string>{};
-    const bool declared = std::any_of(holders.begin(), holders.end(), [&](const auto& owner) { return depends.contains(owner); });
-    EXPECT_TRUE(declared) << library << " is linked, but no package of the Depends line holds it";
-  }
 
   ASSERT_TRUE(nubrel::app::testing::can_hide_build_tree()) << "needs a mount namespace";
   const auto command = nubrel::app::testing::outside_build_tree((prefix / "bin/nubrel").string());
@@ -160,16 +246,26 @@ TEST_F(PackageGuiTest, TheUnpackedPackageSignsInWithItsOwnLibrariesAndShowsItsIc
   ASSERT_TRUE(approve_pending_sign_in()) << "no sign-in reached the service";
   ASSERT_TRUE(program.wait_for("probe main signed-in ", 60s)) << "the page never left its sign-in";
 
-  auto libraries = program.probe("main", "libraries");
-  ASSERT_TRUE(libraries && libraries->is_array()) << "diagnostics named no library";
+  auto diagnostics = program.probe("main", "rooms", 90s);
+  ASSERT_TRUE(diagnostics && diagnostics->contains("network")) << "no voice room was ever measured";
+  std::optional<Json> command_room;
+  for (const Json& record : (*diagnostics)["network"]) {
+    if (record.value("network_id", "") == kCommandNetwork) command_room = record;
+  }
+  ASSERT_TRUE(command_room) << diagnostics->dump();
+  EXPECT_EQ((*command_room)["state"], "CONNECTED");
+  EXPECT_TRUE(livekit_->participants_become(kCommandNetwork, {kAlice}, 30s)) << "the server holds no member for the client";
+
+  const Json libraries = diagnostics->value("libraries", Json());
+  ASSERT_TRUE(libraries.is_array()) << "diagnostics named no library";
   std::set<std::string> loaded;
-  for (const auto& load : *libraries) {
+  for (const auto& load : libraries) {
     if (!load.value("loaded", false)) continue;
     loaded.insert(load.value("name", ""));
     EXPECT_EQ(fs::path(load.value("path", "")).parent_path(), prefix / "lib/nubrel") << load.dump();
   }
-  EXPECT_TRUE(loaded.contains("liblivekit_ffi.so")) << libraries->dump();
-  EXPECT_TRUE(loaded.contains("librnnoise-simd.so") || loaded.contains("librnnoise.so")) << libraries->dump();
+  EXPECT_TRUE(loaded.contains("liblivekit_ffi.so")) << libraries.dump();
+  EXPECT_TRUE(loaded.contains("librnnoise-simd.so") || loaded.contains("librnnoise.so")) << libraries.dump();
 
   const std::string window = shell_output("xdotool search --sync --onlyvisible --name '^NUBREL$' | head -1");
   ASSERT_FALSE(window.empty());

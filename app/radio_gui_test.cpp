@@ -32,13 +32,6 @@ using nubrel::platform::input::testing::run_tool;
 
 constexpr char kEscadre[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d01";
 
-std::optional<nubrel::Json> probe_within(Program& program, const std::string& key, std::chrono::seconds limit) {
-  const std::string prefix = "probe main " + key + " ";
-  auto line = program.wait_for(prefix, limit);
-  if (!line) return std::nullopt;
-  return nubrel::Json::parse(line->substr(line->find(prefix) + prefix.size()), nullptr, false);
-}
-
 // The visible windows, each with its area in pixels.
 std::vector<std::pair<std::string, long>> visible_windows() {
   std::vector<std::pair<std::string, long>> windows;
@@ -134,17 +127,17 @@ TEST_F(RadioGuiTest, APeerInTheRadioRoomHearsAnImportedFilePlayedFromTheConsole)
   ASSERT_GT(program.pid(), 0);
   ASSERT_TRUE(program.probe("main", "clicked"));
   ASSERT_TRUE(approve_pending_sign_in()) << "no sign-in reached the service";
-  ASSERT_TRUE(probe_within(program, "shell", 60s)) << "the page stayed before its main shell";
-  ASSERT_TRUE(probe_within(program, "choosing", 30s)) << "the radio console never offered the file chooser";
+  ASSERT_TRUE(program.probe("main", "shell", 60s)) << "the page stayed before its main shell";
+  ASSERT_TRUE(program.probe("main", "choosing", 30s)) << "the radio console never offered the file chooser";
 
   auto window = chooser_window(before, 30s);
   ASSERT_TRUE(window) << "no file chooser appeared";
   ASSERT_TRUE(choose_in(*window, tone_));
-  auto imported = probe_within(program, "imported", 60s);
+  auto imported = program.probe("main", "imported", 60s);
   ASSERT_TRUE(imported) << program.wait_for("probe main import-failed", 1s).value_or("the file never reached the library");
   EXPECT_EQ((*imported)["duration"], "0:30");
 
-  auto on_air = probe_within(program, "on-air", 60s);
+  auto on_air = program.probe("main", "on-air", 60s);
   ASSERT_TRUE(on_air) << program.wait_for("probe main play-failed", 1s).value_or("the station never went on air");
 
   const std::string room = station_room();
@@ -156,7 +149,7 @@ TEST_F(RadioGuiTest, APeerInTheRadioRoomHearsAnImportedFilePlayedFromTheConsole)
   auto verdict = peer->next_line(60s);
   ASSERT_TRUE(verdict && verdict->contains("prominence")) << (verdict ? verdict->dump() : "no output");
   EXPECT_GT((*verdict)["prominence"].get<double>(), 100.0) << verdict->dump();
-  EXPECT_TRUE(probe_within(program, "tx-level", 30s)) << "the console never showed the level being sent";
+  EXPECT_TRUE(program.probe("main", "tx-level", 30s)) << "the console never showed the level being sent";
 }
 
 }  // namespace

@@ -12,9 +12,16 @@ namespace nubrel::app::test_hooks {
 void apply(platform::shell::ShellConfig& config) {
   const char* probe = std::getenv("NUBREL_TEST_PROBE");
   if (probe == nullptr || *probe == '\0') return;
-  std::ifstream file(probe);
+  // One block of every file, so that each sees what the files before it declare and the page's
+  // own globals stay as they are.
   std::ostringstream script;
-  script << file.rdbuf();
+  script << "{\n";
+  std::istringstream files(probe);
+  for (std::string path; std::getline(files, path, ':');) {
+    std::ifstream file(path);
+    script << file.rdbuf() << '\n';
+  }
+  script << "}\n";
   config.document_end_scripts.push_back(script.str());
   config.console_to_stdout = true;
   config.window_state_command = true;

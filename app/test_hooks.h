@@ -8,9 +8,10 @@
 
 namespace nubrel::app::test_hooks {
 
-// With NUBREL_TEST_PROBE naming a script file: the script runs at document end in every window,
-// the console goes to standard output, "plugin:test|window_state" answers and each of the shell's
-// window commands is traced with its window ("builtin main plugin:window|minimize").
+// With NUBREL_TEST_PROBE naming script files (separated by ':'): they run at document end in every
+// window, as one script in their order, the console goes to standard output,
+// "plugin:test|window_state" answers and each of the shell's window commands is traced with its
+// window ("builtin main plugin:window|minimize").
 void apply(platform::shell::ShellConfig& config);
 
 // With NUBREL_TEST_INSTANCE_SCOPE set, a suffix of the single-instance name, so that test runs

@@ -58,24 +58,8 @@ class VoiceGuiTest : public nubrel::app::testing::SignInGuiTest {
   std::optional<LivekitServer> livekit_;
 };
 
-std::optional<nubrel::Json> probe_within(Program& program, const std::string& key, std::chrono::seconds limit) {
-  const std::string prefix = "probe main " + key + " ";
-  auto line = program.wait_for(prefix, limit);
-  if (!line) return std::nullopt;
-  return nubrel::Json::parse(line->substr(line->find(prefix) + prefix.size()), nullptr, false);
-}
-
 TEST_F(VoiceGuiTest, APeerHearsThePageButtonHeldOnANetworkJoinedFromThePage) {
-  Program program;
-  ASSERT_GT(program.pid(), 0);
-  ASSERT_TRUE(program.probe("main", "clicked"));
-  ASSERT_TRUE(approve_pending_sign_in()) << "no sign-in reached the service";
-  ASSERT_TRUE(probe_within(program, "shell", 60s)) << "the page stayed before its main shell";
-  ASSERT_TRUE(joined_at_service("Logistics", nubrel::app::testing::kAlice)) << "the join never reached the service";
-  ASSERT_TRUE(probe_within(program, "connected", 60s)) << "the joined network's room never connected";
-  auto ready = probe_within(program, "ptt-ready", 60s);
-  ASSERT_TRUE(ready) << "the push-to-talk button never became usable";
-
+  // The peer is in the room before the member joins it, so the press comes right after joining.
   const std::string room = network_named("Logistics").value("id", "");
   ASSERT_FALSE(room.empty());
   auto peer = PythonPeer::start({"listen", "1000", "2"}, livekit_->url, livekit_->join_token("listener", room));
@@ -83,13 +67,23 @@ TEST_F(VoiceGuiTest, APeerHearsThePageButtonHeldOnANetworkJoinedFromThePage) {
   auto joined = peer->next_line(30s);
   ASSERT_TRUE(joined && joined->contains("joined")) << (joined ? joined->dump() : "no output");
 
+  Program program;
+  ASSERT_GT(program.pid(), 0);
+  ASSERT_TRUE(program.probe("main", "clicked"));
+  ASSERT_TRUE(approve_pending_sign_in()) << "no sign-in reached the service";
+  ASSERT_TRUE(program.probe("main", "shell", 60s)) << "the page stayed before its main shell";
+  ASSERT_TRUE(joined_at_service("Logistics", nubrel::app::testing::kAlice)) << "the join never reached the service";
+  ASSERT_TRUE(program.probe("main", "connected", 60s)) << "the joined network's room never connected";
+  auto ready = program.probe("main", "ptt-ready", 60s);
+  ASSERT_TRUE(ready) << "the push-to-talk button never became usable";
+
   // A real pointer press on the button, as a person holds it.
   const std::string x = std::to_string((*ready)["x"].get<int>());
   const std::string y = std::to_string((*ready)["y"].get<int>());
   ASSERT_EQ(run_tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^NUBREL$", "mousemove", "--window", "%1",
                       x, y, "mousedown", "1"}),
             0);
-  auto transmitting = probe_within(program, "transmitting", 30s);
+  auto transmitting = program.probe("main", "transmitting", 30s);
   auto verdict = peer->next_line(60s);
   EXPECT_EQ(run_tool({"xdotool", "mouseup", "1"}), 0);
 
@@ -98,7 +92,7 @@ TEST_F(VoiceGuiTest, APeerHearsThePageButtonHeldOnANetworkJoinedFromThePage) {
   ASSERT_TRUE(verdict && verdict->contains("prominence")) << (verdict ? verdict->dump() : "no output");
   EXPECT_GT((*verdict)["prominence"].get<double>(), 100.0) << verdict->dump();
   EXPECT_EQ((*verdict)["track"], "microphone") << verdict->dump();
-  EXPECT_TRUE(probe_within(program, "released", 30s)) << "the release did not end the transmission";
+  EXPECT_TRUE(program.probe("main", "released", 30s)) << "the release did not end the transmission";
 }
 
 }  // namespace

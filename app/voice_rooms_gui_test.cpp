@@ -9,7 +9,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/testing/program.h"
@@ -46,30 +45,13 @@ class VoiceRoomsGuiTest : public nubrel::app::testing::SignInGuiTest {
     std::ofstream(app_folder / "preferences.json") << Json{{"organization", kOrganization}}.dump();
   }
 
-  bool room_members_become(const std::vector<std::string>& expected, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      auto members = livekit_->participants(kCommandNetwork);
-      if (members.ok() && *members == expected) return true;
-      std::this_thread::sleep_for(200ms);
-    }
-    return false;
-  }
-
   std::optional<lk::LivekitServer> livekit_;
 };
-
-std::optional<Json> probe_within(Program& program, const std::string& key, std::chrono::seconds limit) {
-  const std::string prefix = "probe main " + key + " ";
-  auto line = program.wait_for(prefix, limit);
-  if (!line) return std::nullopt;
-  return Json::parse(line->substr(line->find(prefix) + prefix.size()), nullptr, false);
-}
 
 TEST_F(VoiceRoomsGuiTest, AJoinedNetworkIsARoomOnTheServerUntilTheProgramIsKilledMidCall) {
   Program program;
   ASSERT_GT(program.pid(), 0);
-  auto diagnostics = probe_within(program, "rooms", 90s);
+  auto diagnostics = program.probe("main", "rooms", 90s);
   ASSERT_TRUE(diagnostics && diagnostics->contains("network")) << "no voice room was ever measured";
   std::optional<Json> command;
   for (const Json& record : (*diagnostics)["network"]) {
@@ -77,10 +59,10 @@ TEST_F(VoiceRoomsGuiTest, AJoinedNetworkIsARoomOnTheServerUntilTheProgramIsKille
   }
   ASSERT_TRUE(command) << diagnostics->dump();
   EXPECT_EQ((*command)["state"], "CONNECTED");
-  ASSERT_TRUE(room_members_become({kAlice}, 30s)) << "the server holds no member for the client";
+  ASSERT_TRUE(livekit_->participants_become(kCommandNetwork, {kAlice}, 30s)) << "the server holds no member for the client";
 
   program.kill_now();
-  EXPECT_TRUE(room_members_become({}, 120s)) << "the killed client is still a member of the room";
+  EXPECT_TRUE(livekit_->participants_become(kCommandNetwork, {}, 120s)) << "the killed client is still a member of the room";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/testing/fresh_app_folder.h"
 #include "app/testing/program.h"
 #include "app/testing/shell_output.h"
 #include "app/window_geometry.h"
@@ -24,7 +25,6 @@ class WindowGuiTest : public ::testing::Test {
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
     setenv("NUBREL_TEST_PROBE", NUBREL_WINDOW_PROBE, 1);
-    setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
     std::filesystem::create_directories(folder());
     nubrel::testing::write_file(file(), R"({"x": 100, "y": 100, "width": 500, "height": 400, "maximized": false})");
     program_.emplace();
@@ -32,7 +32,7 @@ class WindowGuiTest : public ::testing::Test {
     ASSERT_TRUE(program_->wait_for("probe main ready")) << "the main page never became ready";
   }
 
-  std::filesystem::path folder() const { return data_ / "com.nubrel.app"; }
+  std::filesystem::path folder() const { return app_folder_.path(); }
   std::filesystem::path file() const { return folder() / "window.json"; }
 
   std::optional<WindowGeometry> saved() const {
@@ -51,7 +51,7 @@ class WindowGuiTest : public ::testing::Test {
     return false;
   }
 
-  nubrel::testing::TempFolder data_;
+  testing::FreshAppFolder app_folder_;
   std::optional<Program> program_;
 };
 

@@ -111,17 +111,14 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::seconds lim
   return true;
 }
 
-// A press right after joining can go unheard while the publication settles: press again until a
-// burst comes through, so that the bursts measured cross the path and not the settling.
+// One press right after joining holds for the whole run. Bursts before the second client has
+// subscribed reach no one, so one goes out each second until the first comes through.
 bool first_burst_heard(AudioEngine& mouth, const Uuid& network, Microphone& microphone, const Speakers& speakers) {
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  while (Clock::now() < deadline) {
-    const auto before = speakers.heard();
-    mouth.set_ptt_target(TransmitTarget::to(network));
+  const auto before = speakers.heard();
+  mouth.set_ptt_target(TransmitTarget::to(network));
+  for (int burst = 0; burst < 20; ++burst) {
     microphone.burst_requested = true;
-    if (wait_until([&] { return speakers.heard() != before; }, std::chrono::seconds(2))) return true;
-    mouth.set_ptt_target(TransmitTarget{});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (wait_until([&] { return speakers.heard() != before; }, std::chrono::seconds(1))) return true;
   }
   return false;
 }
@@ -185,7 +182,7 @@ void BM_MouthToEar(benchmark::State& state) {
     DeviceClock mic_clock([&] { microphone.tick(input); });
     DeviceClock speaker_clock([&] { speakers.tick(output); });
     if (!first_burst_heard(*mouth_engine, network, microphone, speakers)) {
-      state.SkipWithError("no burst was heard after pressing for 60 s");
+      state.SkipWithError("the first press was not heard");
     }
     for (auto _ : state) {
       const auto latency = next_burst_latency(microphone, speakers, lost_bursts);

@@ -159,7 +159,9 @@ TEST_F(PreferencesStore, ANumberBeyondTheFloatRangeTakesItsDefaultAndTheFileStil
     auto loaded = load_preferences(app_folder());
     bool recalibrated = normalize_loaded_preferences(loaded.preferences);
     Guarded<Preferences> prefs(loaded.preferences);
-    if (loaded.changed || recalibrated) EXPECT_TRUE(write_preferences(prefs).ok());
+    if (loaded.changed || recalibrated) {
+      EXPECT_TRUE(write_preferences(prefs).ok());
+    }
     return loaded;
   };
   auto first = start();

@@ -43,7 +43,9 @@ TEST(PagePictures, EveryPictureIsServedAsItsFileWithItsType) {
     EXPECT_EQ(served->content_type, picture.content_type);
     EXPECT_FALSE(served->content_security_policy);
     EXPECT_EQ(served->body, nubrel::testing::read_file(std::filesystem::path(NUBREL_PAGE_PUBLIC_DIR) / (picture.key + 1)));
-    if (picture.width != 0) EXPECT_EQ(png_size(served->body), std::pair(picture.width, picture.height));
+    if (picture.width != 0) {
+      EXPECT_EQ(png_size(served->body), std::pair(picture.width, picture.height));
+    }
   }
 }
 

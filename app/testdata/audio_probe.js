@@ -1,17 +1,7 @@
-// The main page asks the audio commands for the devices, then for the diagnostics and the capture
-// meter until both streams run and the test tone is metered.
+// After probe_helpers.js, the main page asks the audio commands for the devices, then for the
+// diagnostics and the capture meter until both streams run and the test tone is metered.
 (async () => {
   if (new URLSearchParams(location.search).get("overlay") === "1") return;
-  const report = (key, value) => console.log(`probe main ${key} ${JSON.stringify(value)}`);
-  const call = async (name, args) => {
-    try {
-      return { ok: await window.nubrelNative.invoke(name, args) };
-    } catch (error) {
-      return { error };
-    }
-  };
-  const pause = () => new Promise((resolve) => setTimeout(resolve, 100));
-
   report("devices", await call("audio_devices"));
   let diagnostics;
   for (let tries = 0; tries < 100; tries++) {

@@ -1,16 +1,8 @@
-// Runs at document end in the main window of a test build whose machine has no sound server:
-// reports the organisation the page shows for the stored session, then the audio commands' answers.
+// Runs at document end in the main window of a test build whose machine has no sound server,
+// after probe_helpers.js: reports the organisation the page shows for the stored session, then
+// the audio commands' answers.
 (async () => {
   if (new URLSearchParams(location.search).get("overlay") === "1") return;
-  const report = (key, value) => console.log(`probe main ${key} ${JSON.stringify(value)}`);
-  const call = async (name, args) => {
-    try {
-      return { ok: await window.nubrelNative.invoke(name, args) };
-    } catch (error) {
-      return { error };
-    }
-  };
-  const pause = () => new Promise((resolve) => setTimeout(resolve, 100));
   // The sidebar's choice, or the set-up screen's heading on a first start.
   const organization = () =>
     document.querySelector(".sidebar-organization select")?.selectedOptions[0]?.textContent ||

@@ -1,15 +1,8 @@
-// Runs at document end in the main window of a test build: signs in through the page, waits for
-// onboarding, starts capturing the common binding's primary slot, and reports the binding that
-// the next key press becomes.
+// Runs at document end in the main window of a test build, after probe_helpers.js: signs in
+// through the page, waits for onboarding, starts capturing the common binding's primary slot, and
+// reports the binding that the next key press becomes.
 (async () => {
   if (new URLSearchParams(location.search).get("overlay") === "1") return;
-  const report = (key, value) => console.log(`probe main ${key} ${JSON.stringify(value)}`);
-  const pause = () => new Promise((resolve) => setTimeout(resolve, 100));
-  const until = async (find) => {
-    let found = null;
-    while (!(found = find())) await pause();
-    return found;
-  };
   const slotButton = () => document.querySelector(".setup .binding-slot .binding-control button");
 
   const login = await until(() => {

@@ -1,19 +1,9 @@
-// Runs at document end in the main window of a test build. Signs in through the page, leaves the
-// set-up screen, opens the radio console and asks for an audio file; reports the imported media,
-// then plays it with "Play now" and reports the station on air and the level being sent.
+// Runs at document end in the main window of a test build, after probe_helpers.js. Signs in
+// through the page, leaves the set-up screen, opens the radio console and asks for an audio file;
+// reports the imported media, then plays it with "Play now" and reports the station on air and
+// the level being sent.
 (async () => {
   if (new URLSearchParams(location.search).get("overlay") === "1") return;
-  const report = (key, value) => console.log(`probe main ${key} ${JSON.stringify(value)}`);
-  const pause = () => new Promise((resolve) => setTimeout(resolve, 100));
-  const until = async (find) => {
-    for (;;) {
-      const found = find();
-      if (found) return found;
-      await pause();
-    }
-  };
-  const button = (text, within = document) =>
-    [...within.querySelectorAll("button")].find((entry) => entry.textContent.trim() === text && !entry.disabled);
   const mediaRow = (title) =>
     [...document.querySelectorAll(".media-table tbody tr")].find((entry) => entry.querySelector("strong")?.textContent === title);
   const banner = () => document.querySelector("[role=alert]")?.textContent ?? null;

@@ -1,16 +1,8 @@
-// Runs at document end in the main window of a test build: asks the service who is signed in,
-// signs in through the page when nobody is, and reports when the page leaves its welcome.
+// Runs at document end in the main window of a test build, after probe_helpers.js: asks the
+// service who is signed in, signs in through the page when nobody is, and reports when the page
+// leaves its welcome.
 (async () => {
   if (new URLSearchParams(location.search).get("overlay") === "1") return;
-  const report = (key, value) => console.log(`probe main ${key} ${JSON.stringify(value)}`);
-  const call = async (name, args) => {
-    try {
-      return { ok: await window.nubrelNative.invoke(name, args) };
-    } catch (error) {
-      return { error };
-    }
-  };
-  const pause = () => new Promise((resolve) => setTimeout(resolve, 100));
   const welcome = ["Welcome aboard.", "Bienvenue à bord."];
   const heading = () => document.querySelector(".login-form h1")?.textContent ?? null;
 

@@ -1,20 +1,10 @@
-// Runs at document end in the main window of a test build. Signs in through the page, activates
-// the devices on the set-up screen and leaves it, joins "Logistics" from the communications
-// table, waits for its room, selects it for transmission, and reports where the push-to-talk
-// button is once it can be pressed; then reports the transmission the page shows and its end.
+// Runs at document end in the main window of a test build, after probe_helpers.js. Signs in
+// through the page, activates the devices on the set-up screen and leaves it, joins "Logistics"
+// from the communications table, waits for its room, selects it for transmission, and reports
+// where the push-to-talk button is once it can be pressed; then reports the transmission the page
+// shows and its end.
 (async () => {
   if (new URLSearchParams(location.search).get("overlay") === "1") return;
-  const report = (key, value) => console.log(`probe main ${key} ${JSON.stringify(value)}`);
-  const pause = () => new Promise((resolve) => setTimeout(resolve, 100));
-  const until = async (find) => {
-    for (;;) {
-      const found = find();
-      if (found) return found;
-      await pause();
-    }
-  };
-  const button = (text, within = document) =>
-    [...within.querySelectorAll("button")].find((entry) => entry.textContent.trim() === text && !entry.disabled);
   const row = (name) =>
     [...document.querySelectorAll(".network-table tbody tr")].find((entry) => entry.querySelector("strong")?.textContent === name);
 

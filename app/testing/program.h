@@ -87,10 +87,11 @@ class Program {
     return lines_;
   }
 
-  // The JSON value a probe line carries: "probe <window> <key> <json>".
-  std::optional<nlohmann::json> probe(const std::string& window, const std::string& key) {
+  // The JSON value a probe line carries: "probe <window> <key> <json>", waiting at most `limit`.
+  std::optional<nlohmann::json> probe(const std::string& window, const std::string& key,
+                                      std::chrono::seconds limit = kStartLimit) {
     std::string prefix = "probe " + window + " " + key + " ";
-    auto line = wait_for(prefix);
+    auto line = wait_for(prefix, limit);
     if (!line) return std::nullopt;
     return nlohmann::json::parse(line->substr(line->find(prefix) + prefix.size()), nullptr, false);
   }

@@ -78,7 +78,9 @@ TEST(SessionStats, FoldsAndGradesARoomsStatistics) {
     EXPECT_EQ(record.quality, c.expected.quality);
     EXPECT_EQ(record.stats_available, c.expected.stats_available);
     EXPECT_EQ(record.rtt_ms.has_value(), c.expected.rtt_ms.has_value());
-    if (record.rtt_ms && c.expected.rtt_ms) EXPECT_NEAR(*record.rtt_ms, *c.expected.rtt_ms, 1e-9);
+    if (record.rtt_ms && c.expected.rtt_ms) {
+      EXPECT_NEAR(*record.rtt_ms, *c.expected.rtt_ms, 1e-9);
+    }
     EXPECT_NEAR(record.packet_loss_percent, c.expected.loss, 1e-9);
     EXPECT_NEAR(record.jitter_ms, c.expected.jitter_ms, 1e-9);
     EXPECT_GE(record.packets_lost, 0);

@@ -2,6 +2,8 @@
 // livekit-server, the capture path sending a tone, and peers of their own in the rooms.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <boost/asio/thread_pool.hpp>
 
 #include "audio-engine/detail/mixer.h"
@@ -144,6 +146,40 @@ TEST_F(VoiceRoom, PushToTalkRightAfterJoiningIsHeardInThatNetworkOnly) {
   ASSERT_GE(heard.size(), 48000u * 9 / 10);
   EXPECT_GT(tone_prominence(heard, 440), 100.0);
   EXPECT_LT(peak(run_here(collect_audio(*in_b.stream, 1000ms, 0, 3s))), 300);
+}
+
+// An unmute the server takes while it still sets the publication up can be lost, leaving the
+// listeners in silence. The first press must reach a listener already in the room as an unmute of
+// the publication that listener holds.
+TEST_F(VoiceRoom, AFirstPressAtOnceUnmutesThePublicationAListenerInTheRoomHolds) {
+  auto in_a = enter(kNetworkA, "listener-a");
+  ASSERT_TRUE(in_a.room);
+  std::shared_ptr<lk::RemoteAudioTrack> track;
+  bool unmuted = false;
+  // In either order: the client's track subscribed, and the server unmuting it.
+  std::thread listening([&] {
+    (void)run_here(lk::testing::wait_for_event(*in_a.room, [&](const lk::RoomEvent& event) {
+      if (const auto* subscribed = std::get_if<lk::events::TrackSubscribed>(&event);
+          subscribed && subscribed->participant.identity == service::testing::kAlice && subscribed->audio)
+        track = subscribed->audio;
+      if (const auto* unmute = std::get_if<lk::events::TrackUnmuted>(&event);
+          unmute && unmute->identity == service::testing::kAlice)
+        unmuted = true;
+      return track && unmuted;
+    }, 30s));
+  });
+  audio_engine::testing::TonePlayer tone(*queue);
+  const bool joined = reconcile(Json::array({network(kNetworkA)})).ok();
+  voice->engine->set_ptt_target(TransmitTarget::to(*parse_uuid(kNetworkA)));
+  listening.join();
+  ASSERT_TRUE(joined);
+  ASSERT_TRUE(track) << "the listener never got the client's track";
+  ASSERT_TRUE(unmuted) << "the press never reached the listener's publication as an unmute";
+  auto stream = track->open_stream(48000, 1);
+  ASSERT_TRUE(stream.ok());
+  const auto heard = run_here(collect_audio(**stream, 1000ms, 1000, 20s));
+  ASSERT_GE(heard.size(), 48000u * 9 / 10);
+  EXPECT_GT(tone_prominence(heard, 440), 100.0);
 }
 
 TEST_F(VoiceRoom, APeersToneBecomesASourceOnItsNetworksBusUntilThePeerLeaves) {

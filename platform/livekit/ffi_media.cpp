@@ -88,13 +88,28 @@ void FfiLocalAudioTrack::published_as(std::string sid) {
 }
 
 Status FfiLocalAudioTrack::set_muted(bool muted) {
-  if (muted_ == muted) return {};
+  std::lock_guard lock(mutex_);
+  muted_ = muted;
+  if (!muted && !sid_.empty() && !subscribed_) return {};
+  return apply_locked(muted);
+}
+
+void FfiLocalAudioTrack::subscribed() {
+  std::lock_guard lock(mutex_);
+  if (subscribed_) return;
+  subscribed_ = true;
+  if (library_muted_ != muted_ && !apply_locked(muted_).ok())
+    std::fprintf(stderr, "livekit: the held unmute of track %s failed\n", sid_.c_str());
+}
+
+Status FfiLocalAudioTrack::apply_locked(bool muted) {
+  if (library_muted_ == muted) return {};
   proto::FfiRequest request;
   request.mutable_local_track_mute()->set_track_handle(handle_.id());
   request.mutable_local_track_mute()->set_mute(muted);
   NUBREL_TRY(auto response, library_.request(request));
-  muted_ = response.local_track_mute().muted();
-  return muted_ == muted ? Status{} : error(errc::track_mute_failed);
+  library_muted_ = response.local_track_mute().muted();
+  return library_muted_ == muted ? Status{} : error(errc::track_mute_failed);
 }
 
 FfiRemoteAudioStream::FfiRemoteAudioStream(FfiLibrary& library, Executor executor, FfiHandle handle)

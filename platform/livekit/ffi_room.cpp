@@ -152,10 +152,25 @@ std::optional<RoomEvent> FfiRoom::translate(proto::RoomEvent& event) {
                                       event.track_unpublished().publication_sid()};
     case proto::RoomEvent::kLocalTrackPublished:
       return events::LocalTrackPublished{event.local_track_published().track_sid()};
+    case proto::RoomEvent::kLocalTrackSubscribed: {
+      const auto& sid = event.local_track_subscribed().track_sid();
+      std::shared_ptr<FfiLocalAudioTrack> track;
+      {
+        std::lock_guard lock(mutex_);
+        if (auto found = local_tracks_.find(sid); found != local_tracks_.end()) {
+          track = found->second.lock();
+        } else {
+          subscribed_early_.insert(sid);
+        }
+      }
+      if (track) track->subscribed();
+      return std::nullopt;
+    }
     case proto::RoomEvent::kLocalTrackUnpublished: {
       const auto& sid = event.local_track_unpublished().publication_sid();
       std::lock_guard lock(mutex_);
       publications_.erase(sid);
+      local_tracks_.erase(sid);
       return events::LocalTrackUnpublished{sid};
     }
     case proto::RoomEvent::kTrackMuted:
@@ -205,7 +220,7 @@ Task<Status> FfiRoom::disconnect() {
 
 Task<Result<LocalPublication>> FfiRoom::publish_track(std::shared_ptr<LocalAudioTrack> track,
                                                       PublishOptions options) {
-  auto* local = dynamic_cast<FfiLocalAudioTrack*>(track.get());
+  auto local = std::dynamic_pointer_cast<FfiLocalAudioTrack>(track);
   if (!local) co_return error(errc::room_publish_failed);
   if (state_ != ConnectionState::connected) co_return error(errc::room_not_connected);
   proto::FfiRequest request;
@@ -228,8 +243,14 @@ Task<Result<LocalPublication>> FfiRoom::publish_track(std::shared_ptr<LocalAudio
   const auto& info = callback.publication().info();
   LocalPublication publication{info.sid(), info.name(), from_proto(info.source()), local->muted()};
   local->published_as(info.sid());
-  std::lock_guard lock(mutex_);
-  publications_[info.sid()] = publication;
+  bool subscribed = false;
+  {
+    std::lock_guard lock(mutex_);
+    publications_[info.sid()] = publication;
+    local_tracks_[info.sid()] = local;
+    subscribed = subscribed_early_.erase(info.sid()) > 0;
+  }
+  if (subscribed) local->subscribed();
   co_return publication;
 }
 

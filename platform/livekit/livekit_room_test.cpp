@@ -73,6 +73,34 @@ TEST_F(LivekitRoom, ATonePublishedByOneClientReachesTheOtherUntilMuted) {
   EXPECT_LT(peak(after_mute), 300);
 }
 
+// An unmute right after a muted publish waits for the publication's first subscriber; a listener
+// who comes only later must still release it.
+TEST_F(LivekitRoom, AnUnmuteRightAfterAMutedPublishIsHeardByAListenerWhoComesLater) {
+  auto alice_client = make_client();
+  auto alice = join(*alice_client, "alice", room_name);
+  ASSERT_TRUE(alice);
+  auto source = alice_client->create_audio_source({});
+  ASSERT_TRUE(source.ok());
+  auto track = alice_client->create_audio_track("microphone", *source);
+  ASSERT_TRUE(track.ok());
+  ASSERT_TRUE((*track)->set_muted(true).ok());
+  ASSERT_TRUE(run(alice->publish_track(*track, PublishOptions{})).ok());
+  ASSERT_TRUE((*track)->set_muted(false).ok());
+  EXPECT_FALSE((*track)->muted());
+  play_tone(*source, 440);
+
+  auto bob_client = make_client();
+  auto bob = join(*bob_client, "bob", room_name);
+  ASSERT_TRUE(bob);
+  auto remote = run(wait_for_audio_track(*bob, "alice", 10s));
+  ASSERT_TRUE(remote);
+  auto stream = remote->open_stream(48000, 1);
+  ASSERT_TRUE(stream.ok());
+  const auto heard = run(collect_audio(**stream, 1000ms, 1000, 10s));
+  ASSERT_GE(heard.size(), 48000u * 9 / 10);
+  EXPECT_GT(tone_prominence(heard, 440), 100.0);
+}
+
 TEST_F(LivekitRoom, ARemovalByTheServerEndsTheRoomForTheRemovedAndIsALeaveForTheOthers) {
   auto [alice_client, bob_client, alice, bob] = join_alice_and_bob();
   ASSERT_TRUE(alice && bob);

@@ -88,7 +88,8 @@ class LocalAudioTrack {
   // The id under which the track was published; empty before.
   virtual std::string sid() const = 0;
   virtual bool muted() const = 0;
-  // Acts only when the muted state changes.
+  // Acts only when the muted state changes. Once published, an unmute reaches the room when the
+  // server first reports the publication subscribed: earlier, the server can lose it.
   virtual Status set_muted(bool muted) = 0;
 };
 

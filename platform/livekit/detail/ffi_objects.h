@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include <boost/asio/strand.hpp>
 
@@ -57,6 +58,9 @@ class FfiAudioSource final : public AudioSource {
   AudioSourceOptions options_;
 };
 
+// The library passes an unmute on to the server at once; while the server is still setting the
+// publication up it can lose it, and the track then stays silent for its listeners. So after
+// publishing, an unmute is held until the server reports the publication subscribed.
 class FfiLocalAudioTrack final : public LocalAudioTrack {
  public:
   FfiLocalAudioTrack(FfiLibrary& library, FfiHandle handle, std::string name,
@@ -69,14 +73,20 @@ class FfiLocalAudioTrack final : public LocalAudioTrack {
 
   std::uint64_t handle() const { return handle_.id(); }
   void published_as(std::string sid);
+  // The server has a subscriber for the publication: a held unmute goes out.
+  void subscribed();
 
  private:
+  Status apply_locked(bool muted);
+
   FfiLibrary& library_;
   FfiHandle handle_;
   std::string name_;
   std::shared_ptr<AudioSource> source_;
   mutable std::mutex mutex_;
   std::string sid_;
+  bool subscribed_ = false;
+  bool library_muted_ = false;
   std::atomic<bool> muted_{false};
 };
 
@@ -145,6 +155,9 @@ class FfiRoom final : public Room, public std::enable_shared_from_this<FfiRoom> 
   mutable std::mutex mutex_;
   std::map<std::string, std::string> remote_names_;  // identity -> name
   std::map<std::string, LocalPublication> publications_;  // by track sid
+  std::map<std::string, std::weak_ptr<FfiLocalAudioTrack>> local_tracks_;  // by track sid
+  // Reported subscribed before publish_track had recorded the track.
+  std::set<std::string> subscribed_early_;
 };
 
 }  // namespace nubrel::platform::livekit::detail

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <thread>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -107,6 +108,17 @@ Result<std::vector<std::string>> LivekitServer::participants(std::string_view ro
     identities.push_back(participant.value("identity", ""));
   }
   return identities;
+}
+
+bool LivekitServer::participants_become(std::string_view room, const std::vector<std::string>& expected,
+                                        std::chrono::seconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto members = participants(room);
+    if (members.ok() && *members == expected) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
 }
 
 std::string unique_room_name(std::string_view prefix) {

@@ -2,6 +2,7 @@
 // from NUBREL_LIVEKIT_URL, NUBREL_LIVEKIT_KEY and NUBREL_LIVEKIT_SECRET.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ struct LivekitServer {
   Status mute_tracks_of(std::string_view room, std::string_view identity) const;
   // The identities the server holds in the room now; none once the server has closed the room.
   Result<std::vector<std::string>> participants(std::string_view room) const;
+  // Whether the room's identities become `expected` within `limit`.
+  bool participants_become(std::string_view room, const std::vector<std::string>& expected,
+                           std::chrono::seconds limit) const;
 
  private:
   // One call of the server's room service; the answer's JSON.
