@@ -23,7 +23,7 @@ Result<HttpTarget> parse_http_target(std::string_view url) {
   if (target.port.empty()) return error(errc::api_unavailable);
   target.host_header = view.encoded_host_and_port();
   target.resource = view.encoded_target();
-  if (target.resource.empty()) target.resource = "/";
+  if (target.resource.empty()) target.resource.push_back('/');
   return target;
 }
 
