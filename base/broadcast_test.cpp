@@ -5,6 +5,7 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -82,6 +83,32 @@ TEST(Broadcast, WaitingReceiverWakesForItemsSentFromAnotherThread) {
   work.reset();
   context.run();
   EXPECT_EQ(seen, (std::vector<Item>{Item(7), Item(8), BroadcastClosed{}}));
+}
+
+// A loop that owns nothing but the waiting receiver ends as soon as the close is handled; the
+// closing thread must be done with that loop before it is destroyed.
+TEST(Broadcast, CloseWakesAWaiterWhoseLoopEndsAndIsDestroyedAtOnce) {
+  for (int round = 0; round < 200; ++round) {
+    std::optional<BroadcastSender<int>> sender(std::in_place, 4);
+    auto receiver = sender->subscribe();
+    std::promise<void> waiting;
+    bool closed = false;
+    std::thread owner([&] {
+      boost::asio::io_context loop;
+      boost::asio::co_spawn(
+          loop,
+          [&]() -> boost::asio::awaitable<void> {
+            waiting.set_value();
+            closed = std::holds_alternative<BroadcastClosed>(co_await receiver.recv());
+          },
+          boost::asio::detached);
+      loop.run();
+    });
+    waiting.get_future().wait();
+    sender.reset();
+    owner.join();
+    ASSERT_TRUE(closed) << "round " << round;
+  }
 }
 
 }  // namespace

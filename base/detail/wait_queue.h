@@ -5,6 +5,8 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/associated_cancellation_slot.hpp>
 #include <boost/asio/associated_executor.hpp>
+#include <boost/asio/execution/outstanding_work.hpp>
+#include <boost/asio/prefer.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/system/error_code.hpp>
 
@@ -39,7 +41,10 @@ class Waiter {
   struct Holder final : Base {
     explicit Holder(Handler h) : handler(std::move(h)) {}
     void complete(boost::system::error_code ec) override {
-      boost::asio::any_io_executor executor = boost::asio::get_associated_executor(handler);
+      // Counted as work until post returns: otherwise the loop can run the handler, run out of
+      // work and be destroyed while post is still waking it.
+      const auto executor = boost::asio::prefer(boost::asio::get_associated_executor(handler),
+                                                boost::asio::execution::outstanding_work.tracked);
       boost::asio::post(executor, [h = std::move(handler), ec]() mutable { std::move(h)(ec); });
     }
     boost::asio::cancellation_slot slot() const override {
