@@ -26,7 +26,7 @@
 #include "app/testing/outside_build_tree.h"
 #include "app/testing/program.h"
 #include "app/testing/shell_output.h"
-#include "app/testing/sign_in_fixture.h"
+#include "app/testing/sign_in_rooms_fixture.h"
 #include "base/testing/temp_folder.h"
 #include "platform/livekit/testing/livekit_server.h"
 #include "ui/window_icon.h"
@@ -39,7 +39,6 @@ using nubrel::app::testing::kAlice;
 using nubrel::app::testing::Program;
 using nubrel::app::testing::shell_output;
 namespace fs = std::filesystem;
-namespace lk = nubrel::platform::livekit::testing;
 
 // The seed has the member joined to it; its room is named by its id.
 constexpr char kCommandNetwork[] = "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e01";
@@ -208,18 +207,9 @@ TEST(PackageTest, EveryLibraryTheReleaseBuildLinksComesWithItsDependsOnDebian) {
   expect_every_linked_library_comes_with_its_depends(UnpackedPackage(NUBREL_RELEASE_CPACK_CONFIG));
 }
 
-class PackageGuiTest : public nubrel::app::testing::SignInGuiTest {
+class PackageGuiTest : public nubrel::app::testing::SignInRoomsGuiTest {
  protected:
-  PackageGuiTest() : SignInGuiTest(NUBREL_PACKAGE_PROBE) {}
-
-  void SetUp() override {
-    SignInGuiTest::SetUp();
-    if (IsSkipped()) return;
-    livekit_ = lk::LivekitServer::from_environment();
-    if (!livekit_) GTEST_SKIP() << "needs the local livekit-server (scripts/test-env)";
-  }
-
-  std::optional<lk::LivekitServer> livekit_;
+  PackageGuiTest() : SignInRoomsGuiTest(NUBREL_PACKAGE_PROBE) {}
 };
 
 TEST_F(PackageGuiTest, TheUnpackedPackageSignsInAndJoinsARoomWithItsOwnLibrariesAndShowsItsIcon) {

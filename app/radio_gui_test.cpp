@@ -16,7 +16,7 @@
 
 #include "app/testing/program.h"
 #include "app/testing/shell_output.h"
-#include "app/testing/sign_in_fixture.h"
+#include "app/testing/sign_in_rooms_fixture.h"
 #include "platform/input/testing/x_desktop.h"
 #include "platform/livekit/testing/livekit_server.h"
 #include "platform/livekit/testing/python_peer.h"
@@ -26,7 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 using nubrel::app::testing::Program;
 using nubrel::app::testing::shell_output;
-using nubrel::platform::livekit::testing::LivekitServer;
 using nubrel::platform::livekit::testing::PythonPeer;
 using nubrel::platform::input::testing::run_tool;
 
@@ -95,15 +94,13 @@ bool choose_in(const std::string& window, const std::filesystem::path& file) {
   return false;
 }
 
-class RadioGuiTest : public nubrel::app::testing::SignInGuiTest {
+class RadioGuiTest : public nubrel::app::testing::SignInRoomsGuiTest {
  protected:
-  RadioGuiTest() : SignInGuiTest(NUBREL_RADIO_PROBE) {}
+  RadioGuiTest() : SignInRoomsGuiTest(NUBREL_RADIO_PROBE) {}
 
   void SetUp() override {
-    SignInGuiTest::SetUp();
+    SignInRoomsGuiTest::SetUp();
     if (IsSkipped()) return;
-    livekit_ = LivekitServer::from_environment();
-    if (!livekit_) GTEST_SKIP() << "needs the local livekit-server (scripts/test-env)";
     tone_ = folder_ / "radio-tone.wav";
     ASSERT_EQ(run_tool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=30",
                         "-ac", "2", tone_.string()}),
@@ -117,7 +114,6 @@ class RadioGuiTest : public nubrel::app::testing::SignInGuiTest {
     return stations.contains(kEscadre) ? stations[kEscadre].value("network_id", "") : "";
   }
 
-  std::optional<LivekitServer> livekit_;
   std::filesystem::path tone_;
 };
 

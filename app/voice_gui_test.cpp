@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/testing/program.h"
-#include "app/testing/sign_in_fixture.h"
+#include "app/testing/sign_in_rooms_fixture.h"
 #include "platform/input/testing/x_desktop.h"
 #include "platform/livekit/testing/livekit_server.h"
 #include "platform/livekit/testing/python_peer.h"
@@ -19,20 +19,17 @@ namespace {
 
 using namespace std::chrono_literals;
 using nubrel::app::testing::Program;
-using nubrel::platform::livekit::testing::LivekitServer;
 using nubrel::platform::livekit::testing::PythonPeer;
 using nubrel::platform::input::testing::run_tool;
 
-class VoiceGuiTest : public nubrel::app::testing::SignInGuiTest {
+class VoiceGuiTest : public nubrel::app::testing::SignInRoomsGuiTest {
  protected:
-  VoiceGuiTest() : SignInGuiTest(NUBREL_VOICE_PROBE) {}
+  VoiceGuiTest() : SignInRoomsGuiTest(NUBREL_VOICE_PROBE) {}
 
   void SetUp() override {
-    SignInGuiTest::SetUp();
+    SignInRoomsGuiTest::SetUp();
     if (IsSkipped()) return;
     if (std::getenv("PULSE_SERVER") == nullptr) GTEST_SKIP() << "needs the test PulseAudio daemon (scripts/test-env)";
-    livekit_ = LivekitServer::from_environment();
-    if (!livekit_) GTEST_SKIP() << "needs the local livekit-server (scripts/test-env)";
   }
 
   // The seeded network of that name, as the service holds it now; its room is named by its id.
@@ -54,8 +51,6 @@ class VoiceGuiTest : public nubrel::app::testing::SignInGuiTest {
     }
     return false;
   }
-
-  std::optional<LivekitServer> livekit_;
 };
 
 TEST_F(VoiceGuiTest, APeerHearsThePageButtonHeldOnANetworkJoinedFromThePage) {

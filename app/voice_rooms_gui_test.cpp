@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/testing/program.h"
-#include "app/testing/sign_in_fixture.h"
+#include "app/testing/sign_in_rooms_fixture.h"
 #include "platform/livekit/testing/livekit_server.h"
 
 namespace {
@@ -21,21 +21,18 @@ using namespace std::chrono_literals;
 using nubrel::Json;
 using nubrel::app::testing::kAlice;
 using nubrel::app::testing::Program;
-namespace lk = nubrel::platform::livekit::testing;
 
 constexpr char kOrganization[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d01";
 // The seed has the member joined to it; its room is named by its id.
 constexpr char kCommandNetwork[] = "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e01";
 
-class VoiceRoomsGuiTest : public nubrel::app::testing::SignInGuiTest {
+class VoiceRoomsGuiTest : public nubrel::app::testing::SignInRoomsGuiTest {
  protected:
-  VoiceRoomsGuiTest() : SignInGuiTest(NUBREL_VOICE_ROOMS_PROBE) {}
+  VoiceRoomsGuiTest() : SignInRoomsGuiTest(NUBREL_VOICE_ROOMS_PROBE) {}
 
   void SetUp() override {
-    SignInGuiTest::SetUp();
+    SignInRoomsGuiTest::SetUp();
     if (IsSkipped()) return;
-    livekit_ = lk::LivekitServer::from_environment();
-    if (!livekit_) GTEST_SKIP() << "needs the local livekit-server (scripts/test-env)";
     const Json tokens = control("POST", "/control/sessions", Json{{"user_id", kAlice}});
     ASSERT_TRUE(nubrel::service::session_store(*store_, {tokens.value("access_token", ""),
                                                           tokens.value("refresh_token", ""), std::nullopt})
@@ -44,8 +41,6 @@ class VoiceRoomsGuiTest : public nubrel::app::testing::SignInGuiTest {
     std::filesystem::create_directories(app_folder);
     std::ofstream(app_folder / "preferences.json") << Json{{"organization", kOrganization}}.dump();
   }
-
-  std::optional<lk::LivekitServer> livekit_;
 };
 
 TEST_F(VoiceRoomsGuiTest, AJoinedNetworkIsARoomOnTheServerUntilTheProgramIsKilledMidCall) {
