@@ -36,12 +36,10 @@ namespace {
 using namespace std::chrono_literals;
 using nubrel::Json;
 using nubrel::app::testing::kAlice;
+using nubrel::app::testing::kCommandNetwork;
 using nubrel::app::testing::Program;
 using nubrel::app::testing::shell_output;
 namespace fs = std::filesystem;
-
-// The seed has the member joined to it; its room is named by its id.
-constexpr char kCommandNetwork[] = "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e01";
 
 // The exit status of a command run to its end, at most `limit`.
 int run_command(std::vector<std::string> argv, std::chrono::seconds limit) {
@@ -238,10 +236,7 @@ TEST_F(PackageGuiTest, TheUnpackedPackageSignsInAndJoinsARoomWithItsOwnLibraries
 
   auto diagnostics = program.probe("main", "rooms", 90s);
   ASSERT_TRUE(diagnostics && diagnostics->contains("network")) << "no voice room was ever measured";
-  std::optional<Json> command_room;
-  for (const Json& record : (*diagnostics)["network"]) {
-    if (record.value("network_id", "") == kCommandNetwork) command_room = record;
-  }
+  const std::optional<Json> command_room = room_record(*diagnostics, kCommandNetwork);
   ASSERT_TRUE(command_room) << diagnostics->dump();
   EXPECT_EQ((*command_room)["state"], "CONNECTED");
   EXPECT_TRUE(livekit_->participants_become(kCommandNetwork, {kAlice}, 30s)) << "the server holds no member for the client";

@@ -20,11 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 using nubrel::Json;
 using nubrel::app::testing::kAlice;
+using nubrel::app::testing::kCommandNetwork;
 using nubrel::app::testing::Program;
 
 constexpr char kOrganization[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d01";
-// The seed has the member joined to it; its room is named by its id.
-constexpr char kCommandNetwork[] = "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e01";
 
 class VoiceRoomsGuiTest : public nubrel::app::testing::SignInRoomsGuiTest {
  protected:
@@ -48,10 +47,7 @@ TEST_F(VoiceRoomsGuiTest, AJoinedNetworkIsARoomOnTheServerUntilTheProgramIsKille
   ASSERT_GT(program.pid(), 0);
   auto diagnostics = program.probe("main", "rooms", 90s);
   ASSERT_TRUE(diagnostics && diagnostics->contains("network")) << "no voice room was ever measured";
-  std::optional<Json> command;
-  for (const Json& record : (*diagnostics)["network"]) {
-    if (record.value("network_id", "") == kCommandNetwork) command = record;
-  }
+  const std::optional<Json> command = room_record(*diagnostics, kCommandNetwork);
   ASSERT_TRUE(command) << diagnostics->dump();
   EXPECT_EQ((*command)["state"], "CONNECTED");
   ASSERT_TRUE(livekit_->participants_become(kCommandNetwork, {kAlice}, 30s)) << "the server holds no member for the client";

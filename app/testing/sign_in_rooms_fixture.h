@@ -2,11 +2,16 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "app/testing/sign_in_fixture.h"
+#include "base/json.h"
 #include "platform/livekit/testing/livekit_server.h"
 
 namespace nubrel::app::testing {
+
+// The seed has the member joined to it; its room is named by its id.
+inline constexpr char kCommandNetwork[] = "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e01";
 
 class SignInRoomsGuiTest : public SignInGuiTest {
  protected:
@@ -17,6 +22,14 @@ class SignInRoomsGuiTest : public SignInGuiTest {
     if (IsSkipped()) return;
     livekit_ = platform::livekit::testing::LivekitServer::from_environment();
     if (!livekit_) GTEST_SKIP() << "needs the local livekit-server (scripts/test-env)";
+  }
+
+  // `network`'s room among those of a diagnostics snapshot.
+  static std::optional<Json> room_record(const Json& diagnostics, std::string_view network) {
+    for (const Json& record : diagnostics.value("network", Json::array())) {
+      if (record.value("network_id", "") == network) return record;
+    }
+    return std::nullopt;
   }
 
   std::optional<platform::livekit::testing::LivekitServer> livekit_;
