@@ -19,7 +19,7 @@ std::function<ErrorCode(InputChannel& sender, std::stop_token stop)> engine_inpu
 std::shared_ptr<ptt::PttPorts> make_ptt_ports(std::shared_ptr<input_engine::InputEngine> engine) {
   auto ports = std::make_shared<ptt::PttPorts>();
   ports->list_input_devices = [engine] { return engine->list_input_devices(); };
-  ports->is_code_pressed = [engine](std::uint16_t code) { return engine->is_code_pressed(code); };
+  ports->codes_pressed = [engine](std::span<const std::uint16_t> codes) { return engine->codes_pressed(codes); };
   return ports;
 }
 

@@ -116,8 +116,10 @@ class Rig {
     }
 
     ports.engine = audio_engine::testing::engine_roles_over(voice_->engine, voice_->sessions);
-    ports.is_code_pressed = [this](std::uint16_t code) {
-      return code == kKey ? std::optional(key_down.load()) : std::nullopt;
+    ports.codes_pressed = [this](std::span<const std::uint16_t> codes) {
+      std::vector<std::optional<bool>> states;
+      for (auto code : codes) states.push_back(code == kKey ? std::optional(key_down.load()) : std::nullopt);
+      return states;
     };
     fixture.native->joined_networks.replace(std::vector<Json>{Json{{"id", uuid_text(network)}, {"tx", true}, {"rx", true}}});
     fixture.native->prefs.with([&](settings::Preferences& prefs) {

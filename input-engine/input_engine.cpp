@@ -1,5 +1,6 @@
 #include "input-engine/input_engine.h"
 
+#include <bitset>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -53,6 +54,8 @@ std::optional<int> mouse_button_of(std::uint16_t code) {
   return std::nullopt;
 }
 
+bool is_keyboard_code(std::uint16_t code) { return code >= 1 && code <= 254 && !mouse_button_of(code); }
+
 }  // namespace
 
 InputEngine::InputEngine() = default;
@@ -90,20 +93,35 @@ Status InputEngine::run(InputChannel& sender, std::stop_token stop) {
   return {};
 }
 
-std::optional<bool> InputEngine::is_code_pressed(std::uint16_t code) const {
-  auto mouse_button = mouse_button_of(code);
-  if (!mouse_button && (code == 0 || code > 254)) return std::nullopt;
-  source::KeyState* state = nullptr;
-  {
-    std::lock_guard lock(key_state_mutex_);
-    if (!key_state_opened_) {
-      key_state_opened_ = true;
-      if (auto opened = source::KeyState::open(); opened.ok()) key_state_ = std::move(*opened);
-    }
-    state = key_state_.get();
+source::KeyState* InputEngine::key_state() const {
+  std::lock_guard lock(key_state_mutex_);
+  if (!key_state_opened_) {
+    key_state_opened_ = true;
+    if (auto opened = source::KeyState::open(); opened.ok()) key_state_ = std::move(*opened);
   }
-  if (state == nullptr) return std::nullopt;
-  return mouse_button ? state->mouse_button_down(*mouse_button) : state->key_down(code);
+  return key_state_.get();
+}
+
+std::vector<std::optional<bool>> InputEngine::codes_pressed(std::span<const std::uint16_t> codes) const {
+  std::vector<std::optional<bool>> states(codes.size());
+  bool asks_keys = false, asks_buttons = false;
+  for (std::uint16_t code : codes) {
+    asks_buttons = asks_buttons || mouse_button_of(code);
+    asks_keys = asks_keys || is_keyboard_code(code);
+  }
+  if (!asks_keys && !asks_buttons) return states;
+  source::KeyState* state = key_state();
+  if (state == nullptr) return states;
+  std::bitset<256> keys = asks_keys ? state->keys_down() : std::bitset<256>();
+  std::bitset<5> buttons = asks_buttons ? state->mouse_buttons_down() : std::bitset<5>();
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (auto button = mouse_button_of(codes[i])) {
+      states[i] = buttons.test(*button);
+    } else if (is_keyboard_code(codes[i])) {
+      states[i] = keys.test(codes[i]);
+    }
+  }
+  return states;
 }
 
 std::vector<InputDevice> InputEngine::list_input_devices() const {

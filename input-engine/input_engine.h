@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <vector>
 
@@ -37,14 +38,17 @@ class InputEngine {
   // standard error and the rest running.
   Status run(InputChannel& sender, std::stop_token stop);
 
-  // Any thread; asks the display, not the engine's state. True or false for keyboard codes 1 to
-  // 254 and mouse codes; nothing for every other code, and without a display.
-  std::optional<bool> is_code_pressed(std::uint16_t code) const;
+  // Any thread; asks the display, not the engine's state, once for all the codes: one answer per
+  // code, true or false for keyboard codes 1 to 254 and mouse codes, nothing for every other
+  // code, and without a display.
+  std::vector<std::optional<bool>> codes_pressed(std::span<const std::uint16_t> codes) const;
 
   // Any thread: keyboards and mice, then controllers; empty while the engine does not run.
   std::vector<InputDevice> list_input_devices() const;
 
  private:
+  platform::input::KeyState* key_state() const;
+
   mutable std::mutex sources_mutex_;
   platform::input::DesktopInput* desktop_ = nullptr;
   platform::input::ControllerInput* controllers_ = nullptr;

@@ -2,8 +2,12 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <linux/input-event-codes.h>
+
 #include <algorithm>
 #include <condition_variable>
+#include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -18,6 +22,7 @@ using namespace std::chrono_literals;
 using platform::input::testing::FocusedWindow;
 using platform::input::testing::run_tool;
 using platform::input::testing::wait_until;
+using platform::input::testing::XTestKeyboard;
 using platform::input::testing::XvfbServer;
 
 constexpr auto kLimit = 10s;
@@ -59,6 +64,11 @@ class EngineOnADesktop : public ::testing::Test {
       auto devices = engine_.list_input_devices();
       return std::any_of(devices.begin(), devices.end(), [&](const auto& d) { return d.id == identity; });
     });
+  }
+
+  // One question to the display for all of them.
+  std::vector<std::optional<bool>> pressed(const std::vector<std::uint16_t>& codes) {
+    return engine_.codes_pressed(codes);
   }
 
   // Every event up to the first one equal to `last`, that one included.
@@ -134,14 +144,17 @@ TEST_F(EngineOnADesktop, KeysHeldBeforeTheStartAreSeenAndTheirReleaseIsSent) {
       {0, std::nullopt}, {255, std::nullopt}, {0x105, std::nullopt}, {0x201, std::nullopt},
       {0xFFFF, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(engine_.is_code_pressed(c.code), c.pressed) << c.code;
+  std::vector<std::uint16_t> codes;
+  for (const auto& c : cases) codes.push_back(c.code);
+  auto answers = pressed(codes);
+  ASSERT_EQ(answers.size(), codes.size());
+  for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(answers[i], cases[i].pressed) << codes[i];
 
   ASSERT_EQ(run_tool({"xdotool", "keyup", "x", "keyup", kRightCtrl, "mouseup", "9"}), 0);
   EXPECT_EQ(events_before_marker(), (std::vector<InputEvent>{{kXTestKeyboard, 0x58, false},
                                                              {kXTestKeyboard, 17, false},
                                                              {kXTestPointer, 0x104, false}}));
-  EXPECT_EQ(engine_.is_code_pressed(0x58), false);
-  EXPECT_EQ(engine_.is_code_pressed(0x104), false);
+  EXPECT_EQ(pressed({0x58, 0x104}), (std::vector<std::optional<bool>>{false, false}));
 }
 
 TEST_F(EngineOnADesktop, LettersFollowALayoutChangedWhileRunningDigitsKeepTheirPlace) {
@@ -149,13 +162,36 @@ TEST_F(EngineOnADesktop, LettersFollowALayoutChangedWhileRunningDigitsKeepTheirP
   ASSERT_EQ(run_tool({"setxkbmap", "fr"}), 0);
   // On AZERTY q sits where the US layout has A, and the digit row types & unshifted.
   ASSERT_EQ(run_tool({"xdotool", "keydown", "q"}), 0);
-  EXPECT_EQ(engine_.is_code_pressed(0x51), true);
-  EXPECT_EQ(engine_.is_code_pressed(0x41), false);
+  EXPECT_EQ(pressed({0x51, 0x41}), (std::vector<std::optional<bool>>{true, false}));
   ASSERT_EQ(run_tool({"xdotool", "keyup", "q", "key", "ampersand"}), 0);
   EXPECT_EQ(events_before_marker(), (std::vector<InputEvent>{{kXTestKeyboard, 0x51, true},
                                                              {kXTestKeyboard, 0x51, false},
                                                              {kXTestKeyboard, 0x31, true},
                                                              {kXTestKeyboard, 0x31, false}}));
+}
+
+TEST_F(EngineOnADesktop, AKeyHeldAcrossAGroupSwitchKeepsTheCodeOfItsPress) {
+  ASSERT_EQ(run_tool({"setxkbmap", "-layout", "us,fr"}), 0);
+  start();
+  XTestKeyboard keyboard;
+  ASSERT_TRUE(keyboard.ready());
+  keyboard.send(KEY_Q, true);  // q on the first group, a on the second
+  EXPECT_EQ(pressed({0x51}), (std::vector<std::optional<bool>>{true}));
+  keyboard.lock_group(1);
+  EXPECT_EQ(pressed({0x51, 0x41}), (std::vector<std::optional<bool>>{true, false}))
+      << "polling keeps the press's code too";
+  keyboard.send(KEY_Q, false);
+  keyboard.send(KEY_Q, true);
+  keyboard.send(KEY_Q, false);
+  keyboard.lock_group(0);
+  keyboard.send(KEY_Q, true);
+  keyboard.send(KEY_Q, false);
+  EXPECT_EQ(events_before_marker(), (std::vector<InputEvent>{{kXTestKeyboard, 0x51, true},
+                                                             {kXTestKeyboard, 0x51, false},
+                                                             {kXTestKeyboard, 0x41, true},
+                                                             {kXTestKeyboard, 0x41, false},
+                                                             {kXTestKeyboard, 0x51, true},
+                                                             {kXTestKeyboard, 0x51, false}}));
 }
 
 TEST_F(EngineOnADesktop, ADisabledDeviceIsRemovedOnceAndItsReturnSendsNothing) {
@@ -172,6 +208,116 @@ TEST_F(EngineOnADesktop, ADisabledDeviceIsRemovedOnceAndItsReturnSendsNothing) {
   EXPECT_TRUE(has_device(keyboard));
   EXPECT_TRUE(events_before_marker().empty());
 }
+
+struct Layout {
+  const char* name;
+  std::vector<std::string> setxkbmap;
+  // The letters the layout types, row by row from the Linux key of the row's first letter.
+  std::vector<std::pair<unsigned, std::string>> letter_rows;
+  std::map<unsigned, std::uint16_t> other_codes;  // by Linux key
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+
+const Layout kLayouts[] = {
+    {"azerty",
+     {"setxkbmap", "fr"},
+     {{KEY_Q, "azertyuiop"}, {KEY_A, "qsdfghjklm"}, {KEY_Z, "wxcvbn"}},
+     {{KEY_M, 0xBC}, {KEY_1, 0x31}, {KEY_0, 0x30}, {KEY_EQUAL, 0xBB}, {KEY_102ND, 0xE2}}},
+    {"qwertz",
+     {"setxkbmap", "de"},
+     {{KEY_Q, "qwertzuiop"}, {KEY_A, "asdfghjkl"}, {KEY_Z, "yxcvbnm"}},
+     {{KEY_COMMA, 0xBC}, {KEY_DOT, 0xBE}, {KEY_SLASH, 0xBD}, {KEY_RIGHTBRACE, 0xBB}, {KEY_102ND, 0xE2}}},
+    {"dvorak",
+     {"setxkbmap", "us", "-variant", "dvorak"},
+     {{KEY_R, "pyfgcrl"}, {KEY_A, "aoeuidhtns"}, {KEY_X, "qjkxbmwvz"}},
+     {{KEY_Q, 0xDE}, {KEY_W, 0xBC}, {KEY_E, 0xBE}, {KEY_Z, 0xBA}, {KEY_APOSTROPHE, 0xBD}, {KEY_2, 0x32}}},
+};
+
+// The keys that type characters: each has a code, whatever the layout.
+bool types_characters(unsigned key) {
+  return (key >= KEY_1 && key <= KEY_EQUAL) || (key >= KEY_Q && key <= KEY_RIGHTBRACE) ||
+         (key >= KEY_A && key <= KEY_GRAVE) || (key >= KEY_BACKSLASH && key <= KEY_SLASH) || key == KEY_102ND;
+}
+
+// Windows itself reports both keys of these pairs alike.
+const std::set<std::uint16_t> kSharedCodes = {13, 16, 17, 18};
+
+class EveryKeyOfALayout : public EngineOnADesktop, public ::testing::WithParamInterface<Layout> {
+ protected:
+  // Every Linux key but the marker, pressed and let go in turn; the codes each gave.
+  std::map<unsigned, std::vector<InputEvent>> sweep() {
+    XTestKeyboard keyboard;
+    EXPECT_TRUE(keyboard.ready());
+    std::vector<unsigned> keys;
+    for (unsigned key = 1; key < 248; ++key) {
+      if (key == KEY_ESC) continue;
+      keys.push_back(key);
+      keyboard.send(key, true);
+      keyboard.send(key, false);
+      keyboard.send(KEY_ESC, true);
+      keyboard.send(KEY_ESC, false);
+    }
+    std::map<unsigned, std::vector<InputEvent>> events;
+    for (unsigned key : keys) {
+      auto before_marker = events_through(kMarker);
+      if (before_marker.empty()) {
+        ADD_FAILURE() << "the marker after key " << key << " never came";
+        break;
+      }
+      before_marker.pop_back();
+      (void)events_through({kXTestKeyboard, 27, false});
+      if (!before_marker.empty()) events[key] = before_marker;
+    }
+    return events;
+  }
+
+  void expect_codes_of(const Layout& layout) {
+    auto events = sweep();
+    std::map<std::uint16_t, unsigned> key_of_code;
+    for (const auto& [key, seen] : events) {
+      ASSERT_EQ(seen.size(), 2u) << "key " << key;
+      EXPECT_EQ(seen[0], (InputEvent{kXTestKeyboard, seen[0].code, true})) << "key " << key;
+      EXPECT_EQ(seen[1], (InputEvent{kXTestKeyboard, seen[0].code, false})) << "key " << key;
+      auto [other, fresh] = key_of_code.emplace(seen[0].code, key);
+      EXPECT_TRUE(fresh || kSharedCodes.contains(seen[0].code))
+          << "keys " << other->second << " and " << key << " both give " << seen[0].code;
+    }
+    auto code_of = [&](unsigned key) -> std::optional<std::uint16_t> {
+      auto found = events.find(key);
+      if (found == events.end()) return std::nullopt;
+      return found->second.front().code;
+    };
+    for (unsigned key = 1; key < 248; ++key) {
+      if (types_characters(key)) {
+        EXPECT_TRUE(code_of(key)) << "key " << key << " gives no code";
+      }
+    }
+    for (const auto& [first, letters] : layout.letter_rows) {
+      for (std::size_t i = 0; i < letters.size(); ++i) {
+        EXPECT_EQ(code_of(first + i), std::uint16_t(letters[i] - 'a' + 'A')) << "the key that types " << letters[i];
+      }
+    }
+    for (const auto& [key, code] : layout.other_codes) EXPECT_EQ(code_of(key), code) << "key " << key;
+  }
+
+  void set_layout(const Layout& layout) { ASSERT_EQ(run_tool(layout.setxkbmap), 0); }
+};
+
+TEST_P(EveryKeyOfALayout, SetBeforeTheStartGivesEachKeyItsOwnCode) {
+  set_layout(GetParam());
+  start();
+  expect_codes_of(GetParam());
+}
+
+TEST_P(EveryKeyOfALayout, SetWhileRunningGivesEachKeyItsOwnCode) {
+  start();
+  set_layout(GetParam());
+  expect_codes_of(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryKeyOfALayout, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // SDL's virtual joysticks live in the process that attaches them.
 class VirtualJoystick {

@@ -17,9 +17,8 @@ TEST(InputEngine, WithoutADisplayItStopsAtOnceAndAnswersNothing) {
   ASSERT_FALSE(stopped.ok());
   EXPECT_EQ(stopped.error(), "input_window_unavailable");
   EXPECT_TRUE(engine.list_input_devices().empty());
-  for (std::uint16_t code : {0x41, 17, 0x100, 0, 0x201, 0xFFFF}) {
-    EXPECT_EQ(engine.is_code_pressed(code), std::nullopt) << code;
-  }
+  const std::uint16_t codes[] = {0x41, 17, 0x100, 0, 0x201, 0xFFFF};
+  EXPECT_EQ(engine.codes_pressed(codes), std::vector<std::optional<bool>>(std::size(codes)));
 }
 
 }  // namespace

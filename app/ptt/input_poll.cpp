@@ -52,11 +52,17 @@ void order_synthesized_events(std::vector<SynthesizedEvent>& events) {
 std::vector<SynthesizedEvent> poll_once(const PttPorts& ports, Native& native) {
   const auto bindings = native.prefs.with([](const settings::Preferences& prefs) { return prefs.bindings; });
   const auto held = native.held_inputs.copy();
+  const auto inputs = polled_inputs(bindings);
   std::vector<SynthesizedEvent> events;
-  for (const auto& [input, is_modifier] : polled_inputs(bindings)) {
-    if (auto event = diff_polled_input(held, input, is_modifier, ports.is_code_pressed(input.code))) {
-      events.push_back(std::move(*event));
-    }
+  if (inputs.empty()) return events;
+  std::vector<std::uint16_t> codes;
+  for (const auto& [input, is_modifier] : inputs) codes.push_back(input.code);
+  // One look at the system serves every input: the cycle runs 100 times a second.
+  const auto states = ports.codes_pressed(codes);
+  auto state = states.begin();
+  for (const auto& [input, is_modifier] : inputs) {
+    if (state == states.end()) break;
+    if (auto event = diff_polled_input(held, input, is_modifier, *state++)) events.push_back(std::move(*event));
   }
   order_synthesized_events(events);
   return events;

@@ -69,11 +69,20 @@ TEST(OrderSynthesizedEvents, ModifierPressesFirstAndModifierReleasesLast) {
 // The system's key state as a test sets it.
 struct PolledFixture : PttFixture {
   std::map<std::uint16_t, bool> system;
+  int looks = 0;  // at the system
   PolledFixture() {
-    ports.is_code_pressed = [this](std::uint16_t code) -> std::optional<bool> {
-      if (code >= input_engine::kFirstControllerCode) return std::nullopt;
-      auto found = system.find(code);
-      return found == system.end() ? false : found->second;
+    ports.codes_pressed = [this](std::span<const std::uint16_t> codes) {
+      ++looks;
+      std::vector<std::optional<bool>> states;
+      for (auto code : codes) {
+        auto found = system.find(code);
+        if (code >= input_engine::kFirstControllerCode) {
+          states.emplace_back();
+        } else {
+          states.emplace_back(found != system.end() && found->second);
+        }
+      }
+      return states;
     };
     join({joined_network(network(1), "alpha")});
     engine->allowed = {network(1)};
@@ -107,6 +116,25 @@ TEST(PollOnce, AKeyMissedByRawInputActsUnderTheBindingsDeviceWithinOneCycle) {
   EXPECT_EQ(made[1].event, (InputEvent{kKeyboard, kCtrl, false}));
   f.cycle();
   EXPECT_EQ(f.engine->target, std::nullopt);
+}
+
+TEST(PollOnce, OneLookAtTheSystemServesEveryBindingOfACycle) {
+  PolledFixture f;
+  f.set_prefs([](settings::Preferences& prefs) {
+    for (std::uint16_t key = 0x70; key < 0x78; ++key) {  // F1 to F8, each with Ctrl and Shift
+      prefs.bindings.push_back(binding(kKeyboard, key, "alpha", {kCtrl, 16}));
+    }
+  });
+  f.system = {{kCtrl, true}, {0x73, true}};
+  auto made = poll_once(f.ports, f.native());
+  EXPECT_EQ(f.looks, 1);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0].event, (InputEvent{kKeyboard, kCtrl, true}));
+  EXPECT_EQ(made[1].event, (InputEvent{kKeyboard, 0x73, true}));
+
+  f.set_prefs([](settings::Preferences& prefs) { prefs.bindings.clear(); });
+  EXPECT_TRUE(poll_once(f.ports, f.native()).empty());
+  EXPECT_EQ(f.looks, 1) << "without bindings the system is not asked";
 }
 
 TEST(PollOnce, ControllerBindingsAreNeverPolled) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "audio-engine/engine.h"
@@ -26,10 +27,9 @@ struct PttPorts {
   std::function<std::vector<input_engine::InputDevice>()> list_input_devices = [] {
     return std::vector<input_engine::InputDevice>();
   };
-  // Nothing for codes the system keeps no state of.
-  std::function<std::optional<bool>(std::uint16_t code)> is_code_pressed = [](std::uint16_t) {
-    return std::optional<bool>();
-  };
+  // One answer per code from one look at the system; nothing for codes it keeps no state of.
+  std::function<std::vector<std::optional<bool>>(std::span<const std::uint16_t> codes)> codes_pressed =
+      [](std::span<const std::uint16_t> codes) { return std::vector<std::optional<bool>>(codes.size()); };
 };
 
 }  // namespace nubrel::app::ptt

@@ -4,6 +4,7 @@
 // (keyboards, mice), its node path, else its GUID (controllers).
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,7 +91,8 @@ class ControllerInput {
   std::unique_ptr<Impl> impl_;
 };
 
-// What is held at this instant, asked of the display on a connection of its own.
+// What is held at this instant, asked of the display on a connection of its own. A key held
+// across a layout change keeps the code it had when first seen down, as its release does.
 class KeyState {
  public:
   // "input_window_unavailable" when no display opens.
@@ -99,10 +101,12 @@ class KeyState {
   KeyState(const KeyState&) = delete;
   KeyState& operator=(const KeyState&) = delete;
 
-  // Any thread. A keyboard code (1 to 254, side-specific modifiers included).
-  bool key_down(std::uint16_t code);
-  // Any thread. 0 to 4 as in MouseButtonChange.
-  bool mouse_button_down(int button);
+  // Any thread, one question to the display: the keyboard codes held (1 to 254, side-specific
+  // modifiers included), by code.
+  std::bitset<256> keys_down();
+  // Any thread, one question to the display: the mouse buttons held, by 0 to 4 as in
+  // MouseButtonChange.
+  std::bitset<5> mouse_buttons_down();
 
   struct Impl;
 

@@ -1,20 +1,14 @@
 #include "platform/input/key_map.h"
 
-#include <linux/input-event-codes.h>
-
-#include <array>
+#include <bitset>
 #include <utility>
 
 namespace nubrel::platform::input {
 
 namespace {
 
-constexpr std::size_t kLinuxKeys = KEY_MICMUTE + 1;
-
-using PhysicalTable = std::array<std::uint16_t, kLinuxKeys>;
-
-consteval PhysicalTable build_physical_table() {
-  PhysicalTable table{};
+consteval LayoutCodes build_physical_table() {
+  LayoutCodes table{};
   constexpr std::pair<std::uint16_t, std::uint16_t> kKeys[] = {
       {KEY_ESC, 27},         {KEY_BACKSPACE, 8},     {KEY_TAB, 9},           {KEY_ENTER, 13},
       {KEY_SPACE, 32},       {KEY_CAPSLOCK, 20},     {KEY_NUMLOCK, 144},     {KEY_SCROLLLOCK, 145},
@@ -57,13 +51,93 @@ consteval PhysicalTable build_physical_table() {
   return table;
 }
 
-constexpr PhysicalTable kPhysicalCodes = build_physical_table();
+// The US layout's codes, by place.
+constexpr LayoutCodes kPhysicalCodes = build_physical_table();
 
 // Latin keysyms equal the ASCII codes of their letters.
 std::optional<std::uint16_t> letter_code(std::uint32_t keysym) {
   if (keysym >= 'a' && keysym <= 'z') return static_cast<std::uint16_t>(keysym - 'a' + 'A');
   if (keysym >= 'A' && keysym <= 'Z') return static_cast<std::uint16_t>(keysym);
   return std::nullopt;
+}
+
+// The keys that type characters, the digit row's digits aside.
+constexpr bool follows_layout(std::size_t key) {
+  return key == KEY_MINUS || key == KEY_EQUAL || (key >= KEY_Q && key <= KEY_RIGHTBRACE) ||
+         (key >= KEY_A && key <= KEY_GRAVE) || (key >= KEY_BACKSLASH && key <= KEY_SLASH) ||
+         key == KEY_102ND;
+}
+
+// The US layout's codes of these symbols: in a Latin layout they follow the symbol to its key.
+std::optional<std::uint16_t> punctuation_code(std::uint32_t keysym) {
+  switch (keysym) {
+    case ';': return 0xBA;
+    case '=':
+    case '+': return 0xBB;
+    case ',': return 0xBC;
+    case '-': return 0xBD;
+    case '.': return 0xBE;
+    case '/': return 0xBF;
+    case '`': return 0xC0;
+    case '[': return 0xDB;
+    case '\\': return 0xDC;
+    case ']': return 0xDD;
+    case '\'': return 0xDE;
+    default: return std::nullopt;
+  }
+}
+
+// OEM_1 to OEM_8 and OEM_102, with OEM_PLUS, OEM_COMMA, OEM_MINUS and OEM_PERIOD.
+constexpr std::uint16_t kOemCodes[] = {0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xC0,
+                                       0xDB, 0xDC, 0xDD, 0xDE, 0xDF, 0xE2};
+
+constexpr bool is_letter_code(std::uint16_t code) { return code >= 'A' && code <= 'Z'; }
+
+constexpr unsigned kXButtons[] = {1, 3, 2, 8, 9};
+
+}  // namespace
+
+LayoutCodes virtual_keys_of(const LayoutKeysyms& keysyms) {
+  LayoutCodes codes = kPhysicalCodes;
+  bool latin = false;
+  for (std::size_t key = 0; key < kLinuxKeyCount; ++key) {
+    latin = latin || (follows_layout(key) && letter_code(keysyms[key]));
+  }
+  if (!latin) return codes;
+
+  std::bitset<256> taken;
+  for (std::size_t key = 0; key < kLinuxKeyCount; ++key) {
+    if (follows_layout(key)) {
+      codes[key] = 0;
+    } else {
+      taken.set(codes[key]);
+    }
+  }
+  auto place = [&](std::size_t key, std::uint16_t code) {
+    codes[key] = code;
+    taken.set(code);
+  };
+  // By symbol first, so that a key's place never takes the code of a symbol typed elsewhere.
+  for (std::size_t key = 0; key < kLinuxKeyCount; ++key) {
+    if (!follows_layout(key)) continue;
+    auto code = letter_code(keysyms[key]);
+    if (!code) code = punctuation_code(keysyms[key]);
+    if (code && !taken.test(*code)) place(key, *code);
+  }
+  for (std::size_t key = 0; key < kLinuxKeyCount; ++key) {
+    std::uint16_t own = kPhysicalCodes[key];
+    if (follows_layout(key) && codes[key] == 0 && !is_letter_code(own) && !taken.test(own)) place(key, own);
+  }
+  for (std::size_t key = 0; key < kLinuxKeyCount; ++key) {
+    if (!follows_layout(key) || codes[key] != 0) continue;
+    for (std::uint16_t code : kOemCodes) {
+      if (!taken.test(code)) {
+        place(key, code);
+        break;
+      }
+    }
+  }
+  return codes;
 }
 
 std::optional<std::uint16_t> side_specific_code(std::uint16_t linux_key) {
@@ -76,20 +150,6 @@ std::optional<std::uint16_t> side_specific_code(std::uint16_t linux_key) {
     case KEY_RIGHTALT: return 165;
     default: return std::nullopt;
   }
-}
-
-constexpr unsigned kXButtons[] = {1, 3, 2, 8, 9};
-
-}  // namespace
-
-std::optional<std::uint16_t> virtual_key_of(std::uint16_t linux_key, std::uint32_t keysym) {
-  if (auto letter = letter_code(keysym)) return letter;
-  if (linux_key >= kLinuxKeys || kPhysicalCodes[linux_key] == 0) return std::nullopt;
-  return kPhysicalCodes[linux_key];
-}
-
-bool key_reports(std::uint16_t code, std::uint16_t linux_key, std::uint32_t keysym) {
-  return virtual_key_of(linux_key, keysym) == code || side_specific_code(linux_key) == code;
 }
 
 std::optional<int> mouse_button_index(unsigned x_button) {

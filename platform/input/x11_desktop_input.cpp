@@ -17,11 +17,15 @@ namespace nubrel::platform::input {
 
 namespace {
 
-constexpr unsigned kFirstKeycode = 8;  // X keycode 8 is Linux key 0
-
 struct KnownDevice {
   int id = 0;
   std::string text;
+};
+
+struct HeldKey {
+  int device = 0;
+  unsigned keycode = 0;
+  std::uint16_t code = 0;
 };
 
 bool is_slave(int use) {
@@ -64,6 +68,7 @@ struct DesktopInput::Impl {
   int wake_fd = -1;
   mutable std::mutex devices_mutex;
   std::vector<KnownDevice> devices;  // enabled slaves, in the server's order
+  std::vector<HeldKey> held_keys;    // the run thread's own
 
   ~Impl() {
     layout.reset();
@@ -151,6 +156,7 @@ struct DesktopInput::Impl {
     for (int i = 0; i < event.num_info; ++i) {
       const XIHierarchyInfo& info = event.info[i];
       if (info.flags & (XISlaveRemoved | XIDeviceDisabled)) {
+        std::erase_if(held_keys, [&info](const HeldKey& key) { return key.device == info.deviceid; });
         if (auto text = remove_device(info.deviceid)) sink(DeviceRemoved{*text});
       } else if ((info.flags & (XISlaveAdded | XIDeviceEnabled)) && is_slave(info.use) &&
                  info.enabled) {
@@ -159,16 +165,27 @@ struct DesktopInput::Impl {
     }
   }
 
+  // A key keeps the code of its press until its release, whatever the layout did meanwhile.
+  std::uint16_t code_of_key(int device, unsigned keycode, bool pressed) {
+    auto held = std::find_if(held_keys.begin(), held_keys.end(), [&](const HeldKey& key) {
+      return key.device == device && key.keycode == keycode;
+    });
+    std::uint16_t code = layout->code(keycode);
+    if (held != held_keys.end()) {
+      if (!pressed) code = held->code;
+      held_keys.erase(held);
+    }
+    if (pressed && code != 0) held_keys.push_back({device, keycode, code});
+    return code;
+  }
+
   void on_raw(int type, const XIRawEvent& raw, const ChangeSink& sink) {
     bool pressed = type == XI_RawKeyPress || type == XI_RawButtonPress;
     if (type == XI_RawKeyPress || type == XI_RawKeyRelease) {
-      if (raw.detail < static_cast<int>(kFirstKeycode)) return;
-      auto keycode = static_cast<unsigned>(raw.detail);
-      auto code = virtual_key_of(static_cast<std::uint16_t>(keycode - kFirstKeycode),
-                                 layout->keysym(keycode));
-      if (!code) return;
+      std::uint16_t code = code_of_key(raw.sourceid, static_cast<unsigned>(raw.detail), pressed);
+      if (code == 0) return;
       std::string device = text_of(raw.sourceid);
-      sink(KeyChange{device, *code, pressed});
+      sink(KeyChange{device, code, pressed});
     } else {
       auto button = mouse_button_index(static_cast<unsigned>(raw.detail));
       if (!button) return;

@@ -1,5 +1,6 @@
 // The keymap and pointer queries answer for the keys and buttons held at this instant, also
 // those held before the client started.
+#include <array>
 #include <cstdlib>
 #include <mutex>
 
@@ -9,11 +10,14 @@
 
 namespace nubrel::platform::input {
 
+using detail::kFirstKeycode;
+
 struct KeyState::Impl {
   std::mutex mutex;  // one caller at a time on the connection
   std::unique_ptr<detail::XConnection> connection;
   std::unique_ptr<detail::XkbLayout> layout;
   bool pointer_queries = false;
+  std::array<std::uint16_t, 256> held_codes{};  // by keycode, 0 while up
 
   Display* display() const { return connection->display(); }
 
@@ -44,37 +48,45 @@ Result<std::unique_ptr<KeyState>> KeyState::open() {
   return std::unique_ptr<KeyState>(new KeyState(std::move(impl)));
 }
 
-bool KeyState::key_down(std::uint16_t code) {
+std::bitset<256> KeyState::keys_down() {
   std::lock_guard lock(impl_->mutex);
-  impl_->follow_layout();
   char keys[32] = {};
   XQueryKeymap(impl_->display(), keys);
-  for (unsigned keycode = 8; keycode < 256; ++keycode) {
-    if ((keys[keycode / 8] & (1 << (keycode % 8))) == 0) continue;
-    if (key_reports(code, static_cast<std::uint16_t>(keycode - 8), impl_->layout->keysym(keycode))) {
-      return true;
+  // After the answer, so that a layout change the server made before it is taken first.
+  impl_->follow_layout();
+  std::bitset<256> down;
+  for (unsigned keycode = kFirstKeycode; keycode < 256; ++keycode) {
+    std::uint16_t& held = impl_->held_codes[keycode];
+    if ((keys[keycode / 8] & (1 << (keycode % 8))) == 0) {
+      held = 0;
+      continue;
     }
+    if (held == 0) held = impl_->layout->code(keycode);
+    if (held != 0) down.set(held);
+    if (auto side = side_specific_code(static_cast<std::uint16_t>(keycode - kFirstKeycode))) down.set(*side);
   }
-  return false;
+  return down;
 }
 
-bool KeyState::mouse_button_down(int button) {
+std::bitset<5> KeyState::mouse_buttons_down() {
   std::lock_guard lock(impl_->mutex);
-  if (!impl_->pointer_queries || button < 0 || button > 4) return false;
+  std::bitset<5> down;
+  if (!impl_->pointer_queries) return down;
   Display* display = impl_->display();
   int pointer = 0;
-  if (!XIGetClientPointer(display, None, &pointer)) return false;
+  if (!XIGetClientPointer(display, None, &pointer)) return down;
   Window root = 0, child = 0;
   double root_x = 0, root_y = 0, x = 0, y = 0;
   XIButtonState buttons{};
   XIModifierState modifiers{};
   XIGroupState group{};
-  bool down = false;
   // The core pointer query knows buttons 1 to 5 only; this one also the two extra buttons.
   if (XIQueryPointer(display, pointer, DefaultRootWindow(display), &root, &child, &root_x, &root_y,
                      &x, &y, &buttons, &modifiers, &group)) {
-    unsigned x_button = x_button_of(button);
-    down = static_cast<int>(x_button / 8) < buttons.mask_len && XIMaskIsSet(buttons.mask, x_button);
+    for (int button = 0; button < 5; ++button) {
+      unsigned x_button = x_button_of(button);
+      down[button] = static_cast<int>(x_button / 8) < buttons.mask_len && XIMaskIsSet(buttons.mask, x_button);
+    }
   }
   if (buttons.mask != nullptr) std::free(buttons.mask);
   return down;

@@ -66,6 +66,7 @@ XkbLayout::XkbLayout(Display* display) : display_(display) {
   int opcode = 0, error_base = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
   if (!XkbQueryExtension(display_, &opcode, &event_base_, &error_base, &major, &minor)) {
     event_base_ = -1;
+    follow_group();
     return;
   }
   constexpr unsigned long kLayoutEvents = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
@@ -84,6 +85,16 @@ XkbLayout::~XkbLayout() {
 void XkbLayout::reload() {
   if (keymap_ != nullptr) XkbFreeKeyboard(keymap_, 0, True);
   keymap_ = XkbGetMap(display_, XkbAllClientInfoMask, XkbUseCoreKbd);
+  follow_group();
+}
+
+// The codes depend on every key of the group at once.
+void XkbLayout::follow_group() {
+  LayoutKeysyms keysyms{};
+  for (std::size_t key = 0; key < kLinuxKeyCount; ++key) {
+    keysyms[key] = keysym(static_cast<unsigned>(key + kFirstKeycode));
+  }
+  codes_ = virtual_keys_of(keysyms);
 }
 
 bool XkbLayout::handle(const XEvent& event) {
@@ -91,7 +102,10 @@ bool XkbLayout::handle(const XEvent& event) {
   const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
   switch (xkb.any.xkb_type) {
     case XkbStateNotify:
-      group_ = xkb.state.group;
+      if (group_ != xkb.state.group) {
+        group_ = xkb.state.group;
+        follow_group();
+      }
       break;
     case XkbNewKeyboardNotify:
     case XkbMapNotify:
@@ -101,6 +115,11 @@ bool XkbLayout::handle(const XEvent& event) {
       break;
   }
   return true;
+}
+
+std::uint16_t XkbLayout::code(unsigned keycode) const {
+  if (keycode < kFirstKeycode || keycode - kFirstKeycode >= kLinuxKeyCount) return 0;
+  return codes_[keycode - kFirstKeycode];
 }
 
 std::uint32_t XkbLayout::keysym(unsigned keycode) const {

@@ -12,7 +12,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/input/key_map.h"
+
 namespace nubrel::platform::input::detail {
+
+inline constexpr unsigned kFirstKeycode = 8;  // X keycode 8 is Linux key 0
 
 // Xlib's own handler ends the process on any error; errors of other connections still go to the
 // handler that was installed before (GTK's, in the client).
@@ -33,8 +37,8 @@ class XConnection {
   Display* display_;
 };
 
-// The keysyms of the current layout and group. Only the thread that reads the connection's
-// events uses it.
+// The codes of the current layout and group. Only the thread that reads the connection's events
+// uses it.
 class XkbLayout {
  public:
   explicit XkbLayout(Display* display);
@@ -44,16 +48,20 @@ class XkbLayout {
 
   // Takes the event when it is one of the layout's; false for every other event.
   bool handle(const XEvent& event);
-  // The first-level keysym of the key in the current group; 0 when it has none.
-  std::uint32_t keysym(unsigned keycode) const;
+  // The code of the key in the current group (see key_map.h); 0 when it has none.
+  std::uint16_t code(unsigned keycode) const;
 
  private:
   void reload();
+  void follow_group();
+  // The first-level keysym of the key in the current group; 0 when it has none.
+  std::uint32_t keysym(unsigned keycode) const;
 
   Display* display_;
   int event_base_ = -1;
   XkbDescPtr keymap_ = nullptr;
   int group_ = 0;
+  LayoutCodes codes_{};
 };
 
 }  // namespace nubrel::platform::input::detail

@@ -1,5 +1,6 @@
 #include "platform/input/testing/x_desktop.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -106,11 +107,11 @@ XvfbServer::~XvfbServer() {
   if (wait_for_exit(pid_, 10s) < 0) kill(pid_, SIGKILL);
 }
 
-int run_tool(std::initializer_list<std::string> argv) {
+int run_tool(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = spawn(std::vector<std::string>(argv), &actions);
+  pid_t pid = spawn(argv, &actions);
   posix_spawn_file_actions_destroy(&actions);
   if (pid <= 0) return -1;
   return wait_for_exit(pid, 20s);
@@ -166,6 +167,11 @@ bool XTestKeyboard::ready() const {
 
 void XTestKeyboard::send(unsigned linux_key, bool pressed) {
   XTestFakeKeyEvent(connection_->display, linux_key + 8, pressed ? True : False, CurrentTime);
+  XSync(connection_->display, False);
+}
+
+void XTestKeyboard::lock_group(unsigned group) {
+  XkbLockGroup(connection_->display, XkbUseCoreKbd, group);
   XSync(connection_->display, False);
 }
 

@@ -6,10 +6,10 @@
 
 #include <chrono>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nubrel::platform::input::testing {
 
@@ -33,7 +33,7 @@ class XvfbServer {
 
 // Runs a program (xdotool, xinput, setxkbmap) without a shell and gives its exit status; -1 when
 // it did not start or ran past 20 s.
-int run_tool(std::initializer_list<std::string> argv);
+int run_tool(const std::vector<std::string>& argv);
 
 // Another client's window, mapped, focused, and with the keyboard and pointer grabbed.
 class FocusedWindow {
@@ -62,6 +62,8 @@ class XTestKeyboard {
   bool ready() const;
   // A Linux key number (KEY_*); returns once the server has it.
   void send(unsigned linux_key, bool pressed);
+  // Locks the layout group (0 the first layout of a "us,fr" map); returns once the server has it.
+  void lock_group(unsigned group);
 
  private:
   struct Connection;
