@@ -23,6 +23,7 @@ using platform::input::testing::FocusedWindow;
 using platform::input::testing::run_tool;
 using platform::input::testing::wait_until;
 using platform::input::testing::XTestKeyboard;
+using platform::input::testing::XTestMaster;
 using platform::input::testing::XvfbServer;
 
 constexpr auto kLimit = 10s;
@@ -192,6 +193,45 @@ TEST_F(EngineOnADesktop, AKeyHeldAcrossAGroupSwitchKeepsTheCodeOfItsPress) {
                                                              {kXTestKeyboard, 0x41, false},
                                                              {kXTestKeyboard, 0x51, true},
                                                              {kXTestKeyboard, 0x51, false}}));
+}
+
+TEST_F(EngineOnADesktop, TwoDevicesOfOneNameKeepIdentitiesOfTheirOwn) {
+  start();
+  XTestKeyboard first;
+  ASSERT_TRUE(first.ready());
+  first.send(KEY_X, true);
+  XTestMaster second_master("Virtual core");
+  ASSERT_TRUE(second_master.ready());
+  std::string second;
+  ASSERT_TRUE(wait_until(kLimit, [&] {
+    for (const auto& device : engine_.list_input_devices()) {
+      if (device.id != kXTestKeyboard && device.id.starts_with(kXTestKeyboard)) second = device.id;
+    }
+    return !second.empty();
+  })) << "the second XTEST keyboard has no identity of its own";
+  auto devices = engine_.list_input_devices();
+  std::set<std::string> identities;
+  for (const auto& device : devices) EXPECT_TRUE(identities.insert(device.id).second) << device.id << " twice";
+
+  second_master.send(KEY_A, true);
+  second_master.remove();
+  auto removal = events_through({second, kDeviceRemovedCode, false});
+  std::erase_if(removal, [&](const InputEvent& e) { return e.device != kXTestKeyboard && e.device != second; });
+  EXPECT_EQ(removal,
+            (std::vector<InputEvent>{{kXTestKeyboard, 0x58, true},
+                                     {second, 0x41, true},
+                                     {second, 0x41, false},
+                                     {second, kDeviceRemovedCode, false}}));
+  EXPECT_TRUE(has_device(kXTestKeyboard));
+  first.send(KEY_X, false);
+  first.send(KEY_X, true);
+  first.send(KEY_X, false);
+  auto rest = events_before_marker();
+  std::erase_if(rest, [](const InputEvent& e) { return e.device != kXTestKeyboard; });
+  EXPECT_EQ(rest, (std::vector<InputEvent>{{kXTestKeyboard, 0x58, false},
+                                           {kXTestKeyboard, 0x58, true},
+                                           {kXTestKeyboard, 0x58, false}}))
+      << "the first keyboard's held key outlives the second keyboard";
 }
 
 TEST_F(EngineOnADesktop, ADisabledDeviceIsRemovedOnceAndItsReturnSendsNothing) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 
 #include "platform/input/detail/x_connection.h"
 #include "platform/input/device_links.h"
@@ -59,6 +60,19 @@ std::string stable_text(Display* display, int device, const char* name) {
   return name;
 }
 
+// Two devices of one name and no link are told apart by a number, " #2" on, so the one that
+// comes first (in the server's order at start) keeps the text a binding may have stored.
+std::string distinct_text(const std::string& text, const std::vector<KnownDevice>& known) {
+  auto used = [&known](const std::string& candidate) {
+    return std::any_of(known.begin(), known.end(), [&](const auto& d) { return d.text == candidate; });
+  };
+  if (!used(text)) return text;
+  for (int number = 2;; ++number) {
+    std::string numbered = text + " #" + std::to_string(number);
+    if (!used(numbered)) return numbered;
+  }
+}
+
 }  // namespace
 
 struct DesktopInput::Impl {
@@ -105,7 +119,8 @@ struct DesktopInput::Impl {
     std::vector<KnownDevice> found;
     for (int i = 0; i < count; ++i) {
       if (is_slave(info[i].use) && info[i].enabled) {
-        found.push_back({info[i].deviceid, stable_text(display(), info[i].deviceid, info[i].name)});
+        std::string text = stable_text(display(), info[i].deviceid, info[i].name);
+        found.push_back({info[i].deviceid, distinct_text(text, found)});
       }
     }
     if (info != nullptr) XIFreeDeviceInfo(info);
@@ -137,7 +152,7 @@ struct DesktopInput::Impl {
       std::string text = stable_text(display(), id, info->name);
       std::lock_guard lock(devices_mutex);
       if (std::none_of(devices.begin(), devices.end(), [id](const auto& d) { return d.id == id; })) {
-        devices.push_back({id, std::move(text)});
+        devices.push_back({id, distinct_text(text, devices)});
       }
     }
     XIFreeDeviceInfo(info);

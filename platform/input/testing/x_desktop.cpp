@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -173,6 +175,64 @@ void XTestKeyboard::send(unsigned linux_key, bool pressed) {
 void XTestKeyboard::lock_group(unsigned group) {
   XkbLockGroup(connection_->display, XkbUseCoreKbd, group);
   XSync(connection_->display, False);
+}
+
+namespace {
+
+std::set<int> master_pointers(Display* display) {
+  int count = 0;
+  XIDeviceInfo* info = XIQueryDevice(display, XIAllMasterDevices, &count);
+  std::set<int> ids;
+  for (int i = 0; i < count; ++i) {
+    if (info[i].use == XIMasterPointer) ids.insert(info[i].deviceid);
+  }
+  if (info != nullptr) XIFreeDeviceInfo(info);
+  return ids;
+}
+
+}  // namespace
+
+struct XTestMaster::Connection {
+  Display* display = nullptr;
+  int pointer = 0;  // the master pointer, 0 once removed
+};
+
+XTestMaster::XTestMaster(const std::string& name) : connection_(std::make_unique<Connection>()) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return;
+  connection_->display = display;
+  int major = 2, minor = 2;
+  if (XIQueryVersion(display, &major, &minor) != Success) return;
+  auto before = master_pointers(display);
+  XIAddMasterInfo add{XIAddMaster, const_cast<char*>(name.c_str()), True, True};
+  XIChangeHierarchy(display, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&add), 1);
+  XSync(display, False);
+  for (int id : master_pointers(display)) {
+    if (!before.contains(id)) connection_->pointer = id;
+  }
+  if (connection_->pointer != 0) XISetClientPointer(display, None, connection_->pointer);
+  XSync(display, False);
+}
+
+XTestMaster::~XTestMaster() {
+  if (connection_->display == nullptr) return;
+  remove();
+  XCloseDisplay(connection_->display);
+}
+
+bool XTestMaster::ready() const { return connection_->pointer != 0; }
+
+void XTestMaster::send(unsigned linux_key, bool pressed) {
+  XTestFakeKeyEvent(connection_->display, linux_key + 8, pressed ? True : False, CurrentTime);
+  XSync(connection_->display, False);
+}
+
+void XTestMaster::remove() {
+  if (connection_->pointer == 0) return;
+  XIRemoveMasterInfo removal{XIRemoveMaster, connection_->pointer, XIFloating, 0, 0};
+  XIChangeHierarchy(connection_->display, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&removal), 1);
+  XSync(connection_->display, False);
+  connection_->pointer = 0;
 }
 
 }  // namespace nubrel::platform::input::testing

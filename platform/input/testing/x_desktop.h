@@ -70,6 +70,26 @@ class XTestKeyboard {
   std::unique_ptr<Connection> connection_;
 };
 
+// A master of its own (xinput create-master): its XTEST keyboard sends this connection's keys,
+// under the name "<name> XTEST keyboard", whatever devices of that name exist already.
+class XTestMaster {
+ public:
+  explicit XTestMaster(const std::string& name);
+  // Removes the master and its devices, if still there.
+  ~XTestMaster();
+  XTestMaster(const XTestMaster&) = delete;
+  XTestMaster& operator=(const XTestMaster&) = delete;
+
+  bool ready() const;
+  void send(unsigned linux_key, bool pressed);
+  // Returns once the server has removed it.
+  void remove();
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+};
+
 bool wait_until(std::chrono::milliseconds limit, const std::function<bool()>& done);
 
 }  // namespace nubrel::platform::input::testing
