@@ -1,7 +1,8 @@
 // Our input sources: every keyboard key and mouse button of the desktop, whichever window has
 // the focus, and every game-controller button. Nothing X11- or SDL-typed crosses this header.
-// Devices are named by stable texts: a device node's by-id link, else the device's name
-// (keyboards, mice), its node path, else its GUID (controllers).
+// Devices are named by stable texts: a device node's by-id link, else the device's name, with
+// " #2", " #3" ... for later devices of the same text (keyboards, mice), its node path, else its
+// GUID (controllers).
 #pragma once
 
 #include <bitset>
