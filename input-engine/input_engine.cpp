@@ -54,7 +54,9 @@ std::optional<int> mouse_button_of(std::uint16_t code) {
   return std::nullopt;
 }
 
-bool is_keyboard_code(std::uint16_t code) { return code >= 1 && code <= 254 && !mouse_button_of(code); }
+bool is_keyboard_code(std::uint16_t code) {
+  return code >= 1 && code <= 254 && !mouse_button_of(code);
+}
 
 }  // namespace
 
@@ -102,7 +104,8 @@ source::KeyState* InputEngine::key_state() const {
   return key_state_.get();
 }
 
-std::vector<std::optional<bool>> InputEngine::codes_pressed(std::span<const std::uint16_t> codes) const {
+std::vector<std::optional<bool>> InputEngine::codes_pressed(
+    std::span<const std::uint16_t> codes) const {
   std::vector<std::optional<bool>> states(codes.size());
   bool asks_keys = false, asks_buttons = false;
   for (std::uint16_t code : codes) {

@@ -126,7 +126,9 @@ LayoutCodes virtual_keys_of(const LayoutKeysyms& keysyms) {
   }
   for (std::size_t key = 0; key < kLinuxKeyCount; ++key) {
     std::uint16_t own = kPhysicalCodes[key];
-    if (follows_layout(key) && codes[key] == 0 && !is_letter_code(own) && !taken.test(own)) place(key, own);
+    if (follows_layout(key) && codes[key] == 0 && !is_letter_code(own) && !taken.test(own)) {
+      place(key, own);
+    }
   }
   for (std::size_t key = 0; key < kLinuxKeyCount; ++key) {
     if (!follows_layout(key) || codes[key] != 0) continue;

@@ -64,7 +64,8 @@ std::string stable_text(Display* display, int device, const char* name) {
 // comes first (in the server's order at start) keeps the text a binding may have stored.
 std::string distinct_text(const std::string& text, const std::vector<KnownDevice>& known) {
   auto used = [&known](const std::string& candidate) {
-    return std::any_of(known.begin(), known.end(), [&](const auto& d) { return d.text == candidate; });
+    return std::any_of(known.begin(), known.end(),
+                       [&](const auto& d) { return d.text == candidate; });
   };
   if (!used(text)) return text;
   for (int number = 2;; ++number) {
@@ -171,7 +172,8 @@ struct DesktopInput::Impl {
     for (int i = 0; i < event.num_info; ++i) {
       const XIHierarchyInfo& info = event.info[i];
       if (info.flags & (XISlaveRemoved | XIDeviceDisabled)) {
-        std::erase_if(held_keys, [&info](const HeldKey& key) { return key.device == info.deviceid; });
+        std::erase_if(held_keys,
+                      [&info](const HeldKey& key) { return key.device == info.deviceid; });
         if (auto text = remove_device(info.deviceid)) sink(DeviceRemoved{*text});
       } else if ((info.flags & (XISlaveAdded | XIDeviceEnabled)) && is_slave(info.use) &&
                  info.enabled) {

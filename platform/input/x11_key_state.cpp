@@ -63,7 +63,8 @@ std::bitset<256> KeyState::keys_down() {
     }
     if (held == 0) held = impl_->layout->code(keycode);
     if (held != 0) down.set(held);
-    if (auto side = side_specific_code(static_cast<std::uint16_t>(keycode - kFirstKeycode))) down.set(*side);
+    auto linux_key = static_cast<std::uint16_t>(keycode - kFirstKeycode);
+    if (auto side = side_specific_code(linux_key)) down.set(*side);
   }
   return down;
 }
@@ -85,7 +86,8 @@ std::bitset<5> KeyState::mouse_buttons_down() {
                      &x, &y, &buttons, &modifiers, &group)) {
     for (int button = 0; button < 5; ++button) {
       unsigned x_button = x_button_of(button);
-      down[button] = static_cast<int>(x_button / 8) < buttons.mask_len && XIMaskIsSet(buttons.mask, x_button);
+      down[button] =
+          static_cast<int>(x_button / 8) < buttons.mask_len && XIMaskIsSet(buttons.mask, x_button);
     }
   }
   if (buttons.mask != nullptr) std::free(buttons.mask);
