@@ -122,6 +122,38 @@ describe("binding editor", () => {
   });
 });
 
+// The key reaches the page too, as the native side reports it: it must not act on the page.
+describe("a key pressed to be bound", () => {
+  const keys = [
+    { key: "Enter", code: 13 },
+    { key: "Space", code: 32 },
+    { key: "Escape", code: 27 },
+  ];
+  // The native report may come before or after the page sees the key's release.
+  const cases = ["settings", "onboarding"].flatMap((where) =>
+    keys.flatMap((key) => [true, false].map((releasedFirst) => ({ ...key, where, releasedFirst }))),
+  );
+  it.each(cases)("$key in $where (released first: $releasedFirst) becomes the binding and activates no button", async ({ key, code, where, releasedFirst }) => {
+    const fake = await pages.open(signedInConfig({ setup_completed: where === "settings" }));
+    const { page } = fake;
+    if (where === "settings") await openSettings(fake, "Controls and shortcuts");
+    else await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
+    // Started from the keyboard, as a member without a mouse would.
+    await slot(page, "Common PTT", 0).getByRole("button").first().focus();
+    await page.keyboard.press("Enter");
+    await page.getByText("Press a button…").first().waitFor();
+
+    await page.keyboard.down(key);
+    if (releasedFirst) await page.keyboard.up(key);
+    await fake.emit("binding-captured", report({ code, key_name: key, modifiers: [], modifier_names: [], shortcut: key }));
+    if (!releasedFirst) await page.keyboard.up(key);
+    await expect.poll(async () => summary(saved(await fake.calls()).at(-1)?.bindings ?? [])).toEqual([`common:${key}`]);
+    expect(callsOf(await fake.calls(), "capture_binding")).toEqual([{ enabled: true }]);
+    expect(await page.getByText("Press a button…").count()).toBe(0);
+    await fake.close();
+  });
+});
+
 // A binding whose device is not listed now shows its identity.
 const longIdentity = report().device;
 const longBinding = (action: string, extra: Record<string, unknown> = {}) => bound(action, { device_name: null, ...extra });

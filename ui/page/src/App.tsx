@@ -1,6 +1,7 @@
 import { useEffect } from "react";
 import { applyBranding } from "./branding";
 import { insideShell, windowLabel } from "./bridge";
+import { useCaptureKeyGuard } from "./components/bindings/useCaptureKeyGuard";
 import { Frame } from "./components/Frame";
 import { MainShell } from "./components/MainShell";
 import { Onboarding } from "./components/Onboarding";
@@ -53,6 +54,7 @@ function useMainPageLifecycle() {
   useEffect(() => keepActiveNetworkJoined(ctx), [ctx, state.networks, state.preferences.active_network]);
 
   useViewTimers();
+  useCaptureKeyGuard();
 
   useEffect(() => {
     applyBranding(organization);
