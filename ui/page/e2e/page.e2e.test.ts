@@ -1,6 +1,7 @@
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { defaultPreferences } from "../src/preferences";
+import { networks } from "./communications";
 import { config, organization, saved, usePages } from "./fixtures";
 import { artifacts } from "./harness";
 
@@ -92,9 +93,46 @@ describe("sign-in", () => {
     expect(await chooser.locator("option").allTextContents()).toEqual(["Choose an organization", "Squadron alpha", "Squadron bravo"]);
     expect(await page.getByRole("alert").count()).toBe(0);
     expect(saved(await fake.calls()).at(-1)).toMatchObject({ organization: null });
+    // Set-up is not completed yet: the choice leads into it.
     await chooser.selectOption("alpha");
-    await page.getByRole("navigation").waitFor();
-    expect(await page.getByRole("heading", { name: "Set up your audio" }).count()).toBe(0);
+    await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
+    await fake.close();
+  });
+
+  it("shows the organisation loading, never an empty offline one, until its first answers arrive", async () => {
+    const networksPath = "api GET /api/v1/me/networks?organization_id=alpha";
+    const fake = await pages.open(
+      config({
+        preferences: { ...defaultPreferences, setup_completed: true },
+        delays: { [networksPath]: 800 },
+        api: { ...config().api, "GET /api/v1/me/networks?organization_id=alpha": networks },
+      }),
+    );
+    const { page } = fake;
+    await page.getByRole("button", { name: "Continue with Discord" }).waitFor();
+    // Every text the page shows from now on.
+    await page.evaluate(() => {
+      const seen: string[] = [];
+      (window as unknown as { seen: string[] }).seen = seen;
+      new MutationObserver(() => seen.push(document.body.innerText)).observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
+    await page.getByRole("button", { name: "Continue with Discord" }).click();
+    await page.getByRole("status").filter({ hasText: "Opening your organization…" }).waitFor();
+    await page.locator(".network-table tbody tr").first().waitFor();
+    const seen = await page.evaluate(() => (window as unknown as { seen: string[] }).seen);
+    expect(seen.filter((text) => text.includes("No networks available") || text.includes("Offline"))).toEqual([]);
+    await fake.close();
+  });
+
+  it.each([
+    { case: "the networks", path: "GET /api/v1/me/networks?organization_id=alpha" },
+    { case: "the operations", path: "GET /api/v1/me/operations?organization_id=alpha" },
+  ])("shows onboarding when $case of the first load fail", async ({ path }) => {
+    const fake = await pages.open(config({ api: { ...config().api, [path]: { error: "api_unavailable" } } }));
+    const { page } = fake;
+    await page.getByRole("button", { name: "Continue with Discord" }).click();
+    await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
+    expect(await page.getByRole("alert").locator("span").textContent()).toBe("The service is unavailable. Reconnection will be attempted automatically.");
     await fake.close();
   });
 

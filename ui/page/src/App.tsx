@@ -5,6 +5,7 @@ import { useCaptureKeyGuard } from "./components/bindings/useCaptureKeyGuard";
 import { Frame } from "./components/Frame";
 import { MainShell } from "./components/MainShell";
 import { Onboarding } from "./components/Onboarding";
+import { OrganizationLoading } from "./components/OrganizationLoading";
 import { SignIn } from "./components/SignIn";
 import {
   keepActiveNetworkJoined,
@@ -71,6 +72,7 @@ function MainPage() {
   let screen = <MainShell />;
   if (!signedIn) screen = <SignIn />;
   else if (state.onboarding) screen = <Onboarding />;
+  else if (state.organizationLoading) screen = <OrganizationLoading />;
   return <Frame>{screen}</Frame>;
 }
 

@@ -65,10 +65,21 @@ export async function loadAccount(ctx: PageContext): Promise<void> {
   }
 
   const record = { ...ctx.store.latestPreferences(), organization: chosen.id };
-  await savePreferences(ctx, record);
-  await loadOrganization(ctx, chosen.id);
+  await enterOrganization(ctx, chosen.id, () => savePreferences(ctx, record));
   applyOverlay(ctx, record);
-  if (copy.setup_completed === false) ctx.store.update({ onboarding: true });
+}
+
+// Set-up that is not completed comes first, whatever the load answers; until its first answers
+// the organisation shows as loading, never as an empty, offline one.
+async function enterOrganization(ctx: PageContext, id: string, select: () => Promise<void>): Promise<void> {
+  if (ctx.store.latestPreferences().setup_completed === false) ctx.store.update({ onboarding: true });
+  ctx.store.update({ organizationLoading: true });
+  try {
+    await select();
+    await loadOrganization(ctx, id);
+  } finally {
+    ctx.store.update({ organizationLoading: false });
+  }
 }
 
 export async function loadOrganization(ctx: PageContext, id: string): Promise<void> {
@@ -122,8 +133,7 @@ export async function chooseOrganization(ctx: PageContext, id: string): Promise<
   if (!user || !organization) return;
   const record: Preferences = { ...preferences, open_nubrel_token: null, organization: id, operation: null, active_network: null };
   await ctx.invoke("set_user_name", { name: organization.display_name || user.name });
-  await commitPreferences(ctx, record);
-  await loadOrganization(ctx, id);
+  await enterOrganization(ctx, id, () => commitPreferences(ctx, record));
 }
 
 export async function enterOpenSpace(ctx: PageContext, invitation: string): Promise<void> {

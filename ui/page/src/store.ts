@@ -35,6 +35,8 @@ export interface PageState {
   transmitting: string | null;
   view: ViewId;
   onboarding: boolean;
+  // An organisation is being entered and has not answered yet.
+  organizationLoading: boolean;
   errorCode: string;
   busy: boolean;
   invitation: string;
@@ -76,6 +78,7 @@ export const initialPageState: PageState = {
   transmitting: null,
   view: "communications",
   onboarding: false,
+  organizationLoading: false,
   errorCode: "",
   busy: false,
   invitation: "",

@@ -270,6 +270,7 @@ export const english = {
   audio_processing: "Audio processing",
   gain: "Gain",
   diagnostics_loading: "Loading diagnostics…",
+  organization_loading: "Opening your organization…",
   diagnostics_unavailable: "Diagnostics are unavailable. Try again or check the client log.",
   requested: "Request pending",
   join_operation: "Join",

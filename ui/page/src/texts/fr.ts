@@ -270,6 +270,7 @@ export const french: Record<TextKey, string> = {
   audio_processing: "Traitement audio",
   gain: "Gain",
   diagnostics_loading: "Chargement des diagnostics…",
+  organization_loading: "Ouverture de votre organisation…",
   diagnostics_unavailable: "Les diagnostics ne sont pas disponibles. Réessayez ou consultez le journal du client.",
   requested: "Demande en attente",
   join_operation: "Rejoindre",
