@@ -83,6 +83,23 @@ describe("layouts", () => {
     await fake.close();
   });
 
+  it("opens every view at its top, whatever the view before it had scrolled to", async () => {
+    const fake = await pages.open(everything("en"));
+    const { page } = fake;
+    await page.setViewportSize({ width: 720, height: 540 });
+    await page.locator(".network-table tbody tr").first().waitFor();
+    const scrolled = () => page.evaluate(() => [...document.querySelectorAll(".main-content, .page-content")].map((element) => element.scrollTop));
+    const opened: Record<string, number[]> = {};
+    for (const view of ["joined_networks", "settings", "radio", "diagnostics", "communications"] as const) {
+      await page.evaluate(() => document.querySelectorAll(".main-content, .page-content").forEach((element) => element.scrollTo(0, 10_000)));
+      await page.locator(".sidebar nav").getByRole("button", { name: en[view] }).click();
+      await page.locator(".page-header h1").filter({ hasText: en[view] }).waitFor();
+      opened[view] = await scrolled();
+    }
+    expect(opened).toEqual(Object.fromEntries(Object.keys(opened).map((view) => [view, [0, 0]])));
+    await fake.close();
+  });
+
   it.each(cases)("sign-in, the organisation chooser and onboarding at $width x $height in $language", async (size) => {
     const { width, height, language } = size;
     const texts = language === "fr" ? fr : en;

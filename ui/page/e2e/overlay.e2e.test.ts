@@ -22,6 +22,7 @@ const snapshot = (options: Record<string, unknown> = {}) => ({
     { id: "n1", name: longName, joined: true, participant_count: 3 },
     { id: "n2", name: exactName, joined: true },
     { id: "n3", name: "Not joined", joined: false },
+    { id: "n4", name: "Quiet", joined: true },
   ],
   organization: "Squadron alpha",
   local_user: "Ada",
@@ -65,6 +66,7 @@ describe("overlay page", () => {
     expect(await rows(page)).toEqual([
       { classes: "overlay-network selected rx", title: longName, name: `${longName.slice(0, 31)}…`, speakers: "Bob, Cy", mark: "RX", members: "3" },
       { classes: "overlay-network tx", title: exactName, name: exactName, speakers: "Ada", mark: "TX", members: "0" },
+      { classes: "overlay-network", title: "Quiet", name: "Quiet", speakers: null, mark: "", members: "0" },
     ]);
     expect(await page.locator("main").getAttribute("class")).toBe("overlay standard");
     expect(await background(page)).toBe("rgba(16, 24, 30, 0.2)");
@@ -106,7 +108,7 @@ describe("overlay page", () => {
 
     await page.getByText("NUBREL · Squadron bravo").waitFor();
     expect(await background(page)).toBe("rgb(16, 24, 30)");
-    expect((await rows(page)).map((row) => row.classes)).toEqual(["overlay-network selected tx", "overlay-network rx"]);
+    expect((await rows(page)).map((row) => row.classes)).toEqual(["overlay-network selected tx", "overlay-network rx", "overlay-network"]);
     await fake.close();
   });
 

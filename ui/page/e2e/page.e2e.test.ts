@@ -67,6 +67,8 @@ describe("sign-in", () => {
     const afterLogin = (await fake.names()).slice((await fake.names()).indexOf("login"));
     expect(afterLogin.slice(0, 5)).toEqual(["login", "api /api/v1/me", "api /api/v1/me/organizations", "set_user_name", "save_preferences"]);
     expect(saved(await fake.calls()).at(-1)).toMatchObject({ organization: "alpha" });
+    // One step, so no step counter.
+    expect(await page.locator(".setup .eyebrow").textContent()).toBe("Squadron alpha");
     await page.screenshot({ path: join(artifacts, "onboarding.png") });
     await page.getByRole("button", { name: "Skip for now" }).click();
     await page.getByRole("navigation").waitFor();

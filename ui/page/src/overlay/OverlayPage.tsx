@@ -47,7 +47,7 @@ function NetworkRow({ network }: { network: ServiceObject }) {
         <span className="overlay-network-name">{shortNetworkName(name)}</span>
         {speakers.length > 0 && <small>{speakers.join(", ")}</small>}
       </div>
-      <span>{transmitting ? "TX" : speakers.length > 0 ? "RX" : "·"}</span>
+      <span>{transmitting ? "TX" : speakers.length > 0 ? "RX" : ""}</span>
       <span className="overlay-member-count">
         <Users size={12} />
         {members}
