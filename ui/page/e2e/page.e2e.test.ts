@@ -14,7 +14,7 @@ describe("start-up", () => {
     await page.getByRole("button", { name: "Continue with Discord" }).waitFor();
     await expect.poll(async () => (await fake.names()).includes("api /api/v1/me/organizations")).toBe(true);
     const names = await fake.names();
-    expect(names.slice(0, 20)).toEqual([
+    expect(names.slice(0, 21)).toEqual([
       "check_update",
       "preferences",
       ...[
@@ -33,6 +33,7 @@ describe("start-up", () => {
         "active-network",
         "input-disconnected",
         "binding-captured",
+        "sign-in-address",
       ].map((event) => `listen ${event}`),
       "plugin:window|is_maximized",
       "listen window-resized",
@@ -149,6 +150,50 @@ describe("sign-in", () => {
     expect(await alert.locator("span").textContent()).toBe(text);
     await fake.page.getByRole("button", { name: "Cancel" }).click();
     expect(await alert.count()).toBe(0);
+    await fake.close();
+  });
+});
+
+describe("sign-in without a browser", () => {
+  const address = "https://127.0.0.1:8443/auth/authorize?state=2f9c0d7e";
+
+  it("shows the address to open elsewhere with a copy button, and keeps waiting for the approval", async () => {
+    const fake = await pages.open(config({ held: ["login"] }));
+    const { page } = fake;
+    await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    await page.getByRole("button", { name: "Continue with Discord" }).click();
+    // Only the pressed button says that it signs in.
+    await page.getByRole("button", { name: "Signing in through your browser…" }).waitFor();
+    expect(await page.locator(".open-nubrel-invitation button[type=submit]").textContent()).toBe("Join");
+
+    await fake.emit("sign-in-address", { url: address });
+    const shown = page.getByLabel("Sign-in address");
+    await shown.waitFor();
+    expect(await shown.inputValue()).toBe(address);
+    await page.getByRole("button", { name: "Copy" }).click();
+    await page.getByRole("button", { name: "Copied" }).waitFor();
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(address);
+    await page.screenshot({ path: join(artifacts, "sign-in-address.png") });
+
+    await fake.release("login");
+    await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
+    await fake.close();
+  });
+
+  it("can be cancelled, which shows no error and lets the member start again", async () => {
+    // The native side ends the waiting sign-in with "auth_cancelled".
+    const fake = await pages.open(config({ held: ["login"], sequences: { login: [{ error: "auth_cancelled" }] } }));
+    const { page } = fake;
+    await page.getByRole("button", { name: "Continue with Discord" }).click();
+    await fake.emit("sign-in-address", { url: address });
+    await page.getByLabel("Sign-in address").waitFor();
+    await page.getByRole("button", { name: "Cancel" }).click();
+    expect((await fake.names()).filter((name) => name === "cancel_login")).toHaveLength(1);
+    await fake.release("login");
+    await page.getByRole("button", { name: "Continue with Discord" }).click();
+    await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
+    expect(await page.getByLabel("Sign-in address").count()).toBe(0);
+    expect(await page.getByRole("alert").count()).toBe(0);
     await fake.close();
   });
 });

@@ -20,6 +20,7 @@ export const inactiveCaptureLevel: CaptureLevel = Object.freeze({ dbfs: -100, ac
 
 export type ViewId = "communications" | "joined_networks" | "operation" | "radio" | "settings" | "diagnostics";
 export type CommunicationsTab = "GENERAL" | "COLLABORATIVE";
+export type SignInVia = "discord" | "invitation";
 
 export interface PageState {
   preferences: Preferences;
@@ -37,6 +38,9 @@ export interface PageState {
   onboarding: boolean;
   // An organisation is being entered and has not answered yet.
   organizationLoading: boolean;
+  // Which button started the sign-in that runs, and the address to open when no browser could.
+  signingIn: SignInVia | null;
+  signInAddress: string | null;
   errorCode: string;
   busy: boolean;
   invitation: string;
@@ -79,6 +83,8 @@ export const initialPageState: PageState = {
   view: "communications",
   onboarding: false,
   organizationLoading: false,
+  signingIn: null,
+  signInAddress: null,
   errorCode: "",
   busy: false,
   invitation: "",
