@@ -22,6 +22,7 @@ constexpr unsigned kFirstKeycode = 8;  // X keycode 8 is Linux key 0
 struct KnownDevice {
   int id = 0;
   std::string text;
+  std::string name;
 };
 
 bool is_slave(int use) {
@@ -100,7 +101,7 @@ struct DesktopInput::Impl {
     std::vector<KnownDevice> found;
     for (int i = 0; i < count; ++i) {
       if (is_slave(info[i].use) && info[i].enabled) {
-        found.push_back({info[i].deviceid, stable_text(display(), info[i].deviceid, info[i].name)});
+        found.push_back({info[i].deviceid, stable_text(display(), info[i].deviceid, info[i].name), info[i].name});
       }
     }
     if (info != nullptr) XIFreeDeviceInfo(info);
@@ -132,7 +133,7 @@ struct DesktopInput::Impl {
       std::string text = stable_text(display(), id, info->name);
       std::lock_guard lock(devices_mutex);
       if (std::none_of(devices.begin(), devices.end(), [id](const auto& d) { return d.id == id; })) {
-        devices.push_back({id, std::move(text)});
+        devices.push_back({id, std::move(text), info->name});
       }
     }
     XIFreeDeviceInfo(info);
@@ -225,11 +226,11 @@ void DesktopInput::run(std::stop_token stop, const ChangeSink& sink) {
   }
 }
 
-std::vector<std::string> DesktopInput::devices() const {
+std::vector<ListedDevice> DesktopInput::devices() const {
   std::lock_guard lock(impl_->devices_mutex);
-  std::vector<std::string> texts;
-  for (const auto& device : impl_->devices) texts.push_back(device.text);
-  return texts;
+  std::vector<ListedDevice> listed;
+  for (const auto& device : impl_->devices) listed.push_back({device.text, device.name});
+  return listed;
 }
 
 }  // namespace nubrel::platform::input
