@@ -29,6 +29,8 @@ const snapshot = (options: Record<string, unknown> = {}) => ({
   quality: 2,
   transmitting: "n2",
   speakers: { n1: ["Bob", "Cy"], n2: ["Dee"] },
+  // Who is in each room: fewer than the networks' members.
+  members: { n1: 2, n2: 1 },
 });
 
 function overlayConfig(options: Record<string, unknown> = {}) {
@@ -64,8 +66,8 @@ describe("overlay page", () => {
     const { page } = fake;
     await page.locator(".overlay-network").first().waitFor();
     expect(await rows(page)).toEqual([
-      { classes: "overlay-network selected rx", title: longName, name: `${longName.slice(0, 31)}…`, speakers: "Bob, Cy", mark: "RX", members: "3" },
-      { classes: "overlay-network tx", title: exactName, name: exactName, speakers: "Ada", mark: "TX", members: "0" },
+      { classes: "overlay-network selected rx", title: longName, name: `${longName.slice(0, 31)}…`, speakers: "Bob, Cy", mark: "RX", members: "2" },
+      { classes: "overlay-network tx", title: exactName, name: exactName, speakers: "Ada", mark: "TX", members: "1" },
       { classes: "overlay-network", title: "Quiet", name: "Quiet", speakers: null, mark: "", members: "0" },
     ]);
     expect(await page.locator("main").getAttribute("class")).toBe("overlay standard");

@@ -66,6 +66,8 @@ export interface PageState {
   bindingCapture: CaptureTarget | null;
   overlayOrganization: string;
   overlayLocalUser: string;
+  // Who is in each network's room, by network id.
+  overlayRoomMembers: Record<string, number>;
 }
 
 export const initialPageState: PageState = {
@@ -110,6 +112,7 @@ export const initialPageState: PageState = {
   bindingCapture: null,
   overlayOrganization: "Organisation",
   overlayLocalUser: "",
+  overlayRoomMembers: {},
 };
 
 // The root state of the page.
