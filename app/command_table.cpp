@@ -11,7 +11,7 @@ namespace {
 constexpr CommandMode sync = CommandMode::sync;
 constexpr CommandMode task = CommandMode::task;
 
-constexpr std::array<CommandEntry, 49> kCommands = {{
+constexpr std::array<CommandEntry, 50> kCommands = {{
     {"api", task, args_shape<ApiArgs>()},
     {"ptt", sync, args_shape<PttArgs>()},
     {"mute", sync, args_shape<MuteArgs>()},
@@ -28,6 +28,7 @@ constexpr std::array<CommandEntry, 49> kCommands = {{
     {"radio_pause", task, args_shape<NoArgs>()},
     {"check_update", task, args_shape<NoArgs>()},
     {"radio_resume", task, args_shape<NoArgs>()},
+    {"cancel_login", sync, args_shape<NoArgs>()},
     {"capture_meter", sync, args_shape<NoArgs>()},
     {"audio_devices", task, args_shape<NoArgs>()},
     {"input_devices", sync, args_shape<NoArgs>()},

@@ -28,12 +28,15 @@ TEST_F(OnboardingGuiTest, ThePrimarySlotBindsTheKeyPressedNext) {
   ASSERT_EQ(std::system("timeout 10 xdotool key ctrl+a"), 0);
   auto bound = program.probe("main", "bound");
   ASSERT_TRUE(bound) << "the key press never became a binding";
-  EXPECT_NE((*bound)["shown"].get<std::string>().find("Ctrl + KeyA"), std::string::npos) << *bound;
+  // The device by its own name, not its identity.
+  EXPECT_EQ((*bound)["shown"], "Virtual core XTEST keyboard · Ctrl + KeyA") << *bound;
   ASSERT_EQ((*bound)["bindings"].size(), 1u) << *bound;
   const auto& binding = (*bound)["bindings"][0];
   EXPECT_EQ(binding["action"], "common");
   EXPECT_EQ(binding["shortcut"], "Ctrl+KeyA");
   EXPECT_EQ(binding["modifier_names"], nubrel::Json::array({"Ctrl"}));
+  EXPECT_EQ(binding["device"], "raw:Virtual core XTEST keyboard");
+  EXPECT_EQ(binding["device_name"], "Virtual core XTEST keyboard");
 }
 
 }  // namespace

@@ -134,6 +134,10 @@ Json overlay_snapshot(Native& native) {
   auto transmitting = native.audio_engine->current_transmit_state();
   snapshot["transmitting"] = transmitting ? Json(uuid_text(*transmitting)) : Json(nullptr);
   snapshot["quality"] = native.audio_engine->connection_quality_level();
+  // Who is in each room, not who belongs to the network.
+  Json members = Json::object();
+  for (const auto& [network, count] : native.audio_engine->room_head_counts()) members[uuid_text(network)] = count;
+  snapshot["members"] = std::move(members);
   return snapshot;
 }
 

@@ -180,8 +180,8 @@ TEST(OverlayCommand, SnapshotKeysInByteOrder) {
   auto snapshot = overlay_snapshot(*fixture.native);
   std::vector<std::string> keys;
   for (const auto& [key, value] : snapshot.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"local_user", "networks", "organization", "preferences", "quality",
-                                            "speakers", "transmitting"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"local_user", "members", "networks", "organization", "preferences",
+                                            "quality", "speakers", "transmitting"}));
   EXPECT_EQ(snapshot["local_user"], "Ana");
   EXPECT_EQ(snapshot["organization"], "Organisation");
   EXPECT_EQ(snapshot["quality"], 1);
@@ -189,8 +189,13 @@ TEST(OverlayCommand, SnapshotKeysInByteOrder) {
   EXPECT_EQ(snapshot["speakers"].dump(), R"({")" + uuid_text(network(1)) + R"(":["Bo"]})");
   EXPECT_EQ(snapshot["preferences"], settings::preferences_to_json_value(settings::default_preferences()));
 
+  EXPECT_EQ(snapshot["members"], Json::object());
+
   fixture.engine->current = network(1);
-  EXPECT_EQ(overlay_snapshot(*fixture.native)["transmitting"], uuid_text(network(1)));
+  fixture.engine->head_counts = {{network(1), 2}};
+  snapshot = overlay_snapshot(*fixture.native);
+  EXPECT_EQ(snapshot["transmitting"], uuid_text(network(1)));
+  EXPECT_EQ(snapshot["members"].dump(), R"({")" + uuid_text(network(1)) + R"(":2})");
 }
 
 }  // namespace

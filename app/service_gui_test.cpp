@@ -1,9 +1,11 @@
 // The real program against the local service: signing in through the page stores the session in
-// the keyring, and the next start is signed in.
+// the keyring, and the next start is signed in; without a browser, an approval from a shell signs
+// in.
 #include <gtest/gtest.h>
 
 #include "app/testing/program.h"
 #include "app/testing/sign_in_fixture.h"
+#include "base/testing/temp_folder.h"
 
 namespace {
 
@@ -38,6 +40,29 @@ TEST_F(ServiceGuiTest, SigningInThroughThePageLastsOverARestart) {
   ASSERT_TRUE(me);
   EXPECT_EQ((*me)["ok"]["id"], kAlice) << *me;
   EXPECT_TRUE(second.probe("main", "signed-in"));
+}
+
+// The README's way without a browser: the page shows the address, and an approval from a shell
+// through the local service's control API completes the sign-in.
+TEST_F(ServiceGuiTest, WithoutABrowserThePageShowsTheAddressAndAnApprovalFromAShellSignsIn) {
+  // No desktop entry anywhere: nothing handles https.
+  nubrel::testing::TempFolder bare;
+  Program program({}, {{"XDG_DATA_HOME", (bare / "data").string()},
+                       {"XDG_CONFIG_HOME", (bare / "config").string()},
+                       {"XDG_DATA_DIRS", (bare / "system").string()}});
+  ASSERT_GT(program.pid(), 0);
+  ASSERT_TRUE(program.probe("main", "clicked"));
+  auto address = program.probe("main", "address");
+  ASSERT_TRUE(address) << "the page never showed the sign-in address";
+  EXPECT_TRUE(program.wait_for("Failed to launch system browser", std::chrono::seconds(1)));
+
+  const nubrel::Json pending = control("GET", "/control/auth/pending");
+  ASSERT_EQ(pending.size(), 1u) << pending;
+  EXPECT_NE(address->get<std::string>().find(pending[0]["state"].get<std::string>()), std::string::npos) << *address;
+  control("POST", "/control/auth/approve");
+  auto signed_in = program.probe("main", "signed-in");
+  ASSERT_TRUE(signed_in) << "the approval never completed the sign-in";
+  EXPECT_TRUE(nubrel::service::read_stored_session(*store_)) << "no session in the keyring";
 }
 
 }  // namespace

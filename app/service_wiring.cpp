@@ -1,6 +1,7 @@
 #include "app/service_wiring.h"
 
 #include "app/overlay.h"
+#include "base/page_names.h"
 #include "service/api_request.h"
 #include "service/events_stream.h"
 #include "service/login.h"
@@ -98,6 +99,9 @@ Result<std::shared_ptr<service::ServiceState>> ServiceWiring::make_service_state
     native_->voice_permissions.with([](auto& permissions) { permissions.clear(); });
   };
   hooks.open_url = open_url_;
+  hooks.show_sign_in_address = [this](const std::string& url) {
+    native_->app->emit(page_event::sign_in_address, Json{{"url", url}}.dump());
+  };
   return std::make_shared<service::ServiceState>(api_base, timing, *store_, blocking_, std::move(stored), std::move(hooks));
 }
 
@@ -131,6 +135,10 @@ void ServiceWiring::fill_services(AppServices& services) {
 
 Status ServiceWiring::register_commands(CommandRegistry& registry) {
   NUBREL_TRY_STATUS(registry.add_task("login", [this] { return login_body(native_); }));
+  NUBREL_TRY_STATUS(registry.add_sync("cancel_login", [this]() -> CommandResult {
+    service::cancel_login(*native_->service);
+    return Json(nullptr);
+  }));
   NUBREL_TRY_STATUS(registry.add_task("logout", [this] { return logout_body(native_); }));
   NUBREL_TRY_STATUS(registry.add_task("api", [this](ApiArgs args) {
     return api_command(*account_, std::move(args.path), std::move(args.method), std::move(args.body));

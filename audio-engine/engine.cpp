@@ -145,6 +145,7 @@ boost::asio::awaitable<void> StartedEngine::disconnect_voice() {
 }
 
 bool StartedEngine::holds_live_room(const Uuid& network) { return audio_engine::holds_live_room(*parts_.sessions, network); }
+std::map<Uuid, std::size_t> StartedEngine::room_head_counts() { return audio_engine::room_head_counts(*parts_.sessions); }
 
 Status StartedEngine::select_audio_devices(const std::optional<std::string>& input,
                                            const std::optional<std::string>& output) {

@@ -123,6 +123,8 @@ class Engine : public PushToTalk,
   // Whether the network's room is up, or coming back, now: a quick reconnect announces the old
   // room's "DISCONNECTED" after the new room is up.
   virtual bool holds_live_room(const Uuid& network) = 0;
+  // Who is in each live room, this client included.
+  virtual std::map<Uuid, std::size_t> room_head_counts() = 0;
 };
 
 class AudioEngine;

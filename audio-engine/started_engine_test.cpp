@@ -77,6 +77,28 @@ TEST(StartedEngine, HoldsALiveRoomWhileItsRoomIsConnectedOrComingBack) {
   }
 }
 
+TEST(StartedEngine, CountsWhoIsInEachLiveRoomItselfIncluded) {
+  namespace lk = platform::livekit;
+  boost::asio::io_context io;
+  EngineUnderTest under_test;
+  auto room = [&](lk::ConnectionState state, std::vector<lk::Participant> remote) {
+    auto made = std::make_shared<lk::testing::FakeRoom>(io.get_executor(), "ws://127.0.0.1:7880", "token",
+                                                        lk::RoomOptions{}, lk::Participant{"me", "Me"});
+    made->set_connection_state(state);
+    made->set_remote_participants(std::move(remote));
+    return made;
+  };
+  const Uuid alone = parse_uuid("00000000-0000-4000-8000-000000000001").value();
+  const Uuid with_two = parse_uuid("00000000-0000-4000-8000-000000000002").value();
+  const Uuid gone = parse_uuid("00000000-0000-4000-8000-000000000003").value();
+  auto& sessions = under_test.sessions->sessions;
+  sessions[alone] = VoiceSession{{}, room(lk::ConnectionState::connected, {}), std::nullopt};
+  sessions[with_two] =
+      VoiceSession{{}, room(lk::ConnectionState::reconnecting, {{"ana", "Ana"}, {"bo", "Bo"}}), std::nullopt};
+  sessions[gone] = VoiceSession{{}, room(lk::ConnectionState::disconnected, {{"ana", "Ana"}}), std::nullopt};
+  EXPECT_EQ(under_test.started.room_head_counts(), (std::map<Uuid, std::size_t>{{alone, 1}, {with_two, 3}}));
+}
+
 class RecordingVoiceSession final : public VoiceRoomSession {
  public:
   boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json networks) override {

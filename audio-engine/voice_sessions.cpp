@@ -13,11 +13,27 @@ bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const
   return engine.input_alive.load(std::memory_order_relaxed) && !engine.microphone_muted();
 }
 
+namespace {
+
+bool is_live(const VoiceSession& session) {
+  return session.room && session.room->connection_state() != platform::livekit::ConnectionState::disconnected;
+}
+
+}  // namespace
+
 bool holds_live_room(GuardedSessions& sessions, const Uuid& network) {
   std::lock_guard lock(sessions.lock);
   const auto it = sessions.sessions.find(network);
-  return it != sessions.sessions.end() && it->second.room &&
-         it->second.room->connection_state() != platform::livekit::ConnectionState::disconnected;
+  return it != sessions.sessions.end() && is_live(it->second);
+}
+
+std::map<Uuid, std::size_t> room_head_counts(GuardedSessions& sessions) {
+  std::lock_guard lock(sessions.lock);
+  std::map<Uuid, std::size_t> counts;
+  for (const auto& [network, session] : sessions.sessions) {
+    if (is_live(session)) counts[network] = session.room->remote_participants().size() + 1;
+  }
+  return counts;
 }
 
 ConnectionQuality connection_quality_level(const AudioEngine& engine, GuardedSessions& sessions) {

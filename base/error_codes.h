@@ -49,6 +49,7 @@ inline constexpr Code invalid_user_name = "invalid_user_name";  // an empty or t
 
 // Service client and account.
 inline constexpr Code api_unavailable = "api_unavailable";  // no answer from the service (address, connection, time)
+inline constexpr Code auth_cancelled = "auth_cancelled";  // the member, or a newer sign-in, ended it
 inline constexpr Code auth_failed = "auth_failed";  // the service refused the sign-in
 inline constexpr Code auth_timeout = "auth_timeout";  // the sign-in was not completed in time
 inline constexpr Code auth_unavailable = "auth_unavailable";  // the service offers no sign-in now

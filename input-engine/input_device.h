@@ -9,7 +9,7 @@ namespace nubrel::input_engine {
 
 struct InputDevice {
   std::string id;  // the device identity, as in InputEvent
-  std::string name;
+  std::string name;  // as the device names itself
   bool available = true;
 };
 

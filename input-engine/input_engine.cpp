@@ -128,19 +128,17 @@ std::vector<std::optional<bool>> InputEngine::codes_pressed(
 }
 
 std::vector<InputDevice> InputEngine::list_input_devices() const {
-  std::vector<std::string> texts;
+  std::vector<source::ListedDevice> listed;
   {
     std::lock_guard lock(sources_mutex_);
-    if (desktop_ != nullptr) texts = desktop_->devices();
+    if (desktop_ != nullptr) listed = desktop_->devices();
     if (controllers_ != nullptr) {
-      for (auto& text : controllers_->devices()) texts.push_back(std::move(text));
+      for (auto& device : controllers_->devices()) listed.push_back(std::move(device));
     }
   }
+  // The member knows a device by its own name, not by its identity.
   std::vector<InputDevice> devices;
-  for (const auto& text : texts) {
-    std::string identity = identity_of(text);
-    devices.push_back(InputDevice{identity, identity, true});
-  }
+  for (const auto& device : listed) devices.push_back(InputDevice{identity_of(device.text), device.name, true});
   return devices;
 }
 

@@ -120,6 +120,15 @@ TEST_F(EngineOnADesktop, CtrlAWhileAnotherClientHasTheFocusAndTheGrab) {
                                                              {kXTestKeyboard, 17, false}}));
 }
 
+TEST_F(EngineOnADesktop, ListsEachDeviceByItsIdentityWithTheNameItGivesItself) {
+  start();
+  auto devices = engine_.list_input_devices();
+  auto keyboard = std::find_if(devices.begin(), devices.end(), [](const auto& d) { return d.id == kXTestKeyboard; });
+  ASSERT_NE(keyboard, devices.end());
+  EXPECT_EQ(keyboard->name, "Virtual core XTEST keyboard");
+  for (const auto& device : devices) EXPECT_FALSE(device.name.starts_with("raw:")) << device.name;
+}
+
 TEST_F(EngineOnADesktop, ExtraMouseButtonsCountAndTheWheelDoesNot) {
   start();
   ASSERT_EQ(run_tool({"xdotool", "click", "4", "click", "5", "click", "8", "click", "9"}), 0);

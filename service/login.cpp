@@ -2,6 +2,8 @@
 
 #include <boost/url/parse.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 
 #include "base/runtime.h"
@@ -23,6 +25,16 @@ platform::http::HttpRequest sign_in_request(const ServiceState& state, std::stri
   return request;
 }
 
+// Sleeps one poll period in short steps, so that a cancel ends the wait at once; false then.
+boost::asio::awaitable<bool> wait_for_next_poll(const ServiceState& state, std::uint64_t attempt) {
+  constexpr Timing::Duration step(100);
+  for (Timing::Duration left = state.timing.login_poll_period; left.count() > 0; left -= step) {
+    co_await sleep_for(std::min(left, step));
+    if (state.sign_in_generation.load() != attempt) co_return false;
+  }
+  co_return state.sign_in_generation.load() == attempt;
+}
+
 }  // namespace
 
 bool is_browser_url(std::string_view url) {
@@ -38,7 +50,10 @@ Status open_system_browser(ServiceState& state, const std::string& url) {
   return error(errc::browser_unavailable);
 }
 
+void cancel_login(ServiceState& state) { ++state.sign_in_generation; }
+
 boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
+  const std::uint64_t attempt = ++state.sign_in_generation;
   const Pkce pkce = make_pkce();
 
   const platform::http::HttpRequest start = sign_in_request(
@@ -56,7 +71,7 @@ boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
   if (!is_browser_url(url)) co_return error(errc::invalid_response);
   const Json sign_in_state = answer->value("state", Json(nullptr));
 
-  NUBREL_CO_TRY_STATUS(open_system_browser(state, url));
+  if (!open_system_browser(state, url).ok()) state.hooks.show_sign_in_address(url);
 
   const platform::http::HttpRequest exchange = sign_in_request(
       state, "/api/v1/auth/exchange", Json{{"state", sign_in_state}, {"verifier", pkce.verifier}});
@@ -65,7 +80,7 @@ boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
   for (std::uint32_t attempts = 0; !session;) {
     if (attempts == state.timing.login_poll_attempts) co_return error(errc::auth_timeout);
     ++attempts;
-    co_await sleep_for(state.timing.login_poll_period);
+    if (!co_await wait_for_next_poll(state, attempt)) co_return error(errc::auth_cancelled);
     auto polled = co_await state.http.send(exchange, when_done);
     if (!polled.ok()) co_return error(errc::api_unavailable);
     if (polled->status == 202) continue;

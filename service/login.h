@@ -13,8 +13,13 @@
 namespace nubrel::service {
 
 // JSON null once signed in; or "api_unavailable", "auth_unavailable", "invalid_response",
-// "browser_unavailable", "auth_timeout", "auth_failed", "secure_storage_unavailable".
+// "auth_timeout", "auth_failed", "auth_cancelled", "secure_storage_unavailable". When no browser
+// opens, the address goes to `show_sign_in_address` and the sign-in waits all the same.
 boost::asio::awaitable<Result<Json>> login(ServiceState& state);
+
+// Ends the sign-in that runs, if one does: it fails with "auth_cancelled" within a tenth of a
+// second.
+void cancel_login(ServiceState& state);
 
 // JSON null once signed out, also when the overlay could not be hidden; or
 // "secure_storage_unavailable".

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -63,23 +64,42 @@ class Login : public ServiceFixture {
 
   std::optional<std::string> stored() { return store_.secret(kSessionEntry); }
 
+  std::set<std::string> pending_sign_ins() {
+    std::set<std::string> states;
+    for (const auto& entry : control("GET", "/control/auth/pending")) states.insert(entry.value("state", ""));
+    return states;
+  }
+
+  // The state of a sign-in that reached the service after `earlier`, or "" when none did.
+  std::string new_sign_in(const std::set<std::string>& earlier) {
+    for (int tries = 0; tries < 500; ++tries) {
+      for (const auto& state : pending_sign_ins()) {
+        if (!earlier.contains(state)) return state;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
+  }
+
+  // Waits until the sign-in has asked for its end at least `count` times.
+  bool exchanges_reach(std::size_t count) {
+    for (int tries = 0; tries < 500; ++tries) {
+      if (requests_to("/api/v1/auth/exchange").size() >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
   Journal journal_;
 };
 
 TEST_F(Login, SignsInThroughTheBrowserAndTheServiceChecksTheProof) {
-  std::set<std::string> earlier;
-  for (const auto& entry : control("GET", "/control/auth/pending")) earlier.insert(entry.value("state", ""));
+  const auto earlier = pending_sign_ins();
   auto state = make_state(std::nullopt, hooks(), fast_polls());
   std::promise<Result<Json>> result;
   runtime_.spawn("login", nubrel::platform::http::testing::deliver(login(*state), &result));
 
-  std::string ours;
-  for (int tries = 0; tries < 500 && ours.empty(); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    for (const auto& entry : control("GET", "/control/auth/pending")) {
-      if (!earlier.contains(entry.value("state", ""))) ours = entry.value("state", "");
-    }
-  }
+  const std::string ours = new_sign_in(earlier);
   ASSERT_FALSE(ours.empty()) << "no sign-in reached the service";
   control("POST", "/control/auth/approve", Json{{"state", ours}, {"user_id", testing::kAlice}});
 
@@ -139,7 +159,6 @@ TEST_F(Login, FailuresBeforeTheSessionChangeNothing) {
       {"authorize_url not https",
        {{{"path", "/api/v1/auth/discord/start"}, {"status", 200}, {"body", {{"authorize_url", "file:///etc/passwd"}}}}},
        {}, false, "invalid_response", 0, 0},
-      {"browser fails", {}, error("no browser here"), false, "browser_unavailable", 1, 0},
       {"exchange answers 500", {{{"path", "/api/v1/auth/exchange"}, {"status", 500}}}, {}, false, "auth_failed", 1, 1},
       {"exchange dropped", {{{"path", "/api/v1/auth/exchange"}, {"mode", "close"}}}, {}, false, "api_unavailable", 1, 1},
       {"exchange without refresh token",
@@ -172,7 +191,7 @@ TEST_F(Login, FailuresBeforeTheSessionChangeNothing) {
   }
 }
 
-TEST_F(Login, AFailedBrowserIsToldOnStandardErrorWithItsCode) {
+TEST_F(Login, WithoutABrowserShowsTheAddressAndWaitsForTheApproval) {
   struct Case {
     const char* name;
     bool has_opener;
@@ -184,19 +203,58 @@ TEST_F(Login, AFailedBrowserIsToldOnStandardErrorWithItsCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto before_exchanges = requests_to("/api/v1/auth/exchange").size();
     AccountHooks account = hooks(error(errc::url_not_allowed));
     if (!c.has_opener) account.open_url = nullptr;
+    account.show_sign_in_address = [this](const std::string& url) { journal_.add("shown " + url); };
     auto state = make_state(std::nullopt, account, fast_polls());
+    const auto earlier = pending_sign_ins();
+    const auto before_journal = journal_.entries().size();
 
     ::testing::internal::CaptureStderr();
-    auto outcome = run(login(*state));
+    std::promise<Result<Json>> result;
+    runtime_.spawn("login", nubrel::platform::http::testing::deliver(login(*state), &result));
+    const std::string ours = new_sign_in(earlier);
+    ASSERT_FALSE(ours.empty()) << "no sign-in reached the service";
+    ASSERT_TRUE(exchanges_reach(1)) << "the sign-in stopped waiting";
+    control("POST", "/control/auth/approve", Json{{"state", ours}, {"user_id", testing::kAlice}});
+    auto outcome = result.get_future().get();
     const std::string told = ::testing::internal::GetCapturedStderr();
-    ASSERT_FALSE(outcome.ok());
-    EXPECT_EQ(outcome.error(), errc::browser_unavailable);
+
+    ASSERT_TRUE(outcome.ok()) << outcome.error().text();
     EXPECT_NE(told.find(c.line), std::string::npos) << told;
-    EXPECT_EQ(requests_to("/api/v1/auth/exchange").size(), before_exchanges);
+    auto entries = journal_.entries();
+    entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(before_journal));
+    std::erase_if(entries, [](const std::string& entry) { return entry.starts_with("browser "); });
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].rfind("shown https://", 0), 0u) << entries[0];
+    EXPECT_NE(entries[0].find(ours), std::string::npos) << "the address names this sign-in";
+    EXPECT_EQ(state->session_generation.load(), 1u);
   }
+}
+
+TEST_F(Login, ACancelOrANewerSignInEndsTheOneWaiting) {
+  auto state = make_state(std::nullopt, hooks(), fast_polls());
+  for (const bool by_newer_sign_in : {false, true}) {
+    SCOPED_TRACE(by_newer_sign_in ? "a newer sign-in" : "a cancel");
+    std::promise<Result<Json>> waiting;
+    runtime_.spawn("login", nubrel::platform::http::testing::deliver(login(*state), &waiting));
+    ASSERT_TRUE(exchanges_reach(requests_to("/api/v1/auth/exchange").size() + 1));
+    std::promise<Result<Json>> newer;
+    if (by_newer_sign_in) {
+      runtime_.spawn("login", nubrel::platform::http::testing::deliver(login(*state), &newer));
+    } else {
+      cancel_login(*state);
+    }
+    auto ended = waiting.get_future();
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(ended.get().error(), errc::auth_cancelled);
+    if (by_newer_sign_in) {
+      cancel_login(*state);
+      EXPECT_EQ(newer.get_future().get().error(), errc::auth_cancelled);
+    }
+  }
+  EXPECT_EQ(state->session_generation.load(), 0u);
+  EXPECT_FALSE(stored());
 }
 
 TEST_F(Login, StartAnswerStateIsSentBackAsItWas) {

@@ -33,6 +33,8 @@ struct AccountHooks {
   std::function<void()> clear_voice_permissions = [] {};
   // Opens a URL in the system browser; the error's text is the opener's own message.
   std::function<Status(const std::string& url)> open_url;
+  // Shows the member a sign-in address that no browser could open.
+  std::function<void(const std::string& url)> show_sign_in_address = [](const std::string&) {};
 };
 
 class ServiceState {
@@ -58,6 +60,8 @@ class ServiceState {
   std::atomic<std::uint64_t> session_generation{0};
   // Taken before the session lock by refresh, sign-in and sign-out.
   AsyncLock auth_lock;
+  // A sign-in runs while this is the number it drew: a cancel or a newer sign-in ends it.
+  std::atomic<std::uint64_t> sign_in_generation{0};
   AccountHooks hooks;
 };
 

@@ -3,10 +3,10 @@
 // the audio commands' answers.
 (async () => {
   if (new URLSearchParams(location.search).get("overlay") === "1") return;
-  // The sidebar's choice, or the set-up screen's heading on a first start.
+  // The sidebar's choice, or the set-up screen's eyebrow on a first start.
   const organization = () =>
     document.querySelector(".sidebar-organization select")?.selectedOptions[0]?.textContent ||
-    document.querySelector(".setup .eyebrow")?.textContent.split(" · ")[1] ||
+    document.querySelector(".setup .eyebrow")?.textContent ||
     null;
 
   while (!organization()) await pause();

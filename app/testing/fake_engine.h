@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <map>
 #include <set>
 
 #include "audio-engine/engine.h"
@@ -20,6 +21,7 @@ class FakeEngine final : public audio_engine::Engine {
   std::optional<BroadcastSender<settings::VoiceState>> voice{std::in_place, 64};
   audio_engine::TransmitState current;
   std::set<Uuid> live_rooms;  // set before the tasks run
+  std::map<Uuid, std::size_t> head_counts;
   std::vector<settings::NetworkDiagnostics> stats;
   bool stats_hang = false;
   settings::MixerDiagnostics mixer;
@@ -65,6 +67,7 @@ class FakeEngine final : public audio_engine::Engine {
   audio_engine::TransmitState current_transmit_state() override { return current; }
   BroadcastReceiver<settings::VoiceState> subscribe_voice_state() override { return voice->subscribe(); }
   bool holds_live_room(const Uuid& network) override { return live_rooms.contains(network); }
+  std::map<Uuid, std::size_t> room_head_counts() override { return head_counts; }
   boost::asio::awaitable<void> disconnect_voice() override {
     ++disconnects;
     co_return;

@@ -57,6 +57,7 @@ class StartedEngine final : public RunningEngine {
   TransmitState current_transmit_state() override;
   BroadcastReceiver<settings::VoiceState> subscribe_voice_state() override;
   bool holds_live_room(const Uuid& network) override;
+  std::map<Uuid, std::size_t> room_head_counts() override;
 
   boost::asio::awaitable<Result<Json>> audio_devices() override;
   boost::asio::awaitable<Result<Json>> configure_audio(std::optional<std::string> input,

@@ -39,6 +39,9 @@ bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const
 // The network has a session whose room is connected or reconnecting.
 bool holds_live_room(GuardedSessions& sessions, const Uuid& network);
 
+// Who is in each live room: its remote participants and this client.
+std::map<Uuid, std::size_t> room_head_counts(GuardedSessions& sessions);
+
 // 1 without a voice session; otherwise the level the voice session set, read as 1 when it is 0
 // and as 3 from 3 up.
 ConnectionQuality connection_quality_level(const AudioEngine& engine, GuardedSessions& sessions);

@@ -40,6 +40,12 @@ struct ControllerReport {
   std::span<const std::uint16_t> buttons;
 };
 
+// A device as listed: the stable text its events carry, and the name it gives itself.
+struct ListedDevice {
+  std::string text;
+  std::string name;
+};
+
 // Unplugged or disabled; a device's arrival is not reported.
 struct DeviceRemoved {
   std::string_view device;
@@ -62,7 +68,7 @@ class DesktopInput {
   // The thread that opened it: hands every change to `sink` until stop is requested.
   void run(std::stop_token stop, const ChangeSink& sink);
   // Any thread: the enabled keyboards and pointers, in the server's order.
-  std::vector<std::string> devices() const;
+  std::vector<ListedDevice> devices() const;
 
   struct Impl;
 
@@ -83,7 +89,7 @@ class ControllerInput {
   // The thread that opened it: hands every change to `sink` until stop is requested.
   void run(std::stop_token stop, const ChangeSink& sink);
   // Any thread: the attached controllers, in the order they came.
-  std::vector<std::string> devices() const;
+  std::vector<ListedDevice> devices() const;
 
   struct Impl;
 

@@ -29,6 +29,7 @@ constexpr auto kArrivalPollPeriod = std::chrono::milliseconds(100);
 struct OpenController {
   SDL_Joystick* joystick = nullptr;
   std::string text;
+  std::string name;
   std::vector<std::uint16_t> buttons_down;  // ascending
 };
 
@@ -61,8 +62,10 @@ struct ControllerInput::Impl {
     SDL_Joystick* joystick = SDL_JoystickOpen(device_index);
     if (joystick == nullptr) return;
     std::string text = stable_text(joystick);
+    const char* name = SDL_JoystickName(joystick);
+    std::string shown = name != nullptr && *name != '\0' ? name : text;
     std::lock_guard lock(mutex);
-    controllers[id] = OpenController{joystick, std::move(text), {}};
+    controllers[id] = OpenController{joystick, std::move(text), std::move(shown), {}};
     arrival_order.push_back(id);
   }
 
@@ -145,11 +148,14 @@ void ControllerInput::run(std::stop_token stop, const ChangeSink& sink) {
   }
 }
 
-std::vector<std::string> ControllerInput::devices() const {
+std::vector<ListedDevice> ControllerInput::devices() const {
   std::lock_guard lock(impl_->mutex);
-  std::vector<std::string> texts;
-  for (auto id : impl_->arrival_order) texts.push_back(impl_->controllers.at(id).text);
-  return texts;
+  std::vector<ListedDevice> listed;
+  for (auto id : impl_->arrival_order) {
+    const auto& controller = impl_->controllers.at(id);
+    listed.push_back({controller.text, controller.name});
+  }
+  return listed;
 }
 
 }  // namespace nubrel::platform::input

@@ -21,6 +21,7 @@ namespace {
 struct KnownDevice {
   int id = 0;
   std::string text;
+  std::string name;
 };
 
 struct HeldKey {
@@ -121,7 +122,7 @@ struct DesktopInput::Impl {
     for (int i = 0; i < count; ++i) {
       if (is_slave(info[i].use) && info[i].enabled) {
         std::string text = stable_text(display(), info[i].deviceid, info[i].name);
-        found.push_back({info[i].deviceid, distinct_text(text, found)});
+        found.push_back({info[i].deviceid, distinct_text(text, found), info[i].name});
       }
     }
     if (info != nullptr) XIFreeDeviceInfo(info);
@@ -153,7 +154,7 @@ struct DesktopInput::Impl {
       std::string text = stable_text(display(), id, info->name);
       std::lock_guard lock(devices_mutex);
       if (std::none_of(devices.begin(), devices.end(), [id](const auto& d) { return d.id == id; })) {
-        devices.push_back({id, distinct_text(text, devices)});
+        devices.push_back({id, distinct_text(text, devices), info->name});
       }
     }
     XIFreeDeviceInfo(info);
@@ -259,11 +260,11 @@ void DesktopInput::run(std::stop_token stop, const ChangeSink& sink) {
   }
 }
 
-std::vector<std::string> DesktopInput::devices() const {
+std::vector<ListedDevice> DesktopInput::devices() const {
   std::lock_guard lock(impl_->devices_mutex);
-  std::vector<std::string> texts;
-  for (const auto& device : impl_->devices) texts.push_back(device.text);
-  return texts;
+  std::vector<ListedDevice> listed;
+  for (const auto& device : impl_->devices) listed.push_back({device.text, device.name});
+  return listed;
 }
 
 }  // namespace nubrel::platform::input

@@ -3,9 +3,7 @@
 # never in the user's own keyring folder. Sourced by scripts/test-services.
 keyring_stop() {
   [ -n "${keyring_pid:-}" ] || return 0
-  kill "$keyring_pid" 2>/dev/null
-  timeout 10 tail --pid="$keyring_pid" -f /dev/null || kill -9 "$keyring_pid" 2>/dev/null
-  return 0
+  stop_process "$keyring_pid" 10
 }
 
 # Asks the bus, not the name: querying the name first would activate a second, locked daemon.

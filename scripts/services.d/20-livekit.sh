@@ -20,7 +20,8 @@ livekit_start() {
     --node-ip 127.0.0.1 --port "$port" --rtc.tcp_port $((port + 1)) --udp-port $((port + 2)) \
     >"$log" 2>&1 &
   local pid=$!
-  stop_commands+=("kill $pid 2>/dev/null; timeout 5 tail --pid=$pid -f /dev/null")
+  # A client that ended without leaving its room keeps livekit-server draining it for about 20 s.
+  stop_commands+=("stop_process $pid 2")
   local attempt reply
   for attempt in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break

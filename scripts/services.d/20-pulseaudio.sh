@@ -13,9 +13,7 @@ pulse_stop() {
   [ -n "${pulse_zeros_pid:-}" ] && kill "$pulse_zeros_pid" 2>/dev/null
   local pid
   pid=$(cat "$PULSE_RUNTIME_PATH/pid" 2>/dev/null) || return 0
-  kill "$pid" 2>/dev/null
-  timeout 5 tail --pid="$pid" -f /dev/null || kill -9 "$pid" 2>/dev/null
-  return 0
+  stop_process "$pid"
 }
 
 pulse_start() {

@@ -10,9 +10,7 @@ export NUBREL_LIVEKIT_SECRET=${NUBREL_LIVEKIT_SECRET:-secret}
 
 local_service_stop() {
   [ -n "${local_service_pid:-}" ] || return 0
-  kill "$local_service_pid" 2>/dev/null
-  timeout 10 tail --pid="$local_service_pid" -f /dev/null || kill -9 "$local_service_pid" 2>/dev/null
-  return 0
+  stop_process "$local_service_pid" 10
 }
 
 local_service_start() {

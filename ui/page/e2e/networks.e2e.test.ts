@@ -4,6 +4,7 @@ import { ids, signedIn, snapshot } from "./communications";
 import type { FakeConfig } from "./fakeNative";
 import { saved, usePages } from "./fixtures";
 import { artifacts, type FakePage } from "./harness";
+import { layoutFaults } from "./layout";
 
 const pages = usePages();
 
@@ -192,9 +193,11 @@ describe("network settings dialog", () => {
     // The network's own push-to-talk binds the role's key, from a capture shown above the dialog.
     await briefing.locator(".binding-slot").first().getByRole("button").click();
     await page.getByRole("dialog", { name: "Press a button…" }).waitFor();
-    await fake.emit("binding-captured", { device: "raw:kbd-1", device_name: "Keyboard", code: 113, key_name: "F2", modifiers: [], modifier_names: [], shortcut: "F2" });
+    const device = "raw:/dev/input/by-id/usb-Logitech_G915-event-kbd";
+    await fake.emit("binding-captured", { device, device_name: null, code: 113, key_name: "F2", modifiers: [], modifier_names: [], shortcut: "F2" });
     await expect.poll(async () => ((await fake.stored()).bindings as { action: string }[]).map((binding) => binding.action)).toEqual(["ops"]);
-    expect(await briefing.locator(".binding-slot").first().textContent()).toContain("Keyboard · F2");
+    expect(await briefing.locator(".binding-slot").first().textContent()).toContain(`${device} · F2`);
+    expect(await layoutFaults(briefing.locator(".binding-control button"))).toEqual([]);
     await fake.close();
   });
 

@@ -22,12 +22,15 @@ const snapshot = (options: Record<string, unknown> = {}) => ({
     { id: "n1", name: longName, joined: true, participant_count: 3 },
     { id: "n2", name: exactName, joined: true },
     { id: "n3", name: "Not joined", joined: false },
+    { id: "n4", name: "Quiet", joined: true },
   ],
   organization: "Squadron alpha",
   local_user: "Ada",
   quality: 2,
   transmitting: "n2",
   speakers: { n1: ["Bob", "Cy"], n2: ["Dee"] },
+  // Who is in each room: fewer than the networks' members.
+  members: { n1: 2, n2: 1 },
 });
 
 function overlayConfig(options: Record<string, unknown> = {}) {
@@ -63,8 +66,9 @@ describe("overlay page", () => {
     const { page } = fake;
     await page.locator(".overlay-network").first().waitFor();
     expect(await rows(page)).toEqual([
-      { classes: "overlay-network selected rx", title: longName, name: `${longName.slice(0, 31)}…`, speakers: "Bob, Cy", mark: "RX", members: "3" },
-      { classes: "overlay-network tx", title: exactName, name: exactName, speakers: "Ada", mark: "TX", members: "0" },
+      { classes: "overlay-network selected rx", title: longName, name: `${longName.slice(0, 31)}…`, speakers: "Bob, Cy", mark: "RX", members: "2" },
+      { classes: "overlay-network tx", title: exactName, name: exactName, speakers: "Ada", mark: "TX", members: "1" },
+      { classes: "overlay-network", title: "Quiet", name: "Quiet", speakers: null, mark: "", members: "0" },
     ]);
     expect(await page.locator("main").getAttribute("class")).toBe("overlay standard");
     expect(await background(page)).toBe("rgba(16, 24, 30, 0.2)");
@@ -106,7 +110,7 @@ describe("overlay page", () => {
 
     await page.getByText("NUBREL · Squadron bravo").waitFor();
     expect(await background(page)).toBe("rgb(16, 24, 30)");
-    expect((await rows(page)).map((row) => row.classes)).toEqual(["overlay-network selected tx", "overlay-network rx"]);
+    expect((await rows(page)).map((row) => row.classes)).toEqual(["overlay-network selected tx", "overlay-network rx", "overlay-network"]);
     await fake.close();
   });
 

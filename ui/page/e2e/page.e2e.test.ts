@@ -1,6 +1,7 @@
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { defaultPreferences } from "../src/preferences";
+import { networks } from "./communications";
 import { config, organization, saved, usePages } from "./fixtures";
 import { artifacts } from "./harness";
 
@@ -13,7 +14,7 @@ describe("start-up", () => {
     await page.getByRole("button", { name: "Continue with Discord" }).waitFor();
     await expect.poll(async () => (await fake.names()).includes("api /api/v1/me/organizations")).toBe(true);
     const names = await fake.names();
-    expect(names.slice(0, 20)).toEqual([
+    expect(names.slice(0, 21)).toEqual([
       "check_update",
       "preferences",
       ...[
@@ -32,6 +33,7 @@ describe("start-up", () => {
         "active-network",
         "input-disconnected",
         "binding-captured",
+        "sign-in-address",
       ].map((event) => `listen ${event}`),
       "plugin:window|is_maximized",
       "listen window-resized",
@@ -66,6 +68,8 @@ describe("sign-in", () => {
     const afterLogin = (await fake.names()).slice((await fake.names()).indexOf("login"));
     expect(afterLogin.slice(0, 5)).toEqual(["login", "api /api/v1/me", "api /api/v1/me/organizations", "set_user_name", "save_preferences"]);
     expect(saved(await fake.calls()).at(-1)).toMatchObject({ organization: "alpha" });
+    // One step, so no step counter.
+    expect(await page.locator(".setup .eyebrow").textContent()).toBe("Squadron alpha");
     await page.screenshot({ path: join(artifacts, "onboarding.png") });
     await page.getByRole("button", { name: "Skip for now" }).click();
     await page.getByRole("navigation").waitFor();
@@ -92,9 +96,46 @@ describe("sign-in", () => {
     expect(await chooser.locator("option").allTextContents()).toEqual(["Choose an organization", "Squadron alpha", "Squadron bravo"]);
     expect(await page.getByRole("alert").count()).toBe(0);
     expect(saved(await fake.calls()).at(-1)).toMatchObject({ organization: null });
+    // Set-up is not completed yet: the choice leads into it.
     await chooser.selectOption("alpha");
-    await page.getByRole("navigation").waitFor();
-    expect(await page.getByRole("heading", { name: "Set up your audio" }).count()).toBe(0);
+    await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
+    await fake.close();
+  });
+
+  it("shows the organisation loading, never an empty offline one, until its first answers arrive", async () => {
+    const networksPath = "api GET /api/v1/me/networks?organization_id=alpha";
+    const fake = await pages.open(
+      config({
+        preferences: { ...defaultPreferences, setup_completed: true },
+        delays: { [networksPath]: 800 },
+        api: { ...config().api, "GET /api/v1/me/networks?organization_id=alpha": networks },
+      }),
+    );
+    const { page } = fake;
+    await page.getByRole("button", { name: "Continue with Discord" }).waitFor();
+    // Every text the page shows from now on.
+    await page.evaluate(() => {
+      const seen: string[] = [];
+      (window as unknown as { seen: string[] }).seen = seen;
+      new MutationObserver(() => seen.push(document.body.innerText)).observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
+    await page.getByRole("button", { name: "Continue with Discord" }).click();
+    await page.getByRole("status").filter({ hasText: "Opening your organization…" }).waitFor();
+    await page.locator(".network-table tbody tr").first().waitFor();
+    const seen = await page.evaluate(() => (window as unknown as { seen: string[] }).seen);
+    expect(seen.filter((text) => text.includes("No networks available") || text.includes("Offline"))).toEqual([]);
+    await fake.close();
+  });
+
+  it.each([
+    { case: "the networks", path: "GET /api/v1/me/networks?organization_id=alpha" },
+    { case: "the operations", path: "GET /api/v1/me/operations?organization_id=alpha" },
+  ])("shows onboarding when $case of the first load fail", async ({ path }) => {
+    const fake = await pages.open(config({ api: { ...config().api, [path]: { error: "api_unavailable" } } }));
+    const { page } = fake;
+    await page.getByRole("button", { name: "Continue with Discord" }).click();
+    await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
+    expect(await page.getByRole("alert").locator("span").textContent()).toBe("The service is unavailable. Reconnection will be attempted automatically.");
     await fake.close();
   });
 
@@ -109,6 +150,50 @@ describe("sign-in", () => {
     expect(await alert.locator("span").textContent()).toBe(text);
     await fake.page.getByRole("button", { name: "Cancel" }).click();
     expect(await alert.count()).toBe(0);
+    await fake.close();
+  });
+});
+
+describe("sign-in without a browser", () => {
+  const address = "https://127.0.0.1:8443/auth/authorize?state=2f9c0d7e";
+
+  it("shows the address to open elsewhere with a copy button, and keeps waiting for the approval", async () => {
+    const fake = await pages.open(config({ held: ["login"] }));
+    const { page } = fake;
+    await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    await page.getByRole("button", { name: "Continue with Discord" }).click();
+    // Only the pressed button says that it signs in.
+    await page.getByRole("button", { name: "Signing in through your browser…" }).waitFor();
+    expect(await page.locator(".open-nubrel-invitation button[type=submit]").textContent()).toBe("Join");
+
+    await fake.emit("sign-in-address", { url: address });
+    const shown = page.getByLabel("Sign-in address");
+    await shown.waitFor();
+    expect(await shown.inputValue()).toBe(address);
+    await page.getByRole("button", { name: "Copy" }).click();
+    await page.getByRole("button", { name: "Copied" }).waitFor();
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(address);
+    await page.screenshot({ path: join(artifacts, "sign-in-address.png") });
+
+    await fake.release("login");
+    await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
+    await fake.close();
+  });
+
+  it("can be cancelled, which shows no error and lets the member start again", async () => {
+    // The native side ends the waiting sign-in with "auth_cancelled".
+    const fake = await pages.open(config({ held: ["login"], sequences: { login: [{ error: "auth_cancelled" }] } }));
+    const { page } = fake;
+    await page.getByRole("button", { name: "Continue with Discord" }).click();
+    await fake.emit("sign-in-address", { url: address });
+    await page.getByLabel("Sign-in address").waitFor();
+    await page.getByRole("button", { name: "Cancel" }).click();
+    expect((await fake.names()).filter((name) => name === "cancel_login")).toHaveLength(1);
+    await fake.release("login");
+    await page.getByRole("button", { name: "Continue with Discord" }).click();
+    await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
+    expect(await page.getByLabel("Sign-in address").count()).toBe(0);
+    expect(await page.getByRole("alert").count()).toBe(0);
     await fake.close();
   });
 });

@@ -4,13 +4,14 @@ import { describe, expect, it } from "vitest";
 import { defaultPreferences } from "../src/preferences";
 import { callsOf, saved, signedInConfig, usePages } from "./fixtures";
 import { artifacts, type FakePage } from "./harness";
+import { layoutFaults, pageOverflow } from "./layout";
 
 const pages = usePages();
 
-// What the native side reports for Ctrl+A on the first keyboard, and variations of it.
+// What the native side reports for Ctrl+A on a USB keyboard, and variations of it.
 const report = (extra: Record<string, unknown> = {}) => ({
-  device: "raw:kbd-1",
-  device_name: "Keyboard",
+  device: "raw:/dev/input/by-id/usb-Logitech_G915-event-kbd",
+  device_name: "Logitech G915 Keyboard",
   code: 65,
   key_name: "KeyA",
   modifiers: [17],
@@ -39,7 +40,7 @@ describe("binding editor", () => {
       index: 0,
       captured: report(),
       after: ["next:Ctrl+KeyA"],
-      shown: "Keyboard · Ctrl + KeyA",
+      shown: "Logitech G915 Keyboard · Ctrl + KeyA",
     },
     {
       case: "a slot-0 capture of the slot-1 combination leaves one binding",
@@ -48,16 +49,16 @@ describe("binding editor", () => {
       index: 0,
       captured: report(keyB),
       after: ["common:KeyB"],
-      shown: "Keyboard · KeyB",
+      shown: "Logitech G915 Keyboard · KeyB",
     },
     {
       case: "equal shortcut texts on two devices are the same key",
       stored: [bound("common")],
       field: "Previous network",
       index: 0,
-      captured: report({ device: "raw:kbd-2", device_name: "Other keyboard" }),
+      captured: report({ device: "raw:/dev/input/by-id/usb-Keychron_K2_Keychron_K2-event-kbd", device_name: "Keychron K2" }),
       after: ["previous:Ctrl+KeyA"],
-      shown: "Other keyboard · Ctrl + KeyA",
+      shown: "Keychron K2 · Ctrl + KeyA",
     },
   ])("$case", async ({ stored, field, index, captured, after, shown }) => {
     const fake = await pages.open(signedInConfig({ bindings: stored }));
@@ -90,7 +91,7 @@ describe("binding editor", () => {
 
     await slot(page, "Next network", 0).getByRole("button", { name: "Remove this shortcut · Primary" }).click();
     await expect.poll(async () => summary(saved(await fake.calls()).at(-1)?.bindings ?? [])).toEqual(["next:KeyB"]);
-    expect(await slot(page, "Next network", 0).getByRole("button").first().textContent()).toBe("Keyboard · KeyB");
+    expect(await slot(page, "Next network", 0).getByRole("button").first().textContent()).toBe("Logitech G915 Keyboard · KeyB");
     expect(await slot(page, "Next network", 1).getByRole("button").first().textContent()).toBe("Not bound");
 
     await slot(page, "Next network", 1).getByRole("button").first().click();
@@ -114,9 +115,71 @@ describe("binding editor", () => {
     await fake.emit("binding-captured", report());
     await cancel.waitFor({ state: "detached" });
     expect(summary(saved(await fake.calls()).at(-1)?.bindings)).toEqual(["common:Ctrl+KeyA"]);
-    expect(await slot(page, "Common PTT", 0).getByRole("button").first().textContent()).toBe("Keyboard · Ctrl + KeyA");
+    expect(await slot(page, "Common PTT", 0).getByRole("button").first().textContent()).toBe("Logitech G915 Keyboard · Ctrl + KeyA");
     expect(await slot(page, "Common PTT", 1).getByRole("button").first().isEnabled()).toBe(true);
     await page.screenshot({ path: join(artifacts, "onboarding-bound.png") });
+    await fake.close();
+  });
+});
+
+// The key reaches the page too, as the native side reports it: it must not act on the page.
+describe("a key pressed to be bound", () => {
+  const keys = [
+    { key: "Enter", code: 13 },
+    { key: "Space", code: 32 },
+    { key: "Escape", code: 27 },
+  ];
+  // The native report may come before or after the page sees the key's release.
+  const cases = ["settings", "onboarding"].flatMap((where) =>
+    keys.flatMap((key) => [true, false].map((releasedFirst) => ({ ...key, where, releasedFirst }))),
+  );
+  it.each(cases)("$key in $where (released first: $releasedFirst) becomes the binding and activates no button", async ({ key, code, where, releasedFirst }) => {
+    const fake = await pages.open(signedInConfig({ setup_completed: where === "settings" }));
+    const { page } = fake;
+    if (where === "settings") await openSettings(fake, "Controls and shortcuts");
+    else await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
+    // Started from the keyboard, as a member without a mouse would.
+    await slot(page, "Common PTT", 0).getByRole("button").first().focus();
+    await page.keyboard.press("Enter");
+    await page.getByText("Press a button…").first().waitFor();
+
+    await page.keyboard.down(key);
+    if (releasedFirst) await page.keyboard.up(key);
+    await fake.emit("binding-captured", report({ code, key_name: key, modifiers: [], modifier_names: [], shortcut: key }));
+    if (!releasedFirst) await page.keyboard.up(key);
+    await expect.poll(async () => summary(saved(await fake.calls()).at(-1)?.bindings ?? [])).toEqual([`common:${key}`]);
+    expect(callsOf(await fake.calls(), "capture_binding")).toEqual([{ enabled: true }]);
+    expect(await page.getByText("Press a button…").count()).toBe(0);
+    await fake.close();
+  });
+});
+
+// A binding whose device is not listed now shows its identity.
+const longIdentity = report().device;
+const longBinding = (action: string, extra: Record<string, unknown> = {}) => bound(action, { device_name: null, ...extra });
+
+describe("binding editor with real device identities", () => {
+  it.each([
+    { width: 1280, language: "en", tab: "Controls and shortcuts" },
+    { width: 940, language: "en", tab: "Controls and shortcuts" },
+    { width: 1280, language: "fr", tab: "Commandes et raccourcis" },
+    { width: 940, language: "fr", tab: "Commandes et raccourcis" },
+  ])("keeps every slot and the mode selector inside the window at $width px in $language", async ({ width, language, tab }) => {
+    const bindings = [longBinding("common"), longBinding("common", keyB), longBinding("next"), longBinding("previous", keyB)];
+    const fake = await pages.open(signedInConfig({ language, bindings }));
+    const { page } = fake;
+    await page.setViewportSize({ width, height: 850 });
+    await page.locator(".sidebar nav").getByRole("button", { name: language === "fr" ? "Paramètres" : "Settings" }).click();
+    await page.locator(".settings-tabs").getByRole("button", { name: tab }).click();
+    await page.locator(".binding-slot").first().waitFor();
+    await page.screenshot({ path: join(artifacts, `bindings-${language}-${width}.png`), fullPage: true });
+
+    expect(await layoutFaults(page.locator(".settings-content").locator("select, .binding-control button"))).toEqual([]);
+    expect(await pageOverflow(page)).toBe(0);
+    expect(await layoutFaults(page.locator(".binding-keys"), { wholeText: true })).toEqual([]);
+    // Shortened, the whole name stays within reach.
+    const first = page.locator(".binding-control button").first();
+    expect(await first.getAttribute("title")).toBe(`${longIdentity} · Ctrl + KeyA`);
     await fake.close();
   });
 });

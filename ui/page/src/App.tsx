@@ -1,9 +1,11 @@
 import { useEffect } from "react";
 import { applyBranding } from "./branding";
 import { insideShell, windowLabel } from "./bridge";
+import { useCaptureKeyGuard } from "./components/bindings/useCaptureKeyGuard";
 import { Frame } from "./components/Frame";
 import { MainShell } from "./components/MainShell";
 import { Onboarding } from "./components/Onboarding";
+import { OrganizationLoading } from "./components/OrganizationLoading";
 import { SignIn } from "./components/SignIn";
 import {
   keepActiveNetworkJoined,
@@ -53,6 +55,7 @@ function useMainPageLifecycle() {
   useEffect(() => keepActiveNetworkJoined(ctx), [ctx, state.networks, state.preferences.active_network]);
 
   useViewTimers();
+  useCaptureKeyGuard();
 
   useEffect(() => {
     applyBranding(organization);
@@ -69,6 +72,7 @@ function MainPage() {
   let screen = <MainShell />;
   if (!signedIn) screen = <SignIn />;
   else if (state.onboarding) screen = <Onboarding />;
+  else if (state.organizationLoading) screen = <OrganizationLoading />;
   return <Frame>{screen}</Frame>;
 }
 

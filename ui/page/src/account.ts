@@ -10,6 +10,7 @@ import {
   type ServiceObject,
   type User,
 } from "./service";
+import type { SignInVia } from "./store";
 
 const byOrganization = (id: string) => `?organization_id=${encodeURIComponent(id)}`;
 
@@ -65,10 +66,21 @@ export async function loadAccount(ctx: PageContext): Promise<void> {
   }
 
   const record = { ...ctx.store.latestPreferences(), organization: chosen.id };
-  await savePreferences(ctx, record);
-  await loadOrganization(ctx, chosen.id);
+  await enterOrganization(ctx, chosen.id, () => savePreferences(ctx, record));
   applyOverlay(ctx, record);
-  if (copy.setup_completed === false) ctx.store.update({ onboarding: true });
+}
+
+// Set-up that is not completed comes first, whatever the load answers; until its first answers
+// the organisation shows as loading, never as an empty, offline one.
+async function enterOrganization(ctx: PageContext, id: string, select: () => Promise<void>): Promise<void> {
+  if (ctx.store.latestPreferences().setup_completed === false) ctx.store.update({ onboarding: true });
+  ctx.store.update({ organizationLoading: true });
+  try {
+    await select();
+    await loadOrganization(ctx, id);
+  } finally {
+    ctx.store.update({ organizationLoading: false });
+  }
 }
 
 export async function loadOrganization(ctx: PageContext, id: string): Promise<void> {
@@ -122,13 +134,12 @@ export async function chooseOrganization(ctx: PageContext, id: string): Promise<
   if (!user || !organization) return;
   const record: Preferences = { ...preferences, open_nubrel_token: null, organization: id, operation: null, active_network: null };
   await ctx.invoke("set_user_name", { name: organization.display_name || user.name });
-  await commitPreferences(ctx, record);
-  await loadOrganization(ctx, id);
+  await enterOrganization(ctx, id, () => commitPreferences(ctx, record));
 }
 
 export async function enterOpenSpace(ctx: PageContext, invitation: string): Promise<void> {
   if (!ctx.store.get().user) {
-    await ctx.invoke("login");
+    if (!(await login(ctx, "invitation"))) return;
     ctx.store.update({ user: await ctx.request<User>("/me") });
   }
   await ctx.invoke("open_nubrel_enter", { link: invitation.trim() });
@@ -143,9 +154,34 @@ export async function leaveOpenSpace(ctx: PageContext): Promise<void> {
   await loadAccount(ctx);
 }
 
+// False when the member cancelled it. Without a browser the native side sends the address to
+// open elsewhere ("sign-in-address") and waits all the same.
+async function login(ctx: PageContext, via: SignInVia): Promise<boolean> {
+  ctx.store.update({ signingIn: via, signInAddress: null });
+  try {
+    await ctx.invoke("login");
+    return true;
+  } catch (failure) {
+    if (errorCodeOf(failure) === "auth_cancelled") return false;
+    throw failure;
+  } finally {
+    ctx.store.update({ signingIn: null, signInAddress: null });
+  }
+}
+
 export async function signIn(ctx: PageContext): Promise<void> {
-  await ctx.invoke("login");
-  await loadAccount(ctx);
+  if (await login(ctx, "discord")) await loadAccount(ctx);
+}
+
+// The waiting sign-in then fails with "auth_cancelled".
+export function cancelSignIn(ctx: PageContext): void {
+  ctx.invoke("cancel_login").catch((failure) => reportError(ctx, failure));
+}
+
+// Only while a sign-in waits: a late address belongs to no sign-in.
+export function showSignInAddress(ctx: PageContext, payload: { url?: unknown } | null): void {
+  if (ctx.store.get().signingIn === null || typeof payload?.url !== "string") return;
+  ctx.store.update({ signInAddress: payload.url });
 }
 
 export async function signOut(ctx: PageContext): Promise<void> {

@@ -68,8 +68,13 @@ export function bindingText(bindings: readonly Binding[], action: string, slot: 
   return [...names, binding.key_name ?? String(binding.code)].join(" + ");
 }
 
-export function bindingLabel(bindings: readonly Binding[], action: string, slot: number, t: Translate): string {
+export function bindingDevice(bindings: readonly Binding[], action: string, slot: number): string | null {
   const binding = bindingsOf(bindings, action)[slot];
-  if (!binding) return t("no_binding");
-  return `${binding.device_name ?? binding.device} · ${bindingText(bindings, action, slot, t)}`;
+  return binding ? (binding.device_name ?? binding.device) : null;
+}
+
+export function bindingLabel(bindings: readonly Binding[], action: string, slot: number, t: Translate): string {
+  const device = bindingDevice(bindings, action, slot);
+  if (device === null) return t("no_binding");
+  return `${device} · ${bindingText(bindings, action, slot, t)}`;
 }

@@ -1,4 +1,4 @@
-import { loadAccount, loadOrganization } from "./account";
+import { loadAccount, loadOrganization, showSignInAddress } from "./account";
 import { onBindingCaptured } from "./bindingCapture";
 import type { CapturedInput } from "./bindings";
 import { subscribe, windowResizedEvent, type Release } from "./bridge";
@@ -73,6 +73,7 @@ export function registerEvents(ctx: PageContext): Release[] {
     ),
     subscribe("input-disconnected", () => reportError(ctx, "input_disconnected")),
     subscribe<CapturedInput>("binding-captured", (captured) => onBindingCaptured(ctx, captured)),
+    subscribe<{ url?: unknown }>("sign-in-address", (payload) => showSignInAddress(ctx, payload)),
   ];
 }
 

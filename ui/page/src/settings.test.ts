@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { adoptPreferences } from "./context";
 import { defaultPreferences, type Preferences } from "./preferences";
 import {
   gaugePosition,
@@ -52,6 +53,24 @@ describe("saving settings", () => {
     expect(fake.store.get()).toMatchObject({ dspDirty: false, settingsSaved: true });
     vi.advanceTimersByTime(settingsSavedMs);
     expect(fake.store.get().settingsSaved).toBe(false);
+  });
+
+  it.each([
+    { case: "a newer value stays pending", during: 2.5, dirty: true },
+    { case: "a return to the saved value is clean", during: 2, dirty: false },
+  ])("a change while the audio save is in flight: $case", async ({ during, dirty }) => {
+    let answer = () => {};
+    const fake = fakeContext({ ...replies, save_preferences: () => new Promise((resolve) => (answer = () => resolve(null))) });
+    updateDspDraft(fake.ctx, { gain: 2 });
+    const saving = saveSettings(fake.ctx, { ...defaultPreferences }, "audio");
+    updateDspDraft(fake.ctx, { gain: 3 });
+    updateDspDraft(fake.ctx, { gain: during });
+    answer();
+    await saving;
+    expect(fake.store.get().dspDirty).toBe(dirty);
+    // The native side then announces what it stored.
+    adoptPreferences(fake.ctx, saved(fake)[0]);
+    expect(fake.store.get().dspDraft.gain).toBe(during);
   });
 
   it("leaves the draft out on other tabs", async () => {

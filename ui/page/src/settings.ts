@@ -24,6 +24,11 @@ export function updateDspDraft(ctx: PageContext, fields: Partial<Dsp>): void {
   ctx.invoke("preview_dsp", { value: dspDraft }).catch((failure) => reportError(ctx, failure));
 }
 
+function sameDsp(a: Dsp, b: Dsp): boolean {
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)]) as Set<keyof Dsp>;
+  return [...keys].every((key) => a[key] === b[key]);
+}
+
 const savedTimers = new WeakMap<PageStore, ReturnType<typeof setTimeout>>();
 
 export function clearSettingsSavedTimer(ctx: PageContext): void {
@@ -34,8 +39,10 @@ export function clearSettingsSavedTimer(ctx: PageContext): void {
 // Run under runGuarded: a failed save leaves the flag as it was.
 export async function saveSettings(ctx: PageContext, copy: Preferences, tab: SettingsTab): Promise<void> {
   if (tab === "audio") {
-    await commitPreferences(ctx, { ...copy, dsp: ctx.store.get().dspDraft });
-    ctx.store.update({ dspDirty: false });
+    const dsp = ctx.store.get().dspDraft;
+    await commitPreferences(ctx, { ...copy, dsp });
+    // A change made while the save was in flight is not stored yet: it stays pending.
+    if (sameDsp(ctx.store.get().dspDraft, dsp)) ctx.store.update({ dspDirty: false });
   } else {
     await commitPreferences(ctx, copy);
   }

@@ -20,6 +20,7 @@ export const inactiveCaptureLevel: CaptureLevel = Object.freeze({ dbfs: -100, ac
 
 export type ViewId = "communications" | "joined_networks" | "operation" | "radio" | "settings" | "diagnostics";
 export type CommunicationsTab = "GENERAL" | "COLLABORATIVE";
+export type SignInVia = "discord" | "invitation";
 
 export interface PageState {
   preferences: Preferences;
@@ -35,6 +36,11 @@ export interface PageState {
   transmitting: string | null;
   view: ViewId;
   onboarding: boolean;
+  // An organisation is being entered and has not answered yet.
+  organizationLoading: boolean;
+  // Which button started the sign-in that runs, and the address to open when no browser could.
+  signingIn: SignInVia | null;
+  signInAddress: string | null;
   errorCode: string;
   busy: boolean;
   invitation: string;
@@ -60,6 +66,8 @@ export interface PageState {
   bindingCapture: CaptureTarget | null;
   overlayOrganization: string;
   overlayLocalUser: string;
+  // Who is in each network's room, by network id.
+  overlayRoomMembers: Record<string, number>;
 }
 
 export const initialPageState: PageState = {
@@ -76,6 +84,9 @@ export const initialPageState: PageState = {
   transmitting: null,
   view: "communications",
   onboarding: false,
+  organizationLoading: false,
+  signingIn: null,
+  signInAddress: null,
   errorCode: "",
   busy: false,
   invitation: "",
@@ -101,6 +112,7 @@ export const initialPageState: PageState = {
   bindingCapture: null,
   overlayOrganization: "Organisation",
   overlayLocalUser: "",
+  overlayRoomMembers: {},
 };
 
 // The root state of the page.

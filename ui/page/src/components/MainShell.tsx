@@ -1,4 +1,5 @@
 import { Minimize2 } from "lucide-react";
+import { useLayoutEffect, useRef, type RefObject } from "react";
 import { commitPreferences, runGuarded } from "../context";
 import { usePage } from "../pageContext";
 import { controlStateKey, selectedOrganization } from "../selectors";
@@ -59,8 +60,19 @@ function CurrentView() {
   }
 }
 
+// A view opens at its top, not where the one before it was scrolled to.
+function useScrollTopOnViewChange(view: string): RefObject<HTMLElement | null> {
+  const main = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    main.current?.scrollTo(0, 0);
+    main.current?.querySelector(".page-content")?.scrollTo(0, 0);
+  }, [view]);
+  return main;
+}
+
 export function MainShell() {
   const { ctx, state, t, texts } = usePage();
+  const main = useScrollTopOnViewChange(state.view);
   const connected = state.controlState === "CONNECTED";
   const compactLabel = t("compact");
   // Only the page content scrolls under the radio's on-air panel.
@@ -68,7 +80,7 @@ export function MainShell() {
   return (
     <div className="app-shell">
       <Sidebar />
-      <main className={radioShown ? "main-content radio-main" : "main-content"}>
+      <main ref={main} className={radioShown ? "main-content radio-main" : "main-content"}>
         <CommunicationStatus />
         <div className="page-content">
           <div className="page-header">

@@ -19,7 +19,7 @@ export function Onboarding() {
   return (
     <main className="setup">
       <BrandBlock subtitle={t("voice_only")} />
-      <div className="eyebrow">01 / 02 · {organization?.name ?? ""}</div>
+      <div className="eyebrow">{organization?.name ?? ""}</div>
       <h1>{t("audio_setup")}</h1>
       <p className="muted">{t("audio_intro")}</p>
       <ErrorBanner />

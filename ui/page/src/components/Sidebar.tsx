@@ -1,4 +1,4 @@
-import { Activity, ListTree, LogOut, Orbit, Radio, Settings, type LucideIcon } from "lucide-react";
+import { Activity, Building, ChevronDown, ListTree, LogOut, Orbit, Radio, Settings, type LucideIcon } from "lucide-react";
 import { avatarHost } from "../build";
 import { chooseOrganization, leaveOpenSpace, signOut } from "../account";
 import { runGuarded } from "../context";
@@ -68,17 +68,27 @@ export function Sidebar() {
           </button>
         )}
         <label className="sidebar-organization">
-          {t("select_org")}
-          <select
-            value={state.preferences.organization ?? ""}
-            onChange={(event) => runGuarded(ctx, () => chooseOrganization(ctx, event.target.value))}
-          >
-            {state.organizations.map((entry) => (
-              <option key={entry.id} value={entry.id}>
-                {entry.name}
-              </option>
-            ))}
-          </select>
+          <span className="sidebar-organization-label">{t("select_org")}</span>
+          {/* The select lies over a face of its own, which shows a long name whole (wrapped) and
+              only an icon once the sidebar is narrow. */}
+          <span className="organization-choice" title={organization?.name ?? undefined}>
+            <span className="organization-choice-face" aria-hidden="true">
+              <Building size={18} />
+              <span className="organization-choice-name">{organization?.name ?? ""}</span>
+              <ChevronDown size={16} />
+            </span>
+            <select
+              aria-label={t("select_org")}
+              value={state.preferences.organization ?? ""}
+              onChange={(event) => runGuarded(ctx, () => chooseOrganization(ctx, event.target.value))}
+            >
+              {state.organizations.map((entry) => (
+                <option key={entry.id} value={entry.id}>
+                  {entry.name}
+                </option>
+              ))}
+            </select>
+          </span>
         </label>
         <div className="row identity">
           {avatar ? <img src={avatar} alt="" /> : <span className="avatar">{name.slice(0, 2)}</span>}

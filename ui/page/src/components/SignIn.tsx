@@ -7,15 +7,16 @@ import { usePage } from "../pageContext";
 import { appVersion } from "../build";
 import { ErrorBanner } from "./ErrorBanner";
 import { BrandBlock } from "./MarkImage";
+import { SignInWait } from "./SignInWait";
 
-function signInLabel(known: boolean, busy: boolean): string {
+function signInLabel(known: boolean, signingIn: boolean): string {
   if (known) return "discord_connected";
-  return busy ? "signing_in" : "discord_login";
+  return signingIn ? "signing_in" : "discord_login";
 }
 
 export function SignIn() {
   const { ctx, state, t } = usePage();
-  const { user, busy, preferences, organizations, invitation } = state;
+  const { user, busy, preferences, organizations, invitation, signingIn } = state;
   const known = user !== null;
 
   const submitInvitation = (event: FormEvent) => {
@@ -61,9 +62,10 @@ export function SignIn() {
           onClick={() => runGuarded(ctx, () => signIn(ctx))}
         >
           <Users size={18} />
-          <span>{t(signInLabel(known, busy))}</span>
+          <span>{t(signInLabel(known, signingIn === "discord"))}</span>
           <ChevronRight size={18} />
         </button>
+        {signingIn !== null && <SignInWait />}
         {known && (
           <label className="login-organization">
             {t("select_org")}
@@ -96,7 +98,7 @@ export function SignIn() {
           </label>
           <p className="muted">{t("open_nubrel_login_help")}</p>
           <button type="submit" className="primary" disabled={busy || !insideShell || !invitation.trim()}>
-            {t(busy ? "signing_in" : "join")}
+            {t(signingIn === "invitation" ? "signing_in" : "join")}
           </button>
         </form>
         <div className="login-version">NUBREL · {appVersion}</div>

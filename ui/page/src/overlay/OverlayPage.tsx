@@ -39,7 +39,8 @@ function NetworkRow({ network }: { network: ServiceObject }) {
   if (state.preferences.active_network === id) classes.push("selected");
   if (transmitting) classes.push("tx");
   else if (speakers.length > 0) classes.push("rx");
-  const members = typeof network.participant_count === "number" ? network.participant_count : 0;
+  // Who is in the room, not who belongs to the network.
+  const members = Number(state.overlayRoomMembers[id] ?? 0);
   return (
     <div className={classes.join(" ")} title={name}>
       <RadioTower size={16} />
@@ -47,7 +48,7 @@ function NetworkRow({ network }: { network: ServiceObject }) {
         <span className="overlay-network-name">{shortNetworkName(name)}</span>
         {speakers.length > 0 && <small>{speakers.join(", ")}</small>}
       </div>
-      <span>{transmitting ? "TX" : speakers.length > 0 ? "RX" : "·"}</span>
+      <span>{transmitting ? "TX" : speakers.length > 0 ? "RX" : ""}</span>
       <span className="overlay-member-count">
         <Users size={12} />
         {members}

@@ -14,6 +14,7 @@ interface OverlaySnapshot {
   quality?: number;
   transmitting?: string | null;
   speakers?: Record<string, string[]>;
+  members?: Record<string, number>;
 }
 
 function voiceStatesOf(speakers: OverlaySnapshot["speakers"]): Record<string, ServiceObject> {
@@ -68,6 +69,7 @@ export function startOverlaySnapshots(ctx: PageContext): Release {
         connectionQuality: typeof snapshot.quality === "number" ? snapshot.quality : state.connectionQuality,
         transmitting: pttEvents === pttBefore ? (snapshot.transmitting ?? null) : state.transmitting,
         voiceStates: voiceStatesOf(snapshot.speakers),
+        overlayRoomMembers: snapshot.members && typeof snapshot.members === "object" ? snapshot.members : {},
       }));
     } catch {
       // The last shown state stays until the next tick.

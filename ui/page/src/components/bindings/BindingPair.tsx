@@ -1,6 +1,6 @@
 import { Keyboard, Plus, X } from "lucide-react";
 import { removeBinding, startBindingCapture } from "../../bindingCapture";
-import { bindingLabel, bindingsOf } from "../../bindings";
+import { bindingDevice, bindingLabel, bindingText, bindingsOf } from "../../bindings";
 import { runGuarded } from "../../context";
 import { usePage } from "../../pageContext";
 import "./bindings.css";
@@ -17,6 +17,8 @@ export function BindingPair({ action }: { action: string }) {
       {slotLabels.map((labelKey, slot) => {
         const label = t(labelKey);
         const capturing = target?.action === action && target.slot === slot;
+        const device = bindingDevice(bindings, action, slot);
+        const text = capturing ? t("press_button") : bindingLabel(bindings, action, slot, t);
         return (
           <div className="binding-slot" key={slot}>
             <span>{label}</span>
@@ -24,11 +26,22 @@ export function BindingPair({ action }: { action: string }) {
               <button
                 type="button"
                 className="row between"
+                title={text}
                 disabled={slot === 1 && held.length === 0}
                 onClick={() => runGuarded(ctx, () => startBindingCapture(ctx, action, slot))}
               >
                 <Keyboard size={17} />
-                <span>{capturing ? t("press_button") : bindingLabel(bindings, action, slot, t)}</span>
+                {/* A long device name gives way first; the keys stay readable. */}
+                <span className="binding-label">
+                  {capturing || device === null ? (
+                    <span className="binding-device">{text}</span>
+                  ) : (
+                    <>
+                      <span className="binding-device">{device}</span>
+                      <span className="binding-keys"> · {bindingText(bindings, action, slot, t)}</span>
+                    </>
+                  )}
+                </span>
                 <Plus size={16} />
               </button>
               {held[slot] && (

@@ -26,10 +26,16 @@ export function useStickyOnAir(
     };
     const resize = () => {
       const { top, bottom } = padding(scroller);
-      panel.style.maxHeight = `${Math.max(160, scroller.clientHeight - top - bottom - 80)}px`;
+      const room = Math.max(160, scroller.clientHeight - top - bottom - 80);
+      // A panel taller than its room would hide its own controls in a scroll of its own: in a
+      // short window it scrolls with the page instead.
+      const sticky = panel.scrollHeight <= room;
+      // An attribute: React owns the class list.
+      panel.toggleAttribute("data-scrolls-with-page", !sticky);
+      panel.style.maxHeight = sticky ? `${room}px` : "";
       // Sticky offsets count from inside the padding; the panel covers the padding too.
       panel.style.top = `${-top}px`;
-      scroller.style.setProperty(offsetProperty, `${panel.offsetHeight + top + 16}px`);
+      scroller.style.setProperty(offsetProperty, sticky ? `${panel.offsetHeight + top + 16}px` : "0px");
       // Always enough to scroll, so that the compact form can be reached.
       view.style.minHeight = `${scroller.clientHeight + 16}px`;
       followScroll();
@@ -45,6 +51,7 @@ export function useStickyOnAir(
       scroller.style.removeProperty(offsetProperty);
       panel.style.maxHeight = "";
       panel.style.top = "";
+      panel.removeAttribute("data-scrolls-with-page");
       view.style.minHeight = "";
     };
   }, [consoleRef, panelRef, stationId, setCompact]);
