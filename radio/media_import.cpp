@@ -125,6 +125,12 @@ Result<RadioMedia> import_radio_file(const RadioApp& app, const fs::path& path,
     }
     NUBREL_TRY(auto target, media_target(app, source.digest, source.extension));
     NUBREL_TRY_STATUS(place_media_file(app, source.file.fd.get(), source.digest, target));
+    // Our own copy is probed, so what was looked at is what was hashed.
+    auto probe = probe_media(app, target);
+    if (probe.verdict == MediaProbe::Verdict::refused) {
+      remove_file_quietly(target);
+      return error(errc::radio_unsupported_format);
+    }
 
     RadioMedia media;
     media.id = random_uuid();
@@ -133,7 +139,7 @@ Result<RadioMedia> import_radio_file(const RadioApp& app, const fs::path& path,
     media.source_url = details.source_url;
     media.original_filename = std::move(stored_name);
     media.local_path = target.string();
-    media.duration_ms = probe_duration_ms(details.duration_ms, app, target);
+    media.duration_ms = details.duration_ms ? details.duration_ms : probe.duration_ms;
     media.file_size = source.digest.size;
     media.sha256 = source.digest.sha256;
     media.thumbnail_url = details.thumbnail_url;

@@ -156,7 +156,8 @@ TEST_F(RoomBroadcastTest, HandsWholeBlocksAsFramesAndReportsLevelsAndProgress) {
     ASSERT_TRUE(run(req).ok());
     EXPECT_FALSE(req.stopped);
 
-    std::vector<std::string> expected{"-protocol_whitelist", "file,crypto,data", "-hide_banner", "-loglevel", "error"};
+    std::vector<std::string> expected{"-protocol_whitelist", "file", "-format_whitelist",
+                                      "aac,flac,matroska,mov,mp3,ogg,wav", "-hide_banner", "-loglevel", "error"};
     expected.insert(expected.end(), c.seek.begin(), c.seek.end());
     expected.insert(expected.end(), {"-i", (test_app_.media() / "song.mp3").string(), "-vn", "-af",
                                      "loudnorm=I=-16:LRA=11:TP=-1.5", "-f", "s16le", "-acodec", "pcm_s16le", "-ac",
