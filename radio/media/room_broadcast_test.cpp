@@ -227,6 +227,13 @@ TEST_F(RoomBroadcastTest, TheDecodersEndDecidesTheOutcome) {
                                       std::filesystem::perms::owner_read);
        },
        errc::ffmpeg_unavailable, 0},
+      {"the real FFmpeg and a file with an audio name only",
+       [](auto& t) {
+         std::filesystem::remove(t.test_app_.app_folder() / kToolsFolder / "ffmpeg");
+         std::filesystem::create_directories(t.test_app_.media());
+         nubrel::testing::write_file(t.test_app_.media() / "song.mp3", std::string(40'000, 'x'));
+       },
+       errc::radio_decode_failed, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
