@@ -408,6 +408,54 @@ TEST_F(RoomBroadcastTest, AFrameNotTakenWithinTwoSecondsIsAStall) {
   EXPECT_EQ(room().disconnect_calls(), 1);
 }
 
+// The runtime stops a transport by its stop signal and then its task's cancellation; shutting
+// down cancels only. Neither is a failure of the room, wherever the broadcast waits.
+TEST_F(RoomBroadcastTest, AStopOrCancellationIsNoFailureWhereverTheBroadcastWaits) {
+  struct Case {
+    const char* name;
+    bool stop;
+    bool while_connecting;
+  } cases[] = {
+      {"a stop while a frame waits", true, false},
+      {"a cancellation while a frame waits", false, false},
+      {"a stop while connecting", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    install_playing_ffmpeg(20 * kBlockSamples);
+    StopSender stop;
+    auto req = request();
+    req.stop = stop.receiver();
+    boost::asio::cancellation_signal cancel;
+    boost::asio::steady_timer later(io_);
+    auto end_transport = [&] {
+      later.expires_after(50ms);
+      later.async_wait([&](boost::system::error_code) {
+        if (c.stop) stop.request_stop();
+        cancel.emit(boost::asio::cancellation_type::terminal);
+      });
+    };
+    client_->script.hang_connect = c.while_connecting;
+    client_->script.hang_capture_from = 3;
+    client_->script.on_capture = [&](livekit::testing::FakeRoom&, int index) {
+      if (index == 2) end_transport();
+    };
+    if (c.while_connecting) end_transport();
+    RoomBroadcast broadcast([client = client_] { return Result<std::shared_ptr<livekit::RoomClient>>(client); },
+                            BroadcastLimits{});
+    bool ended = false;
+    ::testing::internal::CaptureStderr();
+    boost::asio::co_spawn(io_, broadcast.run(req),
+                          boost::asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr, Status) {
+                            ended = true;
+                          }));
+    io_.run();
+    io_.restart();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+}
+
 TEST_F(RoomBroadcastTest, AnEventWhileAFrameWaitsEndsTheWait) {
   install_playing_ffmpeg(kBlockSamples);
   client_->script.hang_capture_from = 3;
