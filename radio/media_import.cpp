@@ -31,13 +31,20 @@ std::string stored_file_name(const RadioImportDetails& details, const fs::path& 
   return "audio." + std::string(extension);
 }
 
+// A sender's title must carry no controls, nor reorder what the page shows around it.
+std::optional<std::u32string> visible_scalars(std::string_view text) {
+  auto scalars = decode_utf8(text);
+  if (scalars) std::erase_if(*scalars, is_control_or_bidi_override);
+  return scalars;
+}
+
 std::string media_title(const RadioImportDetails& details, const fs::path& source) {
   std::u32string chosen;
   if (details.title) {
-    auto title = decode_utf8(*details.title);
+    auto title = visible_scalars(*details.title);
     if (title && !trim_unicode_white_space(*title).empty()) chosen = std::move(*title);
   }
-  if (chosen.empty()) chosen = decode_utf8(title_from_file_stem(source)).value_or(U"");
+  if (chosen.empty()) chosen = visible_scalars(title_from_file_stem(source)).value_or(U"");
   return encode_utf8(trim_unicode_white_space(chosen).substr(0, kMaxFileNameLength));
 }
 

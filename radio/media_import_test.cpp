@@ -120,6 +120,10 @@ TEST(MediaImport, TakesTitlesAndNamesFromTheCallersDetails) {
       {{.title = "  Real title \t"}, "Real title", "My Tune.ogg"},
       {{.title = " \u3000 "}, "My Tune", "My Tune.ogg"},
       {{.title = std::string(300, 't')}, std::string(240, 't'), "My Tune.ogg"},
+      {{.title = "song\u202E3pm.exe", .original_filename = "song\u202E3pm.exe.ogg"}, "song3pm.exe",
+       "song3pm.exe.ogg"},
+      {{.title = std::string("\x1B[2J\0Tune\u2066", 12)}, "[2JTune", "My Tune.ogg"},
+      {{.title = "\u202E\u0007"}, "My Tune", "My Tune.ogg"},
       {{.original_filename = "C:\\dl\\clip?.webm"}, "My Tune", "clip.webm"},
       {{.original_filename = "..."}, "My Tune", "My Tune.ogg"},
   };

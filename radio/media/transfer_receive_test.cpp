@@ -148,6 +148,18 @@ TEST_F(TransferReceive, WithoutAFileNameTheFirstBytesGiveTheTypeAndALaterDigestC
   EXPECT_TRUE(bruno->files_in_downloads().empty());
 }
 
+// The sender chooses the name: "song\u202E3pm.exe" would show as "songexe.mp3".
+TEST_F(TransferReceive, TheSendersNameLosesControlsAndBidiOverridesBeforeItIsStoredOrShown) {
+  const auto transfer_id = uploaded(library_media(*alice, "song.mp3", wav_bytes(3'000)));
+  misbehave("filename", std::nullopt, std::string("\u202Esong\u00003pm\x1B[0m\u2069.mp3", 22));
+  auto received = receive(transfer_id);
+  ASSERT_TRUE(received.ok()) << received.error().text();
+  EXPECT_EQ(received->original_filename, "song3pm[0m.mp3");
+  EXPECT_EQ(received->title, "song3pm[0m");
+  for (const auto& event : bruno->progress()) EXPECT_EQ(event["filename"], "song3pm[0m.mp3");
+  EXPECT_EQ(bruno->files.stored().media, std::vector<RadioMedia>{*received});
+}
+
 TEST_F(TransferReceive, TwoReceivesOfOneTransferTakeTurns) {
   const auto transfer_id = uploaded(library_media(*alice, "song.mp3", wav_bytes(150'000)));
   fault({{"path", kReadTransferPath}, {"delay_ms", 300}, {"times", 1}});
