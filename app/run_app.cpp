@@ -85,7 +85,9 @@ int run_app(int argc, char** argv) {
   auto claimed = SingleInstance::claim(instance_name());
   std::unique_ptr<SingleInstance> instance = claimed.ok() ? std::move(*claimed) : nullptr;
   if (instance && !instance->first()) return hand_over(*instance, args);
-  if (instance) terminate_stale_instances(own_executable_path());
+  if (instance) {
+    terminate_stale_instances(own_executable_path(), [&instance](int pid) { return instance->held_by(pid); });
+  }
   platform::livekit::load_room_client_library();
   audio_engine::load_noise_suppressor_library();
 

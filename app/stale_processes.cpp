@@ -30,11 +30,24 @@ bool kill_if_running(const std::filesystem::path& process_dir, pid_t pid,
   return killed;
 }
 
+// A copy in another network namespace holds its lock where this process cannot see it, and one
+// in another mount, process or user namespace runs in a world of its own: none of them is stale.
+bool shares_namespaces(const std::filesystem::path& process_dir) {
+  for (const char* kind : {"net", "mnt", "pid", "user", "ipc", "uts"}) {
+    std::error_code unreadable;
+    auto theirs = std::filesystem::read_symlink(process_dir / "ns" / kind, unreadable);
+    if (unreadable) return false;
+    auto ours = std::filesystem::read_symlink(std::filesystem::path("/proc/self/ns") / kind, unreadable);
+    if (unreadable || theirs != ours) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::filesystem::path own_executable_path() { return executable_of("/proc/self"); }
 
-int terminate_stale_instances(const std::filesystem::path& executable) {
+int terminate_stale_instances(const std::filesystem::path& executable, const std::function<bool(int pid)>& holds_lock) {
   if (executable.empty()) return 0;
   const pid_t own = getpid();
   const uid_t user = getuid();
@@ -48,6 +61,7 @@ int terminate_stale_instances(const std::filesystem::path& executable) {
     struct stat info{};
     if (stat(entry.path().c_str(), &info) != 0 || info.st_uid != user) continue;
     if (executable_of(entry.path()) != executable) continue;
+    if (!shares_namespaces(entry.path()) || holds_lock(pid)) continue;
     if (kill_if_running(entry.path(), pid, executable)) ++killed;
   }
   return killed;

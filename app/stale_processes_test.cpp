@@ -8,6 +8,10 @@
 #include <chrono>
 #include <thread>
 
+#include "base/testing/temp_folder.h"
+#include "platform/shell/single_instance.h"
+#include "platform/shell/testing/socket_holder.h"
+
 namespace nubrel::app {
 namespace {
 
@@ -33,6 +37,8 @@ bool runs(pid_t pid, const std::filesystem::path& program) {
   return false;
 }
 
+const auto no_lock = [](int) { return false; };
+
 TEST(StaleProcesses, OnlyCopiesOfTheSameExecutableAreEnded) {
   auto folder =
       std::filesystem::temp_directory_path() / ("nubrel-stale-" + std::to_string(getpid()));
@@ -53,8 +59,8 @@ TEST(StaleProcesses, OnlyCopiesOfTheSameExecutableAreEnded) {
   ASSERT_TRUE(runs(others[0], other_folder) && runs(others[1], longer_name) &&
               runs(others[2], other_case));
 
-  EXPECT_EQ(terminate_stale_instances({}), 0);
-  EXPECT_EQ(terminate_stale_instances(same), 2);
+  EXPECT_EQ(terminate_stale_instances({}, no_lock), 0);
+  EXPECT_EQ(terminate_stale_instances(same, no_lock), 2);
 
   for (pid_t pid : {stale, stale_too}) {
     int status = 0;
@@ -68,6 +74,37 @@ TEST(StaleProcesses, OnlyCopiesOfTheSameExecutableAreEnded) {
     waitpid(pid, &status, 0);
   }
   std::filesystem::remove_all(folder);
+}
+
+bool reaped_by_signal(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFSIGNALED(status);
+}
+
+// A running client is no stale copy: one that holds the instance lock, and one in another
+// network namespace, whose lock this process cannot see.
+TEST(StaleProcesses, ACopyThatHoldsTheLockOrLivesInAnotherNamespaceIsLeftAlone) {
+  nubrel::testing::TempFolder folder;
+  const auto copy = folder / "client";
+  std::filesystem::copy_file("/bin/sleep", copy);
+  const std::string name = "com.nubrel.app.stale-test." + std::to_string(getpid());
+
+  platform::shell::testing::SocketHolder holding({.name = name, .program = copy});
+  ASSERT_TRUE(holding.ready());
+  platform::shell::testing::SocketHolder elsewhere({.own_network = true, .program = copy});
+  if (!elsewhere.ready()) GTEST_SKIP() << "no network namespace can be made here";
+  pid_t stale = start(copy);
+  ASSERT_TRUE(runs(stale, copy) && runs(holding.pid(), copy) && runs(elsewhere.pid(), copy));
+
+  auto instance = platform::shell::SingleInstance::claim(name);
+  ASSERT_TRUE(instance.ok());
+  ASSERT_FALSE((*instance)->first());
+  EXPECT_EQ(terminate_stale_instances(copy, [&](int pid) { return (*instance)->held_by(pid); }), 1);
+  EXPECT_TRUE(reaped_by_signal(stale));
+  for (pid_t pid : {holding.pid(), elsewhere.pid()}) {
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << pid << " was ended";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/testing/temp_folder.h"
 #include "platform/http/testing/local_service.h"
 #include "radio/media_import.h"
+#include "radio/testing/media.h"
 #include "service/api_request.h"
 #include "service/testing/memory_credential_store.h"
 
@@ -67,7 +68,7 @@ class TransferCommands : public platform::http::testing::LocalService {
 TEST_F(TransferCommands, CarryAMediaFromOneMemberToAnother) {
   auto alice = client(kAlice);
   auto bruno = client(kBruno);
-  nubrel::testing::write_file(alice->folder / "song.mp3", std::string(120'000, 'x'));
+  radio::testing::make_tone(alice->folder / "song.mp3", "wav", 440, 1.5);  // two pieces
   radio::RadioImportDetails known_length;
   known_length.duration_ms = 1000;
   auto media = radio::import_radio_file(alice->radio, alice->folder / "song.mp3", "LOCAL_FILE", known_length);

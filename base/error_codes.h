@@ -153,6 +153,7 @@ inline constexpr Code youtube_download_failed = "youtube_download_failed";  // y
 inline constexpr Code youtube_media_unavailable = "youtube_media_unavailable";  // yt-dlp says the video is private, removed or blocked here
 inline constexpr Code youtube_metadata_failed = "youtube_metadata_failed";  // yt-dlp's listing failed, was unreadable or listed nothing
 inline constexpr Code youtube_playlist_too_large = "youtube_playlist_too_large";  // a playlist of more than 250 videos
+inline constexpr Code yt_dlp_download_stalled = "yt_dlp_download_stalled";  // the yt-dlp program's download brought nothing for 12 s
 inline constexpr Code yt_dlp_integrity_failed = "yt_dlp_integrity_failed";  // the downloaded release is too small or not the pinned one
 inline constexpr Code yt_dlp_unavailable = "yt_dlp_unavailable";  // yt-dlp cannot be fetched, installed, started or waited for
 

@@ -29,6 +29,8 @@ inline constexpr std::string_view update_progress = "update-progress";
 inline constexpr std::string_view voice_error = "voice-error";
 inline constexpr std::string_view voice_state = "voice-state";
 inline constexpr std::string_view youtube_analysis_progress = "youtube-analysis-progress";
+// How far the download of the yt-dlp program has come: "bytes", "total" (null when unknown), "done".
+inline constexpr std::string_view yt_dlp_progress = "yt-dlp-progress";
 // The shell's own, to the window that moved or was resized.
 inline constexpr std::string_view window_moved = "window-moved";
 inline constexpr std::string_view window_resized = "window-resized";

@@ -63,6 +63,16 @@ std::string replace_invalid_utf8(std::string_view bytes) {
   return text;
 }
 
+bool is_control_or_bidi_override(char32_t c) {
+  return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string strip_controls_and_bidi_overrides(std::string_view text) {
+  auto scalars = decode_utf8(replace_invalid_utf8(text)).value_or(std::u32string());
+  std::erase_if(scalars, is_control_or_bidi_override);
+  return encode_utf8(scalars);
+}
+
 std::string cut_to_scalars(std::string_view text, std::size_t limit) {
   std::size_t scalars = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {

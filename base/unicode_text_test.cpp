@@ -60,4 +60,24 @@ TEST(UnicodeText, ReplacesEachIllFormedByteAndCutsAtScalarBoundaries) {
   EXPECT_EQ(cut_to_scalars("abc", 0), "");
 }
 
+TEST(UnicodeText, StripsControlsAndBidiOverridesFromOutsideText) {
+  struct Case {
+    std::string text;
+    std::string stripped;
+  };
+  const Case cases[] = {
+      {"Night Drive", "Night Drive"},
+      {"song\u202E3pm.exe", "song3pm.exe"},
+      {std::string("so\0ng", 5), "song"},
+      {"\x1B[31mred\x1B[0m", "[31mred[0m"},
+      {"tab\there\nand\rthere\x7F", "tabhereandthere"},
+      {"c1\u0085\u009Fend", "c1end"},
+      {"\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069isolated", "isolated"},
+      {"\u200F\u200E marks and \u05E9\u05DC\u05D5\u05DD stay", "\u200F\u200E marks and \u05E9\u05DC\u05D5\u05DD stay"},
+      {"caf\xC3\xA9 \xF0\x9F\x8E\xB5", "caf\xC3\xA9 \xF0\x9F\x8E\xB5"},
+      {"bad\xFF\x1B", "bad\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(strip_controls_and_bidi_overrides(c.text), c.stripped) << c.text;
+}
+
 }  // namespace nubrel

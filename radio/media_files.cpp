@@ -43,8 +43,8 @@ bool is_ascii_alphanumeric(char c) {
 }
 
 bool is_dropped_from_names(char32_t c) {
-  return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == U'"' || c == U'*' || c == U'/' ||
-         c == U':' || c == U'<' || c == U'>' || c == U'?' || c == U'\\' || c == U'|';
+  return is_control_or_bidi_override(c) || c == U'"' || c == U'*' || c == U'/' || c == U':' || c == U'<' ||
+         c == U'>' || c == U'?' || c == U'\\' || c == U'|';
 }
 
 std::string hex_text(const unsigned char* bytes, unsigned length) {

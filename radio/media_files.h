@@ -48,7 +48,7 @@ std::string media_file_extension(const std::filesystem::path& path);
 // The extension when it is one the radio imports; else errc::radio_unsupported_format.
 Result<std::string> check_radio_file_format(const std::filesystem::path& path);
 
-// The text after its last slash or backslash, trimmed, without control characters and
+// The text after its last slash or backslash, trimmed, without controls, bidi overrides and
 // "*/:<>?\|, cut to 240 characters, without spaces or dots at either end; none when nothing
 // is left or the text is no valid UTF-8.
 std::optional<std::string> clean_file_name(std::string_view text);

@@ -31,13 +31,20 @@ std::string stored_file_name(const RadioImportDetails& details, const fs::path& 
   return "audio." + std::string(extension);
 }
 
+// A sender's title must carry no controls, nor reorder what the page shows around it.
+std::optional<std::u32string> visible_scalars(std::string_view text) {
+  auto scalars = decode_utf8(text);
+  if (scalars) std::erase_if(*scalars, is_control_or_bidi_override);
+  return scalars;
+}
+
 std::string media_title(const RadioImportDetails& details, const fs::path& source) {
   std::u32string chosen;
   if (details.title) {
-    auto title = decode_utf8(*details.title);
+    auto title = visible_scalars(*details.title);
     if (title && !trim_unicode_white_space(*title).empty()) chosen = std::move(*title);
   }
-  if (chosen.empty()) chosen = decode_utf8(title_from_file_stem(source)).value_or(U"");
+  if (chosen.empty()) chosen = visible_scalars(title_from_file_stem(source)).value_or(U"");
   return encode_utf8(trim_unicode_white_space(chosen).substr(0, kMaxFileNameLength));
 }
 
@@ -125,6 +132,12 @@ Result<RadioMedia> import_radio_file(const RadioApp& app, const fs::path& path,
     }
     NUBREL_TRY(auto target, media_target(app, source.digest, source.extension));
     NUBREL_TRY_STATUS(place_media_file(app, source.file.fd.get(), source.digest, target));
+    // Our own copy is probed, so what was looked at is what was hashed.
+    auto probe = probe_media(app, target);
+    if (probe.verdict == MediaProbe::Verdict::refused) {
+      remove_file_quietly(target);
+      return error(errc::radio_unsupported_format);
+    }
 
     RadioMedia media;
     media.id = random_uuid();
@@ -133,7 +146,7 @@ Result<RadioMedia> import_radio_file(const RadioApp& app, const fs::path& path,
     media.source_url = details.source_url;
     media.original_filename = std::move(stored_name);
     media.local_path = target.string();
-    media.duration_ms = probe_duration_ms(details.duration_ms, app, target);
+    media.duration_ms = details.duration_ms ? details.duration_ms : probe.duration_ms;
     media.file_size = source.digest.size;
     media.sha256 = source.digest.sha256;
     media.thumbnail_url = details.thumbnail_url;

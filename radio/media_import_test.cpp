@@ -13,6 +13,7 @@
 #include "radio/library_store.h"
 #include "radio/media_files.h"
 #include "base/error_codes.h"
+#include "radio/testing/hostile_media.h"
 #include "radio/testing/media.h"
 #include "radio/testing/test_app.h"
 #include "radio/tools.h"
@@ -119,6 +120,10 @@ TEST(MediaImport, TakesTitlesAndNamesFromTheCallersDetails) {
       {{.title = "  Real title \t"}, "Real title", "My Tune.ogg"},
       {{.title = " \u3000 "}, "My Tune", "My Tune.ogg"},
       {{.title = std::string(300, 't')}, std::string(240, 't'), "My Tune.ogg"},
+      {{.title = "song\u202E3pm.exe", .original_filename = "song\u202E3pm.exe.ogg"}, "song3pm.exe",
+       "song3pm.exe.ogg"},
+      {{.title = std::string("\x1B[2J\0Tune\u2066", 12)}, "[2JTune", "My Tune.ogg"},
+      {{.title = "\u202E\u0007"}, "My Tune", "My Tune.ogg"},
       {{.original_filename = "C:\\dl\\clip?.webm"}, "My Tune", "clip.webm"},
       {{.original_filename = "..."}, "My Tune", "My Tune.ogg"},
   };
@@ -135,15 +140,15 @@ TEST(MediaImport, TakesTitlesAndNamesFromTheCallersDetails) {
     EXPECT_EQ(media.source_type, "YOUTUBE");
     EXPECT_EQ(media.source_url, "https://example.com/a");
     EXPECT_EQ(media.thumbnail_url, "https://example.com/a.jpg");
-    EXPECT_EQ(media.duration_ms, 1234) << "a known duration is not probed";
+    EXPECT_EQ(media.duration_ms, 1234) << "a known duration is kept";
   }
 
   TestApp test;
-  write_file(test.root() / "   .wav", "not really audio");
+  make_tone(test.root() / "   .wav", "wav");
   auto blank = import_ok(test, test.root() / "   .wav");
   EXPECT_EQ(blank.title, "") << "a blank stem leaves the title empty";
   EXPECT_EQ(blank.original_filename, "wav");
-  write_file(test.root() / "\xff.wav", "no valid text in the name");
+  make_tone(test.root() / "\xff.wav", "wav", 660);
   auto unnamed = import_ok(test, test.root() / "\xff.wav");
   EXPECT_EQ(unnamed.title, "Audio");
   EXPECT_EQ(unnamed.original_filename, "audio.wav");
@@ -277,6 +282,31 @@ TEST(MediaImport, ConcurrentImportsOfOneContentMakeOneRecord) {
   ASSERT_TRUE(results[0].ok() && results[1].ok());
   EXPECT_EQ(results[0]->id, results[1]->id);
   EXPECT_EQ(test.stored().media.size(), 1u);
+}
+
+// The media folder keeps nothing of a refused file, and the library gains no record.
+TEST(MediaImport, RefusesWhatFfprobeFindsNoAcceptedAudioInAndTakesAudioWhateverItsName) {
+  TestApp test;
+  const auto other = test.root() / "other.mp3";
+  make_tone(other, "mp3");
+  make_tone(test.root() / "stream.mp3", "mpegts");
+  auto refused = testing::write_media_naming(other);
+  refused.push_back(test.root() / "stream.mp3");
+  for (const auto& file : refused) {
+    SCOPED_TRACE(file.filename());
+    RadioImportDetails known_length;
+    known_length.duration_ms = 1000;
+    for (const auto& details : {RadioImportDetails{}, known_length}) {
+      auto media = import_radio_file(test.app(), file, "SHARED", details);
+      ASSERT_FALSE(media.ok());
+      EXPECT_EQ(media.error(), errc::radio_unsupported_format);
+    }
+  }
+  EXPECT_TRUE(!fs::exists(test.media()) || fs::is_empty(test.media()));
+  EXPECT_TRUE(test.stored().media.empty());
+
+  make_tone(test.root() / "wave.mp3", "wav");
+  EXPECT_EQ(import_ok(test, test.root() / "wave.mp3").duration_ms, 1000);
 }
 
 TEST(MediaImport, AnFfprobeThatHangsIsKilledAfterTenSecondsAndTheImportGoesOn) {

@@ -35,6 +35,12 @@ Task<void> playback_runner(std::shared_ptr<RadioContext> context, RunnerInputs i
   }
   if (!outcome.ok()) {
     on_air.emit("radio-error", Json(outcome.error().text()).dump());
+    // Any other failure is the media's own: every later refresh that finds the station still
+    // playing it would start it, and it would fail again.
+    if (outcome.error() != errc::radio_livekit_failed && co_await still_on_air(*context, inputs)) {
+      auto stopped = co_await post_radio_command(*context, "STOP", nullptr, std::nullopt, inputs.revision);
+      static_cast<void>(stopped);
+    }
     co_return;
   }
   if (request.stopped) co_return;

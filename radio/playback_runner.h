@@ -1,5 +1,6 @@
 // The task that carries one transport: the broadcast of one media, its failure reported to the
-// page, and at a natural end the page's chance to play on before the radio is stopped.
+// page (a failure of the media itself also stops the radio), and at a natural end the page's
+// chance to play on before the radio is stopped.
 #pragma once
 
 #include <cstdint>

@@ -78,6 +78,35 @@ TEST_F(PlaybackRunner, AnUnansweredEndStopsTheRadioAtTheRunnersRevision) {
   EXPECT_FALSE(active());
 }
 
+// Any failure but the room's is the media's own: played again it would fail again.
+TEST_F(PlaybackRunner, AFailureOfTheMediaStopsTheRadioSoNoLaterRefreshPlaysItAgain) {
+  for (const auto code : {errc::radio_decode_failed, errc::ffmpeg_unavailable}) {
+    SCOPED_TRACE(code);
+    events_ = std::make_shared<RecordingEventSink>();
+    context_->events = events_;
+    const auto commands_before = radio_commands().size();
+    const RadioMedia media = add_media("Broken", code == errc::radio_decode_failed ? 'a' : 'b');
+    broadcast_->script({{ScriptedBroadcast::Act::fail, code}});
+    const auto runs_before = broadcast_->requests().size();
+    auto revision = alice_plays(media);
+    refresh();
+    ASSERT_TRUE(eventually([&] { return radio_commands().size() == commands_before + 1; }));
+    auto stop = radio_commands().back();
+    EXPECT_EQ(stop["action"], "STOP");
+    EXPECT_EQ(stop["revision"], revision);
+    auto errors = events_->events_named("radio-error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].payload, Json(code).dump());
+    EXPECT_TRUE(events_->events_named("radio-media-ended").empty());
+    wait_for_end();
+
+    refresh();  // as the service's event for the stop would
+    EXPECT_EQ(broadcast_->requests().size(), runs_before + 1) << "played again";
+    EXPECT_EQ(events_->events_named("radio-error").size(), 1u);
+    EXPECT_FALSE(active());
+  }
+}
+
 TEST_F(PlaybackRunner, TheNextPlayWithinTheAnswerTimeKeepsTheRadioGoing) {
   // Long enough for a loaded machine; the page answers as soon as it hears of the end.
   context_->timing.media_end_answer = std::chrono::seconds(5);

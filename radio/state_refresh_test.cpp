@@ -129,6 +129,20 @@ TEST_F(StateRefresh, FollowsTheStationByItsDecisionTable) {
   EXPECT_EQ(errors[0].payload, "\"radio_media_not_found\"");
 }
 
+TEST_F(StateRefresh, TheStationsTitleAndNamesReachThePageWithoutControlsOrBidiOverrides) {
+  serve_station(Json{{"playback_state", "STOPPED"}, {"current_title", "Night\u202EDrive\x1B[2J"},
+                     {"source_name", "\u2067Bruno\u2069"}, {"network_name", std::string("Ops\0\n", 5)},
+                     {"current_media_hash", "ab\ncd"}});
+  refresh();
+  auto states = events_->events_named("radio-state");
+  ASSERT_EQ(states.size(), 1u);
+  const Json shown = Json::parse(states[0].payload);
+  EXPECT_EQ(shown["current_title"], "NightDrive[2J");
+  EXPECT_EQ(shown["source_name"], "Bruno");
+  EXPECT_EQ(shown["network_name"], "Ops");
+  EXPECT_EQ(shown["current_media_hash"], "ab\ncd") << "no name: passed on unchanged";
+}
+
 TEST_F(StateRefresh, StartsTheFirstMediaOfTheDigestAtZeroForANegativePosition) {
   const RadioMedia first = add_media("First", 'c');
   add_media("Copy", 'c');

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -24,6 +26,9 @@ using platform::process::Stream;
 
 constexpr auto kProbePollInterval = std::chrono::milliseconds(20);
 constexpr double kMaxProbedSeconds = 9'223'372'036'854'776.0;
+// The demuxers of the accepted extensions: aac, flac, m4a and mp4 (mov), mka, mkv, weba and
+// webm (matroska), mp3, ogg and opus (ogg), wav.
+constexpr std::array<std::string_view, 7> kAudioDemuxers = {"aac", "flac", "matroska", "mov", "mp3", "ogg", "wav"};
 
 bool names_regular_file(const fs::path& path) {
   std::error_code failed;
@@ -67,6 +72,38 @@ std::optional<std::int64_t> milliseconds_from(std::string_view output) {
   return static_cast<std::int64_t>(milliseconds);
 }
 
+bool is_accepted_format(std::string_view format_name) {
+  // ffprobe names a demuxer by all its aliases, as in "mov,mp4,m4a,3gp,3g2,mj2".
+  for (std::size_t begin = 0; begin < format_name.size();) {
+    auto end = std::min(format_name.find(',', begin), format_name.size());
+    if (std::ranges::find(kAudioDemuxers, format_name.substr(begin, end - begin)) != kAudioDemuxers.end()) return true;
+    begin = end + 1;
+  }
+  return false;
+}
+
+// ffprobe's "key=value" lines: the audio streams' types, then the format's name and duration.
+MediaProbe probe_from(std::string_view output) {
+  bool audio = false;
+  bool accepted = false;
+  std::optional<std::int64_t> duration;
+  for (std::size_t begin = 0; begin < output.size();) {
+    auto end = std::min(output.find('\n', begin), output.size());
+    auto line = output.substr(begin, end - begin);
+    begin = end + 1;
+    auto equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    auto key = line.substr(0, equals);
+    auto value = line.substr(equals + 1);
+    if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
+    if (key == "codec_type") audio = audio || value == "audio";
+    if (key == "format_name") accepted = is_accepted_format(value);
+    if (key == "duration") duration = milliseconds_from(value);
+  }
+  if (!audio || !accepted) return {MediaProbe::Verdict::refused, std::nullopt};
+  return {MediaProbe::Verdict::audio, duration};
+}
+
 }  // namespace
 
 Result<fs::path> managed_tool_path(const RadioApp& app, std::string_view tool) {
@@ -92,38 +129,44 @@ fs::path resolve_tool_path(const RadioApp& app, std::string_view tool) {
   return fs::path(tool);
 }
 
-std::optional<std::int64_t> probe_duration_ms(std::optional<std::int64_t> known,
-                                              const RadioApp& app, const fs::path& media_file) {
-  if (known) return known;
+std::vector<std::string> media_input_options() {
+  std::string demuxers;
+  for (auto name : kAudioDemuxers) demuxers += (demuxers.empty() ? "" : ",") + std::string(name);
+  return {"-protocol_whitelist", "file", "-format_whitelist", demuxers};
+}
+
+MediaProbe probe_media(const RadioApp& app, const fs::path& media_file) {
   // An absolute path never starts with "-" or a protocol name, so ffprobe takes it as a file.
   std::error_code failed;
   auto input = fs::absolute(media_file, failed);
-  if (failed) return std::nullopt;
-  auto child = Child::start(
-      {resolve_tool_path(app, "ffprobe"),
-       {"-v", "error", "-protocol_whitelist", "file,crypto,data", "-show_entries",
-        "format=duration", "-of", "default=noprint_wrappers=1:nokey=1", input.string()},
-       Stream::pipe,
-       Stream::null});
-  if (!child.ok()) return std::nullopt;
+  if (failed) return {};
+  auto arguments = media_input_options();
+  for (const char* argument : {"-v", "error", "-select_streams", "a", "-show_entries",
+                               "stream=codec_type:format=format_name,duration", "-of",
+                               "default=noprint_wrappers=1"}) {
+    arguments.push_back(argument);
+  }
+  arguments.push_back(input.string());
+  auto child = Child::start({resolve_tool_path(app, "ffprobe"), std::move(arguments), Stream::pipe, Stream::null});
+  if (!child.ok()) return {};
   auto started = std::chrono::steady_clock::now();
   for (;;) {
     auto status = child->try_wait();
-    if (!status.ok()) return std::nullopt;
+    if (!status.ok()) return {};
     if (*status) {
-      if (!(*status)->success()) return std::nullopt;
+      if (!(*status)->success()) return {MediaProbe::Verdict::refused, std::nullopt};
       break;
     }
     if (std::chrono::steady_clock::now() - started > kProbeTimeLimit) {
       child->kill();
       static_cast<void>(child->wait());
-      return std::nullopt;
+      return {};
     }
     std::this_thread::sleep_for(kProbePollInterval);
   }
   auto output = drain_ended_output(child->take_output());
-  if (!output) return std::nullopt;
-  return milliseconds_from(*output);
+  if (!output) return {};
+  return probe_from(*output);
 }
 
 boost::asio::awaitable<bool> ffmpeg_runs(const RadioApp& app, std::chrono::steady_clock::duration limit) {

@@ -1,5 +1,5 @@
 // The external programs the radio runs (ffmpeg, ffprobe, yt-dlp), where each is looked for,
-// and the ffprobe duration probe of an imported file. A tool's file is its bare name here.
+// and the ffprobe look at an imported file. A tool's file is its bare name here.
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "radio/radio_app.h"
@@ -27,11 +29,24 @@ Result<std::filesystem::path> managed_tool_path(const RadioApp& app, std::string
 // Each call looks at the disk afresh.
 std::filesystem::path resolve_tool_path(const RadioApp& app, std::string_view tool);
 
-// The known duration unchanged, else what ffprobe measures. Blocks for up to a little over
-// 10 s; a program that runs longer is killed. Every failure is simply no duration.
-std::optional<std::int64_t> probe_duration_ms(std::optional<std::int64_t> known,
-                                              const RadioApp& app,
-                                              const std::filesystem::path& media_file);
+// The input options of every ffmpeg and ffprobe run on a media file: the file itself is read
+// and nothing else, and only by a demuxer of the formats the import accepts. Playlist, concat
+// and segment formats would open other files that the media names.
+std::vector<std::string> media_input_options();
+
+// What ffprobe makes of a media file.
+struct MediaProbe {
+  enum class Verdict {
+    audio,    // an audio stream in one of the accepted formats
+    refused,  // ffprobe ran to its end and found none
+    unknown,  // ffprobe could not be started, or was killed at the time limit
+  };
+  Verdict verdict = Verdict::unknown;
+  std::optional<std::int64_t> duration_ms;  // only with `audio`, and only when measurable
+};
+
+// Blocks for up to a little over 10 s; a program that runs longer is killed.
+MediaProbe probe_media(const RadioApp& app, const std::filesystem::path& media_file);
 
 // FFmpeg starts and "-version" exits with code 0 within the limit; a run past it is killed and
 // reaped. Its output is not looked at. Suspends the calling task, not its thread.

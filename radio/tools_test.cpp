@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/process/testing/script.h"
+#include "radio/testing/hostile_media.h"
 #include "radio/testing/media.h"
 #include "radio/testing/test_app.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nubrel::testing::read_file;
+using nubrel::testing::write_file;
 using platform::process::testing::write_script;
 using testing::TestApp;
 
@@ -71,60 +73,103 @@ TEST_F(Tools, TheManagedPathMakesTheToolsFolderOnly) {
   EXPECT_EQ(refused.error(), errc::radio_storage_unavailable);
 }
 
-TEST_F(Tools, ReadsTheDurationThatFfprobePrints) {
+TEST_F(Tools, ReadsTheVerdictAndDurationThatFfprobePrints) {
+  using Verdict = MediaProbe::Verdict;
   struct Case {
     std::string_view script;
+    Verdict verdict;
     std::optional<std::int64_t> duration_ms;
   };
   const Case cases[] = {
-      {"echo 183.458000", 183'458},
-      {"echo 0.062500", 63},
-      {"printf '  12.5 \\r\\n'", 12'500},
-      {"echo 0.000000", std::nullopt},
-      {"echo N/A", std::nullopt},
-      {"echo -3.0", std::nullopt},
-      {"echo inf", std::nullopt},
-      {"echo 1e3", 1'000'000},
-      {"echo 9223372036854776", std::numeric_limits<std::int64_t>::max()},
-      {"echo 9223372036854778", std::nullopt},
-      {"echo 5.0; exit 1", std::nullopt},
-      {"echo 5.0; kill -9 $$", std::nullopt},
-      {"exit 0", std::nullopt},
+      {"printf 'codec_type=audio\nformat_name=mp3\nduration=183.458000\n'", Verdict::audio, 183'458},
+      {"printf 'codec_type=audio\nformat_name=ogg\nduration=0.062500\n'", Verdict::audio, 63},
+      {"printf 'codec_type=audio\r\nformat_name=wav\r\nduration=  12.5 \r\n'", Verdict::audio, 12'500},
+      {"printf 'codec_type=audio\nformat_name=mov,mp4,m4a,3gp,3g2,mj2\nduration=1e3\n'", Verdict::audio, 1'000'000},
+      {"printf 'codec_type=audio\nformat_name=matroska,webm\nduration=9223372036854776\n'", Verdict::audio,
+       std::numeric_limits<std::int64_t>::max()},
+      {"printf 'codec_type=audio\nformat_name=mp3\nduration=0.000000\n'", Verdict::audio, std::nullopt},
+      {"printf 'codec_type=audio\nformat_name=mp3\nduration=N/A\n'", Verdict::audio, std::nullopt},
+      {"printf 'codec_type=audio\nformat_name=mp3\nduration=-3.0\n'", Verdict::audio, std::nullopt},
+      {"printf 'codec_type=audio\nformat_name=mp3\nduration=inf\n'", Verdict::audio, std::nullopt},
+      {"printf 'codec_type=audio\nformat_name=mp3\nduration=9223372036854778\n'", Verdict::audio, std::nullopt},
+      {"printf 'codec_type=audio\nformat_name=hls\nduration=10.0\n'", Verdict::refused, std::nullopt},
+      {"printf 'codec_type=audio\nformat_name=concat\n'", Verdict::refused, std::nullopt},
+      {"printf 'codec_type=audio\nformat_name=mp3x\n'", Verdict::refused, std::nullopt},
+      {"printf 'format_name=matroska,webm\nduration=1.0\n'", Verdict::refused, std::nullopt},
+      {"exit 0", Verdict::refused, std::nullopt},
+      {"printf 'codec_type=audio\nformat_name=mp3\nduration=5.0\n'; exit 1", Verdict::refused, std::nullopt},
+      {"kill -9 $$", Verdict::refused, std::nullopt},
   };
   for (const auto& c : cases) {
     TestApp test;
     fake_ffprobe(test, c.script);
-    EXPECT_EQ(probe_duration_ms(std::nullopt, test.app(), test.root() / "song.mp3"), c.duration_ms)
-        << c.script;
+    auto probe = probe_media(test.app(), test.root() / "song.mp3");
+    EXPECT_EQ(probe.verdict, c.verdict) << c.script;
+    EXPECT_EQ(probe.duration_ms, c.duration_ms) << c.script;
   }
 }
 
-TEST_F(Tools, PassesTheMediaAsAnAbsoluteFileAndStartsNothingForAKnownDuration) {
+TEST_F(Tools, PassesTheMediaAsAnAbsoluteFileReadOnlyByAnAudioDemuxer) {
   TestApp test;
-  fake_ffprobe(test, "printf '%s\\n' \"$@\" > \"$0.args\"; echo 1.0");
+  fake_ffprobe(test, "printf '%s\\n' \"$@\" > \"$0.args\"; printf 'codec_type=audio\\nformat_name=mp3\\nduration=1.0\\n'");
   auto working_folder = fs::current_path();
   fs::current_path(test.root());
-  EXPECT_EQ(probe_duration_ms(std::nullopt, test.app(), "-song.mp3"), 1000);
+  EXPECT_EQ(probe_media(test.app(), "-song.mp3").duration_ms, 1000);
   fs::current_path(working_folder);
   EXPECT_EQ(read_file(test.app_folder() / kToolsFolder / "ffprobe.args"),
-            "-v\nerror\n-protocol_whitelist\nfile,crypto,data\n-show_entries\nformat=duration\n"
-            "-of\ndefault=noprint_wrappers=1:nokey=1\n" +
+            "-protocol_whitelist\nfile\n-format_whitelist\naac,flac,matroska,mov,mp3,ogg,wav\n-v\nerror\n"
+            "-select_streams\na\n-show_entries\nstream=codec_type:format=format_name,duration\n"
+            "-of\ndefault=noprint_wrappers=1\n" +
                 (test.root() / "-song.mp3").string() + "\n");
-
-  fs::remove(test.app_folder() / kToolsFolder / "ffprobe.args");
-  for (std::int64_t known : {0, -5, 42}) {
-    EXPECT_EQ(probe_duration_ms(known, test.app(), "song.mp3"), known);
-  }
-  EXPECT_FALSE(fs::exists(test.app_folder() / kToolsFolder / "ffprobe.args"));
 }
 
 TEST_F(Tools, MeasuresRealMediaWithTheInstalledFfprobe) {
   TestApp test;
   testing::make_tone(test.root() / "tone.wav", "wav", 440, 2.0);
-  EXPECT_EQ(probe_duration_ms(std::nullopt, test.app(), test.root() / "tone.wav"), 2000);
+  auto probe = probe_media(test.app(), test.root() / "tone.wav");
+  EXPECT_EQ(probe.verdict, MediaProbe::Verdict::audio);
+  EXPECT_EQ(probe.duration_ms, 2000);
   ::setenv("PATH", (test.root() / "empty").c_str(), 1);
-  EXPECT_EQ(probe_duration_ms(std::nullopt, test.app(), test.root() / "tone.wav"), std::nullopt)
+  EXPECT_EQ(probe_media(test.app(), test.root() / "tone.wav").verdict, MediaProbe::Verdict::unknown)
       << "no ffprobe anywhere";
+}
+
+TEST_F(Tools, TheRealFfprobeAcceptsTheAudioFormatsAndRefusesWhatReadsOtherFiles) {
+  using Verdict = MediaProbe::Verdict;
+  TestApp test;
+  struct Case {
+    std::string name;
+    std::string muxer;  // of a real tone
+    Verdict verdict;
+  };
+  const Case tones[] = {
+      {"tone.aac", "adts", Verdict::audio},       {"tone.flac", "flac", Verdict::audio},
+      {"tone.m4a", "ipod", Verdict::audio},       {"tone.mp4", "mp4", Verdict::audio},
+      {"tone.mka", "matroska", Verdict::audio},   {"tone.webm", "webm", Verdict::audio},
+      {"tone.mp3", "mp3", Verdict::audio},        {"tone.ogg", "ogg", Verdict::audio},
+      {"tone.opus", "opus", Verdict::audio},      {"tone.wav", "wav", Verdict::audio},
+      {"wave-inside.mp3", "wav", Verdict::audio}, {"transport-stream.mp3", "mpegts", Verdict::refused},
+  };
+  for (const auto& c : tones) {
+    SCOPED_TRACE(c.name);
+    testing::make_tone(test.root() / c.name, c.muxer);
+    auto probe = probe_media(test.app(), test.root() / c.name);
+    EXPECT_EQ(probe.verdict, c.verdict);
+    EXPECT_EQ(probe.duration_ms.has_value(), c.verdict == Verdict::audio);
+  }
+
+  const auto other = test.root() / "private" / "other.mp3";
+  fs::create_directories(other.parent_path());
+  testing::make_tone(other, "mp3");
+  write_file(test.root() / "text.mp3", "not audio at all");
+  auto refused = testing::write_media_naming(other);
+  refused.push_back(test.root() / "text.mp3");
+  for (const auto& file : refused) {
+    SCOPED_TRACE(file.filename());
+    auto probe = probe_media(test.app(), file);
+    EXPECT_EQ(probe.verdict, Verdict::refused);
+    EXPECT_EQ(probe.duration_ms, std::nullopt);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/runtime.h"
 #include "base/uuid.h"
 #include "service/session_store.h"
+#include "service/shown_names.h"
 
 namespace nubrel::service {
 namespace {
@@ -97,7 +98,11 @@ boost::asio::awaitable<Result<Json>> api_request(ServiceState& state, std::strin
   auto answer = parse_json_text(*response->body);
   if (!answer.ok()) co_return error(errc::invalid_response);
   if (state.session_generation.load() != snapshot) co_return error(errc::session_required);
-  if (is_success(response->status)) co_return std::move(answer).value();
+  if (is_success(response->status)) {
+    Json value = std::move(answer).value();
+    strip_controls_from_names(value);
+    co_return value;
+  }
   co_return error_of_answer(*answer);
 }
 

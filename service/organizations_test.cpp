@@ -161,6 +161,31 @@ TEST_F(OrganizationRefresh, UpperCaseIdFromTheServiceStillMatches) {
   EXPECT_TRUE(events.events().empty());
 }
 
+// Names that other members typed reach the overlay and the page: no controls, no bidi overrides.
+TEST_F(OrganizationRefresh, TheServicesNamesAreStoredWithoutControlsOrBidiOverrides) {
+  auto& api = sign_in();
+  Json organization = kGranted;
+  organization["id"] = kOrganization;
+  organization["name"] = "Escadre\u202Egnp.exe";
+  organization["display_name"] = std::string("Al\0ice\x1B[2J", 10);
+  organization["description"] = "line one\nline two";
+  fault("/api/v1/me/organizations", 200, Json::array({organization}));
+  Json network = {{"id", "7d0c0f0e-1b2a-4c3d-8e4f-5a6b7c8d9e0f"}, {"name", "Ops\u2066\u0007"},
+                  {"operation", {{"operation_name", "\u202BNight\u202C"}, {"note", "tab\there"}}}};
+  fault("/api/v1/me/networks", 200, Json::array({network}));
+  choose(kOrganization);
+  ASSERT_TRUE(refresh(api).ok());
+  EXPECT_EQ(organization_name.copy(), "Escadregnp.exe");
+  EXPECT_EQ(user_name.copy(), "Alice[2J");
+  ASSERT_EQ(voice.connected().size(), 1u);
+  ASSERT_TRUE(voice.connected()[0].is_array()) << voice.connected()[0].dump();
+  const Json connected = voice.connected()[0].at(0);
+  EXPECT_EQ(connected["name"], "Ops");
+  EXPECT_EQ(connected["operation"]["operation_name"], "Night");
+  EXPECT_EQ(connected["operation"]["note"], "tab\there") << "only names and titles change";
+  EXPECT_EQ(connected["id"], network["id"]);
+}
+
 TEST_F(OrganizationRefresh, ConcurrentRefreshesRunOneAfterTheOther) {
   using namespace boost::asio::experimental::awaitable_operators;
   auto& api = sign_in();

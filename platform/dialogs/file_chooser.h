@@ -10,7 +10,8 @@
 
 namespace nubrel::platform::dialogs {
 
-// One named filter; each extension becomes the pattern "*.ext", and no entry matches every file.
+// One named filter; each extension becomes a pattern that matches "*.ext" in any letter case, and
+// no entry matches every file.
 struct FileFilter {
   std::string name;
   std::vector<std::string> extensions;

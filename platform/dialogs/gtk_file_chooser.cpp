@@ -5,6 +5,8 @@
 #include <future>
 #include <memory>
 
+#include "platform/dialogs/detail/any_case_pattern.h"
+#include "platform/dialogs/detail/gtk_filter.h"
 #include "platform/dialogs/detail/path_text.h"
 #include "platform/dialogs/file_chooser.h"
 
@@ -51,15 +53,23 @@ void show(const FileFilter& filter, const PendingRef& pending) {
       gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
-  GtkFileFilter* audio = gtk_file_filter_new();
-  gtk_file_filter_set_name(audio, filter.name.c_str());
-  for (const auto& extension : filter.extensions) gtk_file_filter_add_pattern(audio, ("*." + extension).c_str());
-  gtk_file_chooser_add_filter(chooser, audio);
+  gtk_file_chooser_add_filter(chooser, detail::gtk_filter_of(filter));
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), new PendingRef(pending));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
 }  // namespace
+
+namespace detail {
+
+GtkFileFilter* gtk_filter_of(const FileFilter& filter) {
+  GtkFileFilter* made = gtk_file_filter_new();
+  gtk_file_filter_set_name(made, filter.name.c_str());
+  for (const auto& extension : filter.extensions) gtk_file_filter_add_pattern(made, any_case_pattern(extension).c_str());
+  return made;
+}
+
+}  // namespace detail
 
 Choice choose_with_gtk(const FileFilter& filter, const PostToMain& post_to_main) {
   auto pending = std::make_shared<Pending>();

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/dialogs/detail/any_case_pattern.h"
 #include "platform/dialogs/detail/path_text.h"
 #include "platform/dialogs/file_chooser.h"
 
@@ -59,7 +60,7 @@ GVariant* open_file_options(const FileFilter& filter, const std::string& token) 
   GVariantBuilder patterns;
   g_variant_builder_init(&patterns, G_VARIANT_TYPE("a(us)"));
   for (const auto& extension : filter.extensions) {
-    g_variant_builder_add(&patterns, "(us)", 0u, ("*." + extension).c_str());
+    g_variant_builder_add(&patterns, "(us)", 0u, detail::any_case_pattern(extension).c_str());
   }
   GVariantBuilder filters;
   g_variant_builder_init(&filters, G_VARIANT_TYPE("a(sa(us))"));

@@ -134,7 +134,8 @@ TEST_F(PortalFileChooser, AnswersTheChosenPathWithUndecodableBytesReplaced) {
   EXPECT_EQ(choice.path, "/tmp/Music/caf\xEF\xBF\xBD song.mp3");
   // One audio filter of the given extensions and nothing that matches every file; one file.
   auto options = portal.options();
-  EXPECT_NE(options.find("'filters': <[('Audio', [(uint32 0, '*.mp3'), (0, '*.m4a'), (0, '*.flac')])]>"),
+  EXPECT_NE(options.find("'filters': <[('Audio', [(uint32 0, '*.[mM][pP]3'), (0, '*.[mM]4[aA]'), "
+                         "(0, '*.[fF][lL][aA][cC]')])]>"),
             std::string::npos)
       << options;
   EXPECT_NE(options.find("'multiple': <false>"), std::string::npos) << options;

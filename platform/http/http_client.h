@@ -1,7 +1,7 @@
 // An HTTP/1.1 client over TLS for the service. Every request has one absolute deadline covering
-// name resolution, connection, TLS handshake, sending and the whole answer body. Certificates and
-// host names are checked against the system roots (SSL_CERT_FILE is honoured); redirects are
-// returned as they are, never followed; bodies are capped.
+// name resolution, connection, TLS handshake, sending and the whole answer body; a long download
+// sets its own pace instead. Certificates and host names are checked against the system roots
+// (SSL_CERT_FILE is honoured); redirects are returned as they are, never followed; bodies are capped.
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>
@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,16 @@ struct HttpRequest {
   std::string content_type = "application/json";
   // A longer answer body is not read: `body` stays empty.
   std::size_t body_limit = kDefaultBodyLimit;
+  // In place of the client's deadline: the whole request may take up to `whole`, and fails with
+  // "timeout" as soon as no byte has moved for `stall`, before the answer head or after it.
+  struct Pace {
+    std::chrono::steady_clock::duration stall;
+    std::chrono::steady_clock::duration whole;
+  };
+  std::optional<Pace> pace;
+  // Told, as the answer body arrives, of the bytes read so far and of the length the answer
+  // announced; on the calling task.
+  std::function<void(std::uint64_t received, std::optional<std::uint64_t> announced)> on_body_progress;
 };
 
 struct HttpResponse {
@@ -50,7 +61,8 @@ class HttpClient {
   explicit HttpClient(std::chrono::steady_clock::duration request_limit);
 
   // Fails with "api_unavailable" when no answer head arrives in time (bad URL, no connection,
-  // TLS or certificate failure, deadline); a body that fails afterwards leaves `body` empty.
+  // TLS or certificate failure, deadline), or with "timeout" when the request's pace stalls; a
+  // body that fails afterwards in any other way leaves `body` empty.
   boost::asio::awaitable<Result<HttpResponse>> send(const HttpRequest& request,
                                                     WantBody want_body = always_read_body);
 

@@ -6,12 +6,16 @@
 #include "platform/livekit/detail/ffi_objects.h"
 #include "platform/livekit/detail/stats_from_proto.h"
 #include "platform/livekit/redact.h"
+#include "base/unicode_text.h"
 
 namespace nubrel::platform::livekit::detail {
 namespace {
 
 // Room events are rare; the limit only guards against a reader that stopped reading.
 constexpr std::size_t event_queue_limit = 4096;
+
+// Other members' names are shown in the speaker lists.
+std::string shown_name(const std::string& name) { return strip_controls_and_bidi_overrides(name); }
 
 ConnectionState from_proto(proto::ConnectionState state) {
   switch (state) {
@@ -67,7 +71,7 @@ FfiRoom::FfiRoom(FfiLibrary& library, Executor executor, proto::ConnectCallback:
       local_{connected.local_participant().info().identity(), connected.local_participant().info().name()},
       events_(executor, event_queue_limit) {
   for (const auto& remote : connected.participants())
-    remote_names_[remote.participant().info().identity()] = remote.participant().info().name();
+    remote_names_[remote.participant().info().identity()] = shown_name(remote.participant().info().name());
 }
 
 FfiRoom::~FfiRoom() {
@@ -118,8 +122,8 @@ std::optional<RoomEvent> FfiRoom::translate(proto::RoomEvent& event) {
     case proto::RoomEvent::kParticipantConnected: {
       const auto& info = event.participant_connected().info().info();
       std::lock_guard lock(mutex_);
-      remote_names_[info.identity()] = info.name();
-      return events::ParticipantJoined{{info.identity(), info.name()}};
+      auto& name = remote_names_[info.identity()] = shown_name(info.name());
+      return events::ParticipantJoined{{info.identity(), name}};
     }
     case proto::RoomEvent::kParticipantDisconnected: {
       const auto& identity = event.participant_disconnected().participant_identity();
@@ -131,7 +135,7 @@ std::optional<RoomEvent> FfiRoom::translate(proto::RoomEvent& event) {
       std::lock_guard lock(mutex_);
       const auto& changed = event.participant_name_changed();
       if (auto found = remote_names_.find(changed.participant_identity()); found != remote_names_.end())
-        found->second = changed.name();
+        found->second = shown_name(changed.name());
       return std::nullopt;
     }
     case proto::RoomEvent::kTrackSubscribed: {

@@ -101,6 +101,29 @@ TEST_F(LivekitRoom, AnUnmuteRightAfterAMutedPublishIsHeardByAListenerWhoComesLat
   EXPECT_GT(tone_prominence(heard, 440), 100.0);
 }
 
+TEST_F(LivekitRoom, OtherMembersNamesComeWithoutControlsOrBidiOverrides) {
+  auto bob_client = make_client();
+  auto bob = join(*bob_client, "bob", room_name);
+  ASSERT_TRUE(bob);
+  auto mallory_client = make_client();
+  auto mallory =
+      run(mallory_client->connect(server.url, server.join_token("mallory", room_name, "\u202Emallory\x1B[2J\u2066")));
+  ASSERT_TRUE(mallory.ok()) << mallory.error().text();
+  const Participant shown{"mallory", "mallory[2J"};
+
+  auto joined = run(wait_for_event(
+      *bob, [](const RoomEvent& e) { return std::holds_alternative<events::ParticipantJoined>(e); }, 10s));
+  ASSERT_TRUE(joined);
+  EXPECT_EQ(std::get<events::ParticipantJoined>(*joined).participant, shown);
+  EXPECT_EQ(bob->remote_participants(), std::vector<Participant>{shown});
+
+  auto carol_client = make_client();
+  auto carol = join(*carol_client, "carol", room_name);
+  ASSERT_TRUE(carol);
+  auto present = carol->remote_participants();
+  EXPECT_NE(std::find(present.begin(), present.end(), shown), present.end()) << "already there when carol came";
+}
+
 TEST_F(LivekitRoom, ARemovalByTheServerEndsTheRoomForTheRemovedAndIsALeaveForTheOthers) {
   auto [alice_client, bob_client, alice, bob] = join_alice_and_bob();
   ASSERT_TRUE(alice && bob);

@@ -1,15 +1,23 @@
 #include "platform/shell/single_instance.h"
 
+#include <fcntl.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace nubrel::platform::shell {
@@ -23,34 +31,28 @@ constexpr int kPollMs = 200;
 constexpr timeval kHandOverLimit{10, 0};
 constexpr timeval kReadLimit{2, 0};
 constexpr char kTaken = '1';
+// A holder binds its name a moment before it listens on it.
+constexpr int kNotListeningRetries = 10;
+constexpr auto kNotListeningPause = std::chrono::milliseconds(20);
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-socklen_t abstract_address(const std::string& name, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  // A leading NUL puts the name in the abstract namespace: no file, gone with the last holder.
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-}
+UniqueFd stream_socket() { return UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)); }
 
 bool peer_is_this_user(int fd) {
   ucred peer{};
   socklen_t length = sizeof peer;
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
+}
+
+// The runtime folder when it is this user's alone, as the desktop's specification has it; a
+// folder that others can enter or that another user owns could hold a planted socket.
+std::optional<std::string> runtime_folder() {
+  const char* folder = std::getenv("XDG_RUNTIME_DIR");
+  if (folder == nullptr || folder[0] != '/') return std::nullopt;
+  struct stat info{};
+  if (lstat(folder, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
+    return std::nullopt;
+  }
+  return std::string(folder);
 }
 
 void limit(int fd, int option, const timeval& limit) {
@@ -101,7 +103,7 @@ void serve(int listening_fd, std::stop_token stop, const std::function<void(Seco
   while (!stop.stop_requested()) {
     pollfd waiting{listening_fd, POLLIN, 0};
     if (poll(&waiting, 1, kPollMs) <= 0) continue;
-    Fd peer(accept4(listening_fd, nullptr, nullptr, SOCK_CLOEXEC));
+    UniqueFd peer(accept4(listening_fd, nullptr, nullptr, SOCK_CLOEXEC));
     if (peer.get() < 0 || !peer_is_this_user(peer.get())) continue;
     limit(peer.get(), SO_RCVTIMEO, kReadLimit);
     limit(peer.get(), SO_SNDTIMEO, kReadLimit);
@@ -112,20 +114,82 @@ void serve(int listening_fd, std::stop_token stop, const std::function<void(Seco
   }
 }
 
+// The inodes of the sockets bound to any of `addresses`, in /proc/net/unix's spelling: "@name"
+// for an abstract name, else the path.
+std::set<std::string> bound_socket_inodes(const std::set<std::string>& addresses) {
+  std::set<std::string> inodes;
+  std::ifstream table("/proc/net/unix");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, references, protocol, flags, type, state, inode, address;
+    if (!(fields >> slot >> references >> protocol >> flags >> type >> state >> inode)) continue;
+    std::getline(fields >> std::ws, address);
+    if (addresses.contains(address)) inodes.insert("socket:[" + inode + "]");
+  }
+  return inodes;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string& name) {
-  sockaddr_un address;
-  if (name.empty() || name.size() >= sizeof address.sun_path) return error(errc::instance_lock_unavailable);
-  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.get() < 0) return error(errc::instance_lock_unavailable);
-  socklen_t length = abstract_address(name, address);
-  if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), length) != 0) {
-    if (errno != EADDRINUSE) return error(errc::instance_lock_unavailable);
-    return std::unique_ptr<SingleInstance>(new SingleInstance(name, -1));
+  if (name.empty() || name.size() >= sizeof(sockaddr_un::sun_path)) return error(errc::instance_lock_unavailable);
+  Address abstract;
+  abstract.socket.sun_family = AF_UNIX;
+  // A leading NUL puts the name in the abstract namespace: no file, gone with the last holder.
+  std::memcpy(abstract.socket.sun_path + 1, name.data(), name.size());
+  abstract.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+
+  UniqueFd fd = stream_socket();
+  if (!fd) return error(errc::instance_lock_unavailable);
+  if (bind(fd.get(), reinterpret_cast<const sockaddr*>(&abstract.socket), abstract.length) == 0) {
+    if (::listen(fd.get(), 16) != 0) return error(errc::instance_lock_unavailable);
+    return std::unique_ptr<SingleInstance>(new SingleInstance(name, abstract, fd.release(), UniqueFd()));
   }
-  if (::listen(fd.get(), 16) != 0) return error(errc::instance_lock_unavailable);
-  return std::unique_ptr<SingleInstance>(new SingleInstance(name, fd.release()));
+  if (errno != EADDRINUSE) return error(errc::instance_lock_unavailable);
+  // A listener's credentials are those it had when it began to listen.
+  for (int attempt = 0;; ++attempt) {
+    UniqueFd probe = stream_socket();
+    if (!probe) return error(errc::instance_lock_unavailable);
+    // A listener that never accepts must not hold the start at a full queue.
+    limit(probe.get(), SO_SNDTIMEO, kReadLimit);
+    if (connect(probe.get(), reinterpret_cast<const sockaddr*>(&abstract.socket), abstract.length) == 0) {
+      if (peer_is_this_user(probe.get())) {
+        return std::unique_ptr<SingleInstance>(new SingleInstance(name, abstract, -1, UniqueFd()));
+      }
+      break;
+    }
+    if (errno != ECONNREFUSED || attempt == kNotListeningRetries) break;
+    std::this_thread::sleep_for(kNotListeningPause);
+  }
+  return claim_in_runtime_folder(name);
+}
+
+Result<std::unique_ptr<SingleInstance>> SingleInstance::claim_in_runtime_folder(const std::string& name) {
+  auto folder = runtime_folder();
+  if (!folder) return error(errc::instance_lock_unavailable);
+  const std::string path = *folder + "/" + name;
+  Address address;
+  if (path.size() >= sizeof address.socket.sun_path) return error(errc::instance_lock_unavailable);
+  address.socket.sun_family = AF_UNIX;
+  std::memcpy(address.socket.sun_path, path.c_str(), path.size() + 1);
+  address.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+
+  UniqueFd lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!lock) return error(errc::instance_lock_unavailable);
+  if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) return error(errc::instance_lock_unavailable);
+    return std::unique_ptr<SingleInstance>(new SingleInstance(name, address, -1, UniqueFd()));
+  }
+  // The lock is ours, so a socket left under the name is a dead holder's.
+  ::unlink(path.c_str());
+  UniqueFd fd = stream_socket();
+  if (!fd || bind(fd.get(), reinterpret_cast<const sockaddr*>(&address.socket), address.length) != 0 ||
+      ::listen(fd.get(), 16) != 0) {
+    return error(errc::instance_lock_unavailable);
+  }
+  return std::unique_ptr<SingleInstance>(new SingleInstance(name, address, fd.release(), std::move(lock)));
 }
 
 SingleInstance::~SingleInstance() {
@@ -133,18 +197,18 @@ SingleInstance::~SingleInstance() {
     listener_.request_stop();
     listener_.join();
   }
+  // Still under the lock file's lock, which goes last.
+  if (first() && lock_file_) ::unlink(address_.socket.sun_path);
   if (listening_fd_ >= 0) close(listening_fd_);
 }
 
 Status SingleInstance::hand_over(const std::vector<std::string>& args, const std::string& cwd) const {
   const auto failed = [] { return error(errc::instance_handover_failed); };
-  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.get() < 0) return failed();
+  UniqueFd fd = stream_socket();
+  if (!fd) return failed();
   limit(fd.get(), SO_RCVTIMEO, kHandOverLimit);
   limit(fd.get(), SO_SNDTIMEO, kHandOverLimit);
-  sockaddr_un address;
-  socklen_t length = abstract_address(name_, address);
-  if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), length) != 0) return failed();
+  if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address_.socket), address_.length) != 0) return failed();
   // Another user could hold the name: the arguments (a sign-in link among them) stay here then.
   if (!peer_is_this_user(fd.get())) return failed();
   if (!send_all(fd.get(), message_of(args, cwd)) || shutdown(fd.get(), SHUT_WR) != 0) return failed();
@@ -162,6 +226,20 @@ void SingleInstance::listen(std::function<void(SecondStart)> deliver) {
   listener_ = std::jthread([fd = listening_fd_, deliver = std::move(deliver)](std::stop_token stop) {
     serve(fd, stop, deliver);
   });
+}
+
+bool SingleInstance::held_by(int pid) const {
+  std::set<std::string> addresses{"@" + name_};
+  if (auto folder = runtime_folder()) addresses.insert(*folder + "/" + name_);
+  const auto inodes = bound_socket_inodes(addresses);
+  if (inodes.empty()) return false;
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", failed)) {
+    std::error_code unreadable;
+    auto target = std::filesystem::read_symlink(entry.path(), unreadable);
+    if (!unreadable && inodes.contains(target.string())) return true;
+  }
+  return false;
 }
 
 }  // namespace nubrel::platform::shell

@@ -1,7 +1,11 @@
-// One running instance per user. A socket in the abstract namespace, named after the user id, is
-// both the instance lock and the way a second start hands its arguments over: unlike a lock file
-// or a session-bus name it follows no environment variable, and it vanishes with its process.
+// One running instance per user. A socket is both the instance lock and the way a second start
+// hands its arguments over: first one in the abstract namespace, named after the user id, which
+// follows no environment variable and vanishes with its process. Another user can bind that name
+// first; then the socket lies in this user's own runtime folder, guarded by a lock file there.
 #pragma once
+
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <functional>
 #include <memory>
@@ -9,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_descriptor.h"
 #include "base/result.h"
 
 namespace nubrel::platform::shell {
@@ -20,8 +25,11 @@ struct SecondStart {
 
 class SingleInstance {
  public:
-  // Claims `name` (at most 107 bytes). Fails with "instance_lock_unavailable" when the socket
-  // cannot be made; a name held by a running instance is no failure.
+  // Claims `name` (at most 107 bytes): the abstract name, else, when another user's process holds
+  // it, "$XDG_RUNTIME_DIR/<name>" with "<name>.lock" beside it. Fails with
+  // "instance_lock_unavailable" when no socket can be made, or the abstract name is another
+  // user's and the runtime folder is missing or not this user's alone; a name held by a running
+  // instance of this user is no failure.
   static Result<std::unique_ptr<SingleInstance>> claim(const std::string& name);
 
   // Stops and joins the listener.
@@ -40,11 +48,24 @@ class SingleInstance {
   // on the listener's own thread.
   void listen(std::function<void(SecondStart)> deliver);
 
+  // Whether the process `pid`, in this network namespace, holds a socket bound to this name,
+  // abstract or in the runtime folder: a running instance rather than a stale copy.
+  bool held_by(int pid) const;
+
  private:
-  SingleInstance(std::string name, int listening_fd) : name_(std::move(name)), listening_fd_(listening_fd) {}
+  struct Address {
+    sockaddr_un socket{};
+    socklen_t length = 0;
+  };
+
+  SingleInstance(std::string name, Address address, int listening_fd, UniqueFd lock_file)
+      : name_(std::move(name)), address_(address), listening_fd_(listening_fd), lock_file_(std::move(lock_file)) {}
+  static Result<std::unique_ptr<SingleInstance>> claim_in_runtime_folder(const std::string& name);
 
   std::string name_;
+  Address address_;
   int listening_fd_;
+  UniqueFd lock_file_;
   std::jthread listener_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "base/error_codes.h"
 #include "base/timeout.h"
+#include "radio/tools.h"
 
 namespace nubrel::radio::media {
 
@@ -29,7 +30,8 @@ std::string seconds_text(std::int64_t milliseconds) {
 
 // "-ss" with the start in seconds only when `start_ms` is above 0.
 std::vector<std::string> ffmpeg_decode_arguments(std::int64_t start_ms, const fs::path& input) {
-  std::vector<std::string> arguments{"-protocol_whitelist", "file,crypto,data", "-hide_banner", "-loglevel", "error"};
+  std::vector<std::string> arguments = media_input_options();
+  arguments.insert(arguments.end(), {"-hide_banner", "-loglevel", "error"});
   if (start_ms > 0) {
     arguments.push_back("-ss");
     arguments.push_back(seconds_text(start_ms));

@@ -108,6 +108,13 @@ void emit_progress(const RadioBroadcastRequest& request, std::int64_t position) 
                                             .dump());
 }
 
+// The runtime is ending this transport: by its stop signal, or by cancelling the task (which
+// ends every wait in it, a frame's included). Waits cut short that way are no failures.
+boost::asio::awaitable<bool> ending(const RadioBroadcastRequest& request) {
+  auto state = co_await boost::asio::this_coro::cancellation_state;
+  co_return request.stop.stop_requested() || state.cancelled() != boost::asio::cancellation_type::none;
+}
+
 boost::asio::awaitable<Status> play_media(RadioBroadcastRequest& request, const RadioBroadcastSession& session,
                                           const BroadcastLimits& limits) {
   auto decoder = FfmpegDecoder::start(co_await boost::asio::this_coro::executor,
@@ -126,6 +133,10 @@ boost::asio::awaitable<Status> play_media(RadioBroadcastRequest& request, const 
       co_return Status{};
     }
     const Read read = co_await decoder->read_block(block, limits.silence);
+    if (read != Read::block && co_await ending(request)) {
+      request.stopped = true;
+      co_return Status{};
+    }
     if (read == Read::silent) {
       co_await decoder->stop();
       co_return error(errc::radio_decode_failed);
@@ -139,6 +150,10 @@ boost::asio::awaitable<Status> play_media(RadioBroadcastRequest& request, const 
       livekit::AudioFrame frame{convert_frame(std::span(block).subspan(offset, kFrameBytes), gain), kSampleRate, 1};
       levels.add(frame.samples);
       if (auto failed = co_await hand_over(session, std::move(frame), limits.frame)) {
+        if (co_await ending(request)) {
+          request.stopped = true;
+          co_return Status{};
+        }
         write_diagnostic(kInterrupted, request.revision, *failed);
         co_return error(errc::radio_livekit_failed);
       }

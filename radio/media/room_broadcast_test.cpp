@@ -156,7 +156,8 @@ TEST_F(RoomBroadcastTest, HandsWholeBlocksAsFramesAndReportsLevelsAndProgress) {
     ASSERT_TRUE(run(req).ok());
     EXPECT_FALSE(req.stopped);
 
-    std::vector<std::string> expected{"-protocol_whitelist", "file,crypto,data", "-hide_banner", "-loglevel", "error"};
+    std::vector<std::string> expected{"-protocol_whitelist", "file", "-format_whitelist",
+                                      "aac,flac,matroska,mov,mp3,ogg,wav", "-hide_banner", "-loglevel", "error"};
     expected.insert(expected.end(), c.seek.begin(), c.seek.end());
     expected.insert(expected.end(), {"-i", (test_app_.media() / "song.mp3").string(), "-vn", "-af",
                                      "loudnorm=I=-16:LRA=11:TP=-1.5", "-f", "s16le", "-acodec", "pcm_s16le", "-ac",
@@ -226,6 +227,13 @@ TEST_F(RoomBroadcastTest, TheDecodersEndDecidesTheOutcome) {
                                       std::filesystem::perms::owner_read);
        },
        errc::ffmpeg_unavailable, 0},
+      {"the real FFmpeg and a file with an audio name only",
+       [](auto& t) {
+         std::filesystem::remove(t.test_app_.app_folder() / kToolsFolder / "ffmpeg");
+         std::filesystem::create_directories(t.test_app_.media());
+         nubrel::testing::write_file(t.test_app_.media() / "song.mp3", std::string(40'000, 'x'));
+       },
+       errc::radio_decode_failed, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,6 +406,54 @@ TEST_F(RoomBroadcastTest, AFrameNotTakenWithinTwoSecondsIsAStall) {
   EXPECT_EQ(diagnostics, "[radio-transport] interrupted revision=7: broadcast PCM capture stalled\n");
   EXPECT_EQ(captured().size(), 3u);
   EXPECT_EQ(room().disconnect_calls(), 1);
+}
+
+// The runtime stops a transport by its stop signal and then its task's cancellation; shutting
+// down cancels only. Neither is a failure of the room, wherever the broadcast waits.
+TEST_F(RoomBroadcastTest, AStopOrCancellationIsNoFailureWhereverTheBroadcastWaits) {
+  struct Case {
+    const char* name;
+    bool stop;
+    bool while_connecting;
+  } cases[] = {
+      {"a stop while a frame waits", true, false},
+      {"a cancellation while a frame waits", false, false},
+      {"a stop while connecting", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    install_playing_ffmpeg(20 * kBlockSamples);
+    StopSender stop;
+    auto req = request();
+    req.stop = stop.receiver();
+    boost::asio::cancellation_signal cancel;
+    boost::asio::steady_timer later(io_);
+    auto end_transport = [&] {
+      later.expires_after(50ms);
+      later.async_wait([&](boost::system::error_code) {
+        if (c.stop) stop.request_stop();
+        cancel.emit(boost::asio::cancellation_type::terminal);
+      });
+    };
+    client_->script.hang_connect = c.while_connecting;
+    client_->script.hang_capture_from = 3;
+    client_->script.on_capture = [&](livekit::testing::FakeRoom&, int index) {
+      if (index == 2) end_transport();
+    };
+    if (c.while_connecting) end_transport();
+    RoomBroadcast broadcast([client = client_] { return Result<std::shared_ptr<livekit::RoomClient>>(client); },
+                            BroadcastLimits{});
+    bool ended = false;
+    ::testing::internal::CaptureStderr();
+    boost::asio::co_spawn(io_, broadcast.run(req),
+                          boost::asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr, Status) {
+                            ended = true;
+                          }));
+    io_.run();
+    io_.restart();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
 }
 
 TEST_F(RoomBroadcastTest, AnEventWhileAFrameWaitsEndsTheWait) {

@@ -12,7 +12,7 @@ namespace nubrel::radio::media {
 namespace {
 
 using testing::kBrunoId;
-using testing::patterned_bytes;
+using testing::wav_bytes;
 
 const Uuid kBruno = parse_uuid(kBrunoId).value();
 
@@ -31,7 +31,7 @@ std::vector<std::string> phases(const std::vector<Json>& progress) {
 class ShareUpload : public testing::TransferTest {};
 
 TEST_F(ShareUpload, SendsPiecesFromTheServicesCountThenOnlyAnnouncesWhatItAlreadyHolds) {
-  auto media = library_media(*alice, "Night Drive.mp3", patterned_bytes(250'000));
+  auto media = library_media(*alice, "Night Drive.mp3", wav_bytes(250'000));
   ASSERT_TRUE(run(radio_share_upload(alice->context, media.id, kBruno)).ok());
 
   EXPECT_EQ(phases(alice->progress()),
@@ -105,7 +105,7 @@ TEST_F(ShareUpload, EndsWhereTheServiceMisbehavesWithinABoundedNumberOfPieces) {
     control("POST", "/control/reset");
     control("DELETE", "/control/faults");
     alice = member(testing::kAliceId);
-    auto media = library_media(*alice, "song.mp3", patterned_bytes(250'000));
+    auto media = library_media(*alice, "song.mp3", wav_bytes(250'000));
     c.script();
     auto sent = run(radio_share_upload(alice->context, media.id, kBruno));
     // The reset forgot every earlier request.
@@ -128,7 +128,7 @@ TEST_F(ShareUpload, EndsWhereTheServiceMisbehavesWithinABoundedNumberOfPieces) {
 }
 
 TEST_F(ShareUpload, RefusesBeforeTheServiceWhatCannotBeSent) {
-  auto media = library_media(*alice, "song.mp3", patterned_bytes(1'000));
+  auto media = library_media(*alice, "song.mp3", wav_bytes(1'000));
   *alice->organization = std::nullopt;
   EXPECT_EQ(run(radio_share_upload(alice->context, media.id, kBruno)).error().text(), errc::organization_required);
   *alice->organization = parse_uuid(testing::kOrganizationId).value();
@@ -140,7 +140,7 @@ TEST_F(ShareUpload, RefusesBeforeTheServiceWhatCannotBeSent) {
 }
 
 TEST_F(ShareUpload, AFileShorterThanItsRecordNeverCompletes) {
-  auto media = library_media(*alice, "song.mp3", patterned_bytes(100'000));
+  auto media = library_media(*alice, "song.mp3", wav_bytes(100'000));
   std::filesystem::resize_file(media.local_path, 1'000);
   EXPECT_EQ(run(radio_share_upload(alice->context, media.id, kBruno)).error().text(), errc::radio_transfer_unavailable);
   EXPECT_EQ(requests_to(kTransferChunkPath).size(), 1u);

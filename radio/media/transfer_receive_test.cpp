@@ -11,12 +11,13 @@
 #include "base/error_codes.h"
 #include "radio/media_files.h"
 #include "base/error_codes.h"
+#include "radio/testing/hostile_media.h"
 #include "radio/testing/media.h"
 
 namespace nubrel::radio::media {
 namespace {
 
-using testing::patterned_bytes;
+using testing::wav_bytes;
 
 std::vector<std::string> phases(const std::vector<Json>& progress) {
   std::vector<std::string> seen;
@@ -42,7 +43,7 @@ class TransferReceive : public testing::TransferTest {
 };
 
 TEST_F(TransferReceive, DownloadsInPiecesVerifiesImportsAsSharedThenAcknowledges) {
-  const auto sent = library_media(*alice, "Night Drive.mp3", patterned_bytes(200'000));
+  const auto sent = library_media(*alice, "Night Drive.mp3", wav_bytes(200'000));
   const auto transfer_id = uploaded(sent);
 
   auto received = receive(transfer_id);
@@ -74,7 +75,7 @@ TEST_F(TransferReceive, EndsWhereTheServiceMisbehavesLeavingNothingBehind) {
     std::size_t reads;
     Json value = nullptr;
   };
-  const auto sent = library_media(*alice, "song.mp3", patterned_bytes(200'000));
+  const auto sent = library_media(*alice, "song.mp3", wav_bytes(200'000));
   std::string upper_digest = sent.sha256;
   std::transform(upper_digest.begin(), upper_digest.end(), upper_digest.begin(), ::toupper);
   const std::vector<Case> cases = {
@@ -114,7 +115,7 @@ TEST_F(TransferReceive, EndsWhereTheServiceMisbehavesLeavingNothingBehind) {
 }
 
 TEST_F(TransferReceive, TheServicesFileNameNamesNoFile) {
-  const auto sent = library_media(*alice, "song.mp3", patterned_bytes(10'000));
+  const auto sent = library_media(*alice, "song.mp3", wav_bytes(10'000));
   const auto transfer_id = uploaded(sent);
   misbehave("filename", std::nullopt, "../../x.mp3");
   auto received = receive(transfer_id);
@@ -131,10 +132,10 @@ TEST_F(TransferReceive, TheServicesFileNameNamesNoFile) {
 }
 
 TEST_F(TransferReceive, WithoutAFileNameTheFirstBytesGiveTheTypeAndALaterDigestCounts) {
-  const auto transfer_id = uploaded(library_media(*alice, "song.mp3", "OggS" + patterned_bytes(150'000)));
+  const auto transfer_id = uploaded(library_media(*alice, "song.mp3", wav_bytes(150'000)));
   misbehave("filename", std::nullopt, nullptr);
   misbehave("sha256", 1, "");
-  const auto stale = bruno->files.radio() / "downloads" / ("transfer-" + transfer_id + ".ogg");
+  const auto stale = bruno->files.radio() / "downloads" / ("transfer-" + transfer_id + ".wav");
   std::filesystem::create_directories(stale.parent_path());
   nubrel::testing::write_file(stale, "left by an earlier receive");
 
@@ -142,13 +143,25 @@ TEST_F(TransferReceive, WithoutAFileNameTheFirstBytesGiveTheTypeAndALaterDigestC
   ASSERT_TRUE(received.ok()) << received.error().text();
   EXPECT_EQ(received->original_filename, "shared-audio.bin");
   EXPECT_EQ(received->title, "shared-audio");
-  EXPECT_EQ(std::filesystem::path(received->local_path).extension(), ".ogg");
+  EXPECT_EQ(std::filesystem::path(received->local_path).extension(), ".wav");
   for (const auto& event : bruno->progress()) EXPECT_EQ(event["filename"], "shared-audio.bin");
   EXPECT_TRUE(bruno->files_in_downloads().empty());
 }
 
+// The sender chooses the name: "song\u202E3pm.exe" would show as "songexe.mp3".
+TEST_F(TransferReceive, TheSendersNameLosesControlsAndBidiOverridesBeforeItIsStoredOrShown) {
+  const auto transfer_id = uploaded(library_media(*alice, "song.mp3", wav_bytes(3'000)));
+  misbehave("filename", std::nullopt, std::string("\u202Esong\u00003pm\x1B[0m\u2069.mp3", 22));
+  auto received = receive(transfer_id);
+  ASSERT_TRUE(received.ok()) << received.error().text();
+  EXPECT_EQ(received->original_filename, "song3pm[0m.mp3");
+  EXPECT_EQ(received->title, "song3pm[0m");
+  for (const auto& event : bruno->progress()) EXPECT_EQ(event["filename"], "song3pm[0m.mp3");
+  EXPECT_EQ(bruno->files.stored().media, std::vector<RadioMedia>{*received});
+}
+
 TEST_F(TransferReceive, TwoReceivesOfOneTransferTakeTurns) {
-  const auto transfer_id = uploaded(library_media(*alice, "song.mp3", patterned_bytes(150'000)));
+  const auto transfer_id = uploaded(library_media(*alice, "song.mp3", wav_bytes(150'000)));
   fault({{"path", kReadTransferPath}, {"delay_ms", 300}, {"times", 1}});
   std::promise<Result<RadioMedia>> first;
   std::promise<Result<RadioMedia>> second;
@@ -177,7 +190,7 @@ TEST_F(TransferReceive, TwoReceivesOfOneTransferTakeTurns) {
 }
 
 TEST_F(TransferReceive, AFailedAcknowledgementKeepsTheMediaAndARepeatFindsIt) {
-  const auto transfer_id = uploaded(library_media(*alice, "song.mp3", patterned_bytes(5'000)));
+  const auto transfer_id = uploaded(library_media(*alice, "song.mp3", wav_bytes(5'000)));
   fault({{"path", kAcknowledgeTransferPath}, {"status", 503}, {"body", {{"code", "api_unavailable"}}}, {"times", 1}});
   auto failed = receive(transfer_id);
   ASSERT_FALSE(failed.ok());
@@ -196,15 +209,23 @@ TEST_F(TransferReceive, RefusalsOfTheServiceAndOfTheFileLeaveNothing) {
   *bruno->organization = parse_uuid(testing::kOrganizationId).value();
   EXPECT_EQ(receive(uuid_text(random_uuid())).error().text(), "transfer_not_found");
 
-  const auto unnamed = uploaded(library_media(*alice, "notes.mp3", patterned_bytes(2'000)));
+  const auto unnamed = uploaded(seeded_media(*alice, "notes.mp3", testing::patterned_bytes(2'000)));
   misbehave("filename", std::nullopt, "notes.xyz");
   EXPECT_EQ(receive(unnamed).error().text(), errc::radio_unsupported_format);
+  control("DELETE", "/control/transfers/misbehave");
+
+  // A playlist named as audio, naming one of Bruno's own files.
+  const auto private_file = bruno->files.root() / "private.mp3";
+  radio::testing::make_tone(private_file, "mp3");
+  const auto playlist = uploaded(seeded_media(*alice, "song.mp3", radio::testing::media_naming(private_file)[0].content));
+  EXPECT_EQ(receive(playlist).error().text(), errc::radio_unsupported_format);
   EXPECT_TRUE(bruno->files_in_downloads().empty());
   EXPECT_TRUE(bruno->files.stored().media.empty());
+  EXPECT_TRUE(!std::filesystem::exists(bruno->files.media()) || std::filesystem::is_empty(bruno->files.media()));
 }
 
 TEST_F(TransferReceive, ListsTheOffersHeldForTheMember) {
-  const auto sent = library_media(*alice, "song.mp3", patterned_bytes(3'000));
+  const auto sent = library_media(*alice, "song.mp3", wav_bytes(3'000));
   const auto transfer_id = uploaded(sent);
   auto offers = run(radio_incoming_transfers(bruno->context));
   ASSERT_TRUE(offers.ok()) << offers.error().text();

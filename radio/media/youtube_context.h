@@ -31,6 +31,10 @@ YtDlpRelease pinned_yt_dlp_release();
 
 inline constexpr auto kAnalysisTimeLimit = std::chrono::seconds(120);
 inline constexpr auto kDownloadTimeLimit = std::chrono::minutes(30);
+// The yt-dlp program's download: it fails once no byte has come for the stall limit, and may
+// take as long as the largest accepted program (80,000,000 bytes) needs at about 45 kB/s.
+inline constexpr auto kToolStallLimit = std::chrono::seconds(12);
+inline constexpr auto kToolDownloadLimit = std::chrono::minutes(30);
 
 struct YoutubeContext {
   RadioApp app;
@@ -41,6 +45,8 @@ struct YoutubeContext {
   YtDlpRelease release = pinned_yt_dlp_release();
   std::chrono::steady_clock::duration analysis_limit = kAnalysisTimeLimit;
   std::chrono::steady_clock::duration download_limit = kDownloadTimeLimit;
+  std::chrono::steady_clock::duration tool_stall_limit = kToolStallLimit;
+  std::chrono::steady_clock::duration tool_download_limit = kToolDownloadLimit;
 };
 
 }  // namespace nubrel::radio::media

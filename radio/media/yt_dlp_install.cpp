@@ -7,6 +7,7 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "base/error_codes.h"
 #include "base/file_descriptor.h"
 #include "base/json.h"
+#include "base/page_names.h"
 #include "base/runtime.h"
 #include "base/timeout.h"
 #include "base/uuid.h"
@@ -63,16 +65,57 @@ std::optional<std::string> redirect_target(const std::string& from, const std::s
   return std::string(target.buffer());
 }
 
+// "yt-dlp-progress" at each whole percent of the announced length (each MiB when none is
+// announced), and once when the download is over.
+class DownloadProgress {
+ public:
+  explicit DownloadProgress(EventSink& events) : events_(events) {}
+
+  void arrived(std::uint64_t bytes, std::optional<std::uint64_t> total) {
+    const std::uint64_t step = total && *total > 0 ? bytes * 100 / *total : bytes / kUnannouncedStep;
+    const bool news = !reported_ || step != last_step_ || total != total_;
+    bytes_ = bytes;
+    total_ = total;
+    if (!news) return;
+    reported_ = true;
+    last_step_ = step;
+    emit(false);
+  }
+
+  void over() { emit(true); }
+
+ private:
+  static constexpr std::uint64_t kUnannouncedStep = 1 << 20;
+
+  void emit(bool done) {
+    events_.emit(page_event::yt_dlp_progress,
+                 Json{{"bytes", bytes_}, {"total", total_ ? Json(*total_) : Json(nullptr)}, {"done", done}}.dump());
+  }
+
+  EventSink& events_;
+  bool reported_ = false;
+  std::uint64_t last_step_ = 0;
+  std::uint64_t bytes_ = 0;
+  std::optional<std::uint64_t> total_;
+};
+
 // Redirects are followed here rather than by the client, so each hop's address is checked.
-boost::asio::awaitable<Result<std::string>> fetch_release(HttpClient& http, std::string address) {
+boost::asio::awaitable<Result<std::string>> fetch_release(const YoutubeContext& context, std::string address,
+                                                          DownloadProgress& progress) {
   for (int hop = 0; hop <= kMaxReleaseRedirects; ++hop) {
     if (!is_release_address(address)) co_return error(errc::yt_dlp_unavailable);
     HttpRequest request;
     request.method = "GET";
     request.url = address;
     request.body_limit = kMaxYtDlpSize;
-    auto answer = co_await http.send(request, [](unsigned status) { return status / 100 == 2; });
-    if (!answer.ok()) co_return error(errc::yt_dlp_unavailable);
+    request.pace = HttpRequest::Pace{context.tool_stall_limit, context.tool_download_limit};
+    request.on_body_progress = [&progress](std::uint64_t bytes, std::optional<std::uint64_t> total) {
+      progress.arrived(bytes, total);
+    };
+    auto answer = co_await context.http->send(request, [](unsigned status) { return status / 100 == 2; });
+    if (!answer.ok()) {
+      co_return error(answer.error() == errc::timeout ? errc::yt_dlp_download_stalled : errc::yt_dlp_unavailable);
+    }
     if (answer->status / 100 == 2) {
       if (!answer->body) co_return error(errc::yt_dlp_unavailable);
       co_return std::move(*answer->body);
@@ -148,8 +191,13 @@ boost::asio::awaitable<Result<fs::path>> ensure_yt_dlp(const YoutubeContext& con
 
   NUBREL_CO_TRY(std::string version, text_at(*manifest, "version"));
   auto address = context.release.repository + "/releases/download/" + version + "/" + context.release.asset;
-  auto fetched = co_await with_timeout(context.http->request_limit(), fetch_release(*context.http, address));
-  if (!fetched || !fetched->ok()) co_return error(errc::yt_dlp_unavailable);
+  DownloadProgress progress(*context.events);
+  progress.arrived(0, std::nullopt);
+  // One bound for every hop; each request also stalls on its own.
+  auto fetched = co_await with_timeout(context.tool_download_limit, fetch_release(context, address, progress));
+  progress.over();
+  if (!fetched) co_return error(errc::yt_dlp_unavailable);
+  if (!fetched->ok()) co_return fetched->error();
   std::string bytes = std::move(**fetched);
   if (bytes.size() < kMinYtDlpDownload || bytes_sha256_hex(bytes) != digest) {
     co_return error(errc::yt_dlp_integrity_failed);

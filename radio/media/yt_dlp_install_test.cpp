@@ -135,12 +135,50 @@ TEST_F(YtDlpInstall, AnUpperCaseDigestNeverMatches) {
   EXPECT_EQ(found.error().text(), errc::yt_dlp_integrity_failed);
 }
 
-TEST_F(YtDlpInstall, ABodyStillArrivingWhenTheClientsLimitEndsIsRefused) {
-  server_->answer(kAssetPath, {Kind::trickle, 200, ""});
+// Each case leaves the tools folder without any program.
+TEST_F(YtDlpInstall, AStallOrADownloadPastTheWholeBoundIsRefused) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    ReleaseServer::Answer answer;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"half the program, then nothing", {Kind::stalled, 200, release_program()}, std::string(errc::yt_dlp_download_stalled)},
+      {"a byte every 100 ms, past the whole bound", {Kind::trickle, 200, ""}, std::string(errc::yt_dlp_unavailable)},
+  };
+  tool_stall_limit_ = 1s;
+  tool_download_limit_ = 3s;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_->answer(kAssetPath, c.answer);
+    auto found = ensure();
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(found.error().text(), c.code);
+    EXPECT_TRUE(tools_hold_nothing());
+  }
+}
+
+// Tens of megabytes on a home connection take longer than any one service request may.
+TEST_F(YtDlpInstall, ASlowButSteadyDownloadArrivesAndTellsHowFarItHasCome) {
+  using namespace std::chrono_literals;
+  http_ = std::make_shared<platform::http::HttpClient>(1s);
+  const std::string program = release_program();
+  server_->answer(kAssetPath, {Kind::paced, 200, program, program.size() / 8, 250ms});
   auto found = ensure();
-  ASSERT_FALSE(found.ok());
-  EXPECT_EQ(found.error().text(), errc::yt_dlp_unavailable);
-  EXPECT_TRUE(tools_hold_nothing());
+  ASSERT_TRUE(found.ok()) << found.error().text();
+  EXPECT_EQ(file_text(installed()), program);
+
+  std::vector<Json> progress;
+  for (const auto& event : events_->events_named("yt-dlp-progress")) progress.push_back(Json::parse(event.payload));
+  ASSERT_GE(progress.size(), 4u);
+  EXPECT_EQ(progress.front(), (Json{{"bytes", 0}, {"total", nullptr}, {"done", false}}));
+  EXPECT_EQ(progress.back(), (Json{{"bytes", program.size()}, {"total", program.size()}, {"done", true}}));
+  for (std::size_t i = 1; i + 1 < progress.size(); ++i) {
+    EXPECT_EQ(progress[i]["total"], program.size());
+    EXPECT_GE(progress[i]["bytes"], progress[i - 1]["bytes"]);
+    EXPECT_EQ(progress[i]["done"], false);
+  }
 }
 
 TEST_F(YtDlpInstall, ABrokenManifestFailsBeforeAnyRequest) {

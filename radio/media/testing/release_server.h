@@ -1,6 +1,7 @@
 // A release server on loopback over TLS, with the local service's test certificate: each path
-// answers as a test scripts it (an asset, a redirect, a status, a body that trickles or never
-// ends), and every request's path and headers are recorded.
+// answers as a test scripts it (an asset, a redirect, a status, a body that trickles, comes at a
+// slow but steady pace, stops halfway or never ends), and every request's path and headers are
+// recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,12 +27,15 @@ namespace nubrel::radio::media::testing {
 
 class ReleaseServer {
  public:
-  enum class Kind { body, redirect, status, trickle, endless };
+  enum class Kind { body, redirect, status, trickle, paced, stalled, endless };
 
   struct Answer {
     Kind kind = Kind::status;
     unsigned status = 404;
     std::string text;  // the body, or the redirect's Location
+    // `paced`: the body in pieces of this size, one every `pause`.
+    std::size_t piece = 64 * 1024;
+    std::chrono::milliseconds pause{100};
   };
 
   struct Request {
@@ -148,6 +152,25 @@ class ReleaseServer {
         // Announces more than it will ever send, one byte at a time.
         if (!send("HTTP/1.1 200 OK\r\nContent-Length: 2000000\r\nConnection: close\r\n\r\n")) return;
         while (send("x")) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return;
+      case Kind::paced: {
+        if (!send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answer.text.size()) +
+                  "\r\nConnection: close\r\n\r\n")) {
+          return;
+        }
+        for (std::size_t at = 0; at < answer.text.size(); at += answer.piece) {
+          std::this_thread::sleep_for(answer.pause);
+          if (!send(answer.text.substr(at, answer.piece))) return;
+        }
+        return;
+      }
+      case Kind::stalled:
+        // The whole length announced, half of it sent, then silence with the connection open.
+        if (!send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answer.text.size()) +
+                  "\r\nConnection: close\r\n\r\n" + answer.text.substr(0, answer.text.size() / 2))) {
+          return;
+        }
+        while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return;
       case Kind::endless: {
         if (!send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) return;

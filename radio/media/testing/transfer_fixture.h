@@ -16,6 +16,7 @@
 #include "radio/media/share_upload.h"
 #include "radio/media/transfer_context.h"
 #include "radio/media/transfer_records.h"
+#include "radio/media_files.h"
 #include "radio/media_import.h"
 #include "radio/testing/test_app.h"
 #include "service/api_request.h"
@@ -83,8 +84,7 @@ class TransferTest : public nubrel::service::testing::ServiceFixture {
     return client;
   }
 
-  // Imports `bytes` into the member's library under `name`, with a known length so that no
-  // probe runs.
+  // Imports `bytes`, which must be audio, into the member's library under `name`.
   RadioMedia library_media(Member& owner, const std::string& name, std::string_view bytes) {
     auto source = owner.files.root() / name;
     nubrel::testing::write_file(source, bytes);
@@ -93,6 +93,26 @@ class TransferTest : public nubrel::service::testing::ServiceFixture {
     auto media = import_radio_file(owner.files.app(), source, "LOCAL_FILE", details);
     EXPECT_TRUE(media.ok()) << media.error().text();
     return media.ok() ? *media : RadioMedia{};
+  }
+
+  // A record of `bytes` under `name` in the member's library, put there without an import, as
+  // an older client's library may hold it.
+  RadioMedia seeded_media(Member& owner, const std::string& name, std::string_view bytes) {
+    RadioMedia media;
+    media.id = random_uuid();
+    media.title = name;
+    media.source_type = "LOCAL_FILE";
+    media.original_filename = name;
+    media.sha256 = bytes_sha256_hex(bytes);
+    media.file_size = bytes.size();
+    media.local_path = (owner.files.media() / (media.sha256 + ".mp3")).string();
+    media.created_at = "2026-01-01T00:00:00+00:00";
+    std::filesystem::create_directories(owner.files.media());
+    nubrel::testing::write_file(media.local_path, bytes);
+    auto library = owner.files.stored();
+    library.media.push_back(media);
+    owner.files.seed(library);
+    return media;
   }
 
   // The id of a transfer that Alice's client has fully uploaded for Bruno.
@@ -120,6 +140,20 @@ inline std::string patterned_bytes(std::size_t size) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) % 256);
   return bytes;
+}
+
+// A WAV file of exactly `size` bytes (at least 44): 8-bit mono samples that follow a pattern.
+inline std::string wav_bytes(std::size_t size) {
+  auto little_endian = [](std::uint32_t value, int bytes) {
+    std::string text;
+    for (int i = 0; i < bytes; ++i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return text;
+  };
+  const auto total = static_cast<std::uint32_t>(size);
+  std::string wav = "RIFF" + little_endian(total - 8, 4) + "WAVEfmt " + little_endian(16, 4) + little_endian(1, 2) +
+                    little_endian(1, 2) + little_endian(8000, 4) + little_endian(8000, 4) + little_endian(1, 2) +
+                    little_endian(8, 2) + "data" + little_endian(total - 44, 4);
+  return wav + patterned_bytes(size - wav.size());
 }
 
 }  // namespace nubrel::radio::media::testing

@@ -42,6 +42,8 @@ class YoutubeTest : public ::testing::Test {
     YoutubeContext made{app_.app(), http_, install_lock_, events_, runtime_.blocking_executor(), release_};
     made.analysis_limit = analysis_limit_;
     made.download_limit = download_limit_;
+    made.tool_stall_limit = tool_stall_limit_;
+    made.tool_download_limit = tool_download_limit_;
     return made;
   }
 
@@ -69,6 +71,8 @@ class YoutubeTest : public ::testing::Test {
   YtDlpRelease release_;
   std::chrono::steady_clock::duration analysis_limit_ = kAnalysisTimeLimit;
   std::chrono::steady_clock::duration download_limit_ = kDownloadTimeLimit;
+  std::chrono::steady_clock::duration tool_stall_limit_ = kToolStallLimit;
+  std::chrono::steady_clock::duration tool_download_limit_ = kToolDownloadLimit;
 };
 
 }  // namespace nubrel::radio::media::testing

@@ -82,6 +82,34 @@ describe("YouTube import", () => {
     await fake.close();
   });
 
+  it("shows how far the first import's download of yt-dlp has come, in the panel and the playlist dialog", async () => {
+    const single = { ...metadata([]), is_playlist: false, entry_count: null };
+    const fake = await pages.open(radioConfig({}, { held: ["radio_youtube_metadata"], replies: { radio_youtube_metadata: single } }));
+    const { page } = fake;
+    await openRadio(fake);
+    await startAnalysis(fake, "https://www.youtube.com/watch?v=v1");
+    const status = page.locator(".youtube-import").getByRole("status");
+    await fake.emit("yt-dlp-progress", { bytes: 0, total: null, done: false });
+    await status.getByText("Fetching the download tool").waitFor();
+    expect(await status.locator(".numeric").textContent()).toBe("0 KB");
+    await fake.emit("yt-dlp-progress", { bytes: 12_582_912, total: 35_651_584, done: false });
+    await status.getByText("12.0 MB / 34.0 MB").waitFor();
+    expect(await status.locator("progress").getAttribute("value")).toBe("12582912");
+    await page.locator(".youtube-import").screenshot({ path: join(artifacts, "radio-youtube-tool-download.png") });
+    await fake.emit("yt-dlp-progress", { bytes: 35_651_584, total: 35_651_584, done: true });
+    await expect.poll(() => status.count()).toBe(0);
+    await fake.release("radio_youtube_metadata");
+    await page.locator(".youtube-preview").waitFor();
+
+    await fake.hold("radio_youtube_metadata");
+    await page.getByLabel("YouTube").fill(playlistUrl);
+    await page.getByRole("button", { name: "Analyze" }).click();
+    await dialog(fake).waitFor();
+    await fake.emit("yt-dlp-progress", { bytes: 1_048_576, total: 35_651_584, done: false });
+    await dialog(fake).getByRole("status").getByText("1.0 MB / 34.0 MB").waitFor();
+    await fake.close();
+  });
+
   it("keeps a dismissed dialog closed through later entries and the result, until Preload", async () => {
     const result = metadata([entry(1, "a", "Alpha"), entry(2, "b", "Bravo")]);
     const fake = await pages.open(radioConfig({}, { held: ["radio_youtube_metadata"], replies: { radio_youtube_metadata: result } }));

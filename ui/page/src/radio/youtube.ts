@@ -25,6 +25,12 @@ export interface AnalysisEvent {
   entry?: YoutubeEntry;
 }
 
+export interface ToolProgressEvent {
+  bytes?: number;
+  total?: number | null;
+  done?: boolean;
+}
+
 export type EntryState = "loading" | "done" | "error";
 
 export function entryKey(entry: YoutubeEntry): string {

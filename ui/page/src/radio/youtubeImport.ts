@@ -7,6 +7,7 @@ import {
   preloadedItems,
   type AnalysisEvent,
   type EntryState,
+  type ToolProgressEvent,
   type YoutubeEntry,
   type YoutubeMetadata,
 } from "./youtube";
@@ -70,6 +71,12 @@ export function onAnalysisProgress(radio: RadioConsole, event: AnalysisEvent): v
     playlistTitle: event.playlist_title ? event.playlist_title : youtube.playlistTitle,
     entries: event.entry ? mergeEntry(youtube.entries, event.entry) : youtube.entries,
   }));
+}
+
+export function onToolProgress(radio: RadioConsole, event: ToolProgressEvent): void {
+  const bytes = typeof event?.bytes === "number" ? event.bytes : 0;
+  const total = typeof event?.total === "number" ? event.total : null;
+  patch(radio, { toolDownload: event?.done === true ? null : { bytes, total } });
 }
 
 function setEntryState(radio: RadioConsole, key: string, state: EntryState): void {

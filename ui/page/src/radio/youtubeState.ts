@@ -15,6 +15,8 @@ export interface YoutubeState {
   dialogOpen: boolean;
   dialogDismissed: boolean;
   batchRunning: boolean;
+  // The download of the yt-dlp program, while one runs.
+  toolDownload: { bytes: number; total: number | null } | null;
 }
 
 export const initialYoutube: YoutubeState = Object.freeze({
@@ -30,4 +32,5 @@ export const initialYoutube: YoutubeState = Object.freeze({
   dialogOpen: false,
   dialogDismissed: false,
   batchRunning: false,
+  toolDownload: null,
 });

@@ -3,6 +3,7 @@ import { formatDuration } from "../../radio/format";
 import { analyze, preload, setAddress } from "../../radio/youtubeImport";
 import type { ConsoleProps } from "./props";
 import { Spinner } from "./Spinner";
+import { ToolDownload } from "./ToolDownload";
 import { YoutubeMark } from "./YoutubeMark";
 
 export function YoutubeImport({ radio, state, t }: ConsoleProps) {
@@ -30,6 +31,7 @@ export function YoutubeImport({ radio, state, t }: ConsoleProps) {
           {analysing && !dialogOpen && <Spinner label={t("youtube_analyzing")} />}
         </button>
       </div>
+      <ToolDownload state={state} t={t} />
       {metadata && (
         <div className="youtube-preview">
           <div>

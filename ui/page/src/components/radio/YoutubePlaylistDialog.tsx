@@ -4,6 +4,7 @@ import { downloadableLeft, entryKey, entryNumber, type YoutubeEntry } from "../.
 import { closeDialog, downloadAll, downloadEntry } from "../../radio/youtubeImport";
 import type { ConsoleProps } from "./props";
 import { Spinner } from "./Spinner";
+import { ToolDownload } from "./ToolDownload";
 
 function EntryButton({ radio, state, t, entry }: ConsoleProps & { entry: YoutubeEntry }) {
   const { entryStates, batchRunning } = state.youtube;
@@ -77,6 +78,7 @@ export function YoutubePlaylistDialog(props: ConsoleProps) {
             <EntryRow key={`${entryKey(entry)}#${position}`} {...props} entry={entry} position={position} />
           ))}
         </ol>
+        <ToolDownload state={state} t={t} />
         {analysing && entries.length === 0 && (
           <div className="row muted">
             <Spinner /> {t("youtube_analyzing")}
