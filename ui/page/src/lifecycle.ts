@@ -130,21 +130,19 @@ export function whileVisible(start: () => Release): Release {
   };
 }
 
+// Each answer is a fresh measurement of the rooms, so the next ask waits for it.
 export function pollConnectionQuality(ctx: PageContext): Release {
-  return whileVisible(() => repeat(
-    () => {
-      ctx
-        .invoke<number>("connection_quality")
-        .then((quality) => {
+  return whileVisible(() =>
+    repeatAfterSettled(
+      () =>
+        ctx.invoke<number>("connection_quality").then((quality) => {
           if (typeof quality === "number" && Number.isFinite(quality)) {
             ctx.store.update({ connectionQuality: Math.min(3, Math.max(1, quality)) });
           }
-        })
-        .catch(() => {});
-    },
-    connectionQualityMs,
-    true,
-  ));
+        }),
+      connectionQualityMs,
+    ),
+  );
 }
 
 export function pollAudioDevices(ctx: PageContext): Release {
