@@ -142,6 +142,7 @@ describe("banners about a state", () => {
   it.each([
     {
       case: "a failed voice connection clears once the room connects",
+      shot: "voice",
       raise: async (fake: FakePage) => {
         await fake.reply("synchronize", { error: "voice_connection_failed" });
         await fake.page.getByRole("button", { name: "Join", exact: true }).click();
@@ -154,6 +155,7 @@ describe("banners about a state", () => {
     },
     {
       case: "a refused press for want of a microphone clears once it runs again",
+      shot: "microphone",
       raise: async (fake: FakePage) => {
         await fake.reply("capture_meter", { dbfs: -100, active: false });
         await fake.emit("voice-error", "microphone_unavailable");
@@ -161,14 +163,24 @@ describe("banners about a state", () => {
       text: "Your microphone is not working. Check that it is plugged in and chosen in Settings > Audio and devices.",
       recover: (fake: FakePage) => fake.reply("capture_meter", live(-40)),
     },
-  ])("$case", async ({ raise, text, recover }) => {
+    {
+      case: "a refused press while muted clears once the microphone is unmuted",
+      shot: "muted",
+      raise: async (fake: FakePage) => {
+        await fake.page.getByRole("button", { name: "Mute microphone" }).click();
+        await fake.emit("voice-error", "microphone_muted");
+      },
+      text: "Your microphone is muted. Unmute it to transmit.",
+      recover: (fake: FakePage) => fake.page.getByRole("button", { name: "Unmute microphone" }).click(),
+    },
+  ])("$case", async ({ shot, raise, text, recover }) => {
     const fake = await openMain({ active_network: ids.ops });
     await raise(fake);
     await expect.poll(() => banner(fake).textContent()).toBe(text);
-    await fake.page.screenshot({ path: join(artifacts, "banner-raised.png"), clip: { x: 0, y: 0, width: 1280, height: 330 } });
+    await fake.page.screenshot({ path: join(artifacts, `banner-${shot}-raised.png`), clip: { x: 0, y: 0, width: 1280, height: 330 } });
     await recover(fake);
     await expect.poll(() => banner(fake).count()).toBe(0);
-    await fake.page.screenshot({ path: join(artifacts, "banner-cleared.png"), clip: { x: 0, y: 0, width: 1280, height: 330 } });
+    await fake.page.screenshot({ path: join(artifacts, `banner-${shot}-cleared.png`), clip: { x: 0, y: 0, width: 1280, height: 330 } });
     await fake.close();
   });
 
