@@ -93,6 +93,12 @@ class LiveStatusGuiTest : public nubrel::app::testing::SignInRoomsGuiTest {
     write_preferences(Json::object());
   }
 
+  // The tests that come next may use the service's credentials without resetting it first.
+  void TearDown() override {
+    if (!IsSkipped()) control("POST", "/control/livekit", Json{{"url", nullptr}});
+    SignInRoomsGuiTest::TearDown();
+  }
+
   void write_preferences(const Json& extra) {
     Json prefs{{"organization", kOrganization}, {"setup_completed", true}, {"active_network", kCommandNetwork},
                {"language", "en"}};

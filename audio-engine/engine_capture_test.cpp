@@ -150,6 +150,9 @@ TEST_F(EngineCaptureTest, TransmitNeedsARoomAPublishedMicrophoneARunningInputAnd
   EXPECT_EQ(refusal(kNetworkA), "allowed");
   EXPECT_EQ(refusal(kNetworkB), "tx_denied");
   EXPECT_EQ(refusal(Uuid{{9}}), "room_not_connected");
+  microphones[kNetworkA].room->set_connection_state(platform::livekit::ConnectionState::reconnecting);
+  EXPECT_EQ(refusal(kNetworkA), "room_not_connected") << "a room coming back carries no voice";
+  microphones[kNetworkA].room->set_connection_state(platform::livekit::ConnectionState::connected);
   engine->set_microphone_muted(true);
   EXPECT_EQ(refusal(kNetworkA), "microphone_muted");
   EXPECT_EQ(refusal(kNetworkB), "tx_denied") << "no transmit right says so first";

@@ -12,6 +12,11 @@ Status may_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, con
     const auto it = sessions.sessions.find(network);
     if (it == sessions.sessions.end()) return error(errc::room_not_connected);
     if (!it->second.microphone.source) return error(errc::tx_denied);
+    // A room coming back carries no voice until it is up again.
+    const auto& room = it->second.room;
+    if (room && room->connection_state() != platform::livekit::ConnectionState::connected) {
+      return error(errc::room_not_connected);
+    }
   }
   if (!engine.input_alive.load(std::memory_order_relaxed)) return error(errc::microphone_unavailable);
   if (engine.microphone_muted()) return error(errc::microphone_muted);

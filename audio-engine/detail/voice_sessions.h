@@ -34,8 +34,9 @@ struct GuardedSessions {
 };
 
 // Whether push-to-talk may transmit on the network: it has a room, the room published a
-// microphone, the input stream runs and the microphone is not muted; the first that fails says
-// why ("room_not_connected", "tx_denied", "microphone_unavailable", "microphone_muted").
+// microphone and is connected, the input stream runs and the microphone is not muted; the first
+// that fails says why ("room_not_connected", "tx_denied", "microphone_unavailable",
+// "microphone_muted").
 Status may_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network);
 
 // The network has a session whose room is connected or reconnecting.
