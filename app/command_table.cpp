@@ -49,7 +49,7 @@ constexpr std::array<CommandEntry, 50> kCommands = {{
     {"radio_import_file", task, args_shape<FilePathArgs>()},
     {"radio_return_auto", task, args_shape<NoArgs>()},
     {"radio_share_media", task, args_shape<ShareMediaArgs>()},
-    {"connection_quality", sync, args_shape<NoArgs>()},
+    {"connection_quality", task, args_shape<NoArgs>()},
     {"overlay_dimensions", sync, args_shape<OverlayDimensionsArgs>()},
     {"radio_remove_media", task, args_shape<IdArgs>()},
     {"radio_save_playlist", task, args_shape<PlaylistArgs>()},

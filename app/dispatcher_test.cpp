@@ -82,7 +82,7 @@ TEST_F(DispatcherTest, RoutesEveryCommandOfTheTableToItsBody) {
   EXPECT_EQ(names.size(), 50u);
   EXPECT_EQ(std::count_if(command_table().begin(), command_table().end(),
                           [](const CommandEntry& s) { return s.mode == CommandMode::sync; }),
-            19);
+            18);
 
   for (const auto& entry : command_table()) {
     auto call = invoke(dispatcher_, std::string(entry.name), valid_args(entry).dump());
@@ -202,6 +202,8 @@ class FakeEngine final : public audio_engine::EngineLevels {
   bool refuse_monitor = false;
   std::optional<bool> monitor;
   audio_engine::ConnectionQuality quality = 1;
+  // What the next measurement of the rooms finds.
+  audio_engine::ConnectionQuality measured = 1;
   settings::LevelMeter capture_level() const override { return level; }
   Status set_microphone_monitor(bool enabled) override {
     if (refuse_monitor) return error("device_lost");
@@ -209,6 +211,10 @@ class FakeEngine final : public audio_engine::EngineLevels {
     return {};
   }
   audio_engine::ConnectionQuality connection_quality_level() const override { return quality; }
+  boost::asio::awaitable<audio_engine::ConnectionQuality> measure_connection_quality() override {
+    quality = measured;
+    co_return quality;
+  }
 };
 
 TEST_F(DispatcherTest, AudioCommandsAnswerFromTheEngine) {
@@ -221,9 +227,10 @@ TEST_F(DispatcherTest, AudioCommandsAnswerFromTheEngine) {
   EXPECT_EQ(invoke(dispatcher_, "capture_meter", "{}").reply->answer(),
             (Answer{true, R"({"active":true,"dbfs":-23.01})"}));
 
-  EXPECT_EQ(invoke(dispatcher_, "connection_quality", "{}").reply->answer(), (Answer{true, "1"}));
-  engine->quality = 3;
-  EXPECT_EQ(invoke(dispatcher_, "connection_quality", "{}").reply->answer(), (Answer{true, "3"}));
+  // Each ask measures the rooms again: the page's bars follow the links, not the last diagnostics.
+  EXPECT_EQ(invoke(dispatcher_, "connection_quality", "{}").reply->wait(), (Answer{true, "1"}));
+  engine->measured = 3;
+  EXPECT_EQ(invoke(dispatcher_, "connection_quality", "{}").reply->wait(), (Answer{true, "3"}));
 
   EXPECT_EQ(invoke(dispatcher_, "microphone_test", R"({"enabled": true})").reply->answer(),
             (Answer{true, "null"}));

@@ -55,29 +55,32 @@ Result<std::unique_ptr<platform::sound::SoundStream>> build_output_stream(platfo
 
 }  // namespace
 
-Result<AudioStreams> open_audio_streams(AudioEngine& engine, platform::sound::SoundSystem& sound,
-                                        const std::optional<std::string>& input,
-                                        const std::optional<std::string>& output,
-                                        std::shared_ptr<CaptureQueue> frames) {
+Result<std::unique_ptr<platform::sound::SoundStream>> open_input_stream(AudioEngine& engine,
+                                                                      platform::sound::SoundSystem& sound,
+                                                                      const std::optional<std::string>& name,
+                                                                      std::shared_ptr<CaptureQueue> frames) {
   engine.input_alive = false;
-  engine.output_alive = false;
   engine.dropped_frames = 0;
-  NUBREL_TRY(auto microphone, find_audio_device(sound, platform::sound::Direction::input, input));
-  NUBREL_TRY(auto speaker, find_audio_device(sound, platform::sound::Direction::output, output));
-  NUBREL_TRY(auto input_config, choose_stream_config(microphone));
-  NUBREL_TRY(auto output_config, choose_stream_config(speaker));
+  NUBREL_TRY(auto microphone, find_audio_device(sound, platform::sound::Direction::input, name));
+  NUBREL_TRY(auto config, choose_stream_config(microphone));
+  StreamHealth health{engine.input_alive};
+  NUBREL_TRY(auto stream, build_input_stream(sound, microphone, config, std::move(frames), engine, health));
+  NUBREL_TRY_STATUS(stream->start());
+  health.mark_started();
+  return stream;
+}
 
-  StreamHealth input_health{engine.input_alive};
-  StreamHealth output_health{engine.output_alive};
-  AudioStreams streams;
-  NUBREL_TRY(streams.input, build_input_stream(sound, microphone, input_config, std::move(frames),
-                                               engine, input_health));
-  NUBREL_TRY(streams.output, build_output_stream(sound, speaker, output_config, engine, output_health));
-  NUBREL_TRY_STATUS(streams.input->start());
-  NUBREL_TRY_STATUS(streams.output->start());
-  input_health.mark_started();
-  output_health.mark_started();
-  return streams;
+Result<std::unique_ptr<platform::sound::SoundStream>> open_output_stream(AudioEngine& engine,
+                                                                       platform::sound::SoundSystem& sound,
+                                                                       const std::optional<std::string>& name) {
+  engine.output_alive = false;
+  NUBREL_TRY(auto speaker, find_audio_device(sound, platform::sound::Direction::output, name));
+  NUBREL_TRY(auto config, choose_stream_config(speaker));
+  StreamHealth health{engine.output_alive};
+  NUBREL_TRY(auto stream, build_output_stream(sound, speaker, config, engine, health));
+  NUBREL_TRY_STATUS(stream->start());
+  health.mark_started();
+  return stream;
 }
 
 }  // namespace nubrel::audio_engine

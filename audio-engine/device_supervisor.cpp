@@ -20,28 +20,42 @@ void DeviceSupervisor::serve(DeviceRequest request) {
     request.reply.send(error(errc::audio_device_unavailable));
     return;
   }
-  streams_.reset();
+  streams_ = {};
   requested_.emplace(request.input, request.output);
-  open_requested();
-  request.reply.send(streams_ ? Status{} : Status(error(errc::audio_device_unavailable)));
+  open_input();
+  open_output();
+  request.reply.send(has_streams() ? Status{} : Status(error(errc::audio_device_unavailable)));
 }
 
 bool DeviceSupervisor::has_working_streams() const {
-  return streams_ && engine_->input_alive && engine_->output_alive;
+  return has_streams() && engine_->input_alive && engine_->output_alive;
 }
 
 void DeviceSupervisor::check_streams(Clock::time_point now) {
-  if (engine_->input_alive && engine_->output_alive) return;
+  const bool input_down = !engine_->input_alive;
+  const bool output_down = !engine_->output_alive;
+  if (!input_down && !output_down) return;
   if (now - last_restart_ < kRestartInterval) return;
   last_restart_ = now;
-  engine_->set_ptt_target(TransmitTarget::none());
-  streams_.reset();
-  if (requested_) open_requested();
+  if (input_down) {
+    engine_->set_ptt_target(TransmitTarget::none());
+    streams_.input.reset();
+    if (requested_) open_input();
+  }
+  if (output_down) {
+    streams_.output.reset();
+    if (requested_) open_output();
+  }
 }
 
-void DeviceSupervisor::open_requested() {
-  auto opened = open_audio_streams(*engine_, *sound_, requested_->first, requested_->second, frames_);
-  if (opened.ok()) streams_ = std::move(*opened);
+void DeviceSupervisor::open_input() {
+  auto opened = open_input_stream(*engine_, *sound_, requested_->first, frames_);
+  if (opened.ok()) streams_.input = std::move(*opened);
+}
+
+void DeviceSupervisor::open_output() {
+  auto opened = open_output_stream(*engine_, *sound_, requested_->second);
+  if (opened.ok()) streams_.output = std::move(*opened);
 }
 
 void audio_device_supervisor(DeviceRequestReceiver requests, std::shared_ptr<AudioEngine> engine,

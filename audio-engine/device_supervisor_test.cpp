@@ -45,6 +45,14 @@ class DeviceSupervisorTest : public testing::Test {
     return running;
   }
 
+  // The running stream of that direction's device, or nothing.
+  std::string device_on(Direction direction) const {
+    for (const auto& stream : running()) {
+      if (stream.direction == direction) return stream.device;
+    }
+    return "";
+  }
+
   bool alive() const { return engine_->input_alive && engine_->output_alive; }
 
   void press_ptt() { engine_->set_ptt_target(TransmitTarget::to(parse_uuid("3a6f7e1c-0d2b-4c44-9d0e-5c1b2a3d4e5f").value())); }
@@ -107,17 +115,40 @@ TEST_F(DeviceSupervisorTest, FailedStreamReopensWithTheLastNamesAtMostEveryInter
   press_ptt();
   supervisor_.check_streams(t0_ + 61s);
   EXPECT_FALSE(engine_->ptt_target().present);
-  auto streams = running();
-  ASSERT_EQ(streams.size(), 2u);
-  EXPECT_EQ(streams[0].device, "Mic B");
-  EXPECT_EQ(sound_->opened().size(), 4u);
+  EXPECT_EQ(running().size(), 2u);
+  EXPECT_EQ(device_on(Direction::input), "Mic B");
+  EXPECT_EQ(sound_->opened().size(), 3u) << "the output played on";
   EXPECT_TRUE(alive());
 
   sound_->fail_device("Speakers");
+  press_ptt();
   supervisor_.check_streams(t0_ + 62s);
-  EXPECT_EQ(sound_->opened().size(), 4u) << "one attempt per interval";
+  EXPECT_EQ(sound_->opened().size(), 3u) << "one attempt per interval";
   supervisor_.check_streams(t0_ + 63s);
-  EXPECT_EQ(sound_->opened().size(), 6u);
+  EXPECT_EQ(sound_->opened().size(), 4u);
+  EXPECT_EQ(device_on(Direction::output), "Speakers");
+  EXPECT_TRUE(engine_->ptt_target().present) << "the microphone ran on";
+  EXPECT_TRUE(alive());
+}
+
+// Each device shows, and keeps, its own state: a microphone unplugged for a while takes nothing
+// from the output.
+TEST_F(DeviceSupervisorTest, AnUnpluggedMicrophoneLeavesTheOutputPlayingUntilItIsBack) {
+  ASSERT_TRUE(request("Mic B").ok());
+  const auto microphones = sound_->opened().size();
+  sound_->fail_device("Mic B");
+  sound_->set_devices(Direction::input, {device("Mic A", {SampleFormat::f32, 1, 48000})}, "Mic A");
+  for (auto at : {t0_ + 2s, t0_ + 4s, t0_ + 6s}) supervisor_.check_streams(at);
+  EXPECT_FALSE(engine_->input_alive);
+  EXPECT_TRUE(engine_->output_alive);
+  EXPECT_EQ(device_on(Direction::output), "Speakers");
+  EXPECT_EQ(sound_->opened().size(), microphones) << "neither reopened nor stopped";
+
+  sound_->set_devices(Direction::input, {device("Mic A", {SampleFormat::f32, 1, 48000}),
+                                         device("Mic B", {SampleFormat::i16, 2, 44100})},
+                      "Mic A");
+  supervisor_.check_streams(t0_ + 8s);
+  EXPECT_EQ(device_on(Direction::input), "Mic B");
   EXPECT_TRUE(alive());
 }
 
@@ -125,7 +156,8 @@ TEST_F(DeviceSupervisorTest, RetriesTheNamesOfAFailedRequestUntilTheDeviceOpens)
   ASSERT_TRUE(request(std::nullopt).ok());
   sound_->set_devices(Direction::input, {device("Mic C", {SampleFormat::i24, 1, 96000})});
   EXPECT_FALSE(request("Mic C").ok());
-  EXPECT_TRUE(running().empty()) << "the old devices stopped first";
+  EXPECT_EQ(device_on(Direction::input), "") << "the old microphone stopped first";
+  EXPECT_EQ(device_on(Direction::output), "Speakers");
   supervisor_.check_streams(t0_ + 1s);
   supervisor_.check_streams(t0_ + 2s);
   EXPECT_FALSE(supervisor_.has_streams());
@@ -134,7 +166,7 @@ TEST_F(DeviceSupervisorTest, RetriesTheNamesOfAFailedRequestUntilTheDeviceOpens)
   EXPECT_FALSE(supervisor_.has_streams()) << "too soon after the last attempt";
   supervisor_.check_streams(t0_ + 4s);
   ASSERT_TRUE(supervisor_.has_streams());
-  EXPECT_EQ(running()[0].config, (StreamConfig{SampleFormat::f64, 1, 96000}));
+  EXPECT_EQ(running().back().config, (StreamConfig{SampleFormat::f64, 1, 96000}));
 }
 
 TEST_F(DeviceSupervisorTest, WithoutWorkingStreamsAnAbsentNameIsKeptUntilItsDeviceIsPluggedIn) {
@@ -156,7 +188,8 @@ TEST_F(DeviceSupervisorTest, WithoutWorkingStreamsAnAbsentNameIsKeptUntilItsDevi
   // A failed stream leaves nothing to keep either.
   sound_->fail_device("Headset");
   EXPECT_EQ(request(std::nullopt, "Headphones").error(), "audio_device_unavailable");
-  EXPECT_TRUE(running().empty());
+  EXPECT_EQ(device_on(Direction::output), "");
+  EXPECT_EQ(device_on(Direction::input), "Mic A");
   sound_->set_devices(Direction::output, {speakers, headphones}, "Speakers");
   supervisor_.check_streams(t0_ + 6s);
   ASSERT_TRUE(supervisor_.has_streams());

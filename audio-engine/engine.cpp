@@ -85,8 +85,8 @@ void StartedEngine::set_ptt_target(std::optional<Uuid> network) {
   parts_.engine->set_ptt_target(transmit_target(network));
 }
 
-bool StartedEngine::can_transmit_on(const Uuid& network) {
-  return audio_engine::can_transmit_on(*parts_.engine, *parts_.sessions, network);
+Status StartedEngine::may_transmit_on(const Uuid& network) {
+  return audio_engine::may_transmit_on(*parts_.engine, *parts_.sessions, network);
 }
 
 void StartedEngine::set_microphone_muted(bool muted) { parts_.engine->set_microphone_muted(muted); }
@@ -118,6 +118,11 @@ Status StartedEngine::set_microphone_monitor(bool enabled) { return parts_.engin
 
 ConnectionQuality StartedEngine::connection_quality_level() const {
   return audio_engine::connection_quality_level(*parts_.engine, *parts_.sessions);
+}
+
+boost::asio::awaitable<ConnectionQuality> StartedEngine::measure_connection_quality() {
+  (void)co_await collect_session_stats();
+  co_return connection_quality_level();
 }
 
 settings::MixerDiagnostics StartedEngine::mixer_diagnostics() { return parts_.engine->collect_mixer_diagnostics(); }

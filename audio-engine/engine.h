@@ -53,8 +53,9 @@ class TransmitTargets {
 // order.
 class PushToTalk : public TransmitTargets {
  public:
-  // The network's room publishes a microphone, the input stream runs and it is not muted.
-  virtual bool can_transmit_on(const Uuid& network) = 0;
+  // Whether push-to-talk may transmit on the network, else why not: "room_not_connected",
+  // "tx_denied" (its room published no microphone), "microphone_unavailable" or "microphone_muted".
+  virtual Status may_transmit_on(const Uuid& network) = 0;
   virtual void play_network_change_cue() = 0;
   // Muting also withdraws the push-to-talk target.
   virtual void set_microphone_muted(bool muted) = 0;
@@ -80,6 +81,8 @@ class EngineLevels {
   // Fails with "audio_device_unavailable" when switching on while a stream is down.
   virtual Status set_microphone_monitor(bool enabled) = 0;
   virtual ConnectionQuality connection_quality_level() const = 0;
+  // The level after measuring the rooms, which are asked at most once a second; cancellable.
+  virtual boost::asio::awaitable<ConnectionQuality> measure_connection_quality() = 0;
 };
 
 // What the telemetry report and the diagnostics read.

@@ -138,15 +138,24 @@ TEST_F(EngineCaptureTest, MicrophoneTestHearsTheFrameAndTheLevelIsReported) {
   EXPECT_NEAR(level.dbfs, 20 * std::log10(3277.0 / 32768.0), 0.01);
 }
 
-TEST_F(EngineCaptureTest, TransmitNeedsAPublishedMicrophoneARunningInputAndNoMute) {
+// The member is told which of them is missing.
+TEST_F(EngineCaptureTest, TransmitNeedsARoomAPublishedMicrophoneARunningInputAndNoMute) {
   sessions->sessions[kNetworkB].microphone = {};
-  EXPECT_FALSE(can_transmit_on(*engine, *sessions, kNetworkA));
+  auto refusal = [&](const Uuid& network) {
+    const Status allowed = may_transmit_on(*engine, *sessions, network);
+    return allowed.ok() ? std::string("allowed") : allowed.error().text();
+  };
+  EXPECT_EQ(refusal(kNetworkA), "microphone_unavailable");
   engine->input_alive = true;
-  EXPECT_TRUE(can_transmit_on(*engine, *sessions, kNetworkA));
-  EXPECT_FALSE(can_transmit_on(*engine, *sessions, kNetworkB));
-  EXPECT_FALSE(can_transmit_on(*engine, *sessions, Uuid{{9}}));
+  EXPECT_EQ(refusal(kNetworkA), "allowed");
+  EXPECT_EQ(refusal(kNetworkB), "tx_denied");
+  EXPECT_EQ(refusal(Uuid{{9}}), "room_not_connected");
+  microphones[kNetworkA].room->set_connection_state(platform::livekit::ConnectionState::reconnecting);
+  EXPECT_EQ(refusal(kNetworkA), "room_not_connected") << "a room coming back carries no voice";
+  microphones[kNetworkA].room->set_connection_state(platform::livekit::ConnectionState::connected);
   engine->set_microphone_muted(true);
-  EXPECT_FALSE(can_transmit_on(*engine, *sessions, kNetworkA));
+  EXPECT_EQ(refusal(kNetworkA), "microphone_muted");
+  EXPECT_EQ(refusal(kNetworkB), "tx_denied") << "no transmit right says so first";
 }
 
 TEST_F(EngineCaptureTest, PumpEndsAtTheFirstFrameOnceTheEngineIsGone) {

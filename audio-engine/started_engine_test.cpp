@@ -99,6 +99,40 @@ TEST(StartedEngine, CountsWhoIsInEachLiveRoomItselfIncluded) {
   EXPECT_EQ(under_test.started.room_head_counts(), (std::map<Uuid, std::size_t>{{alone, 1}, {with_two, 3}}));
 }
 
+// The overlay and the header read the level between measurements: a room that drops or comes back
+// since the last one changes it at once.
+TEST(StartedEngine, ConnectionQualityFollowsTheRoomsStatesBetweenMeasurements) {
+  namespace lk = platform::livekit;
+  using State = lk::ConnectionState;
+  struct Case {
+    std::uint32_t measured;
+    std::vector<State> rooms;
+    int expected;
+  };
+  const Case cases[] = {{3, {State::connected}, 3},
+                        {2, {State::connected}, 2},
+                        {3, {State::reconnecting}, 2},
+                        {3, {State::connected, State::reconnecting}, 2},
+                        {1, {State::reconnecting}, 1},
+                        {3, {State::connected, State::disconnected}, 3},
+                        {3, {State::disconnected}, 1},
+                        {3, {State::disconnected, State::disconnected}, 1}};
+  boost::asio::io_context io;
+  EngineUnderTest under_test;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "measured " << c.measured << ", " << c.rooms.size() << " rooms");
+    under_test.sessions->sessions.clear();
+    for (std::size_t i = 0; i < c.rooms.size(); ++i) {
+      auto room = std::make_shared<lk::testing::FakeRoom>(io.get_executor(), "ws://127.0.0.1:7880", "token",
+                                                          lk::RoomOptions{}, lk::Participant{"me", "Me"});
+      room->set_connection_state(c.rooms[i]);
+      under_test.sessions->sessions[Uuid{{static_cast<std::uint8_t>(i + 1)}}] = VoiceSession{{}, room, std::nullopt};
+    }
+    under_test.engine->quality_level = c.measured;
+    EXPECT_EQ(under_test.started.connection_quality_level(), c.expected);
+  }
+}
+
 class RecordingVoiceSession final : public VoiceRoomSession {
  public:
   boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json networks) override {

@@ -2,15 +2,25 @@
 
 #include <algorithm>
 
+#include "base/error_codes.h"
+
 namespace nubrel::audio_engine {
 
-bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network) {
+Status may_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network) {
   {
     std::lock_guard lock(sessions.lock);
     const auto it = sessions.sessions.find(network);
-    if (it == sessions.sessions.end() || !it->second.microphone.source) return false;
+    if (it == sessions.sessions.end()) return error(errc::room_not_connected);
+    if (!it->second.microphone.source) return error(errc::tx_denied);
+    // A room coming back carries no voice until it is up again.
+    const auto& room = it->second.room;
+    if (room && room->connection_state() != platform::livekit::ConnectionState::connected) {
+      return error(errc::room_not_connected);
+    }
   }
-  return engine.input_alive.load(std::memory_order_relaxed) && !engine.microphone_muted();
+  if (!engine.input_alive.load(std::memory_order_relaxed)) return error(errc::microphone_unavailable);
+  if (engine.microphone_muted()) return error(errc::microphone_muted);
+  return {};
 }
 
 namespace {
@@ -37,10 +47,19 @@ std::map<Uuid, std::size_t> room_head_counts(GuardedSessions& sessions) {
 }
 
 ConnectionQuality connection_quality_level(const AudioEngine& engine, GuardedSessions& sessions) {
+  namespace lk = platform::livekit;
   std::lock_guard lock(sessions.lock);
   if (sessions.sessions.empty()) return 1;
-  const std::uint32_t level = engine.quality_level.load(std::memory_order_relaxed);
-  return static_cast<ConnectionQuality>(std::clamp<std::uint32_t>(level, 1, 3));
+  std::uint32_t level = std::clamp<std::uint32_t>(engine.quality_level.load(std::memory_order_relaxed), 1, 3);
+  // The measurement grades the links; a room that dropped or is coming back since caps it now.
+  bool any_live = false;
+  for (const auto& [network, session] : sessions.sessions) {
+    const auto state = session.room ? session.room->connection_state() : lk::ConnectionState::connected;
+    if (state == lk::ConnectionState::disconnected) continue;
+    any_live = true;
+    if (state == lk::ConnectionState::reconnecting) level = std::min<std::uint32_t>(level, 2);
+  }
+  return static_cast<ConnectionQuality>(any_live ? level : 1);
 }
 
 }  // namespace nubrel::audio_engine

@@ -97,8 +97,10 @@ inline constexpr Code input_window_unavailable = "input_window_unavailable";  //
 inline constexpr Code raw_input_unavailable = "raw_input_unavailable";  // no XInput 2.2, or raw events refused
 
 // Push-to-talk.
+inline constexpr Code microphone_muted = "microphone_muted";  // a press while the member muted the microphone
+inline constexpr Code microphone_unavailable = "microphone_unavailable";  // a press while the input stream does not run
 inline constexpr Code network_required = "network_required";  // the on-screen button without an active network
-inline constexpr Code tx_denied = "tx_denied";  // the engine does not allow transmission on that network
+inline constexpr Code tx_denied = "tx_denied";  // a press on a network whose room published no microphone: no transmit right
 
 // LiveKit rooms.
 inline constexpr Code audio_capture_failed = "audio_capture_failed";  // a frame was not taken by the audio source

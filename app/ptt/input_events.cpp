@@ -67,9 +67,9 @@ bool switch_active_network(const PttPorts& ports, Native& native, settings::Pref
 void press_on_network(const PttPorts& ports, Native& native, const std::string& source, const Uuid& network,
                       bool toggle) {
   native.ptt_latch.with([&](PttLatch& latch) {
-    const bool allowed = ports.engine->can_transmit_on(network);
-    if (press_ptt_latch(latch, source, network, toggle, allowed) == PressOutcome::refused) {
-      native.app->emit(page_event::voice_error, Json(errc::tx_denied).dump());
+    const Status allowed = ports.engine->may_transmit_on(network);
+    if (press_ptt_latch(latch, source, network, toggle, allowed.ok()) == PressOutcome::refused) {
+      native.app->emit(page_event::voice_error, Json(allowed.error().text()).dump());
     }
     ports.engine->set_ptt_target(latch.target);
     native.app->emit(nubrel::page_event::ptt_state, network_payload(latch.target));

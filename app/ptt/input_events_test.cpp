@@ -128,11 +128,12 @@ TEST(HandleInputEvent, ARefusedPressSaysSoAndRepeatsTheUnchangedTarget) {
   TwoNetworks f;
   f.bind({binding(kKeyboard, kA, "alpha"), binding(kKeyboard, kB, "bravo")});
   f.engine->allowed = {kX};
+  f.engine->refusal = "microphone_unavailable";
   f.press(kKeyboard, kA);
   f.clear();
   f.set_prefs([](settings::Preferences& prefs) { prefs.mode = settings::PttMode::toggle; });
   f.press(kKeyboard, kB);
-  EXPECT_EQ(f.events(), (std::vector<std::string>{"voice-error \"tx_denied\"", "ptt-state " + quoted(kX)}));
+  EXPECT_EQ(f.events(), (std::vector<std::string>{"voice-error \"microphone_unavailable\"", "ptt-state " + quoted(kX)}));
   EXPECT_EQ(f.latched(), kX);
   EXPECT_EQ(f.engine->target, kX);
 }

@@ -14,9 +14,9 @@ Status ptt_command(const PttPorts& ports, Native& native, bool pressed) {
   const bool toggle = prefs.mode == settings::PttMode::toggle;
   return native.ptt_latch.with([&](PttLatch& latch) -> Status {
     if (pressed) {
-      const bool allowed = ports.engine->can_transmit_on(*prefs.active_network);
-      if (press_ptt_latch(latch, kScreenSource, *prefs.active_network, toggle, allowed) == PressOutcome::refused) {
-        return error(errc::tx_denied);
+      const Status allowed = ports.engine->may_transmit_on(*prefs.active_network);
+      if (press_ptt_latch(latch, kScreenSource, *prefs.active_network, toggle, allowed.ok()) == PressOutcome::refused) {
+        return allowed.error();
       }
     } else {
       release_ptt_latch_source(latch, kScreenSource, toggle);

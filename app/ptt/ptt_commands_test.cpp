@@ -42,7 +42,10 @@ TEST(PttCommand, FailsWithoutAnActiveNetworkOrPermissionAndThenChangesNothing) {
 
   f.set_prefs([](settings::Preferences& prefs) { prefs.active_network = kX; });
   f.engine->allowed.clear();
-  EXPECT_EQ(f.ptt(true), "tx_denied");
+  for (const char* refusal : {"tx_denied", "microphone_unavailable", "room_not_connected"}) {
+    f.engine->refusal = refusal;
+    EXPECT_EQ(f.ptt(true), refusal) << "the engine's reason reaches the page";
+  }
   EXPECT_TRUE(f.events().empty());
   EXPECT_TRUE(f.engine->calls.empty());
   EXPECT_EQ(f.native().ptt_latch.copy(), PttLatch{});
@@ -97,7 +100,7 @@ TEST(MuteCommand, AKeyPressWhileMutedIsRefused) {
   Commands f;
   mute_command(f.ports, f.native(), true, false);
   f.press(kKeyboard, kA);
-  EXPECT_EQ(f.events(), (std::vector<std::string>{"voice-error \"tx_denied\"", "ptt-state null"}));
+  EXPECT_EQ(f.events(), (std::vector<std::string>{"voice-error \"microphone_muted\"", "ptt-state null"}));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class FakeEngine final : public audio_engine::Engine {
   void set_voice_activation_network(std::optional<Uuid>) override {}
   void set_ptt_target(std::optional<Uuid>) override {}
   void play_network_change_cue() override {}
-  bool can_transmit_on(const Uuid&) override { return false; }
+  Status may_transmit_on(const Uuid&) override { return error(errc::tx_denied); }
   void set_microphone_muted(bool) override {}
   void set_deafen(bool) override {}
   boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json) override { co_return Status{}; }
@@ -83,6 +83,7 @@ class FakeEngine final : public audio_engine::Engine {
   settings::LevelMeter capture_level() const override { return {}; }
   Status set_microphone_monitor(bool) override { return {}; }
   audio_engine::ConnectionQuality connection_quality_level() const override { return 1; }
+  boost::asio::awaitable<audio_engine::ConnectionQuality> measure_connection_quality() override { co_return 1; }
   settings::MixerDiagnostics mixer_diagnostics() override { return mixer; }
   std::uint64_t dropped_capture_frames() const override { return dropped; }
   bool input_alive() const override { return input; }

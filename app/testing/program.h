@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -94,6 +95,30 @@ class Program {
     auto line = wait_for(prefix, limit);
     if (!line) return std::nullopt;
     return nlohmann::json::parse(line->substr(line->find(prefix) + prefix.size()), nullptr, false);
+  }
+
+  // The first value of a probe line "probe <window> <key> <json>" that `accept` takes, from line
+  // `from` on, waiting at most `limit`.
+  std::optional<nlohmann::json> probe_until(const std::string& window, const std::string& key,
+                                            const std::function<bool(const nlohmann::json&)>& accept,
+                                            std::chrono::seconds limit = kStartLimit, std::size_t from = 0) {
+    const std::string prefix = "probe " + window + " " + key + " ";
+    std::unique_lock lock(mutex_);
+    std::optional<nlohmann::json> found;
+    std::size_t next = from;
+    arrived_.wait_for(lock, limit, [&] {
+      for (; next < lines_.size(); ++next) {
+        const auto at = lines_[next].find(prefix);
+        if (at == std::string::npos) continue;
+        auto value = nlohmann::json::parse(lines_[next].substr(at + prefix.size()), nullptr, false);
+        if (!value.is_discarded() && accept(value)) {
+          found = std::move(value);
+          return true;
+        }
+      }
+      return closed_;
+    });
+    return found;
   }
 
   bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }

@@ -1,5 +1,5 @@
-// The engine's pair of running sound streams: the microphone feeding the capture queue and the
-// output device playing the mixer.
+// The engine's running sound streams: the microphone feeding the capture queue and the output
+// device playing the mixer.
 #pragma once
 
 #include <atomic>
@@ -15,19 +15,26 @@ namespace nubrel::audio_engine {
 
 class AudioEngine;
 
-// Dropping it stops both streams; no callback of theirs runs afterwards.
+// Each stream runs on its own: an unplugged microphone leaves the output playing, and the reverse.
+// Dropping a stream stops it; no callback of it runs afterwards.
 struct AudioStreams {
   std::unique_ptr<platform::sound::SoundStream> input;
   std::unique_ptr<platform::sound::SoundStream> output;
 };
 
-// Sets the engine's `input_alive` and `output_alive` once both streams run; each stream's
-// failure clears its own flag. Fails with the first failure: "no_audio_device",
-// "audio_device_disconnected", "microphone_format_unavailable", "output_format_unavailable" or
+// Clears `input_alive` and the dropped-frame count, then opens and starts the named or default
+// microphone into the capture queue and sets `input_alive`, which the stream's failure clears.
+// Fails with "no_audio_device", "audio_device_disconnected", "microphone_format_unavailable" or
 // the layer's own code.
-Result<AudioStreams> open_audio_streams(AudioEngine& engine, platform::sound::SoundSystem& sound,
-                                        const std::optional<std::string>& input,
-                                        const std::optional<std::string>& output,
-                                        std::shared_ptr<CaptureQueue> frames);
+Result<std::unique_ptr<platform::sound::SoundStream>> open_input_stream(AudioEngine& engine,
+                                                                      platform::sound::SoundSystem& sound,
+                                                                      const std::optional<std::string>& name,
+                                                                      std::shared_ptr<CaptureQueue> frames);
+
+// The same for the output device playing the mixer, with `output_alive`; its format failure is
+// "output_format_unavailable".
+Result<std::unique_ptr<platform::sound::SoundStream>> open_output_stream(AudioEngine& engine,
+                                                                       platform::sound::SoundSystem& sound,
+                                                                       const std::optional<std::string>& name);
 
 }  // namespace nubrel::audio_engine

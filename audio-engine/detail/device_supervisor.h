@@ -1,5 +1,5 @@
 // The device thread: the only owner of the engine's sound streams. It opens them on request and
-// reopens them on its own, with the last requested names, while either one is down.
+// reopens on its own, with the last requested names, the one that is down: the other plays on.
 #pragma once
 
 #include <chrono>
@@ -29,23 +29,25 @@ class DeviceSupervisor {
   DeviceSupervisor(std::shared_ptr<AudioEngine> engine, std::shared_ptr<platform::sound::SoundSystem> sound,
                    std::shared_ptr<CaptureQueue> frames, Clock::time_point started);
 
-  // The old streams stop before the new ones open; the reply is "audio_device_unavailable" for
-  // any failure, and the names are kept for the restarts either way. While both streams work, a
-  // name that no device has is refused first and changes nothing.
+  // The old streams stop before the new ones open, each on its own; the reply is
+  // "audio_device_unavailable" when either fails, and the names are kept for the restarts either
+  // way. While both streams work, a name that no device has is refused first and changes nothing.
   void serve(DeviceRequest request);
-  // After a wait without requests: while a stream is down, at most one attempt per interval,
-  // each clearing the push-to-talk target first.
+  // After a wait without requests: while a stream is down, at most one attempt per interval to
+  // open it again; reopening the microphone clears the push-to-talk target first.
   void check_streams(Clock::time_point now);
-  bool has_streams() const { return streams_.has_value(); }
+  // Both streams are open.
+  bool has_streams() const { return streams_.input && streams_.output; }
 
  private:
   bool has_working_streams() const;
-  void open_requested();
+  void open_input();
+  void open_output();
 
   std::shared_ptr<AudioEngine> engine_;
   std::shared_ptr<platform::sound::SoundSystem> sound_;
   std::shared_ptr<CaptureQueue> frames_;
-  std::optional<AudioStreams> streams_;
+  AudioStreams streams_;
   std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> requested_;
   Clock::time_point last_restart_;
 };

@@ -28,7 +28,7 @@ class StartedEngine final : public RunningEngine {
 
   void set_voice_activation_network(std::optional<Uuid> network) override;
   void set_ptt_target(std::optional<Uuid> network) override;
-  bool can_transmit_on(const Uuid& network) override;
+  Status may_transmit_on(const Uuid& network) override;
   void set_microphone_muted(bool muted) override;
   void set_deafen(bool deafen) override;
 
@@ -41,6 +41,7 @@ class StartedEngine final : public RunningEngine {
   settings::LevelMeter capture_level() const override;
   Status set_microphone_monitor(bool enabled) override;
   ConnectionQuality connection_quality_level() const override;
+  boost::asio::awaitable<ConnectionQuality> measure_connection_quality() override;
 
   settings::MixerDiagnostics mixer_diagnostics() override;
   std::uint64_t dropped_capture_frames() const override;

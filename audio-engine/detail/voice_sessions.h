@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "audio-engine/detail/audio_engine.h"
+#include "base/result.h"
 #include "base/task_handle.h"
 #include "base/uuid.h"
 #include "platform/livekit/room_client.h"
@@ -32,9 +33,11 @@ struct GuardedSessions {
   std::map<Uuid, VoiceSession> sessions;
 };
 
-// Whether push-to-talk may transmit on the network: its room published a microphone, the input
-// stream runs and the microphone is not muted.
-bool can_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network);
+// Whether push-to-talk may transmit on the network: it has a room, the room published a
+// microphone and is connected, the input stream runs and the microphone is not muted; the first
+// that fails says why ("room_not_connected", "tx_denied", "microphone_unavailable",
+// "microphone_muted").
+Status may_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network);
 
 // The network has a session whose room is connected or reconnecting.
 bool holds_live_room(GuardedSessions& sessions, const Uuid& network);
@@ -42,8 +45,8 @@ bool holds_live_room(GuardedSessions& sessions, const Uuid& network);
 // Who is in each live room: its remote participants and this client.
 std::map<Uuid, std::size_t> room_head_counts(GuardedSessions& sessions);
 
-// 1 without a voice session; otherwise the level the voice session set, read as 1 when it is 0
-// and as 3 from 3 up.
+// 1 without a voice session or with every room down; otherwise the level the voice session set
+// (read as 1 when it is 0 and as 3 from 3 up), at most 2 while a room is reconnecting.
 ConnectionQuality connection_quality_level(const AudioEngine& engine, GuardedSessions& sessions);
 
 }  // namespace nubrel::audio_engine

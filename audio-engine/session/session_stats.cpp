@@ -78,6 +78,13 @@ std::optional<std::vector<settings::NetworkDiagnostics>> fresh_measurement(Voice
   return std::nullopt;
 }
 
+MeasuredRoom history_of(std::map<Uuid, MeasuredRoom>& measured, const Uuid& network,
+                        const std::shared_ptr<lk::Room>& room) {
+  const auto found = measured.find(network);
+  if (found == measured.end() || found->second.room.lock() != room) return MeasuredRoom{room, {}};
+  return std::move(found->second);
+}
+
 }  // namespace
 
 settings::NetworkDiagnostics start_network_diagnostics(const Uuid& network, lk::ConnectionState state) {
@@ -141,13 +148,17 @@ Task<std::vector<settings::NetworkDiagnostics>> collect_session_stats(std::share
     }
   }
   std::vector<settings::NetworkDiagnostics> records;
+  std::map<Uuid, MeasuredRoom> measured;
   for (auto& [network, room] : rooms) {
     settings::NetworkDiagnostics record = start_network_diagnostics(network, room->connection_state());
+    MeasuredRoom history = history_of(voice->measured_rooms, network, room);
     auto stats = co_await with_timeout(kStatsRequestLimit, room->session_stats());
-    if (stats && stats->ok()) fold_session_stats(record, **stats);
+    if (stats && stats->ok()) fold_session_stats(record, history.streams.with_ended_streams(std::move(**stats)));
     records.push_back(std::move(record));
+    measured.insert_or_assign(network, std::move(history));
     room.reset();
   }
+  voice->measured_rooms = std::move(measured);
   voice->engine->quality_level.store(quality_level_of(records), std::memory_order_relaxed);
   {
     std::lock_guard lock(voice->stats_cache.lock);

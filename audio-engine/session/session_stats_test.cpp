@@ -164,5 +164,49 @@ TEST_F(SessionStatsCache, ARoomThatDoesNotAnswerKeepsItsStartingRecord) {
   }
 }
 
+// A peer who leaves takes its stream out of the statistics; what the room received stays counted.
+TEST_F(SessionStatsCache, ARoomsTotalsKeepWhatItsEndedStreamsCarried) {
+  ASSERT_TRUE(join(network_id(1)).ok());
+  auto peer = [](const char* id, std::uint64_t received) {
+    auto in = inbound(received, 2, 0.004);
+    in.id = id;
+    in.bytes_received = received * 100;
+    in.concealed_samples = 480;
+    in.concealment_events = 1;
+    in.jitter_buffer_delay = 0.02 * static_cast<double>(received);
+    in.jitter_buffer_emitted_count = received;
+    return in;
+  };
+  auto sent = [](std::uint64_t packets) { return lk::OutboundRtpStats{"audio", packets, packets * 50, "microphone"}; };
+  auto measure = [&](lk::SessionStats stats, std::size_t index = 0) {
+    room(index)->set_stats(std::move(stats));
+    voice->clear_stats_cache();
+    auto records = run(collect_session_stats(voice));
+    return records.empty() ? settings::NetworkDiagnostics{} : records[0];
+  };
+
+  measure({{sent(30)}, {peer("bruno", 500)}});
+  auto after_leaving = measure({{sent(80)}, {}});
+  EXPECT_EQ(after_leaving.packets_received, 500u);
+  EXPECT_EQ(after_leaving.bytes_received, 50000u);
+  EXPECT_EQ(after_leaving.packets_lost, 2);
+  EXPECT_EQ(after_leaving.concealed_samples, 480u);
+  EXPECT_EQ(after_leaving.concealment_events, 1u);
+  EXPECT_NEAR(after_leaving.jitter_buffer_ms, 20.0, 1e-9);
+  EXPECT_EQ(after_leaving.jitter_ms, 0.0) << "the jitter of a stream that ended is not the room's now";
+  EXPECT_EQ(after_leaving.packets_sent, 80u);
+
+  // Another peer, and the microphone published again with its counters from zero.
+  auto later = measure({{sent(5)}, {peer("chloe", 100)}});
+  EXPECT_EQ(later.packets_received, 600u);
+  EXPECT_EQ(later.concealment_events, 2u);
+  EXPECT_NEAR(later.jitter_ms, 4.0, 1e-9);
+  EXPECT_EQ(later.packets_sent, 85u);
+
+  // A new room of the network starts from nothing.
+  ASSERT_TRUE(join(network_id(1)).ok());
+  EXPECT_EQ(measure({{}, {peer("chloe", 10)}}, 1).packets_received, 10u);
+}
+
 }  // namespace
 }  // namespace nubrel::audio_engine::session

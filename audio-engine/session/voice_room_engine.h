@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "audio-engine/detail/audio_engine.h"
 #include "audio-engine/detail/voice_sessions.h"
+#include "audio-engine/session/room_streams.h"
 #include "base/async_lock.h"
 #include "platform/livekit/room_client.h"
 #include "settings/event_records.h"
@@ -28,6 +30,12 @@ struct StatsCache {
   std::optional<StatsMeasurement> measurement;
 };
 
+// A room as the last measurement saw it; a new room of the network starts afresh.
+struct MeasuredRoom {
+  std::weak_ptr<platform::livekit::Room> room;
+  RoomStreams streams;
+};
+
 // Beyond the room library's own join time-out: a connect that never answers still ends.
 inline constexpr std::chrono::seconds kRoomConnectLimit{20};
 
@@ -42,6 +50,8 @@ struct VoiceRoomEngine {
   StatsCache stats_cache;
   // One measurement at a time.
   AsyncLock stats_lock;
+  // By network; only the measurement touches it, under `stats_lock`.
+  std::map<Uuid, MeasuredRoom> measured_rooms;
 
   void clear_stats_cache() {
     std::lock_guard lock(stats_cache.lock);

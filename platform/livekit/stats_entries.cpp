@@ -4,6 +4,16 @@ namespace nubrel::platform::livekit::detail {
 
 namespace proto = ::livekit::proto;
 
+namespace {
+
+// libwebrtc's bandwidth estimate starts at, and never passes, 1 Gbit/s: a link that never limited
+// it (loopback, a call without video) reads that value, which measures nothing.
+constexpr double kEstimateCeiling = 1e9;
+
+double estimate(double bits_per_second) { return bits_per_second >= kEstimateCeiling ? 0 : bits_per_second; }
+
+}  // namespace
+
 StatsEntry stats_entry_from_proto(const proto::RtcStats& stats) {
   switch (stats.stats_case()) {
     case proto::RtcStats::kInboundRtp: {
@@ -18,13 +28,15 @@ StatsEntry stats_entry_from_proto(const proto::RtcStats& stats) {
           .jitter_buffer_emitted_count = entry.inbound().jitter_buffer_emitted_count(),
           .concealed_samples = entry.inbound().concealed_samples(),
           .concealment_events = entry.inbound().concealment_events(),
+          .id = entry.rtc().id(),
       };
     }
     case proto::RtcStats::kOutboundRtp: {
       const auto& entry = stats.outbound_rtp();
       return OutboundRtpStats{.kind = entry.stream().kind(),
                               .packets_sent = entry.sent().packets_sent(),
-                              .bytes_sent = entry.sent().bytes_sent()};
+                              .bytes_sent = entry.sent().bytes_sent(),
+                              .id = entry.rtc().id()};
     }
     case proto::RtcStats::kRemoteInboundRtp: {
       const auto& entry = stats.remote_inbound_rtp();
@@ -35,8 +47,8 @@ StatsEntry stats_entry_from_proto(const proto::RtcStats& stats) {
       const auto& pair = stats.candidate_pair().candidate_pair();
       return CandidatePairStats{.nominated = pair.nominated(),
                                 .current_round_trip_time = pair.current_round_trip_time(),
-                                .available_incoming_bitrate = pair.available_incoming_bitrate(),
-                                .available_outgoing_bitrate = pair.available_outgoing_bitrate()};
+                                .available_incoming_bitrate = estimate(pair.available_incoming_bitrate()),
+                                .available_outgoing_bitrate = estimate(pair.available_outgoing_bitrate())};
     }
     case proto::RtcStats::kCodec: return OtherStats{"codec"};
     case proto::RtcStats::kRemoteOutboundRtp: return OtherStats{"remote-outbound-rtp"};

@@ -19,12 +19,15 @@ struct InboundRtpStats {
   std::uint64_t jitter_buffer_emitted_count = 0;
   std::uint64_t concealed_samples = 0;
   std::uint64_t concealment_events = 0;
+  // Names the stream within its peer connection for as long as the stream lasts.
+  std::string id;
 };
 
 struct OutboundRtpStats {
   std::string kind;
   std::uint64_t packets_sent = 0;
   std::uint64_t bytes_sent = 0;
+  std::string id;
 };
 
 struct RemoteInboundRtpStats {
@@ -35,8 +38,8 @@ struct RemoteInboundRtpStats {
 struct CandidatePairStats {
   bool nominated = false;
   double current_round_trip_time = 0;     // seconds
-  double available_incoming_bitrate = 0;  // bit/s
-  double available_outgoing_bitrate = 0;  // bit/s
+  double available_incoming_bitrate = 0;  // bit/s, 0 when not estimated
+  double available_outgoing_bitrate = 0;  // bit/s, 0 when not estimated
 };
 
 // Any other entry, by its W3C type name ("codec", "transport", ...).

@@ -19,13 +19,19 @@ using app::testing::network;
 class FakePttEngine final : public PttEngine {
  public:
   std::set<Uuid> allowed;
+  // Why a network not allowed is refused.
+  std::string refusal = "tx_denied";
   std::optional<Uuid> target;
   bool muted = false;
   bool deafened = false;
   int cues = 0;
   std::vector<std::string> calls;
 
-  bool can_transmit_on(const Uuid& network) override { return !muted && allowed.contains(network); }
+  Status may_transmit_on(const Uuid& network) override {
+    if (!allowed.contains(network)) return error(refusal);
+    if (muted) return error("microphone_muted");
+    return {};
+  }
   void set_ptt_target(std::optional<Uuid> network) override {
     calls.push_back("set_ptt_target " + network_payload(network));
     target = muted ? std::nullopt : network;

@@ -11,6 +11,8 @@ class Service:
     def __init__(self, store, settings):
         self.store = store
         self.settings = settings
+        # The livekit-server the service started with; a test may point the credentials elsewhere.
+        self.own_livekit_url = settings.livekit_url
         self.pending = {}
         self.events = events.EventHub()
         self.faults = []

@@ -43,6 +43,7 @@ async def reset(request):
     service.recorded.clear()
     service.replays.clear()
     service.misbehaviours.clear()
+    service.settings.livekit_url = service.own_livekit_url
     service.pending.clear()
     service.events.tickets.clear()
     await service.events.close()
@@ -203,6 +204,18 @@ async def set_version(request):
     return json_response({"minimum_client_version": value})
 
 
+async def set_livekit(request):
+    """Room credentials name this livekit-server from now on, for instance one the test stops and
+    starts; a null url names the service's own again."""
+    service = service_of(request)
+    order = await body.json_object(request)
+    url = order.get("url")
+    if url is not None and not isinstance(url, str):
+        raise bad_request("invalid_field", field="url")
+    service.settings.livekit_url = url or service.own_livekit_url
+    return json_response({"url": service.settings.livekit_url})
+
+
 async def stored_change(request, kind, key_name="id"):
     """The service, the stored item the path names and the change asked for."""
     service = service_of(request)
@@ -328,6 +341,7 @@ def build(service):
         ("POST", "/control/auth/approve", approve_sign_in),
         ("POST", "/control/auth/deny", deny_sign_in),
         ("POST", "/control/version", set_version),
+        ("POST", "/control/livekit", set_livekit),
         ("POST", "/control/networks/{id}", change_network),
         ("POST", "/control/organizations/{id}", change_organization),
         ("POST", "/control/operations/{id}", change_operation),

@@ -27,6 +27,15 @@ async def test_room_token_names_the_network_and_grants_the_member_s_rights(local
         assert claims["nbf"] < claims["exp"]
 
 
+async def test_credentials_name_the_livekit_server_a_test_chose_until_the_reset(local):
+    bruno = await local.sign_in(BRUNO)
+    for url, named in [("ws://127.0.0.1:1", "ws://127.0.0.1:1"), (None, LIVEKIT_URL), ("ws://127.0.0.1:2", "ws://127.0.0.1:2")]:
+        await local.control("POST", "/control/livekit", {"url": url})
+        assert (await credential(local, bruno, COMMAND)).json["url"] == named
+    await local.control("POST", "/control/reset")
+    assert (await credential(local, await local.sign_in(BRUNO), COMMAND)).json["url"] == LIVEKIT_URL
+
+
 async def test_room_token_only_for_joined_networks(local):
     bruno = await local.sign_in(BRUNO)
     refused = await credential(local, bruno, LOGISTICS)

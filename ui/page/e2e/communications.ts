@@ -77,7 +77,15 @@ export function signedIn(preferences: Record<string, unknown> = {}, overrides: P
   return {
     ...base,
     ...overrides,
-    replies: { ...base.replies, diagnostics: snapshot, synchronize: null, ptt: null, mute: null, ...overrides.replies },
+    replies: {
+      ...base.replies,
+      diagnostics: snapshot,
+      capture_meter: { dbfs: -30, active: true },
+      synchronize: null,
+      ptt: null,
+      mute: null,
+      ...overrides.replies,
+    },
     api: {
       ...base.api,
       "GET /api/v1/me/networks?organization_id=alpha": networks,

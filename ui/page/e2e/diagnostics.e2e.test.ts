@@ -77,17 +77,8 @@ describe("diagnostics view", () => {
       "—",
       "↓ 1235 kb/s↑ —",
     ]);
-    expect(await cells(fake, 1)).toEqual([
-      "99999999",
-      "Disconnected",
-      "—",
-      `${grouped[0]} / ${grouped[1]}↓ 1.5 KiB · ↑ 2.0 KiB`,
-      "—3 lost packets",
-      "—",
-      "—",
-      "45.7 ms",
-      "↓ 1235 kb/s↑ —",
-    ]);
+    // Without statistics the counts are not known either.
+    expect(await cells(fake, 1)).toEqual(["99999999", "Disconnected", "—", "—", "—", "—", "—", "45.7 ms", "↓ 1235 kb/s↑ —"]);
     expect(await page.locator(".diagnostic-summary > div").allInnerTexts()).toEqual([
       "Network quality\nModerate connection quality",
       "Microphone\n○ Needs setup\ngone-mic",
@@ -99,8 +90,8 @@ describe("diagnostics view", () => {
       "0",
       grouped[2],
       "0",
-      "20",
-      "4",
+      "10",
+      "2",
       "Enabled",
       "Disabled",
       "× 1.50",
@@ -121,12 +112,25 @@ describe("diagnostics view", () => {
     await fake.close();
   });
 
-  it("without networks shows one spanning row", async () => {
-    const fake = await pages.open(diagnosticsConfig({ diagnostics: { ...snapshot, network: [] } }));
+  it("without joined networks shows one spanning row", async () => {
+    const config = diagnosticsConfig({ diagnostics: { ...snapshot, network: [] } });
+    config.api["GET /api/v1/me/networks?organization_id=alpha"] = [{ ...networks[0], joined: false }];
+    const fake = await pages.open(config);
     await openDiagnostics(fake);
     const only = fake.page.locator(".diagnostic-table tbody td");
     await only.waitFor();
     expect([await only.textContent(), await only.getAttribute("colspan")]).toEqual(["You have not joined any voice network.", "9"]);
+    await fake.close();
+  });
+
+  it("names a joined network whose room is failing, with no figures it does not have", async () => {
+    const fake = await pages.open(diagnosticsConfig({ diagnostics: { ...snapshot, network: [], audio: { ...snapshot.audio, streams: 0 } } }));
+    await fake.emit("voice-state", { network_id: listed, state: "DISCONNECTED", speakers: [] });
+    await openDiagnostics(fake);
+    await fake.page.locator(".diagnostic-table").waitFor();
+    expect(await cells(fake, 0)).toEqual(["Alpha net", "Disconnected", "—", "—", "—", "—", "—", "—", "↓ —↑ —"]);
+    const audio = await fake.page.locator(".diagnostic-list dd").allTextContents();
+    expect([audio[0], audio[4], audio[5]]).toEqual(["—", "—", "—"]);
     await fake.close();
   });
 
@@ -137,7 +141,6 @@ describe("diagnostics view", () => {
     const { page } = fake;
     await page.getByRole("navigation").waitFor();
     await page.clock.pauseAt(60_000);
-    // The snapshot taken at start has timed out by now, without a sign in the view.
     const atStart = callsOf(await fake.calls(), "diagnostics").length;
     await openDiagnostics(fake);
     const loading = page.getByRole("status").filter({ hasText: "Loading diagnostics…" });

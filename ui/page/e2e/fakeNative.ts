@@ -1,5 +1,6 @@
 // Runs inside the page before its scripts: a stand-in for the shell's injected object that
 // records every call and lets the test emit events, change replies and hold calls unanswered.
+// The microphone meter is read on every frame the page draws: those reads are only counted.
 // Self-contained, since it is serialised.
 export interface FakeConfig {
   signedIn: boolean;
@@ -20,6 +21,7 @@ export interface FakeConfig {
 export function installFakeNative(config: FakeConfig): void {
   type Handler = (payload: unknown) => void;
   const calls: { name: string; args: Record<string, unknown> }[] = [];
+  let meterReads = 0;
   const listeners: Record<string, Handler[]> = {};
   let preferences = config.preferences;
   let signedIn = config.signedIn;
@@ -108,7 +110,8 @@ export function installFakeNative(config: FakeConfig): void {
 
   const native = {
     async invoke(name: string, args: Record<string, unknown>): Promise<unknown> {
-      calls.push({ name, args: JSON.parse(JSON.stringify(args ?? {})) });
+      if (name === "capture_meter") meterReads += 1;
+      else calls.push({ name, args: JSON.parse(JSON.stringify(args ?? {})) });
       const key = name === "api" ? `api ${String(args.method)} ${String(args.path)}` : name;
       active[key] = (active[key] ?? 0) + 1;
       mostActive[key] = Math.max(mostActive[key] ?? 0, active[key]);
@@ -137,6 +140,7 @@ export function installFakeNative(config: FakeConfig): void {
   Object.defineProperty(window, "fakeNative", {
     value: {
       calls,
+      meterReads: () => meterReads,
       mostActive,
       stored: () => preferences,
       emit,

@@ -59,6 +59,8 @@ export interface FakePage {
   page: Page;
   calls: () => Promise<Call[]>;
   names: () => Promise<string[]>;
+  // How often the page read the microphone meter.
+  meterReads: () => Promise<number>;
   emit: (name: string, payload: unknown) => Promise<void>;
   reply: (name: string, value: unknown) => Promise<void>;
   // The answer of the service to "METHOD path" from now on.
@@ -75,6 +77,7 @@ export interface FakePage {
 
 type Fake = {
   calls: Call[];
+  meterReads: () => number;
   mostActive: Record<string, number>;
   stored: () => Record<string, unknown>;
   emit: (name: string, payload: unknown) => void;
@@ -106,6 +109,7 @@ export async function openPage(
     page,
     calls,
     names: async () => (await calls()).map((call) => (call.name === "listen" ? `listen ${call.args.event}` : call.name === "api" ? `api ${call.args.path}` : call.name)),
+    meterReads: () => page.evaluate(() => (window as unknown as { fakeNative: Fake }).fakeNative.meterReads()),
     emit: (name, payload) =>
       page.evaluate(([event, data]) => (window as unknown as { fakeNative: Fake }).fakeNative.emit(event, data), [name, payload] as const),
     reply: (name, value) =>

@@ -1,6 +1,6 @@
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { ids, signedIn, snapshot } from "./communications";
+import { ids, signedIn } from "./communications";
 import type { FakeConfig } from "./fakeNative";
 import { saved, usePages } from "./fixtures";
 import { artifacts, type FakePage } from "./harness";
@@ -233,15 +233,16 @@ describe("transmission bar", () => {
 
   it.each([
     { case: "a tx network, a running microphone", preferences: { active_network: ids.ops }, replies: {}, enabled: true, label: "Push to talk" },
-    { case: "no snapshot yet", preferences: { active_network: ids.ops }, replies: { diagnostics: { error: "diagnostics_timeout" } }, enabled: false, label: "Push to talk" },
-    { case: "a stopped microphone", preferences: { active_network: ids.ops }, replies: { diagnostics: { ...snapshot, microphone: false } }, enabled: false, label: "Push to talk" },
+    { case: "a microphone not running", preferences: { active_network: ids.ops }, replies: { capture_meter: { dbfs: -100, active: false } }, enabled: false, label: "Push to talk" },
     { case: "a receive-only network", preferences: { active_network: ids.briefing }, replies: {}, enabled: false, label: "Receive only" },
     { case: "no active network", preferences: {}, replies: {}, enabled: false, label: "Receive only" },
     { case: "toggle mode", preferences: { active_network: ids.ops, mode: "TOGGLE" }, replies: {}, enabled: true, label: "Start / stop transmission" },
   ])("push-to-talk with $case", async ({ preferences, replies, enabled, label }) => {
     const fake = await openMain(signedIn(preferences, { replies }));
     const { page } = fake;
-    await expect.poll(async () => (await fake.names()).includes("diagnostics")).toBe(true);
+    // The button is judged once the microphone's state has been read.
+    const reads = await fake.meterReads();
+    await expect.poll(() => fake.meterReads()).toBeGreaterThan(reads);
     await expect.poll(() => ptt(fake).isEnabled()).toBe(enabled);
     expect(await ptt(fake).locator(".ptt-label").textContent()).toBe(label);
     if (!preferences.active_network) {
@@ -267,14 +268,12 @@ describe("transmission bar", () => {
     const presses = async () => (await fake.calls()).filter((call) => call.name === "ptt").map((call) => call.args);
     await expect.poll(presses).toEqual([{ pressed: true }, { pressed: false }]);
 
-    const snapshots = (await fake.names()).filter((name) => name === "diagnostics").length;
     await page.getByRole("button", { name: "Mute microphone" }).click();
     await page.getByRole("button", { name: "Unmute microphone" }).waitFor();
     expect(await ptt(fake).locator(".ptt-label").textContent()).toBe("Push to talk");
     expect(await ptt(fake).isDisabled()).toBe(true);
     expect(await page.locator(".speaker-chip.tx").count()).toBe(0);
     expect((await fake.calls()).find((call) => call.name === "mute")?.args).toEqual({ microphone: true, deafen: false });
-    await expect.poll(async () => (await fake.names()).filter((name) => name === "diagnostics").length).toBe(snapshots + 1);
     await fake.close();
   });
 
@@ -284,13 +283,13 @@ describe("transmission bar", () => {
     await expect.poll(() => ptt(fake).isEnabled()).toBe(true);
     await ptt(fake).click();
     await page.getByRole("alert").waitFor();
-    expect(await page.getByRole("alert").locator("span").textContent()).toBe("You cannot transmit on this network. Check your microphone and TX permission.");
+    expect(await page.getByRole("alert").locator("span").textContent()).toBe("You do not have transmit permission on this network.");
     expect(await ptt(fake).locator(".ptt-label").textContent()).toBe("Push to talk");
     await fake.close();
   });
 
   it.each([
-    { event: "voice-error", payload: "tx_denied", text: "You cannot transmit on this network. Check your microphone and TX permission." },
+    { event: "voice-error", payload: "tx_denied", text: "You do not have transmit permission on this network." },
     { event: "input-disconnected", payload: null, text: "The PTT device disconnected. Reconnect it to restore the binding." },
   ])("shows the native side's $event in the banner", async ({ event, payload, text }) => {
     const fake = await openMain(signedIn({ active_network: ids.ops }));
@@ -313,35 +312,17 @@ describe("transmission bar", () => {
     await fake.close();
   });
 
-  it("names speakers on every joined network and follows the snapshot's quality", async () => {
+  it("names speakers on every joined network and follows the polled quality", async () => {
     const fake = await openMain(signedIn({ active_network: ids.ops }));
     const { page } = fake;
     expect(await page.locator(".speaker-list").textContent()).toBe("The network is quiet");
     await fake.emit("voice-state", { network_id: ids.command, state: "CONNECTED", speakers: ["Grace Hopper", "Linus"] });
     await fake.emit("voice-state", { network_id: "0c0c0c0c-0000-4000-8000-0000000000ff", state: "CONNECTED", speakers: ["Ghost"] });
     expect(await page.locator(".speaker-chip").allTextContents()).toEqual([" Grace HopperCommand", " LinusCommand", " Ghost"]);
-    // The connection quality answers 3; the snapshot's 2 wins.
-    const bars = page.getByRole("img", { name: "Moderate connection quality" });
-    expect(await bars.getAttribute("class")).toBe("speaker-quality quality-bars quality-2");
-    expect(await bars.locator(".lit").count()).toBe(2);
-    await fake.close();
-  });
-});
-
-describe("diagnostics snapshot", () => {
-  it("is taken at start and after activating devices, so the onboarding meter moves", async () => {
-    const fake = await pages.open(
-      signedIn({ setup_completed: false }, { replies: { configure_audio: null }, sequences: { diagnostics: [{ ...snapshot, level: 0 }, { ...snapshot, level: 640 }] } }),
-    );
-    const { page } = fake;
-    await page.getByRole("heading", { name: "Set up your audio" }).waitFor();
-    const meter = page.locator(".device-block meter");
-    const level = () => meter.evaluate((element) => (element as HTMLMeterElement).value);
-    await expect.poll(level).toBe(0);
-    expect((await fake.names()).filter((name) => name === "diagnostics")).toHaveLength(1);
-    await page.getByRole("button", { name: "Activate devices" }).click();
-    await expect.poll(level).toBe(640);
-    expect(await namesFrom(fake, "configure_audio")).toEqual(expect.arrayContaining(["configure_audio", "diagnostics", "save_preferences"]));
+    // The connection quality answers 3, whatever a diagnostics snapshot said.
+    const bars = page.getByRole("img", { name: "Optimal connection quality" });
+    expect(await bars.getAttribute("class")).toBe("speaker-quality quality-bars quality-3");
+    expect(await bars.locator(".lit").count()).toBe(3);
     await fake.close();
   });
 });

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { diagnosticsTimeoutMs, formatStatistic, refreshDiagnostics, takeSnapshot } from "./diagnostics";
+import { diagnosticsTimeoutMs, formatStatistic, refreshDiagnostics } from "./diagnostics";
 import { fakeContext } from "./testing/fakeContext";
 
 afterEach(() => {
@@ -47,21 +47,5 @@ describe("formatStatistic", () => {
     [1234.6, "kb/s", 0, "1235 kb/s"],
   ])("%s %s", (value, unit, digits, text) => {
     expect(formatStatistic(value, unit, digits)).toBe(text);
-  });
-});
-
-describe("takeSnapshot", () => {
-  it("keeps a success but leaves the view's failed flag alone, unless a refresh joined it", async () => {
-    const fake = fakeContext({ diagnostics: new Error("diagnostics_timeout") });
-    await takeSnapshot(fake.ctx);
-    expect(fake.store.get().diagnosticsFailed).toBe(false);
-    const quiet = takeSnapshot(fake.ctx);
-    expect(refreshDiagnostics(fake.ctx)).toBe(quiet);
-    await quiet;
-    expect(fake.store.get().diagnosticsFailed).toBe(true);
-
-    const ok = fakeContext({ diagnostics: { microphone: true } }, { diagnosticsFailed: true });
-    await takeSnapshot(ok.ctx);
-    expect(ok.store.get()).toMatchObject({ diagnostics: { microphone: true }, diagnosticsFailed: false });
   });
 });

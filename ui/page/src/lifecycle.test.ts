@@ -69,21 +69,22 @@ describe("polls of a window", () => {
     vi.useRealTimers();
   });
 
-  it("run while the window is shown, at once when it shows again, and never while hidden", () => {
+  it("run while the window is shown, at once when it shows again, and never while hidden", async () => {
     vi.useFakeTimers();
     const fake = fakeContext({ connection_quality: 2 });
     show("hidden");
     const stop = pollConnectionQuality(fake.ctx);
-    vi.advanceTimersByTime(3 * connectionQualityMs);
+    await vi.advanceTimersByTimeAsync(3 * connectionQualityMs);
     expect(fake.names()).toEqual([]);
 
     show("visible");
     expect(fake.names()).toEqual(["connection_quality"]);
-    vi.advanceTimersByTime(connectionQualityMs);
+    await vi.advanceTimersByTimeAsync(connectionQualityMs);
     expect(fake.names()).toHaveLength(2);
+    expect(fake.store.get().connectionQuality).toBe(2);
 
     show("hidden");
-    vi.advanceTimersByTime(3 * connectionQualityMs);
+    await vi.advanceTimersByTimeAsync(3 * connectionQualityMs);
     expect(fake.names()).toHaveLength(2);
     stop();
     show("visible");

@@ -3,11 +3,12 @@ import { onBindingCaptured } from "./bindingCapture";
 import type { CapturedInput } from "./bindings";
 import { subscribe, windowResizedEvent, type Release } from "./bridge";
 import { adoptPreferences, reportError, savePreferences, type PageContext } from "./context";
-import { takeSnapshot } from "./diagnostics";
 import { errorCodeOf } from "./errors";
 import { holdWhileListeningChanges } from "./listening";
 import type { Preferences } from "./preferences";
+import { roomsDown } from "./selectors";
 import type { Device, ServiceObject } from "./service";
+import { stateRecovered } from "./stateBanners";
 import { onUpdateProgress, startupUpdateCheck } from "./updateFlow";
 import type { UpdateProgress } from "./updates";
 import { refreshMaximized } from "./windowActions";
@@ -64,6 +65,7 @@ export function registerEvents(ctx: PageContext): Release[] {
     subscribe<ServiceObject>("voice-state", (payload) => {
       const id = String(payload?.network_id ?? "");
       store.update((state) => ({ voiceStates: { ...state.voiceStates, [id]: payload } }));
+      if (payload?.state === "CONNECTED" && !roomsDown(store.get())) stateRecovered(ctx, "voice");
     }),
     subscribe<string>("voice-error", (code) => reportError(ctx, code)),
     subscribe<ServiceObject>("radio-state", (station) => store.update({ station })),
@@ -129,21 +131,19 @@ export function whileVisible(start: () => Release): Release {
   };
 }
 
+// Each answer is a fresh measurement of the rooms, so the next ask waits for it.
 export function pollConnectionQuality(ctx: PageContext): Release {
-  return whileVisible(() => repeat(
-    () => {
-      ctx
-        .invoke<number>("connection_quality")
-        .then((quality) => {
+  return whileVisible(() =>
+    repeatAfterSettled(
+      () =>
+        ctx.invoke<number>("connection_quality").then((quality) => {
           if (typeof quality === "number" && Number.isFinite(quality)) {
             ctx.store.update({ connectionQuality: Math.min(3, Math.max(1, quality)) });
           }
-        })
-        .catch(() => {});
-    },
-    connectionQualityMs,
-    true,
-  ));
+        }),
+      connectionQualityMs,
+    ),
+  );
 }
 
 export function pollAudioDevices(ctx: PageContext): Release {
@@ -198,7 +198,5 @@ export function startMainPage(ctx: PageContext): Release {
   void accountChain(ctx);
   const releases = registerEvents(ctx);
   releases.push(followMaximized(ctx), pollConnectionQuality(ctx), releaseOnFocusLoss(ctx));
-  // One snapshot at once, so the push-to-talk button and the device meter need no diagnostics view.
-  void takeSnapshot(ctx);
   return () => releases.forEach((release) => release());
 }

@@ -1,6 +1,6 @@
 import { createContext, useContext, useMemo, useSyncExternalStore, type ReactNode } from "react";
 import type { PageContext } from "./context";
-import type { PageState } from "./store";
+import type { CaptureLevel, PageState } from "./store";
 import { errorTextIn, textsFor, translator, type Texts, type Translate } from "./texts/lookup";
 
 export interface PageView {
@@ -17,13 +17,23 @@ export function PageProvider({ ctx, children }: { ctx: PageContext; children: Re
   return <Page.Provider value={ctx}>{children}</Page.Provider>;
 }
 
-export function usePage(): PageView {
+function usePageContext(): PageContext {
   const ctx = useContext(Page);
   if (!ctx) throw new Error("usePage outside PageProvider");
+  return ctx;
+}
+
+export function usePage(): PageView {
+  const ctx = usePageContext();
   const state = useSyncExternalStore(ctx.store.subscribe, ctx.store.get);
   const texts = textsFor(state.preferences.language);
   return useMemo(
     () => ({ ctx, state, texts, t: translator(texts), errorText: (code: string) => errorTextIn(texts, code) }),
     [ctx, state, texts],
   );
+}
+
+export function useCaptureLevel(): CaptureLevel {
+  const { store } = usePageContext();
+  return useSyncExternalStore(store.meter.subscribe, store.meter.get);
 }

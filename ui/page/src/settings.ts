@@ -1,10 +1,8 @@
 import { commitPreferences, reportError, type PageContext } from "./context";
-import { repeatAfterSettled } from "./lifecycle";
 import { defaultPreferences, type Dsp, type OverlayOptions, type Preferences } from "./preferences";
-import { inactiveCaptureLevel, type CaptureLevel, type PageStore, type SettingsTab } from "./store";
+import type { PageStore, SettingsTab } from "./store";
 
 export const settingsSavedMs = 2400;
-export const captureMeterDelayMs = 100;
 
 export function overlayOptionsOf(record: Preferences): OverlayOptions {
   return { ...defaultPreferences.overlay_options, ...record.overlay_options };
@@ -84,24 +82,6 @@ export async function setOverlayShown(ctx: PageContext, copy: Preferences, shown
   };
   await commitPreferences(ctx, record);
   await showOverlay(ctx, record, true);
-}
-
-function captureLevelOf(answer: unknown): CaptureLevel {
-  const reading = answer as Partial<CaptureLevel> | null;
-  if (reading?.active !== true || typeof reading.dbfs !== "number") return inactiveCaptureLevel;
-  return { dbfs: reading.dbfs, active: true };
-}
-
-export function pollCaptureMeter(ctx: PageContext) {
-  ctx.store.update({ captureLevel: inactiveCaptureLevel });
-  return repeatAfterSettled(
-    () =>
-      ctx.invoke("capture_meter").then(
-        (answer) => ctx.store.update({ captureLevel: captureLevelOf(answer) }),
-        () => ctx.store.update({ captureLevel: inactiveCaptureLevel }),
-      ),
-    captureMeterDelayMs,
-  );
 }
 
 // Where a level sits on the gauge, in percent: -100 dB and below at 0, 0 dB and above at 100.

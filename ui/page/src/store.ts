@@ -62,7 +62,6 @@ export interface PageState {
   failedLogo: string | null;
   settingsTab: SettingsTab;
   settingsSaved: boolean;
-  captureLevel: CaptureLevel;
   bindingCapture: CaptureTarget | null;
   overlayOrganization: string;
   overlayLocalUser: string;
@@ -108,15 +107,17 @@ export const initialPageState: PageState = {
   failedLogo: null,
   settingsTab: "audio",
   settingsSaved: false,
-  captureLevel: inactiveCaptureLevel,
   bindingCapture: null,
   overlayOrganization: "Organisation",
   overlayLocalUser: "",
   overlayRoomMembers: {},
 };
 
-// The root state of the page.
+// The root state of the page. The microphone's level changes with every frame drawn, so it has a
+// store of its own: only the meters follow it.
 export class PageStore extends Store<PageState> {
+  readonly meter = new Store<CaptureLevel>(inactiveCaptureLevel);
+
   constructor(initial: PageState = initialPageState) {
     super(initial);
   }

@@ -1,9 +1,9 @@
 import { Mic } from "lucide-react";
 import { commitPreferences, runGuarded, type PageContext } from "../context";
-import { takeSnapshot } from "../diagnostics";
 import { usePage } from "../pageContext";
 import type { Preferences } from "../preferences";
 import type { Device } from "../service";
+import { LevelMeter } from "./LevelMeter";
 
 interface DeviceSelectProps {
   label: string;
@@ -43,8 +43,6 @@ async function applyAudio(ctx: PageContext, record: Preferences): Promise<void> 
     ctx.store.update({ microphoneTest: false });
   }
   await ctx.invoke("configure_audio", { input: record.input, output: record.output });
-  // The meter and the push-to-talk button read the snapshot; without it they stay at nothing.
-  void takeSnapshot(ctx);
   await commitPreferences(ctx, record);
 }
 
@@ -52,11 +50,6 @@ async function toggleMicrophoneTest(ctx: PageContext): Promise<void> {
   const enabled = !ctx.store.get().microphoneTest;
   await ctx.invoke("microphone_test", { enabled });
   ctx.store.update({ microphoneTest: enabled });
-}
-
-function level(diagnostics: Record<string, unknown> | null): number {
-  const value = diagnostics?.level;
-  return typeof value === "number" && Number.isFinite(value) ? value : 0;
 }
 
 export function DeviceBlock() {
@@ -70,7 +63,7 @@ export function DeviceBlock() {
       <p className="muted">{t("audio_resampling_help")}</p>
       <div className="row">
         <Mic size={16} />
-        <meter min={0} max={1000} value={level(state.diagnostics)} aria-label={t("microphone")} />
+        <LevelMeter label={t("microphone")} />
       </div>
       <div className="row">
         <button type="button" disabled={state.busy} onClick={() => runGuarded(ctx, () => applyAudio(ctx, state.preferences))}>

@@ -4,6 +4,7 @@ import { runGuarded } from "../context";
 import { changeParticipantVolume, participantVolume } from "../listening";
 import { clearTransmitTarget, joinedGroups, participantCount, participantsOf, type Network, type NetworkGroup } from "../networks";
 import { usePage } from "../pageContext";
+import { onAirByNetwork } from "../transmission";
 import type { ServiceObject } from "../service";
 import { valueText, type Texts, type Translate } from "../texts/lookup";
 import { networkHandlers } from "./networkHandlers";
@@ -13,6 +14,8 @@ interface JoinedNetworksProps {
   groups: NetworkGroup[];
   selectedId: string | null;
   voices: Record<string, ServiceObject>;
+  // The names on air on each network, the member's own among them.
+  onAir: Record<string, string[]>;
   currentUserId: string | null;
   participantVolumes: Record<string, number>;
   t: Translate;
@@ -80,13 +83,13 @@ function Members({ network, currentUserId, participantVolumes, t, onParticipantV
 }
 
 function Entry(props: EntryProps) {
-  const { network, selected, expanded, onToggle, voices, t, texts, onSelect, onClear, onSettings, onLeave } = props;
+  const { network, selected, expanded, onToggle, voices, onAir, t, texts, onSelect, onClear, onSettings, onLeave } = props;
   const id = String(network.id);
   const name = String(network.name ?? "");
   const voice = voices[id];
   const state = typeof voice?.state === "string" ? voice.state : null;
   const connected = state === "CONNECTED";
-  const speakers = Array.isArray(voice?.speakers) ? (voice.speakers as unknown[]).map(String) : [];
+  const speakers = onAir[id] ?? [];
   const expandText = t(expanded ? "collapse_network" : "expand_network");
   return (
     <div className={selected ? "joined-network-entry selected" : "joined-network-entry"}>
@@ -203,6 +206,7 @@ export function JoinedNetworksView() {
       groups={groups}
       selectedId={state.preferences.active_network}
       voices={state.voiceStates}
+      onAir={onAirByNetwork(state)}
       currentUserId={typeof state.user?.id === "string" ? state.user.id : null}
       participantVolumes={state.preferences.participant_volumes ?? {}}
       t={t}

@@ -2,7 +2,7 @@ import { Minimize2 } from "lucide-react";
 import { useLayoutEffect, useRef, type RefObject } from "react";
 import { commitPreferences, runGuarded } from "../context";
 import { usePage } from "../pageContext";
-import { controlStateKey, selectedOrganization } from "../selectors";
+import { connectionStatusKey, selectedOrganization } from "../selectors";
 import { radioAllowed } from "../service";
 import { valueText } from "../texts/lookup";
 import { startUpdateInstall } from "../updateFlow";
@@ -73,7 +73,8 @@ function useScrollTopOnViewChange(view: string): RefObject<HTMLElement | null> {
 export function MainShell() {
   const { ctx, state, t, texts } = usePage();
   const main = useScrollTopOnViewChange(state.view);
-  const connected = state.controlState === "CONNECTED";
+  const status = connectionStatusKey(state);
+  const connected = status === "connected";
   const compactLabel = t("compact");
   // Only the page content scrolls under the radio's on-air panel.
   const radioShown = state.view === "radio" && radioAllowed(selectedOrganization(state));
@@ -96,7 +97,7 @@ export function MainShell() {
                 <Minimize2 size={16} />
               </button>
               <span className="badge subtle">
-                <span className={connected ? "dot ok" : "dot"} /> {valueText(texts, controlStateKey(state))}
+                <span className={connected ? "dot ok" : "dot"} /> {valueText(texts, status)}
               </span>
             </div>
           </div>

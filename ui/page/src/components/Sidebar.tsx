@@ -3,7 +3,7 @@ import { avatarHost } from "../build";
 import { chooseOrganization, leaveOpenSpace, signOut } from "../account";
 import { runGuarded } from "../context";
 import { usePage } from "../pageContext";
-import { controlStateKey, selectedOrganization } from "../selectors";
+import { connectionStatusKey, selectedOrganization } from "../selectors";
 import { avatarUrl, displayName, radioAllowed, safeLogoUrl, type Organization } from "../service";
 import type { ViewId } from "../store";
 import { valueText } from "../texts/lookup";
@@ -40,7 +40,8 @@ export function Sidebar() {
   const organization = selectedOrganization(state);
   const name = displayName(organization, state.user);
   const avatar = avatarUrl(state.user, avatarHost);
-  const connected = state.controlState === "CONNECTED";
+  const status = connectionStatusKey(state);
+  const connected = status === "connected";
   const views = navigation.filter((entry) => entry.id !== "radio" || radioAllowed(organization));
   return (
     <aside className="sidebar">
@@ -98,7 +99,7 @@ export function Sidebar() {
           </div>
         </div>
         <div className={connected ? "connection ok" : "connection muted"}>
-          <span className="dot" /> {valueText(texts, controlStateKey(state))}
+          <span className="dot" /> {valueText(texts, status)}
         </div>
         <button type="button" className="row" disabled={state.busy} onClick={() => runGuarded(ctx, () => signOut(ctx))}>
           <LogOut size={16} />

@@ -3,10 +3,10 @@ import type { PointerEvent } from "react";
 import { bindingText } from "../bindings";
 import { reportError, runGuarded, type PageContext } from "../context";
 import { clearTransmitTarget, joinOrLeaveNetwork, networkById, type Network } from "../networks";
-import { usePage } from "../pageContext";
-import { activeNetwork, selectedOrganization } from "../selectors";
-import { displayName } from "../service";
-import { displayedQuality, meterLevel, pushToTalkDisabled, toggleDeafen, toggleMicrophone } from "../transmission";
+import { useCaptureLevel, usePage } from "../pageContext";
+import { activeNetwork, roomStateOf } from "../selectors";
+import { onAir, pushToTalkDisabled, toggleDeafen, toggleMicrophone } from "../transmission";
+import { LevelMeter } from "./LevelMeter";
 import { QualityBars } from "./QualityBars";
 import "./transmissionBar.css";
 
@@ -16,7 +16,7 @@ function sendPtt(ctx: PageContext, pressed: boolean): void {
 
 function ActiveNetworkBlock({ active }: { active: Network | undefined }) {
   const { ctx, state, t } = usePage();
-  const connected = active !== undefined && state.voiceStates[String(active.id)]?.state === "CONNECTED";
+  const connected = active !== undefined && roomStateOf(state, active.id) === "CONNECTED";
   let rights = t("no_active_network");
   if (active) rights = active.tx === true ? "RX / TX" : "RX";
   return (
@@ -46,6 +46,7 @@ function ActiveNetworkBlock({ active }: { active: Network | undefined }) {
 
 function PushToTalkButton({ active }: { active: Network | undefined }) {
   const { ctx, state, t } = usePage();
+  const microphone = useCaptureLevel();
   const transmitting = state.transmitting !== null;
   let label = t("receive_only");
   if (transmitting) label = t("transmitting");
@@ -58,7 +59,7 @@ function PushToTalkButton({ active }: { active: Network | undefined }) {
     <button
       type="button"
       className={transmitting ? "ptt-compact transmitting" : "ptt-compact"}
-      disabled={pushToTalkDisabled(active, state.microphoneMuted, state.diagnostics)}
+      disabled={pushToTalkDisabled(active, state.microphoneMuted, microphone.active, active ? roomStateOf(state, active.id) : null)}
       onPointerDown={press}
       onPointerUp={() => sendPtt(ctx, false)}
       onPointerCancel={() => sendPtt(ctx, false)}
@@ -93,7 +94,7 @@ function TransmissionActions({ active }: { active: Network | undefined }) {
       >
         {deafened ? <VolumeX size={17} /> : <Headphones size={17} />}
       </button>
-      <meter className="level-mini" min={0} max={1000} value={meterLevel(state.diagnostics)} aria-label={t("microphone")} />
+      <LevelMeter className="level-mini" label={t("microphone")} />
       <button
         type="button"
         className="icon-button"
@@ -121,10 +122,7 @@ function TransmissionActions({ active }: { active: Network | undefined }) {
 function SpeakerStrip() {
   const { state, t } = usePage();
   const nameOf = (id: string) => String(networkById(state.networks, id)?.name ?? "");
-  const speaking = Object.entries(state.voiceStates).flatMap(([id, voice]) =>
-    (Array.isArray(voice?.speakers) ? (voice.speakers as unknown[]) : []).map((speaker) => ({ id, name: String(speaker) })),
-  );
-  const self = state.transmitting !== null && state.user !== null;
+  const entries = onAir(state);
   return (
     <div className="speaker-strip">
       <div className="row compact-row speaker-heading">
@@ -132,21 +130,15 @@ function SpeakerStrip() {
         <strong>{t("speakers")}</strong>
       </div>
       <div className="speaker-list">
-        {self && (
-          <span className="speaker-chip tx">
-            <span className="dot" /> {displayName(selectedOrganization(state), state.user)}
-            <small>{nameOf(String(state.transmitting))}</small>
-          </span>
-        )}
-        {speaking.map(({ id, name }) => (
-          <span key={`${id}:${name}`} className="speaker-chip">
-            <span className="dot ok" /> {name}
-            <small>{nameOf(id)}</small>
+        {entries.map(({ network, name, self }) => (
+          <span key={`${self ? "tx" : network}:${name}`} className={self ? "speaker-chip tx" : "speaker-chip"}>
+            <span className={self ? "dot" : "dot ok"} /> {name}
+            <small>{nameOf(network)}</small>
           </span>
         ))}
-        {state.transmitting === null && speaking.length === 0 && <span className="muted">{t("no_speakers")}</span>}
+        {entries.length === 0 && <span className="muted">{t(activeNetwork(state) ? "no_speakers" : "no_active_network")}</span>}
       </div>
-      <QualityBars quality={displayedQuality(state.diagnostics, state.connectionQuality)} t={t} className="speaker-quality" />
+      <QualityBars quality={state.connectionQuality} t={t} className="speaker-quality" />
     </div>
   );
 }

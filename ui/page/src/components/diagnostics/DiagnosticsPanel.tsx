@@ -79,11 +79,17 @@ function Summary({ diagnostic, devices, t }: Pick<DiagnosticsPanelProps, "device
   );
 }
 
+// Figures the room's statistics carry; the received side's only once something was received.
+function knownFigures(entry: Fields): { detailed: boolean; received: boolean } {
+  const detailed = entry.stats_available === true;
+  return { detailed, received: detailed && numberOf(entry.packets_received) + numberOf(entry.packets_lost) > 0 };
+}
+
 function NetworkRow({ entry, networks, t }: { entry: Fields; networks: ServiceObject[]; t: (key: string) => string }) {
   const id = String(entry.network_id ?? "");
   const name = networks.find((network) => network.id === id)?.name;
   const state = String(entry.state ?? "");
-  const detailed = entry.stats_available === true;
+  const { detailed, received } = knownFigures(entry);
   const level = qualityLevel(entry.quality);
   return (
     <tr>
@@ -92,26 +98,34 @@ function NetworkRow({ entry, networks, t }: { entry: Fields; networks: ServiceOb
       </td>
       <td>{t(state.toLowerCase())}</td>
       <td>
-        {state === "DISCONNECTED" ? (
+        {state === "DISCONNECTED" || typeof entry.quality !== "number" ? (
           <span className="muted">—</span>
         ) : (
           <span className={`quality-pill quality-${level}`}>{t(qualityTextKey(level))}</span>
         )}
       </td>
       <td className="numeric">
-        {count(entry.packets_received)} / {count(entry.packets_sent)}
-        <small>
-          ↓ {kib(entry.bytes_received)} KiB · ↑ {kib(entry.bytes_sent)} KiB
-        </small>
+        {detailed ? (
+          <>
+            {count(entry.packets_received)} / {count(entry.packets_sent)}
+            <small>
+              ↓ {kib(entry.bytes_received)} KiB · ↑ {kib(entry.bytes_sent)} KiB
+            </small>
+          </>
+        ) : (
+          "—"
+        )}
       </td>
       <td className="numeric">
-        {detailed ? formatStatistic(entry.packet_loss_percent, "%", 2) : "—"}
-        <small>
-          {count(entry.packets_lost)} {t("lost_packets")}
-        </small>
+        {received ? formatStatistic(entry.packet_loss_percent, "%", 2) : "—"}
+        {detailed && (
+          <small>
+            {count(entry.packets_lost)} {t("lost_packets")}
+          </small>
+        )}
       </td>
-      <td className="numeric">{detailed ? formatStatistic(entry.jitter_ms, "ms") : "—"}</td>
-      <td className="numeric">{detailed ? formatStatistic(entry.jitter_buffer_ms, "ms") : "—"}</td>
+      <td className="numeric">{received ? formatStatistic(entry.jitter_ms, "ms") : "—"}</td>
+      <td className="numeric">{received ? formatStatistic(entry.jitter_buffer_ms, "ms") : "—"}</td>
       <td className="numeric">{formatStatistic(entry.rtt_ms, "ms")}</td>
       <td className="numeric">
         ↓ {formatStatistic(entry.available_incoming_kbps, "kb/s", 0)}
@@ -170,7 +184,11 @@ function AudioColumns({ diagnostic, entries, t }: { diagnostic: ServiceObject; e
   const audio = recordOf(diagnostic.audio);
   const dsp = recordOf(diagnostic.dsp);
   const flagged = (value: unknown) => (numberOf(value) !== 0 ? "notice" : "ok");
-  const sum = (key: string) => entries.reduce((total, entry) => total + numberOf(entry[key]), 0);
+  const receiving = entries.filter((entry) => knownFigures(entry).received);
+  const sum = (key: string) =>
+    receiving.length === 0 ? "—" : count(receiving.reduce((total, entry) => total + numberOf(entry[key]), 0));
+  const buffer =
+    numberOf(audio.streams) > 0 ? `${numberOf(audio.buffered_ms_min).toFixed(1)}–${numberOf(audio.buffered_ms_max).toFixed(1)} ms` : "—";
   const onOff = (value: unknown) => t(value === true ? "enabled" : "disabled");
   return (
     <div className="diagnostic-columns">
@@ -178,12 +196,12 @@ function AudioColumns({ diagnostic, entries, t }: { diagnostic: ServiceObject; e
         <h3>{t("audio_statistics")}</h3>
         <Definitions
           items={[
-            [t("audio_buffer"), `${numberOf(audio.buffered_ms_min).toFixed(1)}–${numberOf(audio.buffered_ms_max).toFixed(1)} ms`],
+            [t("audio_buffer"), buffer],
             [t("audio_underruns"), count(audio.underruns), flagged(audio.underruns)],
             [t("discarded_rx_samples"), count(audio.dropped_samples), flagged(audio.dropped_samples)],
             [t("discarded_tx_frames"), count(diagnostic.capture_dropped_frames), flagged(diagnostic.capture_dropped_frames)],
-            [t("concealed_samples"), count(sum("concealed_samples"))],
-            [t("concealment_events"), count(sum("concealment_events"))],
+            [t("concealed_samples"), sum("concealed_samples")],
+            [t("concealment_events"), sum("concealment_events")],
           ]}
         />
       </section>
@@ -230,10 +248,21 @@ function TransmissionCheck({ diagnostic, control, selected, voices, t }: Pick<Di
   );
 }
 
+// One row per voice room, and one for each joined network without a room: a room that failed to
+// connect is named rather than left out.
+function networkEntries(diagnostic: ServiceObject | null, networks: ServiceObject[], voices: Record<string, ServiceObject>): Fields[] {
+  const rooms = Array.isArray(diagnostic?.network) ? (diagnostic.network as unknown[]).map(recordOf) : [];
+  const measured = new Set(rooms.map((entry) => entry.network_id));
+  const roomless = networks
+    .filter((network) => network.joined === true && !measured.has(network.id))
+    .map((network) => ({ network_id: network.id, state: String(voices[String(network.id)]?.state ?? "DISCONNECTED") }));
+  return [...rooms, ...roomless];
+}
+
 export function DiagnosticsPanel(props: DiagnosticsPanelProps) {
   const { diagnostic, error, t, onRefresh } = props;
   const refresh = t("refresh");
-  const entries = Array.isArray(diagnostic?.network) ? (diagnostic.network as unknown[]).map(recordOf) : [];
+  const entries = networkEntries(diagnostic, props.networks, props.voices);
   return (
     <div className="panel stack diagnostics-page">
       <div className="row between">

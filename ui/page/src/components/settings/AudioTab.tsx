@@ -1,5 +1,5 @@
 import type { CSSProperties } from "react";
-import { usePage } from "../../pageContext";
+import { useCaptureLevel, usePage } from "../../pageContext";
 import { defaultPreferences } from "../../preferences";
 import { gaugePosition, isAboveThreshold, localEdit, updateDspDraft } from "../../settings";
 import { DeviceBlock } from "../DeviceBlock";
@@ -9,7 +9,7 @@ import { Slider } from "./Slider";
 function ThresholdGauge() {
   const { ctx, state, t } = usePage();
   const threshold = state.dspDraft.voice_activation_threshold_db ?? defaultPreferences.dsp.voice_activation_threshold_db;
-  const { dbfs, active } = state.captureLevel;
+  const { dbfs, active } = useCaptureLevel();
   const label = t("voice_activation_sensitivity");
   const style = {
     "--voice-threshold-position": `${gaugePosition(threshold)}%`,
