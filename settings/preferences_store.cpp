@@ -1,29 +1,20 @@
 #include "settings/preferences_store.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "base/app_folder.h"
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 
 namespace nubrel::settings {
 
 namespace {
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(content).str();
+  return read_regular_file(path, kPreferencesFileLimit);
 }
 
 struct Candidate {
@@ -44,19 +35,11 @@ std::optional<Candidate> first_valid_in(const std::filesystem::path& folder) {
 }
 
 std::mutex save_lock;
-std::atomic<std::uint64_t> save_counter{0};
-
-std::filesystem::path temporary_path(const std::filesystem::path& folder, std::string_view stem,
-                                     std::uint64_t counter) {
-  return folder / (std::string(stem) + "." + std::to_string(::getpid()) + "." +
-                   std::to_string(counter) + ".tmp");
-}
 
 // Side copies (backup, unreadable keepsake) never fail a save; a failed one removes its
 // temporary file.
-void replace_quietly(const std::filesystem::path& target, const std::filesystem::path& temporary,
-                     std::string_view content) {
-  static_cast<void>(write_file_atomically(target, temporary, content));
+void replace_quietly(const std::filesystem::path& target, std::string_view content) {
+  static_cast<void>(write_file_atomically(target, content));
 }
 
 Status save_to_folder(const std::filesystem::path& folder, const Preferences& preferences) {
@@ -66,13 +49,12 @@ Status save_to_folder(const std::filesystem::path& folder, const Preferences& pr
 
   auto main_path = folder / kPreferencesFile;
   auto backup_path = folder / kPreferencesBackupFile;
-  auto counter = save_counter.fetch_add(1);
-  auto main_temporary = temporary_path(folder, "preferences", counter);
-  auto backup_temporary = temporary_path(folder, "preferences.backup", counter);
+  auto main_temporary = temporary_path_for(main_path);
 
   std::string text;
   text.reserve(128);
   preferences_to_json_text(preferences, Layout::indented, text);
+  if (text.size() > kPreferencesFileLimit) return error(errc::config_unavailable);
 
   Status saved = write_flushed_file(main_temporary, text);
   if (saved.ok()) {
@@ -82,18 +64,16 @@ Status save_to_folder(const std::filesystem::path& folder, const Preferences& pr
       backup_content = std::move(current);
     } else {
       if (current && !std::filesystem::exists(folder / kPreferencesUnreadableFile)) {
-        replace_quietly(folder / kPreferencesUnreadableFile,
-                        temporary_path(folder, "preferences.unreadable", counter), *current);
+        replace_quietly(folder / kPreferencesUnreadableFile, *current);
       }
       auto backup = read_whole_file(backup_path);
       if (!backup || !parse_preferences_text(*backup)) backup_content = text;
     }
-    if (backup_content) replace_quietly(backup_path, backup_temporary, *backup_content);
+    if (backup_content) replace_quietly(backup_path, *backup_content);
     saved = replace_file_atomically(main_temporary, main_path);
   }
   if (!saved.ok()) {
     remove_file_quietly(main_temporary);
-    remove_file_quietly(backup_temporary);
     return error(errc::config_unavailable);
   }
   return {};

@@ -15,6 +15,8 @@ inline constexpr char kPreferencesBackupFile[] = "preferences.backup.json";
 // A present but unreadable "preferences.json" (say, from a newer build) is kept here once
 // before a save replaces it.
 inline constexpr char kPreferencesUnreadableFile[] = "preferences.unreadable.json";
+// Both when read and when written: a larger file is no record of ours.
+inline constexpr std::size_t kPreferencesFileLimit = 8'388'608;
 
 struct LoadedPreferences {
   Preferences preferences;

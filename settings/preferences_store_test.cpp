@@ -1,10 +1,12 @@
 #include "settings/preferences_store.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <thread>
 
 #include "base/atomic_file.h"
+#include "base/testing/spoiled_file.h"
 #include "settings/testing/app_folder_fixture.h"
 
 namespace nubrel::settings {
@@ -178,6 +180,33 @@ TEST_F(PreferencesStore, ANumberBeyondTheFloatRangeTakesItsDefaultAndTheFileStil
   auto second = start();
   EXPECT_FALSE(second.changed) << "the main file itself was read";
   EXPECT_EQ(second.preferences, first.preferences);
+}
+
+TEST_F(PreferencesStore, ASpoiledMainFileIsPassedOverForTheBackupWithoutBlocking) {
+  write_app_file(kPreferencesBackupFile, stored("bak", true));
+  for (const auto& spoiled : nubrel::testing::spoiled_files()) {
+    nubrel::testing::spoil_file(app_file(kPreferencesFile), spoiled.spoil, kPreferencesFileLimit);
+    auto loaded = load_preferences(app_folder());
+    EXPECT_EQ(loaded.preferences.language, "bak") << spoiled.name;
+    EXPECT_TRUE(loaded.changed) << spoiled.name;
+  }
+}
+
+TEST_F(PreferencesStore, ASaveWritesThroughNoPlantedLink) {
+  auto victim = app_folder().parent_path() / "victim";
+  nubrel::testing::write_file(victim, "precious");
+  const std::string pid = std::to_string(::getpid());
+  const std::string planted[] = {kPreferencesFile, kPreferencesBackupFile, "preferences." + pid + ".0.tmp",
+                                 "preferences.backup." + pid + ".0.tmp"};
+  for (const auto& name : planted) std::filesystem::create_symlink(victim, app_file(name));
+
+  Guarded<Preferences> prefs(default_preferences());
+  ASSERT_TRUE(write_preferences(prefs).ok());
+  EXPECT_EQ(nubrel::testing::read_file(victim), "precious");
+  for (const char* name : {kPreferencesFile, kPreferencesBackupFile}) {
+    EXPECT_FALSE(std::filesystem::is_symlink(app_file(name))) << name;
+    EXPECT_EQ(app_file_text(name), indented_text(default_preferences())) << name;
+  }
 }
 
 TEST_F(PreferencesStore, FirstSaveWritesBothFilesAndTheBackupThenLagsOneSave) {
