@@ -49,7 +49,9 @@ void RadioWiring::attach(const std::shared_ptr<Native>& native, const std::share
     return api_request_for(native, std::move(method), std::move(path), std::move(body));
   };
   context_->refresh_organizations = [native, services] { return services->refresh_organizations(native); };
-  context_->write_preferences = [native, services] { return services->write_preferences(*native); };
+  context_->write_preferences = [native, services](const settings::PreferencesEdit& edit) {
+    return services->write_preferences(*native, edit);
+  };
   context_->broadcast = std::make_shared<radio::media::RoomBroadcast>(
       [executor = runtime_.task_executor()] { return platform::livekit::make_livekit_room_client(executor); });
   context_->file_chooser = platform::dialogs::make_desktop_file_chooser(post_to_main_);

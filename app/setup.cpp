@@ -52,7 +52,7 @@ void start_forwarders(const std::shared_ptr<Native>& native, const std::shared_p
 // A folder that takes no file (full, read-only, a folder in the file's place) must not keep the
 // client from starting: the values loaded stay in memory, and any later save writes them too.
 void save_loaded_preferences(Native& native, const AppServices& services) {
-  auto saved = services.write_preferences(native);
+  auto saved = services.write_preferences(native, {});
   if (saved.ok()) return;
   std::fprintf(stderr, "The preferences could not be saved (%s); the client runs on the values loaded and saves them with the next change.\n",
                saved.error().text().c_str());

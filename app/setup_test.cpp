@@ -36,7 +36,7 @@ struct SetupFixture {
     services->timing = testing::quick_timing();
     services->spawn = [this](std::string name, Task<void>) { calls.push_back("spawn " + name); };
     services->events_socket = [](std::shared_ptr<Native>) -> Task<void> { co_return; };
-    services->write_preferences = [this](Native&) {
+    services->write_preferences = [this](Native&, const settings::PreferencesEdit&) {
       calls.push_back("write_preferences");
       return save;
     };

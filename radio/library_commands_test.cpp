@@ -11,6 +11,7 @@
 #include "base/error_codes.h"
 #include "radio/testing/media.h"
 #include "radio/testing/test_app.h"
+#include "settings/testing/saved_in_memory.h"
 
 namespace nubrel::radio {
 namespace {
@@ -36,7 +37,9 @@ class LibraryCommands : public ::testing::Test {
     context_->runtime = std::make_shared<RadioRuntime>(1.0f);
     context_->prefs = std::make_shared<Guarded<settings::Preferences>>(settings::default_preferences());
     context_->events = events_;
-    context_->write_preferences = [this] { return saved_; };
+    context_->write_preferences = [this](const settings::PreferencesEdit& edit) {
+      return settings::testing::save_in_memory(*context_->prefs, edit, saved_);
+    };
     context_->file_chooser = chooser_;
     context_->tasks = runtime_.task_executor();
     context_->blocking = runtime_.blocking_executor();
@@ -139,12 +142,12 @@ TEST_F(LibraryCommands, TheBroadcastVolumeIsCheckedStoredSavedAndAnnounced) {
     ASSERT_FALSE(announced.empty());
     EXPECT_EQ(parse_json_text(announced.back().payload)->at("radio_broadcast_volume"), volume);
   }
-  // A failed save keeps the new value live and in memory, and announces nothing.
+  // A failed save changes nothing, live or in memory, and announces nothing.
   saved_ = error("config_unavailable");
   const auto announced = events_->events().size();
   EXPECT_EQ(code_of(radio_broadcast_volume(*context_, 0.5f)), "config_unavailable");
-  EXPECT_EQ(context_->runtime->broadcast_volume.load(), 0.5f);
-  EXPECT_EQ(context_->prefs->copy().radio_broadcast_volume, 0.5f);
+  EXPECT_EQ(context_->runtime->broadcast_volume.load(), 1.5f);
+  EXPECT_EQ(context_->prefs->copy().radio_broadcast_volume, 1.5f);
   EXPECT_EQ(events_->events().size(), announced);
 }
 

@@ -1,9 +1,11 @@
 #include "settings/preferences_store.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/app_folder.h"
 #include "base/atomic_file.h"
@@ -34,7 +36,24 @@ std::optional<Candidate> first_valid_in(const std::filesystem::path& folder) {
   return std::nullopt;
 }
 
+}  // namespace
+
+// A queued save, kept by its waiter and by the queue until a write has taken it.
+struct QueuedPreferencesSave::Pending {
+  Guarded<Preferences>* prefs;
+  PreferencesEdit edit;
+  std::optional<Status> outcome;
+};
+
+namespace {
+
+using Pending = QueuedPreferencesSave::Pending;
+
+// Held for the whole of one write; the saves that queue meanwhile share the next one, so a burst
+// of changes costs two writes and the last change is on disk.
 std::mutex save_lock;
+std::mutex queue_lock;
+std::vector<std::shared_ptr<Pending>> waiting;
 
 // Side copies (backup, unreadable keepsake) never fail a save; a failed one removes its
 // temporary file.
@@ -75,6 +94,30 @@ Status save_to_folder(const std::filesystem::path& folder, const Preferences& pr
   if (!saved.ok()) {
     remove_file_quietly(main_temporary);
     return error(errc::config_unavailable);
+  }
+  return {};
+}
+
+void apply_edits(const std::vector<std::shared_ptr<Pending>>& batch, Preferences& record) {
+  for (const auto& pending : batch) {
+    if (pending->edit.change) pending->edit.change(record);
+  }
+}
+
+// The memory takes the edits again rather than the written copy, so a change made in memory
+// alone while the file was written is kept.
+Status save_batch(Guarded<Preferences>& prefs, const std::vector<std::shared_ptr<Pending>>& batch) {
+  Preferences record = prefs.copy();
+  apply_edits(batch, record);
+  settle_non_finite_floats(record);
+  NUBREL_TRY(auto folder, resolve_app_data_dir());
+  NUBREL_TRY_STATUS(save_to_folder(folder, record));
+  Preferences stored = prefs.with([&](Preferences& live) {
+    apply_edits(batch, live);
+    return live;
+  });
+  for (const auto& pending : batch) {
+    if (pending->edit.stored) pending->edit.stored(stored);
   }
   return {};
 }
@@ -151,12 +194,34 @@ bool normalize_loaded_preferences(Preferences& preferences) {
   return recalibrated;
 }
 
-Status write_preferences(const Guarded<Preferences>& prefs) {
+QueuedPreferencesSave queue_preferences_save(Guarded<Preferences>& prefs, PreferencesEdit edit) {
+  QueuedPreferencesSave queued;
+  queued.pending_ = std::make_shared<Pending>(Pending{&prefs, std::move(edit), std::nullopt});
+  std::lock_guard queue(queue_lock);
+  waiting.push_back(queued.pending_);
+  return queued;
+}
+
+Status QueuedPreferencesSave::wait() const {
   std::lock_guard saving(save_lock);
-  Preferences preferences = prefs.copy();
-  settle_non_finite_floats(preferences);
-  NUBREL_TRY(auto folder, resolve_app_data_dir());
-  return save_to_folder(folder, preferences);
+  std::vector<std::shared_ptr<Pending>> batch;
+  {
+    std::lock_guard queue(queue_lock);
+    if (pending_->outcome) return *pending_->outcome;
+    auto prefs = pending_->prefs;
+    auto others = std::stable_partition(waiting.begin(), waiting.end(),
+                                        [prefs](const auto& pending) { return pending->prefs != prefs; });
+    batch.assign(others, waiting.end());
+    waiting.erase(others, waiting.end());
+  }
+  Status outcome = save_batch(*pending_->prefs, batch);
+  std::lock_guard queue(queue_lock);
+  for (const auto& pending : batch) pending->outcome = outcome;
+  return outcome;
+}
+
+Status write_preferences(Guarded<Preferences>& prefs, PreferencesEdit edit) {
+  return queue_preferences_save(prefs, std::move(edit)).wait();
 }
 
 }  // namespace nubrel::settings

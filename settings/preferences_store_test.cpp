@@ -278,6 +278,45 @@ TEST_F(PreferencesStore, AFaultAtAnySaveStepKeepsBothFilesAndLeavesNoTemporaryFi
   }
 }
 
+TEST_F(PreferencesStore, AnEditReachesTheMemoryOnlyOnceTheFileHoldsIt) {
+  Guarded<Preferences> prefs(default_preferences());
+  std::vector<std::string> heard;
+  auto edit_to = [&](std::string language) {
+    PreferencesEdit edit;
+    edit.change = [language](Preferences& p) { p.language = language; };
+    edit.stored = [&heard](const Preferences& p) { heard.push_back(p.language); };
+    return edit;
+  };
+  std::vector<QueuedPreferencesSave> queued;
+  for (const char* language : {"fr", "de", "it"}) queued.push_back(queue_preferences_save(prefs, edit_to(language)));
+  inject_file_fault_for_testing(FileStep::rename);
+  auto failed = queued[1].wait();
+  inject_file_fault_for_testing(std::nullopt);
+  for (const auto& save : queued) EXPECT_EQ(save.wait().error(), "config_unavailable");
+  EXPECT_EQ(failed.error(), "config_unavailable");
+  EXPECT_EQ(prefs.copy().language, "en");
+  EXPECT_TRUE(heard.empty());
+  EXPECT_FALSE(std::filesystem::exists(app_file(kPreferencesFile)));
+
+  ASSERT_TRUE(write_preferences(prefs, edit_to("es")).ok());
+  EXPECT_EQ(heard, std::vector<std::string>{"es"});
+  EXPECT_EQ(parse_preferences_text(app_file_text(kPreferencesFile))->language, "es");
+}
+
+TEST_F(PreferencesStore, AChangeMadeInMemoryWhileAFileIsWrittenIsKept) {
+  Guarded<Preferences> prefs(default_preferences());
+  bool written = false;
+  PreferencesEdit edit;
+  edit.change = [&](Preferences& p) {
+    p.language = "fr";
+    // The copy for the file is being made: the record in memory is still free to change.
+    if (!std::exchange(written, true)) prefs.with([](Preferences& live) { live.compact = true; });
+  };
+  ASSERT_TRUE(write_preferences(prefs, edit).ok());
+  EXPECT_EQ(prefs.copy().language, "fr");
+  EXPECT_TRUE(prefs.copy().compact);
+}
+
 TEST_F(PreferencesStore, AnUnresolvableFolderFailsTheSave) {
   ::unsetenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
