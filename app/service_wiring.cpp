@@ -1,4 +1,5 @@
 #include "app/service_wiring.h"
+#include "base/page_names.h"
 
 #include "app/overlay.h"
 #include "service/api_request.h"
@@ -98,6 +99,7 @@ Result<std::shared_ptr<service::ServiceState>> ServiceWiring::make_service_state
     native_->voice_permissions.with([](auto& permissions) { permissions.clear(); });
   };
   hooks.open_url = open_url_;
+  hooks.session_not_kept = [this] { native_->app->emit(page_event::session_not_kept, "null"); };
   return std::make_shared<service::ServiceState>(api_base, timing, *store_, blocking_, std::move(stored), std::move(hooks));
 }
 

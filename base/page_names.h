@@ -22,6 +22,8 @@ inline constexpr std::string_view overlay_mode = "overlay-mode";
 inline constexpr std::string_view preferences_updated = "preferences-updated";
 inline constexpr std::string_view ptt_state = "ptt-state";
 inline constexpr std::string_view radio_transfer_progress = "radio-transfer-progress";
+// The session of this run lives in memory only: no credential store could keep it.
+inline constexpr std::string_view session_not_kept = "session-not-kept";
 inline constexpr std::string_view update_available = "update-available";
 inline constexpr std::string_view update_progress = "update-progress";
 inline constexpr std::string_view voice_error = "voice-error";

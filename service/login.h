@@ -12,12 +12,13 @@
 
 namespace nubrel::service {
 
-// JSON null once signed in; or "api_unavailable", "auth_unavailable", "invalid_response",
-// "browser_unavailable", "auth_timeout", "auth_failed", "secure_storage_unavailable".
+// JSON null once signed in, for this run only when no credential store keeps the session; or
+// "api_unavailable", "auth_unavailable", "invalid_response", "browser_unavailable",
+// "auth_timeout", "auth_failed".
 boost::asio::awaitable<Result<Json>> login(ServiceState& state);
 
 // JSON null once signed out, also when the overlay could not be hidden; or
-// "secure_storage_unavailable".
+// "secure_storage_unavailable" when a session kept in the store cannot be deleted there.
 boost::asio::awaitable<Result<Json>> logout(ServiceState& state);
 
 // "browser_unavailable" after telling standard error why.

@@ -33,6 +33,8 @@ struct AccountHooks {
   std::function<void()> clear_voice_permissions = [] {};
   // Opens a URL in the system browser; the error's text is the opener's own message.
   std::function<Status(const std::string& url)> open_url;
+  // Tells the page, once a run, that the session lives in memory only and ends with the client.
+  std::function<void()> session_not_kept = [] {};
 };
 
 class ServiceState {
@@ -58,6 +60,10 @@ class ServiceState {
   std::atomic<std::uint64_t> session_generation{0};
   // Taken before the session lock by refresh, sign-in and sign-out.
   AsyncLock auth_lock;
+  // The session of this run never reached the credential store (no keyring), so none waits
+  // there to be deleted.
+  std::atomic<bool> session_in_memory_only{false};
+  std::atomic<bool> told_session_not_kept{false};
   AccountHooks hooks;
 };
 

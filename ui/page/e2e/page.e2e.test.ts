@@ -13,7 +13,7 @@ describe("start-up", () => {
     await page.getByRole("button", { name: "Continue with Discord" }).waitFor();
     await expect.poll(async () => (await fake.names()).includes("api /api/v1/me/organizations")).toBe(true);
     const names = await fake.names();
-    expect(names.slice(0, 20)).toEqual([
+    expect(names.slice(0, 21)).toEqual([
       "check_update",
       "preferences",
       ...[
@@ -32,6 +32,7 @@ describe("start-up", () => {
         "active-network",
         "input-disconnected",
         "binding-captured",
+        "session-not-kept",
       ].map((event) => `listen ${event}`),
       "plugin:window|is_maximized",
       "listen window-resized",
@@ -182,6 +183,22 @@ describe("updates", () => {
     await fake.emit("minimum-version", true);
     await page.getByRole("alert").filter({ hasText: "Update required" }).getByRole("button", { name: "Check for updates" }).click();
     expect(await page.locator(".page-header h1").textContent()).toBe("Settings");
+    await fake.close();
+  });
+});
+
+describe("session without a keyring", () => {
+  it.each([
+    ["en", "No keyring can keep your session: you stay signed in until NUBREL closes."],
+    ["fr", "Aucun trousseau de clés ne peut garder votre session : vous restez connecté jusqu’à la fermeture de NUBREL."],
+  ])("says in %s that the session ends with the client", async (language, text) => {
+    const fake = await pages.open(config({ signedIn: true, preferences: { ...defaultPreferences, setup_completed: true, language } }));
+    const { page } = fake;
+    await page.locator(".page-header h1").waitFor();
+    expect(await page.getByRole("status").filter({ hasText: text }).count()).toBe(0);
+    await fake.emit("session-not-kept", null);
+    await page.getByRole("status").filter({ hasText: text }).waitFor();
+    await page.screenshot({ path: join(artifacts, `session-not-kept-${language}.png`) });
     await fake.close();
   });
 });

@@ -73,6 +73,7 @@ export function registerEvents(ctx: PageContext): Release[] {
     ),
     subscribe("input-disconnected", () => reportError(ctx, "input_disconnected")),
     subscribe<CapturedInput>("binding-captured", (captured) => onBindingCaptured(ctx, captured)),
+    subscribe("session-not-kept", () => store.update({ sessionNotKept: true })),
   ];
 }
 
