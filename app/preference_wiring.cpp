@@ -62,7 +62,7 @@ Task<CommandResult> finish_save(boost::asio::any_io_executor blocking, Result<se
 
 CommandResult json_answer(const Result<std::string>& text) {
   if (!text.ok()) return text.error();
-  return nlohmann::json::parse(*text);
+  return JsonReply::written(*text);
 }
 
 }  // namespace

@@ -77,6 +77,20 @@ TEST_F(SavePreferences, AFailedRefreshIsTheReplyOnceTheRecordIsStoredAndSaved) {
   EXPECT_EQ(saved_preferences(), chosen());
 }
 
+TEST_F(SavePreferences, ThePreferencesAnswerIsTheRecordAsItsWriterWritesIt) {
+  start(std::nullopt);
+  native_->prefs.with([](settings::Preferences& prefs) {
+    prefs.dsp.voice_activation_threshold_db = -42.1f;
+    prefs.participant_volumes["2f1c4e0a-9b7d-4c1e-8f3a-5d6b7c8d9e0f"] = 0.1f;
+  });
+  auto reply = std::make_shared<testing::RecordingReply>();
+  EXPECT_TRUE(dispatcher_->invoke_handler({"preferences", "{}", "main", reply}));
+  std::string expected;
+  preferences_to_json_text(native_->prefs.copy(), Layout::compact, expected);
+  EXPECT_EQ(reply->wait(std::chrono::seconds(30)), (Answer{true, expected}));
+  EXPECT_NE(expected.find("\"voice_activation_threshold_db\":-42.1,"), std::string::npos) << expected;
+}
+
 TEST_F(SavePreferences, AVolumeStepLeavesTheCallingThreadAtOnceAndAnswersOnceWritten) {
   start(std::nullopt);
   std::promise<void> release;

@@ -79,7 +79,7 @@ Status RadioWiring::register_commands(CommandRegistry& registry) {
   NUBREL_TRY_STATUS(registry.add_task("radio_delete_playlist", [context](IdArgs args) {
     return radio::radio_delete_playlist(context, args.id);
   }));
-  NUBREL_TRY_STATUS(add_plain(registry, context, "radio_choose_file", radio::radio_choose_file));
+  NUBREL_TRY_STATUS(registry.add_task("radio_choose_file", [context] { return radio::radio_choose_file(context); }));
   NUBREL_TRY_STATUS(registry.add_task("radio_import_file", [context](FilePathArgs args) {
     return radio::radio_import_file(context, std::move(args.path));
   }));
