@@ -61,7 +61,8 @@ class QueuedPreferencesSave {
 };
 
 // Queues `edit` at once, so that saves keep their callers' order whichever waits first; the
-// saves that queue while a write is under way share the next one. `prefs` is locked only to
+// saves that queue while a write is under way share the next one. Another waiter may run the
+// edit, so what it refers to must outlive the save. `prefs` is locked only to
 // copy the record and to apply the edits.
 QueuedPreferencesSave queue_preferences_save(Guarded<Preferences>& prefs, PreferencesEdit edit);
 
