@@ -72,7 +72,9 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   services_ = std::make_shared<AppServices>();
   services_->blocking = runtime_.blocking_executor();
   services_->spawn = [this](std::string name, Task<void> task) { runtime_.spawn(std::move(name), std::move(task)); };
-  services_->write_preferences = [](Native& native) { return write_preferences(native.prefs); };
+  services_->write_preferences = [](Native& native, const settings::PreferencesEdit& edit) {
+    return write_preferences(native.prefs, edit);
+  };
   service_->fill_services(*services_);
   radio_ = std::make_shared<RadioWiring>(runtime_, [&shell](std::function<void()> task) { shell.post(std::move(task)); });
   radio_->fill_services(*services_);
@@ -100,7 +102,7 @@ Status AppCore::setup(platform::shell::Shell& shell) {
     native_ = native;
     plug_voice_session(*audio_, *native, runtime_.task_executor());
     ptt_ports->engine = native->audio_engine;
-    ptt_ports->write_preferences = [services = services_](Native& shared) { (void)services->write_preferences(shared); };
+    ptt_ports->write_preferences = [services = services_](Native& shared) { (void)services->write_preferences(shared, {}); };
     service_->attach(native, services_);
     NUBREL_TRY_STATUS(service_->register_commands(*registry_));
     NUBREL_TRY_STATUS(register_preference_commands(*registry_, native, services_));

@@ -132,4 +132,18 @@ TEST_F(AppGuiTest, ASecondStartHandsOverAndExitsWhileTheFirstRunsWhateverItsEnvi
   }
 }
 
+TEST_F(AppGuiTest, ASecondStartWithALinkThatIsNoValidTextLeavesTheFirstRunning) {
+  for (const std::string link : {"nubrel://auth/complete?x=\xff", "NUBREL://\xc3(\xfe"}) {
+    Program second({link});
+    ASSERT_GT(second.pid(), 0);
+    ASSERT_TRUE(second.wait_exit().has_value()) << "the second start did not end";
+    EXPECT_TRUE(program_->wait_for("second-instance 2")) << "the start was not handed over";
+  }
+  // A third start is taken, so the first's main loop came through both.
+  Program third({"--after"});
+  ASSERT_TRUE(third.wait_exit().has_value());
+  EXPECT_TRUE(program_->running());
+  EXPECT_FALSE(program_->wait_for(" failed: ", 1s));
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "base/result.h"
 #include "base/timing.h"
 #include "input-engine/input_device.h"
+#include "settings/preferences_store.h"
 
 namespace nubrel::app {
 
@@ -44,8 +45,9 @@ struct AppServices {
   // Radio.
   std::function<Task<void>(std::shared_ptr<Native>)> refresh_radio_state;
 
-  // Preferences store: the one save of the record held in `Native`.
-  std::function<Status(Native&)> write_preferences;
+  // Preferences store: the one save of the record held in `Native`, with an edit that reaches
+  // the memory only once it is on disk.
+  std::function<Status(Native&, const settings::PreferencesEdit&)> write_preferences;
 
   // Input engine: the keyboards, mice and controllers it reads now.
   std::function<std::vector<input_engine::InputDevice>()> list_input_devices = [] {

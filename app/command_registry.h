@@ -16,12 +16,13 @@
 #include "app/command_records.h"
 #include "app/command_table.h"
 #include "base/error_codes.h"
+#include "base/json_reply.h"
 #include "base/result.h"
 
 namespace nubrel::app {
 
 // JSON null for success without a value.
-using CommandResult = Result<Json>;
+using CommandResult = Result<JsonReply>;
 using CommandTask = boost::asio::awaitable<CommandResult>;
 
 // Each reads the call's arguments once: a failure to read answers instead of the body.
@@ -57,6 +58,21 @@ decltype(auto) call_body(Body& body, Args&& args) {
   }
 }
 
+// A body's own answer type, a JSON value or a reply, as the task the dispatcher runs.
+template <class Answer>
+CommandTask as_command_task(boost::asio::awaitable<Answer> task) {
+  co_return CommandResult(co_await std::move(task));
+}
+
+template <class Task>
+CommandTask command_task(Task task) {
+  if constexpr (std::is_same_v<Task, CommandTask>) {
+    return task;
+  } else {
+    return as_command_task(std::move(task));
+  }
+}
+
 }  // namespace detail
 
 class CommandRegistry {
@@ -83,7 +99,7 @@ class CommandRegistry {
     NUBREL_TRY(std::string_view command, check(name, CommandMode::task, args_shape<Args>()));
     tasks_[std::string(command)] = [command, body = std::move(body)](const CommandPayload& payload) mutable -> Result<CommandTask> {
       NUBREL_TRY(Args args, read_command_args<Args>(command, payload));
-      return CommandTask(detail::call_body(body, std::move(args)));
+      return detail::command_task(detail::call_body(body, std::move(args)));
     };
     return {};
   }

@@ -55,7 +55,7 @@ constexpr std::array<CommandEntry, 50> kCommands = {{
     {"radio_save_playlist", task, args_shape<PlaylistArgs>()},
     {"radio_set_media_gain", task, args_shape<MediaGainArgs>()},
     {"radio_delete_playlist", task, args_shape<IdArgs>()},
-    {"set_participant_volume", sync, args_shape<ParticipantVolumeArgs>()},
+    {"set_participant_volume", task, args_shape<ParticipantVolumeArgs>()},
     {"overlay_content_height", sync, args_shape<OverlayHeightArgs>()},
     {"radio_youtube_metadata", task, args_shape<YoutubeMetadataArgs>()},
     {"radio_youtube_download", task, args_shape<UrlArgs>()},

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/json.h"
+#include "base/unicode_text.h"
 
 namespace nubrel::app {
 
@@ -18,10 +19,11 @@ bool has_our_scheme(std::string_view text) {
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
+// Arguments are whatever bytes the starting process was given; links travel as JSON text.
 std::vector<std::string> links_among(const std::vector<std::string>& args) {
   std::vector<std::string> links;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (has_our_scheme(args[i])) links.push_back(args[i]);
+    if (has_our_scheme(args[i])) links.push_back(replace_invalid_utf8(args[i]));
   }
   return links;
 }

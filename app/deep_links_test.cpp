@@ -44,6 +44,8 @@ TEST(DeepLinks, SecondStartsFocusWithoutArgumentsOrThroughTheLink) {
       {{"/usr/bin/nubrel", "nubrel://auth/complete"}, true},
       {{"/usr/bin/nubrel", "--verbose"}, false},
       {{"/usr/bin/nubrel", "nubrel://auth/complete?x"}, false},
+      {{"/usr/bin/nubrel", "nubrel://auth/complete?x=\xff"}, false},
+      {{"/usr/bin/nubrel", "nubrel://auth/\xc3(", "nubrel://auth/complete"}, true},
   };
   for (const auto& c : cases) {
     testing::RecordingApp app;

@@ -9,7 +9,7 @@ namespace {
 
 void answer(platform::shell::Reply& reply, const CommandResult& result) {
   if (result.ok()) {
-    reply.resolve(result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    reply.resolve(result->text());
   } else {
     reply.reject(result.error().text());
   }

@@ -82,7 +82,7 @@ TEST_F(DispatcherTest, RoutesEveryCommandOfTheTableToItsBody) {
   EXPECT_EQ(names.size(), 50u);
   EXPECT_EQ(std::count_if(command_table().begin(), command_table().end(),
                           [](const CommandEntry& s) { return s.mode == CommandMode::sync; }),
-            18);
+            17);
 
   for (const auto& entry : command_table()) {
     auto call = invoke(dispatcher_, std::string(entry.name), valid_args(entry).dump());

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/contained.h"
+
 namespace nubrel::app {
 
 void input_thread_main(const InputPorts& ports, const std::shared_ptr<InputChannel>& channel, std::stop_token stop) {
@@ -15,10 +17,11 @@ void input_thread_main(const InputPorts& ports, const std::shared_ptr<InputChann
   channel->close();
 }
 
+// One event that cannot be handled costs that event, never the pump.
 void input_event_pump(const InputPorts& ports, const std::shared_ptr<InputChannel>& channel,
                       std::shared_ptr<Native> native) {
   while (auto event = channel->recv()) {
-    if (ports.handle_input_event) ports.handle_input_event(*native, *event);
+    if (ports.handle_input_event) run_contained("input event", [&] { ports.handle_input_event(*native, *event); });
   }
 }
 
@@ -28,9 +31,13 @@ void input_poll_thread_main(const InputPorts& ports, std::shared_ptr<Native> nat
 
 InputThreads::InputThreads(const InputPorts& ports, const std::shared_ptr<Native>& native)
     : channel_(std::make_shared<InputChannel>(kInputChannelCapacity)),
-      listener_([ports, channel = channel_](std::stop_token stop) { input_thread_main(ports, channel, stop); }),
+      listener_([ports, channel = channel_](std::stop_token stop) {
+        if (!run_contained("input listener", [&] { input_thread_main(ports, channel, stop); })) channel->close();
+      }),
       pump_([ports, channel = channel_, native] { input_event_pump(ports, channel, native); }),
-      poll_([ports, native](std::stop_token stop) { input_poll_thread_main(ports, native, stop); }) {}
+      poll_([ports, native](std::stop_token stop) {
+        run_contained("input poll", [&] { input_poll_thread_main(ports, native, stop); });
+      }) {}
 
 InputThreads::~InputThreads() {
   listener_.request_stop();

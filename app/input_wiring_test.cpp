@@ -31,7 +31,7 @@ TEST(InputWiring, WithoutADisplayTheRealEngineLeavesExactlyOneLineAndAnEmptyDevi
   ASSERT_NE(input_devices, nullptr);
   auto answer = (*input_devices)(Result<Json>(Json::object()));
   ASSERT_TRUE(answer.ok());
-  EXPECT_EQ(*answer, nlohmann::json::array());
+  EXPECT_EQ(answer->text(), "[]");
 }
 
 }  // namespace

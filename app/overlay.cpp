@@ -89,13 +89,15 @@ Status overlay(Native& native, const std::string& mode, bool locked, const std::
 }
 
 Status overlay_position(Native& native, const AppServices& services, std::int32_t x, std::int32_t y) {
-  native.prefs.with([&](settings::Preferences& prefs) {
+  settings::PreferencesEdit edit;
+  edit.change = [&](settings::Preferences& prefs) {
     prefs.overlay_options.x = x;
     prefs.overlay_options.y = y;
-  });
-  NUBREL_TRY_STATUS(services.write_preferences(native));
-  announce_preferences(native);
-  return {};
+  };
+  edit.stored = [&](const settings::Preferences& prefs) {
+    native.app->emit(page_event::preferences_updated, preferences_text(prefs));
+  };
+  return services.write_preferences(native, edit);
 }
 
 Status overlay_dimensions(Native& native, double width, double height) {

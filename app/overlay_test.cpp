@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/testing/native_fixture.h"
+#include "settings/testing/saved_in_memory.h"
 #include "ui/app_config.h"
 
 namespace nubrel::app {
@@ -157,10 +158,11 @@ TEST(OverlayCommand, PositionIsStoredUnchangedSavedAndAnnounced) {
   NativeFixture fixture;
   Status save_outcome;
   std::vector<std::pair<int, int>> saved;
-  fixture.services->write_preferences = [&](Native& native) {
-    auto options = native.prefs.copy().overlay_options;
-    saved.emplace_back(options.x, options.y);
-    return save_outcome;
+  fixture.services->write_preferences = [&](Native& native, const settings::PreferencesEdit& edit) {
+    auto record = native.prefs.copy();
+    edit.change(record);
+    saved.emplace_back(record.overlay_options.x, record.overlay_options.y);
+    return settings::testing::save_in_memory(native.prefs, edit, save_outcome);
   };
   EXPECT_TRUE(overlay_position(*fixture.native, *fixture.services, -1920, 40).ok());
   EXPECT_EQ(saved, (std::vector<std::pair<int, int>>{{-1920, 40}}));
@@ -168,7 +170,7 @@ TEST(OverlayCommand, PositionIsStoredUnchangedSavedAndAnnounced) {
 
   save_outcome = error("config_unavailable");
   EXPECT_EQ(overlay_position(*fixture.native, *fixture.services, 5, 6).error(), "config_unavailable");
-  EXPECT_EQ(fixture.native->prefs.copy().overlay_options.x, 5);
+  EXPECT_EQ(fixture.native->prefs.copy().overlay_options.x, -1920);
   EXPECT_EQ(fixture.app->events_named("preferences-updated").size(), 1u);
 }
 

@@ -51,9 +51,18 @@ struct PreferenceWiring {
   settings::PreferenceServices commands;
 };
 
+// The file work off the main thread; the answer waits for the write that holds this save.
+Task<CommandResult> finish_save(boost::asio::any_io_executor blocking, Result<settings::QueuedPreferencesSave> queued) {
+  if (!queued.ok()) co_return queued.error();
+  auto wait = [save = *queued] { return save.wait(); };
+  auto saved = co_await run_blocking(std::move(blocking), std::move(wait));
+  if (!saved.ok()) co_return saved.error();
+  co_return Json(nullptr);
+}
+
 CommandResult json_answer(const Result<std::string>& text) {
   if (!text.ok()) return text.error();
-  return nlohmann::json::parse(*text);
+  return JsonReply::written(*text);
 }
 
 }  // namespace
@@ -74,8 +83,9 @@ Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<N
     if (!refreshed.ok()) co_return refreshed.error();
     co_return Json(nullptr);
   }));
-  NUBREL_TRY_STATUS(registry.add_sync("set_participant_volume", [wiring](const ParticipantVolumeArgs& args) {
-    return json_answer(set_participant_volume_command(wiring->commands, args.participant_id, args.gain));
+  NUBREL_TRY_STATUS(registry.add_task("set_participant_volume", [wiring, services](ParticipantVolumeArgs args) {
+    // Queued here, on the main thread as the call arrives, so the saves keep the slider's order.
+    return finish_save(services->blocking, queue_participant_volume(wiring->commands, args.participant_id, args.gain));
   }));
   return registry.add_sync("set_user_name", [wiring](const UserNameArgs& args) {
     return json_answer(set_user_name_command(wiring->commands, args.name));

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <utility>
+
 #include "app/dispatcher.h"
 #include "app/testing/fake_engine.h"
 #include "app/testing/recording_app.h"
 #include "app/testing/recording_reply.h"
 #include "service/organizations.h"
 #include "service/testing/account_fixture.h"
+#include "settings/preferences_store.h"
 
 namespace nubrel::app {
 namespace {
@@ -71,6 +75,49 @@ TEST_F(SavePreferences, AFailedRefreshIsTheReplyOnceTheRecordIsStoredAndSaved) {
   EXPECT_EQ(save(chosen()), (Answer{false, "maintenance_in_progress"}));
   EXPECT_EQ(native_->prefs.copy(), chosen());
   EXPECT_EQ(saved_preferences(), chosen());
+}
+
+TEST_F(SavePreferences, ThePreferencesAnswerIsTheRecordAsItsWriterWritesIt) {
+  start(std::nullopt);
+  native_->prefs.with([](settings::Preferences& prefs) {
+    prefs.dsp.voice_activation_threshold_db = -42.1f;
+    prefs.participant_volumes["2f1c4e0a-9b7d-4c1e-8f3a-5d6b7c8d9e0f"] = 0.1f;
+  });
+  auto reply = std::make_shared<testing::RecordingReply>();
+  EXPECT_TRUE(dispatcher_->invoke_handler({"preferences", "{}", "main", reply}));
+  std::string expected;
+  preferences_to_json_text(native_->prefs.copy(), Layout::compact, expected);
+  EXPECT_EQ(reply->wait(std::chrono::seconds(30)), (Answer{true, expected}));
+  EXPECT_NE(expected.find("\"voice_activation_threshold_db\":-42.1,"), std::string::npos) << expected;
+}
+
+TEST_F(SavePreferences, AVolumeStepLeavesTheCallingThreadAtOnceAndAnswersOnceWritten) {
+  start(std::nullopt);
+  std::promise<void> release;
+  std::promise<void> writing;
+  settings::PreferencesEdit held;
+  held.change = [&, first = true](settings::Preferences&) mutable {
+    if (!std::exchange(first, false)) return;
+    writing.set_value();
+    release.get_future().wait();
+  };
+  auto write_in_flight = std::async(std::launch::async, [&] { return settings::write_preferences(native_->prefs, held); });
+  writing.get_future().wait();
+
+  const char kParticipant[] = "2f1c4e0a-9b7d-4c1e-8f3a-5d6b7c8d9e0f";
+  auto reply = std::make_shared<testing::RecordingReply>();
+  const Json args = {{"participantId", kParticipant}, {"gain", 0.5}};
+  auto handed = std::async(std::launch::async, [&] {
+    return dispatcher_->invoke_handler({"set_participant_volume", args.dump(), "main", reply});
+  });
+  bool returned = handed.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  release.set_value();
+  ASSERT_TRUE(returned) << "the call waited for the write in flight";
+  EXPECT_TRUE(handed.get());
+  EXPECT_TRUE(write_in_flight.get().ok());
+  EXPECT_EQ(reply->wait(std::chrono::seconds(30)), (Answer{true, "null"}));
+  EXPECT_EQ(native_->prefs.copy().participant_volumes.at(kParticipant), 0.5f);
+  EXPECT_EQ(saved_preferences().value().participant_volumes.at(kParticipant), 0.5f);
 }
 
 }  // namespace

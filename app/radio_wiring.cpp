@@ -49,7 +49,9 @@ void RadioWiring::attach(const std::shared_ptr<Native>& native, const std::share
     return api_request_for(native, std::move(method), std::move(path), std::move(body));
   };
   context_->refresh_organizations = [native, services] { return services->refresh_organizations(native); };
-  context_->write_preferences = [native, services] { return services->write_preferences(*native); };
+  context_->write_preferences = [native, services](const settings::PreferencesEdit& edit) {
+    return services->write_preferences(*native, edit);
+  };
   context_->broadcast = std::make_shared<radio::media::RoomBroadcast>(
       [executor = runtime_.task_executor()] { return platform::livekit::make_livekit_room_client(executor); });
   context_->file_chooser = platform::dialogs::make_desktop_file_chooser(post_to_main_);
@@ -77,7 +79,7 @@ Status RadioWiring::register_commands(CommandRegistry& registry) {
   NUBREL_TRY_STATUS(registry.add_task("radio_delete_playlist", [context](IdArgs args) {
     return radio::radio_delete_playlist(context, args.id);
   }));
-  NUBREL_TRY_STATUS(add_plain(registry, context, "radio_choose_file", radio::radio_choose_file));
+  NUBREL_TRY_STATUS(registry.add_task("radio_choose_file", [context] { return radio::radio_choose_file(context); }));
   NUBREL_TRY_STATUS(registry.add_task("radio_import_file", [context](FilePathArgs args) {
     return radio::radio_import_file(context, std::move(args.path));
   }));

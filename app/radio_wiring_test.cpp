@@ -11,6 +11,7 @@
 #include "app/testing/recording_reply.h"
 #include "base/testing/run_task.h"
 #include "service/testing/account_fixture.h"
+#include "settings/testing/saved_in_memory.h"
 
 namespace nubrel::app {
 namespace {
@@ -28,7 +29,9 @@ class RadioCommands : public nubrel::service::testing::AccountTest {
                                                    std::make_shared<radio::RadioRuntime>(1.0f), prefs, {}});
     services_->blocking = runtime_.blocking_executor();
     services_->refresh_organizations = [](std::shared_ptr<Native>) -> Task<Status> { co_return Status{}; };
-    services_->write_preferences = [](Native&) { return Status{}; };
+    services_->write_preferences = [](Native& native, const settings::PreferencesEdit& edit) {
+      return settings::testing::save_in_memory(native.prefs, edit, {});
+    };
     wiring_.fill_services(*services_);
     wiring_.attach(native_, services_);
     auto registry = std::make_shared<CommandRegistry>();

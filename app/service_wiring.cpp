@@ -1,4 +1,5 @@
 #include "app/service_wiring.h"
+#include "base/page_names.h"
 
 #include "app/overlay.h"
 #include "base/page_names.h"
@@ -102,6 +103,7 @@ Result<std::shared_ptr<service::ServiceState>> ServiceWiring::make_service_state
   hooks.show_sign_in_address = [this](const std::string& url) {
     native_->app->emit(page_event::sign_in_address, Json{{"url", url}}.dump());
   };
+  hooks.session_not_kept = [this] { native_->app->emit(page_event::session_not_kept, "null"); };
   return std::make_shared<service::ServiceState>(api_base, timing, *store_, blocking_, std::move(stored), std::move(hooks));
 }
 

@@ -1,10 +1,12 @@
 #include "app/setup.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/background_tasks.h"
 #include "app/tray.h"
 #include "app/window_restore.h"
+#include "base/atomic_file.h"
 
 namespace nubrel::app {
 
@@ -19,6 +21,7 @@ Stored read_stored(const SetupPorts& ports) {
   Stored stored;
   auto folder = ports.resolve_app_data_dir();
   if (!folder.ok()) return stored;
+  remove_dead_temporaries(*folder);
   stored.geometry = read_window_geometry(window_geometry_candidates(*folder));
   stored.preferences = ports.load_preferences(*folder);
   return stored;
@@ -46,6 +49,16 @@ void start_forwarders(const std::shared_ptr<Native>& native, const std::shared_p
   services->spawn("control_state_watcher", control_state_watcher(native, services, prefs.input, prefs.output));
 }
 
+// A folder that takes no file (full, read-only, a folder in the file's place) must not keep the
+// client from starting: the values loaded stay in memory, and any later save writes them too.
+void save_loaded_preferences(Native& native, const AppServices& services) {
+  auto saved = services.write_preferences(native, {});
+  if (saved.ok()) return;
+  std::fprintf(stderr, "The preferences could not be saved (%s); the client runs on the values loaded and saves them with the next change.\n",
+               saved.error().text().c_str());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 Result<std::shared_ptr<Native>> setup(const SetupPorts& ports, const std::shared_ptr<const AppServices>& services) {
@@ -66,7 +79,7 @@ Result<std::shared_ptr<Native>> setup(const SetupPorts& ports, const std::shared
                                                      clone_preferences(prefs), stored.geometry});
   NUBREL_TRY_STATUS(ports.register_managed_state(native));
 
-  if (stored.preferences.changed || recalibrated) NUBREL_TRY_STATUS(services->write_preferences(*native));
+  if (stored.preferences.changed || recalibrated) save_loaded_preferences(*native, *services);
   if (stored.geometry && ports.app->has_window(kMainWindow)) restore_main_window(*ports.app, *stored.geometry);
 
   start_tasks(native, services);

@@ -36,7 +36,7 @@ struct SetupFixture {
     services->timing = testing::quick_timing();
     services->spawn = [this](std::string name, Task<void>) { calls.push_back("spawn " + name); };
     services->events_socket = [](std::shared_ptr<Native>) -> Task<void> { co_return; };
-    services->write_preferences = [this](Native&) {
+    services->write_preferences = [this](Native&, const settings::PreferencesEdit&) {
       calls.push_back("write_preferences");
       return save;
     };
@@ -130,20 +130,19 @@ TEST(Setup, ApiBaseMustBeHttps) {
   }
 }
 
-TEST(Setup, AFailedSaveEndsStartUpAfterNativeWasRegistered) {
+TEST(Setup, AFailedSaveAtStartUpSaysSoAndRunsOnTheValuesLoaded) {
   SetupFixture fixture;
   fixture.recalibrates = true;
+  fixture.loaded.preferences.language = "fr";
   fixture.save = error("config_unavailable");
+  ::testing::internal::CaptureStderr();
   auto native = fixture.run();
-  ASSERT_FALSE(native.ok());
-  EXPECT_EQ(native.error().text(), "config_unavailable");
-  EXPECT_NE(fixture.registered, nullptr);
-  auto saved = std::find(fixture.calls.begin(), fixture.calls.end(), "write_preferences");
-  ASSERT_NE(saved, fixture.calls.end());
-  EXPECT_EQ(*std::prev(saved), "register_managed_state");
-  EXPECT_EQ(std::count_if(fixture.calls.begin(), fixture.calls.end(),
-                          [](const std::string& call) { return call.starts_with("spawn") || call.starts_with("create_tray"); }),
-            0);
+  auto said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(native.ok()) << native.error().text();
+  EXPECT_NE(said.find("The preferences could not be saved (config_unavailable)"), std::string::npos) << said;
+  EXPECT_EQ((*native)->prefs.copy().language, "fr");
+  EXPECT_EQ(std::count(fixture.calls.begin(), fixture.calls.end(), "write_preferences"), 1);
+  EXPECT_EQ(fixture.calls.back(), "create_tray NUBREL show=NUBREL quit=Quitter");
 }
 
 TEST(Setup, SavesOnlyWhenLoadingChangedOrRecalibrated) {

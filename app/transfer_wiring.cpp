@@ -18,13 +18,13 @@ Task<CommandResult> share_media(std::shared_ptr<const TransferContext> context, 
 Task<CommandResult> incoming_transfers(std::shared_ptr<const TransferContext> context) {
   auto offers = co_await radio::media::radio_incoming_transfers(std::move(context));
   if (!offers.ok()) co_return offers.error();
-  co_return to_json_value(*offers);
+  co_return JsonReply::written(to_json_text(*offers, Layout::compact));
 }
 
 Task<CommandResult> receive_transfer(std::shared_ptr<const TransferContext> context, Uuid transfer) {
   auto received = co_await radio::media::radio_transfer_receive(std::move(context), transfer);
   if (!received.ok()) co_return received.error();
-  co_return to_json_value(*received);
+  co_return JsonReply::written(to_json_text(*received, Layout::compact));
 }
 
 }  // namespace

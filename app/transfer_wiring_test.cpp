@@ -65,6 +65,9 @@ class TransferCommands : public platform::http::testing::LocalService {
   std::shared_ptr<AppServices> services_ = std::make_shared<AppServices>();
 };
 
+// The page's view of an answer.
+Json json_of(const CommandResult& answer) { return parse_json_text(answer->text()).value(); }
+
 TEST_F(TransferCommands, CarryAMediaFromOneMemberToAnother) {
   auto alice = client(kAlice);
   auto bruno = client(kBruno);
@@ -76,19 +79,20 @@ TEST_F(TransferCommands, CarryAMediaFromOneMemberToAnother) {
 
   auto shared = call(*alice, "radio_share_media", {{"mediaId", uuid_text(media->id)}, {"recipientUserId", kBruno}});
   ASSERT_TRUE(shared.ok()) << shared.error().text();
-  EXPECT_EQ(*shared, nullptr);
+  EXPECT_EQ(shared->text(), "null");
   EXPECT_EQ(alice->page->events_named("radio-transfer-progress").size(), 5u);
 
   auto offers = call(*bruno, "radio_incoming_transfers", Json::object());
   ASSERT_TRUE(offers.ok()) << offers.error().text();
-  ASSERT_EQ(offers->size(), 1u);
-  EXPECT_EQ((*offers)[0]["sender_name"], "Alice");
-  EXPECT_EQ((*offers)[0].size(), 9u);
+  ASSERT_EQ(json_of(offers).size(), 1u);
+  EXPECT_EQ(json_of(offers)[0]["sender_name"], "Alice");
+  EXPECT_EQ(json_of(offers)[0].size(), 9u);
 
-  auto received = call(*bruno, "radio_receive_transfer", {{"transferId", (*offers)[0]["id"]}});
+  auto received = call(*bruno, "radio_receive_transfer", {{"transferId", json_of(offers)[0]["id"]}});
   ASSERT_TRUE(received.ok()) << received.error().text();
-  EXPECT_EQ((*received)["source_type"], "SHARED");
-  EXPECT_EQ((*received)["sha256"], media->sha256);
+  EXPECT_EQ(json_of(received)["source_type"], "SHARED");
+  EXPECT_EQ(json_of(received)["sha256"], media->sha256);
+  EXPECT_TRUE(received->text().starts_with("{\"id\":")) << "the record's own key order: " << received->text();
   EXPECT_EQ(bruno->page->events_named("radio-transfer-progress").size(), 5u);
 
   bruno->native->prefs.with([](settings::Preferences& prefs) { prefs.organization.reset(); });

@@ -1,28 +1,17 @@
 #include "app/window_geometry.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 
 #include "base/app_folder.h"
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 
 namespace nubrel::app {
 
 namespace {
 
 constexpr std::array<std::string_view, 5> kKeys = {"x", "y", "width", "height", "maximized"};
-
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 }  // namespace
 
@@ -56,7 +45,7 @@ std::vector<std::filesystem::path> window_geometry_candidates(const std::filesys
 
 std::optional<WindowGeometry> read_window_geometry(const std::vector<std::filesystem::path>& candidates) {
   for (const auto& candidate : candidates) {
-    auto bytes = read_whole_file(candidate);
+    auto bytes = read_regular_file(candidate, kWindowStateFileLimit);
     if (!bytes) continue;
     auto geometry = parse_window_geometry(*bytes);
     if (geometry.ok()) return *geometry;
@@ -68,8 +57,7 @@ Status write_window_geometry(const std::filesystem::path& app_folder, const Wind
   std::error_code failed;
   std::filesystem::create_directories(app_folder, failed);
   if (failed) return error(errc::config_unavailable);
-  auto temporary = app_folder / ("window." + std::to_string(::getpid()) + ".tmp");
-  return write_file_atomically(app_folder / kWindowStateFile, temporary, window_geometry_text(geometry));
+  return write_file_atomically(app_folder / kWindowStateFile, window_geometry_text(geometry));
 }
 
 }  // namespace nubrel::app

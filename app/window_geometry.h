@@ -1,6 +1,7 @@
 // The main window's saved geometry: the content of "window.json".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,8 @@
 namespace nubrel::app {
 
 inline constexpr char kWindowStateFile[] = "window.json";
+// Far more than five numbers need, so a file that does not fit is no geometry.
+inline constexpr std::size_t kWindowStateFileLimit = 4096;
 
 struct WindowGeometry {
   std::int32_t x = 0;  // outer frame, physical pixels
@@ -34,11 +37,11 @@ std::string window_geometry_text(const WindowGeometry& geometry);
 // "window.json" in the folder, then in the legacy folder beside it (when it has a parent).
 std::vector<std::filesystem::path> window_geometry_candidates(const std::filesystem::path& app_folder);
 
-// The first candidate that can be read whole and parses; nothing is logged.
+// The first candidate that is a regular file, small enough, and parses; nothing is logged.
 std::optional<WindowGeometry> read_window_geometry(const std::vector<std::filesystem::path>& candidates);
 
-// Creates the folder when needed and replaces "window.json" through "window.<pid>.tmp". Fails
-// with "config_unavailable".
+// Creates the folder when needed and replaces "window.json" through a temporary file. Fails with
+// "config_unavailable".
 Status write_window_geometry(const std::filesystem::path& app_folder, const WindowGeometry& geometry);
 
 }  // namespace nubrel::app

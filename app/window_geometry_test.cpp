@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/atomic_file.h"
+#include "base/testing/spoiled_file.h"
 #include "base/testing/temp_folder.h"
 
 namespace nubrel::app {
@@ -63,6 +64,18 @@ TEST(WindowGeometryFile, FallsBackToTheLegacyFolderPastAnUnusableFile) {
   EXPECT_EQ(read_window_geometry(candidates), (WindowGeometry{1, 2, 3, 4, false}));
   nubrel::testing::write_file(candidates[0], "[5, 6, 7, 8, true]");
   EXPECT_EQ(read_window_geometry(candidates), (WindowGeometry{5, 6, 7, 8, true}));
+}
+
+TEST(WindowGeometryFile, ASpoiledFileIsPassedOverWithoutBlocking) {
+  nubrel::testing::TempFolder root;
+  auto candidates = window_geometry_candidates(root / "com.nubrel.app");
+  std::filesystem::create_directories(candidates[1].parent_path());
+  std::filesystem::create_directories(candidates[0].parent_path());
+  nubrel::testing::write_file(candidates[1], "[1, 2, 3, 4, false]");
+  for (const auto& spoiled : nubrel::testing::spoiled_files()) {
+    nubrel::testing::spoil_file(candidates[0], spoiled.spoil, kWindowStateFileLimit);
+    EXPECT_EQ(read_window_geometry(candidates), (WindowGeometry{1, 2, 3, 4, false})) << spoiled.name;
+  }
 }
 
 TEST(WindowGeometryFile, WriteCreatesTheFolderAndLeavesNoTemporaryFile) {

@@ -13,13 +13,13 @@ Task<CommandResult> youtube_metadata(std::shared_ptr<const YoutubeContext> conte
                                      std::string analysis_id) {
   auto metadata = co_await radio::media::analyze_youtube_url(*context, std::move(url), std::move(analysis_id));
   if (!metadata.ok()) co_return metadata.error();
-  co_return to_json_value(*metadata);
+  co_return JsonReply::written(to_json_text(*metadata, Layout::compact));
 }
 
 Task<CommandResult> youtube_download(std::shared_ptr<const YoutubeContext> context, std::string url) {
   auto media = co_await radio::media::radio_youtube_download(*context, std::move(url));
   if (!media.ok()) co_return media.error();
-  co_return to_json_value(*media);
+  co_return JsonReply::written(to_json_text(*media, Layout::compact));
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ TEST_F(YoutubeCommands, TheAnalysisAnswersWithTheMetadataAndAnnouncesEachEntry) 
 TEST_F(YoutubeCommands, TheDownloadAnswersWithTheImportedMedia) {
   auto answer = call("radio_youtube_download", {{"url", kWatch}});
   ASSERT_TRUE(answer.ok) << answer.text;
+  EXPECT_TRUE(answer.text.starts_with("[{\"id\":")) << "the record's own key order: " << answer.text;
   auto media = Json::parse(answer.text);
   ASSERT_TRUE(media.is_array());
   ASSERT_EQ(media.size(), 1u);

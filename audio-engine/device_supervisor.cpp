@@ -2,6 +2,7 @@
 
 #include "audio-engine/detail/audio_devices.h"
 #include "audio-engine/detail/audio_engine.h"
+#include "base/contained.h"
 
 namespace nubrel::audio_engine {
 
@@ -80,8 +81,10 @@ DeviceThread start_audio_device_thread(std::shared_ptr<AudioEngine> engine,
   DeviceThread device{std::move(sender), {}};
   device.thread = std::jthread([receiver = std::move(receiver), engine = std::move(engine), sound = std::move(sound),
                                 frames = std::move(frames)](std::stop_token stop) mutable {
-    audio_device_supervisor(std::move(receiver), std::move(engine), std::move(sound), std::move(frames),
-                            std::move(stop));
+    run_contained("audio device thread", [&] {
+      audio_device_supervisor(std::move(receiver), std::move(engine), std::move(sound), std::move(frames),
+                              std::move(stop));
+    });
   });
   return device;
 }

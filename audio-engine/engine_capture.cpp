@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "audio-engine/detail/mixer.h"
+#include "base/contained.h"
 
 namespace nubrel::audio_engine {
 namespace {
@@ -152,11 +153,11 @@ CaptureThreads start_engine_capture(const std::shared_ptr<AudioEngine>& engine,
   const std::weak_ptr<CaptureEngine> weak(std::shared_ptr<CaptureEngine>(engine, view.get()));
   CaptureThreads threads;
   threads.gate = std::jthread([view, weak, changes = engine->subscribe_transmit_state()](std::stop_token stop) mutable {
-    run_gate_thread(weak, std::move(changes), stop);
+    run_contained("microphone gate", [&] { run_gate_thread(weak, std::move(changes), stop); });
   });
   threads.pump = std::jthread([view, weak, queue = std::move(queue),
                                make_denoiser = std::move(make_denoiser)](std::stop_token stop) {
-    run_capture_pump(weak, *queue, make_denoiser(), stop);
+    run_contained("capture pump", [&] { run_capture_pump(weak, *queue, make_denoiser(), stop); });
   });
   return threads;
 }

@@ -1,12 +1,17 @@
 #include "base/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 
 #include "base/file_descriptor.h"
+#include "base/uuid.h"
 
 namespace nubrel {
 
@@ -21,11 +26,36 @@ bool fault_at(FileStep step) {
 
 ErrorCode unavailable() { return error(errc::config_unavailable); }
 
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// The writer's process id: the first part of the name between dots made of digits alone, which
+// also reads the names of earlier builds ("preferences.<pid>.<n>.tmp", "window.<pid>.tmp").
+std::optional<pid_t> writer_of(std::string_view name) {
+  if (!name.ends_with(kTemporarySuffix)) return std::nullopt;
+  name.remove_suffix(kTemporarySuffix.size());
+  for (std::size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
+    auto part = name.substr(dot + 1, name.find('.', dot + 1) - dot - 1);
+    if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    pid_t pid = 0;
+    auto [end, failed] = std::from_chars(part.data(), part.data() + part.size(), pid);
+    if (failed == std::errc() && end == part.data() + part.size() && pid > 0) return pid;
+  }
+  return std::nullopt;
+}
+
+bool is_running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
 }  // namespace
+
+std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
+  auto name = target.stem().string() + "." + std::to_string(::getpid()) + "." + uuid_text(random_uuid()) +
+              std::string(kTemporarySuffix);
+  return target.parent_path() / name;
+}
 
 Status write_flushed_file(const std::filesystem::path& path, std::string_view bytes) {
   if (fault_at(FileStep::create)) return unavailable();
-  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file.valid()) return unavailable();
   if (fault_at(FileStep::write) || !write_all(file.get(), bytes)) return unavailable();
   if (fault_at(FileStep::flush) || ::fsync(file.get()) != 0) return unavailable();
@@ -45,8 +75,8 @@ Status replace_file_atomically(const std::filesystem::path& from, const std::fil
   return {};
 }
 
-Status write_file_atomically(const std::filesystem::path& target,
-                             const std::filesystem::path& temporary, std::string_view bytes) {
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
+  auto temporary = temporary_path_for(target);
   Status written = write_flushed_file(temporary, bytes);
   if (written.ok()) written = replace_file_atomically(temporary, target);
   if (!written.ok()) remove_file_quietly(temporary);
@@ -56,6 +86,18 @@ Status write_file_atomically(const std::filesystem::path& target,
 void remove_file_quietly(const std::filesystem::path& path) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
+}
+
+void remove_dead_temporaries(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code failed;
+  fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, failed);
+  for (; !failed && entry != fs::recursive_directory_iterator(); entry.increment(failed)) {
+    std::error_code unknown;
+    if (entry->symlink_status(unknown).type() == fs::file_type::directory) continue;
+    auto writer = writer_of(entry->path().filename().native());
+    if (writer && !is_running(*writer)) remove_file_quietly(entry->path());
+  }
 }
 
 void inject_file_fault_for_testing(std::optional<FileStep> step) {

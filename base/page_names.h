@@ -22,6 +22,8 @@ inline constexpr std::string_view overlay_mode = "overlay-mode";
 inline constexpr std::string_view preferences_updated = "preferences-updated";
 inline constexpr std::string_view ptt_state = "ptt-state";
 inline constexpr std::string_view radio_transfer_progress = "radio-transfer-progress";
+// The session of this run lives in memory only: no credential store could keep it.
+inline constexpr std::string_view session_not_kept = "session-not-kept";
 // The sign-in address, when no browser could open it: the member opens it elsewhere.
 inline constexpr std::string_view sign_in_address = "sign-in-address";
 inline constexpr std::string_view update_available = "update-available";

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -28,6 +29,16 @@ class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
   Result(ErrorCode error) : state_(std::in_place_index<1>, std::move(error)) {}
+  // A value that converts, and another Result whose value converts: a JSON value becomes a reply.
+  template <class U>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, T> && std::is_convertible_v<U, T> &&
+             !std::is_convertible_v<U, ErrorCode>)
+  Result(U&& value) : state_(std::in_place_index<0>, T(std::forward<U>(value))) {}
+  template <class U>
+    requires(!std::is_same_v<U, T> && std::is_convertible_v<const U&, T>)
+  Result(const Result<U>& other)
+      : state_(other.ok() ? std::variant<T, ErrorCode>(std::in_place_index<0>, T(other.value()))
+                          : std::variant<T, ErrorCode>(std::in_place_index<1>, other.error())) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }

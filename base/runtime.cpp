@@ -4,8 +4,10 @@
 #include <boost/system/system_error.hpp>
 
 #include <algorithm>
-#include <iostream>
+#include <string>
 #include <thread>
+
+#include "base/contained.h"
 
 namespace nubrel {
 namespace {
@@ -35,14 +37,10 @@ void Runtime::report(std::string_view name, std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const boost::system::system_error& e) {
-    if (e.code() != boost::asio::error::operation_aborted) {
-      std::cerr << "task " << name << " failed: " << e.what() << '\n';
-    }
-  } catch (const std::exception& e) {
-    std::cerr << "task " << name << " failed: " << e.what() << '\n';
+    if (e.code() == boost::asio::error::operation_aborted) return;
   } catch (...) {
-    std::cerr << "task " << name << " failed\n";
   }
+  report_escaped("task " + std::string(name), failure);
 }
 
 }  // namespace nubrel

@@ -1,5 +1,8 @@
 #include "input-engine/input_device.h"
 
+#include "base/unicode_text.h"
+#include "input-engine/input_event.h"
+
 namespace nubrel::input_engine {
 
 const JsonRecordTable<InputDevice>& json_record_table(JsonTag<InputDevice>) {
@@ -11,6 +14,12 @@ const JsonRecordTable<InputDevice>& json_record_table(JsonTag<InputDevice>) {
           json_field("available", &InputDevice::available),
       });
   return table;
+}
+
+std::string device_identity(std::string_view device_text) {
+  std::string identity = kDevicePrefix;
+  identity += replace_invalid_utf8(device_text);
+  return identity;
 }
 
 }  // namespace nubrel::input_engine

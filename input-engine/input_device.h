@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/json_record.h"
 
@@ -14,5 +15,10 @@ struct InputDevice {
 };
 
 const JsonRecordTable<InputDevice>& json_record_table(JsonTag<InputDevice>);
+
+// The identity of a device from the system's text for it: the prefix and that text, with any
+// byte that is no UTF-8 replaced, since identities travel as JSON text. The same text always
+// gives the same identity.
+std::string device_identity(std::string_view device_text);
 
 }  // namespace nubrel::input_engine

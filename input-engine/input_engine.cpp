@@ -6,6 +6,8 @@
 #include <thread>
 #include <type_traits>
 
+#include "base/contained.h"
+#include "base/unicode_text.h"
 #include "input-engine/input_emitter.h"
 #include "platform/input/input_sources.h"
 
@@ -15,17 +17,11 @@ namespace {
 
 namespace source = platform::input;
 
-std::string identity_of(std::string_view device) {
-  std::string identity = kDevicePrefix;
-  identity += device;
-  return identity;
-}
-
 void deliver(InputEmitter& emitter, const source::InputChange& change) {
   std::visit(
       [&emitter](const auto& c) {
         using Change = std::decay_t<decltype(c)>;
-        std::string device = identity_of(c.device);
+        std::string device = device_identity(c.device);
         if constexpr (std::is_same_v<Change, source::KeyChange>) {
           emitter.emit_input(device, c.code, c.pressed);
         } else if constexpr (std::is_same_v<Change, source::MouseButtonChange>) {
@@ -74,18 +70,20 @@ Status InputEngine::run(InputChannel& sender, std::stop_token stop) {
     desktop_ = desktop.get();
   }
   std::jthread controller_thread([this, &sink](std::stop_token controller_stop) {
-    auto controllers = source::ControllerInput::open();
-    if (!controllers.ok()) {
-      std::fprintf(stderr, "Controller input stopped: %s\n", controllers.error().text().c_str());
-      return;
-    }
-    {
+    run_contained("controller input", [&] {
+      auto controllers = source::ControllerInput::open();
+      if (!controllers.ok()) {
+        std::fprintf(stderr, "Controller input stopped: %s\n", controllers.error().text().c_str());
+        return;
+      }
+      {
+        std::lock_guard lock(sources_mutex_);
+        controllers_ = controllers->get();
+      }
+      (*controllers)->run(controller_stop, sink);
       std::lock_guard lock(sources_mutex_);
-      controllers_ = controllers->get();
-    }
-    (*controllers)->run(controller_stop, sink);
-    std::lock_guard lock(sources_mutex_);
-    controllers_ = nullptr;
+      controllers_ = nullptr;
+    });
   });
   desktop->run(stop, sink);
   controller_thread.request_stop();
@@ -138,7 +136,9 @@ std::vector<InputDevice> InputEngine::list_input_devices() const {
   }
   // The member knows a device by its own name, not by its identity.
   std::vector<InputDevice> devices;
-  for (const auto& device : listed) devices.push_back(InputDevice{identity_of(device.text), device.name, true});
+  for (const auto& device : listed) {
+    devices.push_back(InputDevice{device_identity(device.text), replace_invalid_utf8(device.name), true});
+  }
   return devices;
 }
 

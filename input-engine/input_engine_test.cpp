@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "base/json.h"
+
 namespace nubrel::input_engine {
 namespace {
 
@@ -19,6 +21,24 @@ TEST(InputEngine, WithoutADisplayItStopsAtOnceAndAnswersNothing) {
   EXPECT_TRUE(engine.list_input_devices().empty());
   const std::uint16_t codes[] = {0x41, 17, 0x100, 0, 0x201, 0xFFFF};
   EXPECT_EQ(engine.codes_pressed(codes), std::vector<std::optional<bool>>(std::size(codes)));
+}
+
+TEST(InputEngine, DeviceIdentitiesAreValidTextWhateverTheSystemsBytes) {
+  struct Case {
+    std::string_view text;
+    std::string_view identity;
+  };
+  const Case cases[] = {
+      {"/dev/input/by-id/usb-Logitech_G915-event-kbd", "raw:/dev/input/by-id/usb-Logitech_G915-event-kbd"},
+      {"Clavier \xc3\xa9tendu", "raw:Clavier \xc3\xa9tendu"},
+      {"Pad \xff\xfe", "raw:Pad \xef\xbf\xbd\xef\xbf\xbd"},
+      {"cut \xc3", "raw:cut \xef\xbf\xbd"},
+  };
+  for (const auto& c : cases) {
+    auto identity = device_identity(c.text);
+    EXPECT_EQ(identity, c.identity);
+    EXPECT_NO_THROW(static_cast<void>(Json{{"device", identity}}.dump()));
+  }
 }
 
 }  // namespace

@@ -8,14 +8,15 @@ namespace nubrel::radio {
 
 Result<Json> radio_broadcast_volume(RadioContext& context, float volume) {
   if (!std::isfinite(volume) || volume < 0.0f || volume > kMaxBroadcastVolume) return error(errc::invalid_preferences);
-  context.runtime->broadcast_volume = volume;
-  context.prefs->with([volume](settings::Preferences& prefs) { prefs.radio_broadcast_volume = volume; });
-  NUBREL_TRY_STATUS(context.write_preferences());
-  context.prefs->with([&](const settings::Preferences& prefs) {
+  settings::PreferencesEdit edit;
+  edit.change = [volume](settings::Preferences& prefs) { prefs.radio_broadcast_volume = volume; };
+  edit.stored = [&](const settings::Preferences& prefs) {
+    context.runtime->broadcast_volume = volume;
     std::string payload;
-    settings::preferences_to_json_text(settings::clone_preferences(prefs), Layout::compact, payload);
+    settings::preferences_to_json_text(prefs, Layout::compact, payload);
     context.events->emit("preferences-updated", payload);
-  });
+  };
+  NUBREL_TRY_STATUS(context.write_preferences(edit));
   return Json(nullptr);
 }
 

@@ -13,9 +13,10 @@ namespace nubrel::radio {
 
 namespace {
 
-Result<Json> json_reply(const std::string& compact) { return parse_json_text(compact); }
+// A record's text goes to the page as written.
+Result<JsonReply> json_reply(std::string compact) { return JsonReply::written(std::move(compact)); }
 
-Result<Json> null_reply(const Status& status) {
+Result<JsonReply> null_reply(const Status& status) {
   if (!status.ok()) return status.error();
   return Json(nullptr);
 }
@@ -37,18 +38,18 @@ Task<Answer> on_blocking_pool(const RadioContext& context, Work work, errc::Code
 
 }  // namespace
 
-Result<Json> radio_library(const RadioContext& context) {
+Result<JsonReply> radio_library(const RadioContext& context) {
   NUBREL_TRY(auto library, load_radio_library(context.app));
   return json_reply(radio_library_to_json(library));
 }
 
-Task<Result<Json>> radio_remove_media(std::shared_ptr<RadioContext> context, Uuid id) {
+Task<Result<JsonReply>> radio_remove_media(std::shared_ptr<RadioContext> context, Uuid id) {
   auto work = [app = context->app, id] { return null_reply(remove_radio_media(app, id)); };
   auto answer = co_await on_blocking_pool(*context, std::move(work), errc::radio_library_unavailable);
   co_return answer;
 }
 
-Task<Result<Json>> radio_set_media_gain(std::shared_ptr<RadioContext> context, Uuid id, float gain_db) {
+Task<Result<JsonReply>> radio_set_media_gain(std::shared_ptr<RadioContext> context, Uuid id, float gain_db) {
   auto work = [app = context->app, id, gain_db] { return set_radio_media_gain(app, id, gain_db); };
   auto stored = co_await on_blocking_pool(*context, std::move(work), errc::radio_library_unavailable);
   if (!stored.ok()) co_return stored.error();
@@ -58,9 +59,9 @@ Task<Result<Json>> radio_set_media_gain(std::shared_ptr<RadioContext> context, U
   co_return json_reply(radio_media_to_json(*stored));
 }
 
-Task<Result<Json>> radio_save_playlist(std::shared_ptr<RadioContext> context, std::optional<Uuid> id,
+Task<Result<JsonReply>> radio_save_playlist(std::shared_ptr<RadioContext> context, std::optional<Uuid> id,
                                        std::string name, std::vector<Uuid> items, std::optional<bool> repeat) {
-  auto work = [app = context->app, id, name = std::move(name), items = std::move(items), repeat]() -> Result<Json> {
+  auto work = [app = context->app, id, name = std::move(name), items = std::move(items), repeat]() -> Result<JsonReply> {
     NUBREL_TRY(auto playlist, save_radio_playlist(app, id, name, items, repeat));
     return json_reply(radio_playlist_to_json(playlist));
   };
@@ -68,14 +69,14 @@ Task<Result<Json>> radio_save_playlist(std::shared_ptr<RadioContext> context, st
   co_return answer;
 }
 
-Task<Result<Json>> radio_delete_playlist(std::shared_ptr<RadioContext> context, Uuid id) {
+Task<Result<JsonReply>> radio_delete_playlist(std::shared_ptr<RadioContext> context, Uuid id) {
   auto work = [app = context->app, id] { return null_reply(delete_radio_playlist(app, id)); };
   auto answer = co_await on_blocking_pool(*context, std::move(work), errc::radio_library_unavailable);
   co_return answer;
 }
 
-Task<Result<Json>> radio_choose_file(std::shared_ptr<RadioContext> context) {
-  auto work = [chooser = context->file_chooser]() -> Result<Json> {
+Task<Result<JsonReply>> radio_choose_file(std::shared_ptr<RadioContext> context) {
+  auto work = [chooser = context->file_chooser]() -> Result<JsonReply> {
     platform::dialogs::FileFilter audio{"Audio", {std::begin(kChooserExtensions), std::end(kChooserExtensions)}};
     auto path = chooser->choose_file(audio);
     return path ? Json(*path) : Json(nullptr);
@@ -84,8 +85,8 @@ Task<Result<Json>> radio_choose_file(std::shared_ptr<RadioContext> context) {
   co_return answer;
 }
 
-Task<Result<Json>> radio_import_file(std::shared_ptr<RadioContext> context, std::string path) {
-  auto work = [app = context->app, path = std::move(path)]() -> Result<Json> {
+Task<Result<JsonReply>> radio_import_file(std::shared_ptr<RadioContext> context, std::string path) {
+  auto work = [app = context->app, path = std::move(path)]() -> Result<JsonReply> {
     NUBREL_TRY(auto media, import_radio_file(app, path, "LOCAL_FILE", RadioImportDetails{}));
     return json_reply(radio_media_to_json(media));
   };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/json_reply.h"
 #include "base/result.h"
 #include "base/uuid.h"
 #include "radio/radio_context.h"
@@ -19,16 +20,16 @@ namespace nubrel::radio {
 inline constexpr const char* kChooserExtensions[] = {"mp3", "m4a", "aac", "ogg", "opus", "flac", "wav", "webm"};
 
 // On the calling thread, without the library lock.
-Result<Json> radio_library(const RadioContext& context);
+Result<JsonReply> radio_library(const RadioContext& context);
 
-Task<Result<Json>> radio_remove_media(std::shared_ptr<RadioContext> context, Uuid id);
+Task<Result<JsonReply>> radio_remove_media(std::shared_ptr<RadioContext> context, Uuid id);
 // When the media is the one on air, its new gain reaches the broadcast at once.
-Task<Result<Json>> radio_set_media_gain(std::shared_ptr<RadioContext> context, Uuid id, float gain_db);
-Task<Result<Json>> radio_save_playlist(std::shared_ptr<RadioContext> context, std::optional<Uuid> id,
+Task<Result<JsonReply>> radio_set_media_gain(std::shared_ptr<RadioContext> context, Uuid id, float gain_db);
+Task<Result<JsonReply>> radio_save_playlist(std::shared_ptr<RadioContext> context, std::optional<Uuid> id,
                                        std::string name, std::vector<Uuid> items, std::optional<bool> repeat);
-Task<Result<Json>> radio_delete_playlist(std::shared_ptr<RadioContext> context, Uuid id);
+Task<Result<JsonReply>> radio_delete_playlist(std::shared_ptr<RadioContext> context, Uuid id);
 // The chosen path as a JSON text, or null when cancelled or when no dialog could be shown.
-Task<Result<Json>> radio_choose_file(std::shared_ptr<RadioContext> context);
-Task<Result<Json>> radio_import_file(std::shared_ptr<RadioContext> context, std::string path);
+Task<Result<JsonReply>> radio_choose_file(std::shared_ptr<RadioContext> context);
+Task<Result<JsonReply>> radio_import_file(std::shared_ptr<RadioContext> context, std::string path);
 
 }  // namespace nubrel::radio

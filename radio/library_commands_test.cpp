@@ -11,6 +11,7 @@
 #include "base/error_codes.h"
 #include "radio/testing/media.h"
 #include "radio/testing/test_app.h"
+#include "settings/testing/saved_in_memory.h"
 
 namespace nubrel::radio {
 namespace {
@@ -18,6 +19,10 @@ namespace {
 using testing::TestApp;
 
 std::string code_of(const Result<Json>& answer) { return answer.ok() ? "ok" : answer.error().text(); }
+std::string code_of(const Result<JsonReply>& answer) { return answer.ok() ? "ok" : answer.error().text(); }
+
+// The page's view of an answer.
+Json json_of(const Result<JsonReply>& answer) { return answer.ok() ? parse_json_text(answer->text()).value() : Json(); }
 
 // The user's answer in the file dialog.
 class AnsweringChooser final : public platform::dialogs::FileChooser {
@@ -36,7 +41,9 @@ class LibraryCommands : public ::testing::Test {
     context_->runtime = std::make_shared<RadioRuntime>(1.0f);
     context_->prefs = std::make_shared<Guarded<settings::Preferences>>(settings::default_preferences());
     context_->events = events_;
-    context_->write_preferences = [this] { return saved_; };
+    context_->write_preferences = [this](const settings::PreferencesEdit& edit) {
+      return settings::testing::save_in_memory(*context_->prefs, edit, saved_);
+    };
     context_->file_chooser = chooser_;
     context_->tasks = runtime_.task_executor();
     context_->blocking = runtime_.blocking_executor();
@@ -51,7 +58,7 @@ class LibraryCommands : public ::testing::Test {
     testing::make_tone(app_.root() / name, "wav");
     auto media = run(radio_import_file(context_, (app_.root() / name).string()));
     EXPECT_TRUE(media.ok()) << code_of(media);
-    return media.ok() ? *media : Json();
+    return json_of(media);
   }
 
   Runtime runtime_{2, 2};
@@ -63,7 +70,7 @@ class LibraryCommands : public ::testing::Test {
 };
 
 TEST_F(LibraryCommands, AnswerTheStoresRecordsAndCodes) {
-  EXPECT_EQ(*radio_library(*context_), (Json{{"media", Json::array()}, {"playlists", Json::array()}}));
+  EXPECT_EQ(json_of(radio_library(*context_)), (Json{{"media", Json::array()}, {"playlists", Json::array()}}));
   Json media = imported("song.wav");
   EXPECT_EQ(media["source_type"], "LOCAL_FILE");
   EXPECT_EQ(media["title"], "song");
@@ -72,30 +79,30 @@ TEST_F(LibraryCommands, AnswerTheStoresRecordsAndCodes) {
 
   auto created = run(radio_save_playlist(context_, std::nullopt, "Evening", {id, id}, std::nullopt));
   ASSERT_TRUE(created.ok()) << code_of(created);
-  EXPECT_EQ((*created)["repeat"], false);
-  auto playlist = *parse_uuid((*created)["id"].get<std::string>());
+  EXPECT_EQ(json_of(created)["repeat"], false);
+  auto playlist = *parse_uuid(json_of(created)["id"].get<std::string>());
   ASSERT_TRUE(run(radio_save_playlist(context_, playlist, "Evening", {id}, true)).ok());
   auto kept = run(radio_save_playlist(context_, playlist, "Late", {id}, std::nullopt));
-  EXPECT_EQ((*kept)["repeat"], true);
-  EXPECT_EQ((*radio_library(*context_))["playlists"].size(), 1u);
+  EXPECT_EQ(json_of(kept)["repeat"], true);
+  EXPECT_EQ(json_of(radio_library(*context_))["playlists"].size(), 1u);
 
   EXPECT_EQ(code_of(run(radio_save_playlist(context_, std::nullopt, " ", {}, std::nullopt))), errc::invalid_name);
   EXPECT_EQ(code_of(run(radio_delete_playlist(context_, random_uuid()))), errc::radio_playlist_not_found);
   EXPECT_EQ(code_of(run(radio_remove_media(context_, random_uuid()))), errc::radio_media_not_found);
   EXPECT_EQ(code_of(run(radio_delete_playlist(context_, playlist))), "ok");
   EXPECT_EQ(code_of(run(radio_remove_media(context_, id))), "ok");
-  EXPECT_TRUE((*radio_library(*context_))["media"].empty());
+  EXPECT_TRUE(json_of(radio_library(*context_))["media"].empty());
 }
 
 TEST_F(LibraryCommands, AMediaGainReachesTheBroadcastOnlyForTheMediaOnAir) {
   auto on_air = *parse_uuid(imported("on-air.wav")["id"].get<std::string>());
   testing::make_tone(app_.root() / "other.wav", "wav", 880);
-  auto other = *parse_uuid((*run(radio_import_file(context_, (app_.root() / "other.wav").string())))["id"].get<std::string>());
+  auto other = *parse_uuid(json_of(run(radio_import_file(context_, (app_.root() / "other.wav").string())))["id"].get<std::string>());
   context_->runtime->set_paused_playback(on_air, 3, 0);
 
   auto changed = run(radio_set_media_gain(context_, on_air, 6.5f));
   ASSERT_TRUE(changed.ok()) << code_of(changed);
-  EXPECT_EQ((*changed)["gain_db"], 6.5);
+  EXPECT_EQ(json_of(changed)["gain_db"], 6.5);
   EXPECT_EQ(context_->runtime->media_gain_db.load(), 6.5f);
 
   ASSERT_TRUE(run(radio_set_media_gain(context_, other, -3.0f)).ok());
@@ -106,13 +113,25 @@ TEST_F(LibraryCommands, AMediaGainReachesTheBroadcastOnlyForTheMediaOnAir) {
   EXPECT_EQ(context_->runtime->media_gain_db.load(), 6.5f);
 }
 
+TEST_F(LibraryCommands, RecordsAnswerInTheirOwnKeyOrderWithTheShortFormOfTheirFloats) {
+  auto id = *parse_uuid(imported("song.wav")["id"].get<std::string>());
+  auto changed = run(radio_set_media_gain(context_, id, 0.1f));
+  ASSERT_TRUE(changed.ok()) << code_of(changed);
+  const std::string& text = changed->text();
+  EXPECT_TRUE(text.starts_with("{\"id\":\"" + uuid_text(id) + "\",\"title\":\"song\",")) << text;
+  EXPECT_TRUE(text.ends_with(",\"gain_db\":0.1}")) << text;
+  const auto library = radio_library(*context_)->text();
+  EXPECT_TRUE(library.starts_with("{\"media\":[{\"id\":")) << library;
+  EXPECT_NE(library.find(",\"gain_db\":0.1}"), std::string::npos) << library;
+}
+
 TEST_F(LibraryCommands, TheChooserOffersAudioAndAnswersThePathOrNull) {
-  EXPECT_EQ(*run(radio_choose_file(context_)), Json(nullptr));
+  EXPECT_EQ(json_of(run(radio_choose_file(context_))), Json(nullptr));
   EXPECT_EQ(chooser_->asked.name, "Audio");
   EXPECT_EQ(chooser_->asked.extensions,
             (std::vector<std::string>{"mp3", "m4a", "aac", "ogg", "opus", "flac", "wav", "webm"}));
   chooser_->answer = "/home/me/Music/song.mp3";
-  EXPECT_EQ(*run(radio_choose_file(context_)), Json("/home/me/Music/song.mp3"));
+  EXPECT_EQ(json_of(run(radio_choose_file(context_))), Json("/home/me/Music/song.mp3"));
 }
 
 TEST_F(LibraryCommands, TheBroadcastVolumeIsCheckedStoredSavedAndAnnounced) {
@@ -139,12 +158,12 @@ TEST_F(LibraryCommands, TheBroadcastVolumeIsCheckedStoredSavedAndAnnounced) {
     ASSERT_FALSE(announced.empty());
     EXPECT_EQ(parse_json_text(announced.back().payload)->at("radio_broadcast_volume"), volume);
   }
-  // A failed save keeps the new value live and in memory, and announces nothing.
+  // A failed save changes nothing, live or in memory, and announces nothing.
   saved_ = error("config_unavailable");
   const auto announced = events_->events().size();
   EXPECT_EQ(code_of(radio_broadcast_volume(*context_, 0.5f)), "config_unavailable");
-  EXPECT_EQ(context_->runtime->broadcast_volume.load(), 0.5f);
-  EXPECT_EQ(context_->prefs->copy().radio_broadcast_volume, 0.5f);
+  EXPECT_EQ(context_->runtime->broadcast_volume.load(), 1.5f);
+  EXPECT_EQ(context_->prefs->copy().radio_broadcast_volume, 1.5f);
   EXPECT_EQ(events_->events().size(), announced);
 }
 

@@ -9,7 +9,7 @@
 
 #include "base/atomic_file.h"
 #include "base/unicode_text.h"
-#include "radio/regular_file.h"
+#include "base/regular_file.h"
 
 namespace nubrel::radio {
 
@@ -40,17 +40,12 @@ Result<RadioLibrary> read_library_file(const fs::path& path) {
   return std::move(*library);
 }
 
-fs::path temporary_beside(const fs::path& folder) {
-  return folder / ("library." + uuid_text(random_uuid()) + ".tmp");
-}
-
 // Only a main file that would load may replace the backup, so an unreadable, corrupt or
 // oversized file never costs the last good copy.
 Status refresh_backup(const fs::path& folder) {
   auto current = read_library_bytes(folder / kLibraryFile);
   if (!current.ok() || !parse_radio_library_json(*current).ok()) return {};
-  if (!write_file_atomically(folder / kLibraryBackupFile, temporary_beside(folder), *current)
-           .ok()) {
+  if (!write_file_atomically(folder / kLibraryBackupFile, *current).ok()) {
     return error(errc::radio_library_unavailable);
   }
   return {};
@@ -107,7 +102,7 @@ Status save_radio_library(const RadioApp& app, const LibraryLock::Guard&,
   NUBREL_TRY(auto folder, radio_storage_dir(app));
   auto text = radio_library_to_pretty_json(library);
   if (text.size() > kLibraryFileLimit) return error(errc::radio_library_invalid);
-  auto temporary = temporary_beside(folder);
+  auto temporary = temporary_path_for(folder / kLibraryFile);
   Status saved = write_flushed_file(temporary, text).ok() ? refresh_backup(folder)
                                                           : Status(error(errc::radio_library_unavailable));
   if (saved.ok() && !replace_file_atomically(temporary, folder / kLibraryFile).ok()) {

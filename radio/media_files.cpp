@@ -8,7 +8,7 @@
 #include "base/file_descriptor.h"
 #include "base/unicode_text.h"
 #include "base/error_codes.h"
-#include "radio/regular_file.h"
+#include "base/regular_file.h"
 
 namespace nubrel::radio {
 

@@ -12,7 +12,7 @@
 #include "radio/library_store.h"
 #include "radio/media_files.h"
 #include "base/error_codes.h"
-#include "radio/regular_file.h"
+#include "base/regular_file.h"
 #include "radio/tools.h"
 
 namespace nubrel::radio {
@@ -57,8 +57,8 @@ Status place_media_file(const RadioApp& app, int source, const FileDigest& diges
     auto file = open_regular_file(*existing);
     if (file && digest_of_file(file->fd.get()) == digest) return {};
   }
-  auto temporary = target.parent_path() / ("import." + uuid_text(random_uuid()) + ".tmp");
-  UniqueFd copy(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  auto temporary = temporary_path_for(target);
+  UniqueFd copy(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!copy) return error(errc::radio_import_failed);
   auto copied = copy_with_digest(source, copy.get());
   bool placed = copied == digest && ::fsync(copy.get()) == 0 && copy.close() &&

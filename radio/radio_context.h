@@ -21,7 +21,7 @@
 #include "radio/radio_broadcast.h"
 #include "radio/radio_app.h"
 #include "radio/radio_runtime.h"
-#include "settings/preferences.h"
+#include "settings/preferences_store.h"
 
 namespace nubrel::radio {
 
@@ -46,8 +46,9 @@ struct RadioContext {
   std::function<Task<Result<Json>>(std::string method, std::string path, std::optional<Json> body)> api_request;
   // Takes the organisation refresh's own lock; never called under `control_lock`.
   std::function<Task<Status>()> refresh_organizations;
-  // Saves the preferences held in `prefs`; the caller holds no preferences lock.
-  std::function<Status()> write_preferences;
+  // Saves the preferences held in `prefs` with the edit, which reaches them only once it is on
+  // disk; the caller holds no preferences lock.
+  std::function<Status(const settings::PreferencesEdit&)> write_preferences;
   std::shared_ptr<RadioBroadcast> broadcast;
   std::shared_ptr<platform::dialogs::FileChooser> file_chooser;
   // Runners run on strands of `tasks`; file work and the chooser on `blocking`.

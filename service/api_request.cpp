@@ -133,7 +133,6 @@ boost::asio::awaitable<Result<Session>> refresh_session(ServiceState& state, Ses
     if (!response->body) co_return error(errc::invalid_response);
     auto fresh = read_session(*response->body);
     if (!fresh.ok()) co_return error(errc::invalid_response);
-    Status stored;
     {
       auto held = co_await state.session.lock();
       if (state.session_generation.load() != generation_snapshot || !held->has_value() ||
@@ -141,12 +140,11 @@ boost::asio::awaitable<Result<Session>> refresh_session(ServiceState& state, Ses
         co_return error(errc::session_required);
       }
       **held = *fresh;
-      platform::keychain::CredentialStore* store = &state.store;
+      ServiceState* kept_by = &state;
       const Session* written = &*fresh;
-      auto write = [store, written] { return session_store(*store, *written); };
-      stored = co_await run_blocking(state.blocking, write);
+      auto keep = [kept_by, written] { return keep_session(*kept_by, *written); };
+      co_await run_blocking(state.blocking, keep);
     }
-    if (!stored.ok()) co_return stored.error();
     co_return std::move(fresh).value();
   }
   if (status == 401 || status == 403) {

@@ -23,7 +23,7 @@ boost::asio::awaitable<Result<Json>> api_request(ServiceState& state, std::strin
 
 // Replaces the session whose access token the caller used, once for all concurrent callers.
 // Codes: "session_required", "session_expired", "rate_limited", "api_unavailable",
-// "invalid_response", "secure_storage_unavailable".
+// "invalid_response". Without a credential store the new session serves from memory.
 boost::asio::awaitable<Result<Session>> refresh_session(ServiceState& state, Session session_used,
                                                         std::uint64_t generation_snapshot);
 

@@ -171,17 +171,15 @@ TEST_F(ApiRequest, RefreshOutcomes) {
   struct Case {
     const char* name;
     Json fault;
-    bool refuse_store_write;
     const char* code;
     bool signed_out;
   };
   const std::vector<Case> cases = {
-      {"refused with 401", {{"status", 401}, {"body", {{"code", "session_expired"}}}}, false, "session_expired", true},
-      {"refused with 403", {{"status", 403}}, false, "session_expired", true},
-      {"rate limited", {{"status", 429}}, false, "rate_limited", false},
-      {"server error", {{"status", 502}, {"body_text", "not read"}}, false, "api_unavailable", false},
-      {"no access token", {{"status", 200}, {"body", {{"refresh_token", "r"}}}}, false, "invalid_response", false},
-      {"store refuses the write", nullptr, true, "secure_storage_unavailable", false},
+      {"refused with 401", {{"status", 401}, {"body", {{"code", "session_expired"}}}}, "session_expired", true},
+      {"refused with 403", {{"status", 403}}, "session_expired", true},
+      {"rate limited", {{"status", 429}}, "rate_limited", false},
+      {"server error", {{"status", 502}, {"body_text", "not read"}}, "api_unavailable", false},
+      {"no access token", {{"status", 200}, {"body", {{"refresh_token", "r"}}}}, "invalid_response", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,7 +189,6 @@ TEST_F(ApiRequest, RefreshOutcomes) {
       order["times"] = 1;
       fault(order);
     }
-    store_.refuse_writes(c.refuse_store_write);
     Session session = open_session();
     session.expires_at = now_seconds();
     int ptt_cleared = 0;
@@ -207,13 +204,27 @@ TEST_F(ApiRequest, RefreshOutcomes) {
     EXPECT_EQ(!(*held)->has_value(), c.signed_out);
     EXPECT_EQ(state->session_generation.load(), c.signed_out ? 1u : 0u);
     EXPECT_EQ(ptt_cleared, c.signed_out ? 1 : 0);
-    if (c.refuse_store_write) {
-      EXPECT_NE((**held)->access_token, session.access_token) << "the new tokens are in use";
-    } else if (!c.signed_out) {
-      EXPECT_EQ((**held)->access_token, session.access_token);
-    }
-    store_.refuse_writes(false);
+    if (!c.signed_out) EXPECT_EQ((**held)->access_token, session.access_token);
     control("DELETE", "/control/faults");
+  }
+}
+
+TEST_F(ApiRequest, WithoutAKeyringARefreshedSessionServesFromMemory) {
+  for (bool available : {false, true}) {
+    SCOPED_TRACE(available ? "a keyring that refuses writes" : "no keyring");
+    store_.set_available(available);
+    store_.refuse_writes(true);
+    Session session = open_session();
+    session.expires_at = now_seconds();
+    auto state = make_state(session);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(run(api_request(*state, "GET", "/api/v1/me", std::nullopt)).ok());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("signed in for this run only"), std::string::npos);
+    auto held = state->session.try_lock();
+    EXPECT_NE((**held)->access_token, session.access_token) << "the new tokens are in use";
+    store_.set_available(true);
+    store_.refuse_writes(false);
   }
 }
 

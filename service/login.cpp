@@ -92,8 +92,8 @@ boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
   }
 
   auto auth = co_await state.auth_lock.lock();
-  auto store = [store = &state.store, written = &*session] { return session_store(*store, *written); };
-  NUBREL_CO_TRY_STATUS(co_await run_blocking(state.blocking, store));
+  auto keep = [state = &state, written = &*session] { return keep_session(*state, *written); };
+  co_await run_blocking(state.blocking, keep);
   {
     auto held = co_await state.session.lock();
     ++state.session_generation;
@@ -117,9 +117,11 @@ boost::asio::awaitable<Result<Json>> logout(ServiceState& state) {
   }
   state.hooks.clear_voice_permissions();
 
-  auto remove = [store = &state.store]() -> Status {
-    NUBREL_TRY_STATUS(secure_storage_entry(*store));
-    delete_stored_session(*store);
+  auto remove = [state = &state]() -> Status {
+    if (!secure_storage_entry(state->store).ok()) {
+      return state->session_in_memory_only ? Status() : Status(error(errc::secure_storage_unavailable));
+    }
+    delete_stored_session(state->store);
     return {};
   };
   NUBREL_CO_TRY_STATUS(co_await run_blocking(state.blocking, remove));

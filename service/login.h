@@ -12,9 +12,10 @@
 
 namespace nubrel::service {
 
-// JSON null once signed in; or "api_unavailable", "auth_unavailable", "invalid_response",
-// "auth_timeout", "auth_failed", "auth_cancelled", "secure_storage_unavailable". When no browser
-// opens, the address goes to `show_sign_in_address` and the sign-in waits all the same.
+// JSON null once signed in, for this run only when no credential store keeps the session; or
+// "api_unavailable", "auth_unavailable", "invalid_response", "auth_timeout", "auth_failed",
+// "auth_cancelled". When no browser opens, the address goes to `show_sign_in_address` and the
+// sign-in waits all the same.
 boost::asio::awaitable<Result<Json>> login(ServiceState& state);
 
 // Ends the sign-in that runs, if one does: it fails with "auth_cancelled" within a tenth of a
@@ -22,7 +23,7 @@ boost::asio::awaitable<Result<Json>> login(ServiceState& state);
 void cancel_login(ServiceState& state);
 
 // JSON null once signed out, also when the overlay could not be hidden; or
-// "secure_storage_unavailable".
+// "secure_storage_unavailable" when a session kept in the store cannot be deleted there.
 boost::asio::awaitable<Result<Json>> logout(ServiceState& state);
 
 // "browser_unavailable" after telling standard error why.

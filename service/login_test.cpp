@@ -138,41 +138,36 @@ TEST_F(Login, GivesUpAfterExactly145ExchangePolls) {
 }
 
 TEST_F(Login, FailuresBeforeTheSessionChangeNothing) {
-  const Json session_answer = {{"access_token", "new-access"}, {"refresh_token", "new-refresh"}};
   struct Case {
     const char* name;
     std::vector<Json> faults;
     Status browser;
-    bool refuse_store_write;
     const char* code;
     std::size_t browser_opened;
     std::size_t exchanges;
   };
   const std::vector<Case> cases = {
-      {"start refused", {{{"path", "/api/v1/auth/discord/start"}, {"status", 503}}}, {}, false, "auth_unavailable", 0, 0},
-      {"start dropped", {{{"path", "/api/v1/auth/discord/start"}, {"mode", "close"}}}, {}, false, "api_unavailable", 0, 0},
-      {"start not JSON", {{{"path", "/api/v1/auth/discord/start"}, {"status", 200}, {"body_text", "<html>"}}}, {}, false,
+      {"start refused", {{{"path", "/api/v1/auth/discord/start"}, {"status", 503}}}, {}, "auth_unavailable", 0, 0},
+      {"start dropped", {{{"path", "/api/v1/auth/discord/start"}, {"mode", "close"}}}, {}, "api_unavailable", 0, 0},
+      {"start not JSON", {{{"path", "/api/v1/auth/discord/start"}, {"status", 200}, {"body_text", "<html>"}}}, {},
        "invalid_response", 0, 0},
       {"authorize_url a number",
-       {{{"path", "/api/v1/auth/discord/start"}, {"status", 200}, {"body", {{"authorize_url", 5}}}}}, {}, false,
+       {{{"path", "/api/v1/auth/discord/start"}, {"status", 200}, {"body", {{"authorize_url", 5}}}}}, {},
        "invalid_response", 0, 0},
       {"authorize_url not https",
        {{{"path", "/api/v1/auth/discord/start"}, {"status", 200}, {"body", {{"authorize_url", "file:///etc/passwd"}}}}},
-       {}, false, "invalid_response", 0, 0},
-      {"exchange answers 500", {{{"path", "/api/v1/auth/exchange"}, {"status", 500}}}, {}, false, "auth_failed", 1, 1},
-      {"exchange dropped", {{{"path", "/api/v1/auth/exchange"}, {"mode", "close"}}}, {}, false, "api_unavailable", 1, 1},
+       {}, "invalid_response", 0, 0},
+      {"exchange answers 500", {{{"path", "/api/v1/auth/exchange"}, {"status", 500}}}, {}, "auth_failed", 1, 1},
+      {"exchange dropped", {{{"path", "/api/v1/auth/exchange"}, {"mode", "close"}}}, {}, "api_unavailable", 1, 1},
       {"exchange without refresh token",
-       {{{"path", "/api/v1/auth/exchange"}, {"status", 200}, {"body", {{"access_token", "a"}}}}}, {}, false,
+       {{{"path", "/api/v1/auth/exchange"}, {"status", 200}, {"body", {{"access_token", "a"}}}}}, {},
        "invalid_response", 1, 1},
-      {"store refuses", {{{"path", "/api/v1/auth/exchange"}, {"status", 200}, {"body", session_answer}}}, {}, true,
-       "secure_storage_unavailable", 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto before_exchanges = requests_to("/api/v1/auth/exchange").size();
     const auto before_journal = journal_.entries().size();
     for (const auto& order : c.faults) fault(order);
-    store_.refuse_writes(c.refuse_store_write);
     const Session previous{"old-access", "old-refresh", std::nullopt};
     auto state = make_state(previous, hooks(c.browser), fast_polls());
 
@@ -186,7 +181,6 @@ TEST_F(Login, FailuresBeforeTheSessionChangeNothing) {
     ASSERT_TRUE(held);
     EXPECT_EQ(**held, previous);
     EXPECT_FALSE(stored());
-    store_.refuse_writes(false);
     control("DELETE", "/control/faults");
   }
 }
@@ -267,6 +261,34 @@ TEST_F(Login, StartAnswerStateIsSentBackAsItWas) {
     auto state = make_state(std::nullopt, hooks(), fast_polls());
     EXPECT_EQ(run(login(*state)).error(), "auth_failed");
     EXPECT_EQ(requests_to("/api/v1/auth/exchange").back()["body"]["state"], sign_in_state);
+  }
+}
+
+TEST_F(Login, WithoutAKeyringTheSessionServesThisRunAndThatIsSaidOnce) {
+  for (bool keyring_refuses_writes : {false, true}) {
+    SCOPED_TRACE(keyring_refuses_writes ? "a keyring that refuses writes" : "no keyring");
+    fault({{"path", "/api/v1/auth/exchange"}, {"status", 200}, {"body", {{"access_token", "a"}, {"refresh_token", "r"}}}});
+    store_.set_available(keyring_refuses_writes);
+    store_.refuse_writes(keyring_refuses_writes);
+    int told_page = 0;
+    AccountHooks account = hooks();
+    account.session_not_kept = [&] { ++told_page; };
+    auto state = make_state(std::nullopt, account, fast_polls());
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(run(login(*state)).ok());
+    ASSERT_TRUE(run(login(*state)).ok());
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, "No Secret Service keyring can keep the session: signed in for this run only.\n");
+    EXPECT_EQ(told_page, 1);
+    EXPECT_EQ((**state->session.try_lock())->access_token, "a");
+
+    EXPECT_TRUE(run(logout(*state)).ok()) << "nothing waits in a store to be deleted";
+    EXPECT_FALSE((*state->session.try_lock())->has_value());
+    store_.set_available(true);
+    store_.refuse_writes(false);
+    EXPECT_FALSE(stored());
+    control("DELETE", "/control/faults");
   }
 }
 

@@ -63,11 +63,12 @@ awaitable<Result<Json>> open_nubrel_enter_command(AccountState& state, std::stri
   auto cleared = co_await apply_organization_state(state, std::nullopt, std::nullopt);
   if (!cleared.ok()) co_return cleared.error();
   const auto organization = organization_of(*answer);
-  state.prefs.with([&](settings::Preferences& live) {
+  settings::PreferencesEdit edit;
+  edit.change = [&](settings::Preferences& live) {
     live.open_nubrel_token = code;
     live.organization = organization;
-  });
-  NUBREL_CO_TRY_STATUS(write_preferences(state.prefs));
+  };
+  NUBREL_CO_TRY_STATUS(write_preferences(state.prefs, edit));
   auto refreshed = co_await refresh_organizations(state);
   if (!refreshed.ok()) co_return refreshed.error();
   co_return with_normalised_networks(std::move(*answer));

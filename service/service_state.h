@@ -35,6 +35,8 @@ struct AccountHooks {
   std::function<Status(const std::string& url)> open_url;
   // Shows the member a sign-in address that no browser could open.
   std::function<void(const std::string& url)> show_sign_in_address = [](const std::string&) {};
+  // Tells the page, once a run, that the session lives in memory only and ends with the client.
+  std::function<void()> session_not_kept = [] {};
 };
 
 class ServiceState {
@@ -62,6 +64,10 @@ class ServiceState {
   AsyncLock auth_lock;
   // A sign-in runs while this is the number it drew: a cancel or a newer sign-in ends it.
   std::atomic<std::uint64_t> sign_in_generation{0};
+  // The session of this run never reached the credential store (no keyring), so none waits
+  // there to be deleted.
+  std::atomic<bool> session_in_memory_only{false};
+  std::atomic<bool> told_session_not_kept{false};
   AccountHooks hooks;
 };
 

@@ -1,5 +1,7 @@
 #include "service/session_store.h"
 
+#include <cstdio>
+
 #include "base/build_info.h"
 
 namespace nubrel::service {
@@ -28,5 +30,15 @@ std::optional<Session> read_stored_session(platform::keychain::CredentialStore& 
 }
 
 void delete_stored_session(platform::keychain::CredentialStore& store) { (void)store.remove(kSessionEntry); }
+
+bool keep_session(ServiceState& state, const Session& session) {
+  const bool kept = session_store(state.store, session).ok();
+  state.session_in_memory_only = !kept;
+  if (kept || state.told_session_not_kept.exchange(true)) return kept;
+  std::fputs("No Secret Service keyring can keep the session: signed in for this run only.\n", stderr);
+  std::fflush(stderr);
+  state.hooks.session_not_kept();
+  return kept;
+}
 
 }  // namespace nubrel::service

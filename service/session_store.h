@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/keychain/credential_store.h"
+#include "service/service_state.h"
 #include "service/session.h"
 
 namespace nubrel::service {
@@ -23,5 +24,10 @@ std::optional<Session> read_stored_session(platform::keychain::CredentialStore& 
 
 // A failed delete, an empty entry included, is ignored.
 void delete_stored_session(platform::keychain::CredentialStore& store);
+
+// Keeps a session for later starts where the credential store can take it. Without a store (no
+// Secret Service keyring, a headless session) the session serves this run from memory, which is
+// said once a run on standard error and to the page. Never fails; tells whether the store keeps it.
+bool keep_session(ServiceState& state, const Session& session);
 
 }  // namespace nubrel::service

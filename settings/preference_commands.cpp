@@ -69,51 +69,64 @@ Status save_preferences_command(PreferenceServices& services, Preferences value)
   if (!preferences_within_limits(value)) return error(errc::invalid_preferences);
   value.overlay = normalized_overlay_mode(value.overlay);
 
-  Preferences old_value = services.prefs.copy();
-  bool network_changed = active_network_changed(old_value, value);
-  if (network_changed || old_value.voice_activation != value.voice_activation) {
-    services.transmit.set_voice_activation_network(std::nullopt);
-  }
+  Preferences old_value;
   bool play_cue = false;
-  if (network_changed) {
-    play_cue = value.active_network.has_value() && value.network_change_sound;
-    services.ptt_latch.clear_ptt_latch();
-    services.transmit.set_ptt_target(std::nullopt);
-    services.events.emit(page_event::ptt_state, "null");
-  }
-
-  services.prefs.replace(value);
-  services.events.emit(page_event::preferences_updated, compact_text(value));
-
-  services.radio.set_broadcast_gain(std::clamp(value.radio_broadcast_volume, 0.0f, 2.0f));
-  services.audio_engine.set_tx_attenuation(value.dsp.tx_attenuation, value.dsp.tx_attenuation_db);
-  services.audio_engine.apply_participant_volumes(value.participant_volumes);
-  services.audio_engine.set_capture_settings(value.dsp);
-
-  NUBREL_TRY_STATUS(write_preferences(services.prefs));
+  PreferencesEdit edit;
+  edit.change = [&](Preferences& stored) {
+    old_value = stored;
+    stored = value;
+  };
+  // Nothing reaches the running parts before the record is on disk: a save that fails changes
+  // nothing at all.
+  edit.stored = [&](const Preferences& stored) {
+    bool network_changed = active_network_changed(old_value, value);
+    if (network_changed || old_value.voice_activation != value.voice_activation) {
+      services.transmit.set_voice_activation_network(std::nullopt);
+    }
+    if (network_changed) {
+      play_cue = value.active_network.has_value() && value.network_change_sound;
+      services.ptt_latch.clear_ptt_latch();
+      services.transmit.set_ptt_target(std::nullopt);
+      services.events.emit(page_event::ptt_state, "null");
+    }
+    services.events.emit(page_event::preferences_updated, compact_text(stored));
+    services.radio.set_broadcast_gain(std::clamp(stored.radio_broadcast_volume, 0.0f, 2.0f));
+    services.audio_engine.set_tx_attenuation(stored.dsp.tx_attenuation, stored.dsp.tx_attenuation_db);
+    services.audio_engine.apply_participant_volumes(stored.participant_volumes);
+    services.audio_engine.set_capture_settings(stored.dsp);
+  };
+  NUBREL_TRY_STATUS(write_preferences(services.prefs, edit));
   if (play_cue) services.audio_engine.play_network_change_cue();
   return {};
 }
 
-Result<std::string> set_participant_volume_command(PreferenceServices& services,
-                                                   std::string_view participant_id, float gain) {
+Result<QueuedPreferencesSave> queue_participant_volume(PreferenceServices& services, std::string_view participant_id,
+                                                       float gain) {
   if (!parse_uuid(participant_id).ok() || !std::isfinite(gain) || !within(gain, 0, 2))
     return error(errc::invalid_preferences);
   // Kept as received: the mixer matches the participant's identity text byte for byte.
   std::string key(participant_id);
+  services.audio_engine.apply_participant_volume(key, gain);
 
   constexpr float kUnityTolerance = 1.1920929e-7f;
-  Preferences changed = services.prefs.with([&](Preferences& preferences) {
+  PreferencesEdit edit;
+  edit.change = [key, gain](Preferences& stored) {
     if (std::fabs(gain - 1.0f) < kUnityTolerance) {
-      preferences.participant_volumes.erase(key);
+      stored.participant_volumes.erase(key);
     } else {
-      preferences.participant_volumes[key] = gain;
+      stored.participant_volumes[key] = gain;
     }
-    return preferences;
-  });
-  services.audio_engine.apply_participant_volume(key, gain);
-  NUBREL_TRY_STATUS(write_preferences(services.prefs));
-  services.events.emit(page_event::preferences_updated, compact_text(changed));
+  };
+  edit.stored = [&services](const Preferences& stored) {
+    services.events.emit(page_event::preferences_updated, compact_text(stored));
+  };
+  return queue_preferences_save(services.prefs, std::move(edit));
+}
+
+Result<std::string> set_participant_volume_command(PreferenceServices& services,
+                                                   std::string_view participant_id, float gain) {
+  NUBREL_TRY(auto queued, queue_participant_volume(services, participant_id, gain));
+  NUBREL_TRY_STATUS(queued.wait());
   return std::string("null");
 }
 

@@ -6,18 +6,27 @@
 
 #include "base/result.h"
 #include "settings/preference_services.h"
+#include "settings/preferences_store.h"
 
 namespace nubrel::settings {
 
 // The stored record with the binding texts filled in; the stored record is not changed.
 std::string preferences_command(PreferenceServices& services);
 
-// Validates, stores, announces, applies and saves a whole record: the blocking part of
-// "save_preferences", whose task then waits for the organisation refresh. Fails with
-// "invalid_preferences" (nothing changed) or "config_unavailable" (the change stays).
+// Validates and saves a whole record, then stores, announces and applies it: the blocking part
+// of "save_preferences", whose task then waits for the organisation refresh. Fails with
+// "invalid_preferences" or "config_unavailable", and then nothing has changed.
 Status save_preferences_command(PreferenceServices& services, Preferences value);
 
-// Fails with "invalid_preferences" or "config_unavailable".
+// The part of "set_participant_volume" that runs as the call arrives: checks it, gives the mixer
+// the gain at once, so the sound follows the slider, and queues the save in the order of the
+// calls. Fails with "invalid_preferences", and then nothing has changed.
+Result<QueuedPreferencesSave> queue_participant_volume(PreferenceServices& services, std::string_view participant_id,
+                                                       float gain);
+
+// Queues and waits: blocking file work. Steps of a drag that arrive during a write share the
+// next one. Fails with "invalid_preferences" or "config_unavailable"; after a failed save the
+// stored record is as it was.
 Result<std::string> set_participant_volume_command(PreferenceServices& services,
                                                    std::string_view participant_id, float gain);
 

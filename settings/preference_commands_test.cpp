@@ -131,20 +131,27 @@ TEST_F(PreferenceCommands, SwitchingTheActiveNetworkOrdersEventsAndPlaysTheCueAf
   EXPECT_EQ(parse_preferences_text(app_file_text(kPreferencesFile)), value);
 }
 
-TEST_F(PreferenceCommands, AFailedSaveKeepsTheChangeButPlaysNoCue) {
-  nubrel::settings::testing::RecordingWorld world;
-  auto value = default_preferences();
-  value.active_network = kNetwork;
-  value.network_change_sound = true;
-  inject_file_fault_for_testing(FileStep::create);
-  auto result = save_preferences_command(world.context, value);
-  inject_file_fault_for_testing(std::nullopt);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), "config_unavailable");
-  EXPECT_EQ(world.prefs.copy(), value);
-  auto log = world.log.entries();
-  EXPECT_EQ(log.back(), "set_capture_settings 1.0");
-  EXPECT_EQ(world.services.events().size(), 2u);
+TEST_F(PreferenceCommands, ASaveThatFailsOnDiskChangesNothing) {
+  for (auto step : {FileStep::create, FileStep::rename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    nubrel::settings::testing::RecordingWorld world;
+    auto value = default_preferences();
+    value.active_network = kNetwork;
+    value.network_change_sound = true;
+    value.language = "fr";
+    inject_file_fault_for_testing(step);
+    auto result = save_preferences_command(world.context, value);
+    inject_file_fault_for_testing(std::nullopt);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "config_unavailable");
+    EXPECT_EQ(world.prefs.copy(), default_preferences());
+    EXPECT_TRUE(world.log.entries().empty());
+    EXPECT_TRUE(world.services.events().empty());
+
+    ASSERT_TRUE(set_participant_volume_command(world.context, kParticipant, 0.5f).ok());
+    EXPECT_EQ(parse_preferences_text(app_file_text(kPreferencesFile))->language, "en")
+        << "the next save of something else does not write the failed change";
+  }
 }
 
 TEST_F(PreferenceCommands, TogglingVoiceActivationLeavesTheLatchAlone) {
@@ -212,7 +219,7 @@ TEST_F(PreferenceCommands, ParticipantVolumes) {
   }
 }
 
-TEST_F(PreferenceCommands, AFailedVolumeSaveEmitsNothingButKeepsTheChange) {
+TEST_F(PreferenceCommands, AFailedVolumeSaveLeavesTheRecordAsItWasAndEmitsNothing) {
   nubrel::settings::testing::RecordingWorld world;
   inject_file_fault_for_testing(FileStep::rename);
   auto result = set_participant_volume_command(world.context, kParticipant, 0.5f);
@@ -220,7 +227,28 @@ TEST_F(PreferenceCommands, AFailedVolumeSaveEmitsNothingButKeepsTheChange) {
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "config_unavailable");
   EXPECT_TRUE(world.services.events().empty());
+  EXPECT_TRUE(world.prefs.copy().participant_volumes.empty());
+  // The mixer follows the slider whatever the disk does.
+  EXPECT_EQ(world.log.entries(), std::vector<std::string>{"apply_participant_volume " + std::string(kParticipant) + " " + format_f32(0.5f)});
+}
+
+TEST_F(PreferenceCommands, VolumeStepsQueuedDuringAWriteShareOneAndEndOnTheNewest) {
+  nubrel::settings::testing::RecordingWorld world;
+  ASSERT_TRUE(set_participant_volume_command(world.context, kParticipant, 0.1f).ok());
+  const auto before = app_file_text(kPreferencesFile);
+  std::vector<QueuedPreferencesSave> steps;
+  for (float gain : {0.2f, 0.3f, 0.4f, 0.5f}) {
+    steps.push_back(queue_participant_volume(world.context, kParticipant, gain).value());
+  }
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) EXPECT_TRUE(step->wait().ok());
+
   EXPECT_EQ(world.prefs.copy().participant_volumes.at(std::string(kParticipant)), 0.5f);
+  EXPECT_EQ(parse_preferences_text(app_file_text(kPreferencesFile))->participant_volumes.at(std::string(kParticipant)),
+            0.5f);
+  EXPECT_EQ(app_file_text(kPreferencesBackupFile), before) << "the four steps took one write";
+  auto announced = world.services.events();
+  ASSERT_EQ(announced.size(), 5u);
+  EXPECT_EQ(parse_preferences_text(announced.back().payload)->participant_volumes.at(std::string(kParticipant)), 0.5f);
 }
 
 TEST_F(PreferenceCommands, UserNames) {

@@ -1,29 +1,22 @@
 #include "settings/preferences_store.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/app_folder.h"
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 
 namespace nubrel::settings {
 
 namespace {
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(content).str();
+  return read_regular_file(path, kPreferencesFileLimit);
 }
 
 struct Candidate {
@@ -43,20 +36,29 @@ std::optional<Candidate> first_valid_in(const std::filesystem::path& folder) {
   return std::nullopt;
 }
 
-std::mutex save_lock;
-std::atomic<std::uint64_t> save_counter{0};
+}  // namespace
 
-std::filesystem::path temporary_path(const std::filesystem::path& folder, std::string_view stem,
-                                     std::uint64_t counter) {
-  return folder / (std::string(stem) + "." + std::to_string(::getpid()) + "." +
-                   std::to_string(counter) + ".tmp");
-}
+// A queued save, kept by its waiter and by the queue until a write has taken it.
+struct QueuedPreferencesSave::Pending {
+  Guarded<Preferences>* prefs;
+  PreferencesEdit edit;
+  std::optional<Status> outcome;
+};
+
+namespace {
+
+using Pending = QueuedPreferencesSave::Pending;
+
+// Held for the whole of one write; the saves that queue meanwhile share the next one, so a burst
+// of changes costs two writes and the last change is on disk.
+std::mutex save_lock;
+std::mutex queue_lock;
+std::vector<std::shared_ptr<Pending>> waiting;
 
 // Side copies (backup, unreadable keepsake) never fail a save; a failed one removes its
 // temporary file.
-void replace_quietly(const std::filesystem::path& target, const std::filesystem::path& temporary,
-                     std::string_view content) {
-  static_cast<void>(write_file_atomically(target, temporary, content));
+void replace_quietly(const std::filesystem::path& target, std::string_view content) {
+  static_cast<void>(write_file_atomically(target, content));
 }
 
 Status save_to_folder(const std::filesystem::path& folder, const Preferences& preferences) {
@@ -66,13 +68,12 @@ Status save_to_folder(const std::filesystem::path& folder, const Preferences& pr
 
   auto main_path = folder / kPreferencesFile;
   auto backup_path = folder / kPreferencesBackupFile;
-  auto counter = save_counter.fetch_add(1);
-  auto main_temporary = temporary_path(folder, "preferences", counter);
-  auto backup_temporary = temporary_path(folder, "preferences.backup", counter);
+  auto main_temporary = temporary_path_for(main_path);
 
   std::string text;
   text.reserve(128);
   preferences_to_json_text(preferences, Layout::indented, text);
+  if (text.size() > kPreferencesFileLimit) return error(errc::config_unavailable);
 
   Status saved = write_flushed_file(main_temporary, text);
   if (saved.ok()) {
@@ -82,19 +83,41 @@ Status save_to_folder(const std::filesystem::path& folder, const Preferences& pr
       backup_content = std::move(current);
     } else {
       if (current && !std::filesystem::exists(folder / kPreferencesUnreadableFile)) {
-        replace_quietly(folder / kPreferencesUnreadableFile,
-                        temporary_path(folder, "preferences.unreadable", counter), *current);
+        replace_quietly(folder / kPreferencesUnreadableFile, *current);
       }
       auto backup = read_whole_file(backup_path);
       if (!backup || !parse_preferences_text(*backup)) backup_content = text;
     }
-    if (backup_content) replace_quietly(backup_path, backup_temporary, *backup_content);
+    if (backup_content) replace_quietly(backup_path, *backup_content);
     saved = replace_file_atomically(main_temporary, main_path);
   }
   if (!saved.ok()) {
     remove_file_quietly(main_temporary);
-    remove_file_quietly(backup_temporary);
     return error(errc::config_unavailable);
+  }
+  return {};
+}
+
+void apply_edits(const std::vector<std::shared_ptr<Pending>>& batch, Preferences& record) {
+  for (const auto& pending : batch) {
+    if (pending->edit.change) pending->edit.change(record);
+  }
+}
+
+// The memory takes the edits again rather than the written copy, so a change made in memory
+// alone while the file was written is kept.
+Status save_batch(Guarded<Preferences>& prefs, const std::vector<std::shared_ptr<Pending>>& batch) {
+  Preferences record = prefs.copy();
+  apply_edits(batch, record);
+  settle_non_finite_floats(record);
+  NUBREL_TRY(auto folder, resolve_app_data_dir());
+  NUBREL_TRY_STATUS(save_to_folder(folder, record));
+  Preferences stored = prefs.with([&](Preferences& live) {
+    apply_edits(batch, live);
+    return live;
+  });
+  for (const auto& pending : batch) {
+    if (pending->edit.stored) pending->edit.stored(stored);
   }
   return {};
 }
@@ -171,12 +194,34 @@ bool normalize_loaded_preferences(Preferences& preferences) {
   return recalibrated;
 }
 
-Status write_preferences(const Guarded<Preferences>& prefs) {
+QueuedPreferencesSave queue_preferences_save(Guarded<Preferences>& prefs, PreferencesEdit edit) {
+  QueuedPreferencesSave queued;
+  queued.pending_ = std::make_shared<Pending>(Pending{&prefs, std::move(edit), std::nullopt});
+  std::lock_guard queue(queue_lock);
+  waiting.push_back(queued.pending_);
+  return queued;
+}
+
+Status QueuedPreferencesSave::wait() const {
   std::lock_guard saving(save_lock);
-  Preferences preferences = prefs.copy();
-  settle_non_finite_floats(preferences);
-  NUBREL_TRY(auto folder, resolve_app_data_dir());
-  return save_to_folder(folder, preferences);
+  std::vector<std::shared_ptr<Pending>> batch;
+  {
+    std::lock_guard queue(queue_lock);
+    if (pending_->outcome) return *pending_->outcome;
+    auto prefs = pending_->prefs;
+    auto others = std::stable_partition(waiting.begin(), waiting.end(),
+                                        [prefs](const auto& pending) { return pending->prefs != prefs; });
+    batch.assign(others, waiting.end());
+    waiting.erase(others, waiting.end());
+  }
+  Status outcome = save_batch(*pending_->prefs, batch);
+  std::lock_guard queue(queue_lock);
+  for (const auto& pending : batch) pending->outcome = outcome;
+  return outcome;
+}
+
+Status write_preferences(Guarded<Preferences>& prefs, PreferencesEdit edit) {
+  return queue_preferences_save(prefs, std::move(edit)).wait();
 }
 
 }  // namespace nubrel::settings

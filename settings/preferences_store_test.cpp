@@ -1,10 +1,12 @@
 #include "settings/preferences_store.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <thread>
 
 #include "base/atomic_file.h"
+#include "base/testing/spoiled_file.h"
 #include "settings/testing/app_folder_fixture.h"
 
 namespace nubrel::settings {
@@ -180,6 +182,33 @@ TEST_F(PreferencesStore, ANumberBeyondTheFloatRangeTakesItsDefaultAndTheFileStil
   EXPECT_EQ(second.preferences, first.preferences);
 }
 
+TEST_F(PreferencesStore, ASpoiledMainFileIsPassedOverForTheBackupWithoutBlocking) {
+  write_app_file(kPreferencesBackupFile, stored("bak", true));
+  for (const auto& spoiled : nubrel::testing::spoiled_files()) {
+    nubrel::testing::spoil_file(app_file(kPreferencesFile), spoiled.spoil, kPreferencesFileLimit);
+    auto loaded = load_preferences(app_folder());
+    EXPECT_EQ(loaded.preferences.language, "bak") << spoiled.name;
+    EXPECT_TRUE(loaded.changed) << spoiled.name;
+  }
+}
+
+TEST_F(PreferencesStore, ASaveWritesThroughNoPlantedLink) {
+  auto victim = app_folder().parent_path() / "victim";
+  nubrel::testing::write_file(victim, "precious");
+  const std::string pid = std::to_string(::getpid());
+  const std::string planted[] = {kPreferencesFile, kPreferencesBackupFile, "preferences." + pid + ".0.tmp",
+                                 "preferences.backup." + pid + ".0.tmp"};
+  for (const auto& name : planted) std::filesystem::create_symlink(victim, app_file(name));
+
+  Guarded<Preferences> prefs(default_preferences());
+  ASSERT_TRUE(write_preferences(prefs).ok());
+  EXPECT_EQ(nubrel::testing::read_file(victim), "precious");
+  for (const char* name : {kPreferencesFile, kPreferencesBackupFile}) {
+    EXPECT_FALSE(std::filesystem::is_symlink(app_file(name))) << name;
+    EXPECT_EQ(app_file_text(name), indented_text(default_preferences())) << name;
+  }
+}
+
 TEST_F(PreferencesStore, FirstSaveWritesBothFilesAndTheBackupThenLagsOneSave) {
   Guarded<Preferences> prefs(default_preferences());
   ASSERT_TRUE(write_preferences(prefs).ok());
@@ -247,6 +276,45 @@ TEST_F(PreferencesStore, AFaultAtAnySaveStepKeepsBothFilesAndLeavesNoTemporaryFi
     EXPECT_EQ(app_file_names(),
               (std::vector<std::string>{kPreferencesBackupFile, kPreferencesFile}));
   }
+}
+
+TEST_F(PreferencesStore, AnEditReachesTheMemoryOnlyOnceTheFileHoldsIt) {
+  Guarded<Preferences> prefs(default_preferences());
+  std::vector<std::string> heard;
+  auto edit_to = [&](std::string language) {
+    PreferencesEdit edit;
+    edit.change = [language](Preferences& p) { p.language = language; };
+    edit.stored = [&heard](const Preferences& p) { heard.push_back(p.language); };
+    return edit;
+  };
+  std::vector<QueuedPreferencesSave> queued;
+  for (const char* language : {"fr", "de", "it"}) queued.push_back(queue_preferences_save(prefs, edit_to(language)));
+  inject_file_fault_for_testing(FileStep::rename);
+  auto failed = queued[1].wait();
+  inject_file_fault_for_testing(std::nullopt);
+  for (const auto& save : queued) EXPECT_EQ(save.wait().error(), "config_unavailable");
+  EXPECT_EQ(failed.error(), "config_unavailable");
+  EXPECT_EQ(prefs.copy().language, "en");
+  EXPECT_TRUE(heard.empty());
+  EXPECT_FALSE(std::filesystem::exists(app_file(kPreferencesFile)));
+
+  ASSERT_TRUE(write_preferences(prefs, edit_to("es")).ok());
+  EXPECT_EQ(heard, std::vector<std::string>{"es"});
+  EXPECT_EQ(parse_preferences_text(app_file_text(kPreferencesFile))->language, "es");
+}
+
+TEST_F(PreferencesStore, AChangeMadeInMemoryWhileAFileIsWrittenIsKept) {
+  Guarded<Preferences> prefs(default_preferences());
+  bool written = false;
+  PreferencesEdit edit;
+  edit.change = [&](Preferences& p) {
+    p.language = "fr";
+    // The copy for the file is being made: the record in memory is still free to change.
+    if (!std::exchange(written, true)) prefs.with([](Preferences& live) { live.compact = true; });
+  };
+  ASSERT_TRUE(write_preferences(prefs, edit).ok());
+  EXPECT_EQ(prefs.copy().language, "fr");
+  EXPECT_TRUE(prefs.copy().compact);
 }
 
 TEST_F(PreferencesStore, AnUnresolvableFolderFailsTheSave) {

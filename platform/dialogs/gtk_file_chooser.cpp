@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 
+#include "base/contained.h"
 #include "platform/dialogs/detail/any_case_pattern.h"
 #include "platform/dialogs/detail/gtk_filter.h"
 #include "platform/dialogs/detail/path_text.h"
@@ -35,14 +36,17 @@ using PendingRef = std::shared_ptr<Pending>;
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* pending = static_cast<PendingRef*>(data);
-  Choice choice{Choice::Outcome::cancelled, {}};
-  if (response == GTK_RESPONSE_ACCEPT) {
-    if (gchar* filename = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-      choice = {Choice::Outcome::chosen, detail::path_text(filename)};
-      g_free(filename);
+  run_contained("file chooser answer", [&] {
+    Choice choice{Choice::Outcome::cancelled, {}};
+    if (response == GTK_RESPONSE_ACCEPT) {
+      if (gchar* filename = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+        std::string path = detail::path_text(filename);
+        g_free(filename);
+        choice = {Choice::Outcome::chosen, std::move(path)};
+      }
     }
-  }
-  (*pending)->answer(std::move(choice));
+    (*pending)->answer(std::move(choice));
+  });
   delete pending;
   g_object_unref(dialog);
 }

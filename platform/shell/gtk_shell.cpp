@@ -9,6 +9,7 @@
 #include <set>
 #include <nlohmann/json.hpp>
 
+#include "base/contained.h"
 #include "base/json.h"
 #include "platform/shell/bridge_script.h"
 #include "base/page_names.h"
@@ -158,7 +159,7 @@ struct Shell::Impl {
         task = std::move(self->queue.front());
         self->queue.pop_front();
       }
-      task();
+      run_contained("main-thread task", task);
     }
   }
 
@@ -249,7 +250,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* body, WebKitScriptMessa
   if (!property_flag(body, "bytes")) call.args_json = property_text(body, "args");
   call.window_label = window->options.label;
   call.reply = std::move(page_reply);
-  window->shell->handle_call(*window, std::move(call));
+  run_contained("command " + call.name, [&] { window->shell->handle_call(*window, std::move(call)); });
   return TRUE;
 }
 
@@ -285,7 +286,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* window = static_cast<PageWindow*>(data);
   auto& callbacks = window->shell->callbacks;
   if (callbacks.window_event) {
-    callbacks.window_event(window->options.label, WindowEvent::close_requested);
+    run_contained("window close", [&] { callbacks.window_event(window->options.label, WindowEvent::close_requested); });
     return TRUE;
   }
   if (window->options.label == kMainWindow) window->shell->owner->exit(0);
@@ -311,12 +312,16 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data
   auto& callbacks = window->shell->callbacks;
   if (moved) {
     deliver_event(window->view, std::string(page_event::window_moved), nlohmann::json{{"x", x}, {"y", y}}.dump());
-    if (callbacks.window_event) callbacks.window_event(window->options.label, WindowEvent::moved);
+    if (callbacks.window_event) {
+      run_contained("window move", [&] { callbacks.window_event(window->options.label, WindowEvent::moved); });
+    }
   }
   if (resized) {
     deliver_event(window->view, std::string(page_event::window_resized),
                   nlohmann::json{{"width", width}, {"height", height}}.dump());
-    if (callbacks.window_event) callbacks.window_event(window->options.label, WindowEvent::resized);
+    if (callbacks.window_event) {
+      run_contained("window resize", [&] { callbacks.window_event(window->options.label, WindowEvent::resized); });
+    }
   }
   return FALSE;
 }
@@ -575,7 +580,8 @@ int on_command_line(GApplication* application, GApplicationCommandLine*, gpointe
   shell->set_default_icon();
   shell->create_windows();
   if (shell->callbacks.setup) {
-    Status status = shell->callbacks.setup(*shell->owner);
+    Status status = error(errc::internal_error);
+    run_contained("set-up", [&] { status = shell->callbacks.setup(*shell->owner); });
     if (!status.ok()) {
       std::fprintf(stderr, "Failed to setup app: %s\n", status.error().text().c_str());
       shell->owner->exit(1);

@@ -20,6 +20,8 @@
 #include <thread>
 #include <utility>
 
+#include "base/contained.h"
+
 namespace nubrel::platform::shell {
 
 namespace {
@@ -224,7 +226,7 @@ Status SingleInstance::hand_over(const std::vector<std::string>& args, const std
 void SingleInstance::listen(std::function<void(SecondStart)> deliver) {
   if (!first() || listener_.joinable()) return;
   listener_ = std::jthread([fd = listening_fd_, deliver = std::move(deliver)](std::stop_token stop) {
-    serve(fd, stop, deliver);
+    run_contained("single-instance listener", [&] { serve(fd, stop, deliver); });
   });
 }
 

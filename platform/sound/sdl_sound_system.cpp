@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/contained.h"
+
 namespace nubrel::platform::sound {
 namespace {
 
@@ -79,7 +81,7 @@ class SdlStream;
 // notices failed streams and hot-plugs.
 class Core {
  public:
-  Core() : watcher_([this](std::stop_token stop) { watch(stop); }) {
+  Core() : watcher_([this](std::stop_token stop) { run_contained("sound watcher", [&] { watch(stop); }); }) {
     SDL_AddEventWatch(&Core::on_event, this);
   }
   ~Core() {

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "base/contained.h"
+
 namespace nubrel::platform::tray {
 
 namespace {
@@ -15,7 +17,7 @@ struct ItemHandler {
 
 void on_activate(GtkMenuItem*, gpointer data) {
   auto* handler = static_cast<ItemHandler*>(data);
-  (*handler->on_item)(handler->id);
+  run_contained("tray item " + handler->id, [handler] { (*handler->on_item)(handler->id); });
 }
 
 void forget_handler(gpointer data, GClosure*) { delete static_cast<ItemHandler*>(data); }

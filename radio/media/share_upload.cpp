@@ -10,7 +10,7 @@
 #include "radio/library_store.h"
 #include "radio/media/transfer_records.h"
 #include "radio/media_files.h"
-#include "radio/regular_file.h"
+#include "base/regular_file.h"
 #include "service/base64.h"
 
 namespace nubrel::radio::media {

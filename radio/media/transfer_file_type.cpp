@@ -4,7 +4,7 @@
 #include "base/error_codes.h"
 #include "radio/media_files.h"
 #include "base/error_codes.h"
-#include "radio/regular_file.h"
+#include "base/regular_file.h"
 
 namespace nubrel::radio::media {
 

@@ -23,6 +23,7 @@
 #include "radio/testing/test_app.h"
 #include "service/api_request.h"
 #include "service/testing/service_fixture.h"
+#include "settings/testing/saved_in_memory.h"
 
 namespace nubrel::radio::testing {
 
@@ -55,7 +56,9 @@ class RadioFixture : public service::testing::ServiceFixture {
       ++organization_refreshes_;
       co_return organization_refresh_;
     };
-    context_->write_preferences = [this] { return preferences_saved_; };
+    context_->write_preferences = [this](const settings::PreferencesEdit& edit) {
+      return settings::testing::save_in_memory(*context_->prefs, edit, preferences_saved_);
+    };
     context_->broadcast = broadcast_;
     context_->file_chooser = std::make_shared<NoChooser>();
     context_->tasks = runtime_.task_executor();

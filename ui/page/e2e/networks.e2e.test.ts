@@ -125,7 +125,7 @@ describe("operations", () => {
 });
 
 describe("joined networks", () => {
-  it("sends participant volumes strictly one after another, also after a failure", async () => {
+  it("sends every participant volume at once and in slider order, also after a failure", async () => {
     const fake = await openMain(
       signedIn({}, { delays: { set_participant_volume: 150 }, sequences: { set_participant_volume: [{ error: "invalid_preferences" }] } }),
     );
@@ -145,7 +145,8 @@ describe("joined networks", () => {
     await expect.poll(async () => (await sent()).length, { timeout: 10000 }).toBeGreaterThanOrEqual(3);
     expect(await readout.textContent()).toBe("115%");
     await expect.poll(sent, { timeout: 10000 }).toEqual([1.05, 1.1, 1.15, 1.2, 1.15]);
-    expect(await fake.mostActive("set_participant_volume")).toBe(1);
+    // The native side keeps their order and lets the steps share a write; none waits here.
+    expect(await fake.mostActive("set_participant_volume")).toBeGreaterThan(1);
     await expect.poll(async () => ((await fake.stored()).participant_volumes as Record<string, number>)[ids.grace]).toBe(1.15);
     expect(await page.getByRole("alert").locator("span").textContent()).toBe("The request failed. Retry or contact a manager.");
     expect(await readout.textContent()).toBe("115%");

@@ -34,6 +34,7 @@ describe("start-up", () => {
         "input-disconnected",
         "binding-captured",
         "sign-in-address",
+        "session-not-kept",
       ].map((event) => `listen ${event}`),
       "plugin:window|is_maximized",
       "listen window-resized",
@@ -267,6 +268,22 @@ describe("updates", () => {
     await fake.emit("minimum-version", true);
     await page.getByRole("alert").filter({ hasText: "Update required" }).getByRole("button", { name: "Check for updates" }).click();
     expect(await page.locator(".page-header h1").textContent()).toBe("Settings");
+    await fake.close();
+  });
+});
+
+describe("session without a keyring", () => {
+  it.each([
+    ["en", "No keyring can keep your session: you stay signed in until NUBREL closes."],
+    ["fr", "Aucun trousseau de clés ne peut garder votre session : vous restez connecté jusqu’à la fermeture de NUBREL."],
+  ])("says in %s that the session ends with the client", async (language, text) => {
+    const fake = await pages.open(config({ signedIn: true, preferences: { ...defaultPreferences, setup_completed: true, language } }));
+    const { page } = fake;
+    await page.locator(".page-header h1").waitFor();
+    expect(await page.getByRole("status").filter({ hasText: text }).count()).toBe(0);
+    await fake.emit("session-not-kept", null);
+    await page.getByRole("status").filter({ hasText: text }).waitFor();
+    await page.screenshot({ path: join(artifacts, `session-not-kept-${language}.png`) });
     await fake.close();
   });
 });

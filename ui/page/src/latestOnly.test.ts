@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { inOrder, latestOnly } from "./latestOnly";
+import { latestOnly } from "./latestOnly";
 
 // A task runner whose tasks end only when the test says so.
 function heldTasks() {
@@ -42,21 +42,5 @@ describe("latestOnly", () => {
     expect(tasks.started).toEqual(["a", "d", "e"]);
     await tasks.settle(2);
     expect(await later).toBe("done");
-  });
-});
-
-describe("inOrder", () => {
-  it("starts each task after the previous one settled, also after a failure", async () => {
-    const tasks = heldTasks();
-    const queue = inOrder();
-    const outcomes = ["a", "b", "c"].map((value) => outcome(queue(() => tasks.run(value))));
-    await new Promise((resolve) => setTimeout(resolve));
-    expect(tasks.started).toEqual(["a"]);
-    await tasks.settle(0, new Error("invalid_preferences"));
-    expect(tasks.started).toEqual(["a", "b"]);
-    await tasks.settle(1);
-    await tasks.settle(2);
-    expect(await Promise.all(outcomes)).toEqual(["invalid_preferences", "done", "done"]);
-    expect(tasks.mostRunning()).toBe(1);
   });
 });

@@ -31,16 +31,6 @@ export function latestOnly<T>(run: (value: T) => Promise<unknown>): (value: T) =
     });
 }
 
-// Runs tasks strictly one after another, in submission order, whatever the earlier ones gave.
-export function inOrder(): <R>(task: () => Promise<R>) => Promise<R> {
-  let last: Promise<unknown> = Promise.resolve();
-  return (task) => {
-    const next = last.then(task, task);
-    last = next.catch(() => {});
-    return next;
-  };
-}
-
 // One instance of a helper per page context, made on first use.
 export function perContext<C extends object, V>(make: (ctx: C) => V): (ctx: C) => V {
   const made = new WeakMap<C, V>();

@@ -76,6 +76,7 @@ export function registerEvents(ctx: PageContext): Release[] {
     subscribe("input-disconnected", () => reportError(ctx, "input_disconnected")),
     subscribe<CapturedInput>("binding-captured", (captured) => onBindingCaptured(ctx, captured)),
     subscribe<{ url?: unknown }>("sign-in-address", (payload) => showSignInAddress(ctx, payload)),
+    subscribe("session-not-kept", () => store.update({ sessionNotKept: true })),
   ];
 }
 

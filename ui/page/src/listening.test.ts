@@ -19,6 +19,17 @@ describe("participant volume", () => {
     expect(fake.calls).toEqual([{ name: "set_participant_volume", args: { participantId: id, gain } }]);
   });
 
+  it("sends every step of a drag at once, without waiting for the answers to the earlier ones", async () => {
+    const answers: Array<() => void> = [];
+    const fake = fakeContext({ set_participant_volume: () => new Promise<null>((resolve) => answers.push(() => resolve(null))) });
+    const steps = [0.2, 0.3, 0.4].map((value) => changeParticipantVolume(fake.ctx, id, value));
+    await Promise.resolve();
+    expect(fake.calls.map((call) => call.args.gain)).toEqual([0.2, 0.3, 0.4]);
+    answers.forEach((answer) => answer());
+    await Promise.all(steps);
+    expect(fake.store.get().preferences.participant_volumes).toEqual({ [id]: 0.4 });
+  });
+
   it("shows a failure and keeps the value that was set", async () => {
     const fake = fakeContext({ set_participant_volume: new Error("invalid_preferences") });
     await changeParticipantVolume(fake.ctx, "not-a-uuid", 0.4);

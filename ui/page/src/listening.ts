@@ -1,5 +1,5 @@
 import { adoptPreferences, reportError, sendCommittedPreferences, type PageContext } from "./context";
-import { inOrder, latestOnly, perContext } from "./latestOnly";
+import { latestOnly, perContext } from "./latestOnly";
 import { defaultNetworkSettings, type NetworkSettings, type Preferences } from "./preferences";
 
 export type ListeningChange = Partial<Pick<NetworkSettings, "gain" | "pan" | "muted">>;
@@ -36,8 +36,6 @@ function listeningWork(ctx: PageContext) {
     // A slider sends a save per tick; each is the whole record, so only the newest one waiting
     // is worth sending, and never before the one in flight has settled.
     save: latestOnly((record: Preferences) => sendCommittedPreferences(ctx, record)),
-    // Every participant volume is stored, in the order the slider moved.
-    volumes: inOrder(),
   };
   return work;
 }
@@ -63,7 +61,8 @@ export function saveNetworkSettings(ctx: PageContext, bindingKey: string, change
   return work.track(work.save(record));
 }
 
-// The copy shows the value at once; the native side receives every value, in slider order.
+// The copy shows the value at once; every value goes at once, and the native side keeps their
+// order, so the steps of a drag share a write there instead of waiting for each other here.
 export function changeParticipantVolume(ctx: PageContext, participantId: string, value: number): Promise<void> {
   const gain = Math.min(2, Math.max(0, value));
   const copy = ctx.store.latestPreferences();
@@ -72,6 +71,5 @@ export function changeParticipantVolume(ctx: PageContext, participantId: string,
   else volumes[participantId] = gain;
   ctx.store.update({ preferences: { ...copy, participant_volumes: volumes } });
   const work = workOf(ctx);
-  const sent = work.volumes(() => ctx.invoke("set_participant_volume", { participantId, gain }));
-  return work.track(sent).catch((failure) => reportError(ctx, failure));
+  return work.track(ctx.invoke("set_participant_volume", { participantId, gain })).catch((failure) => reportError(ctx, failure));
 }

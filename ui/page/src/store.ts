@@ -58,6 +58,8 @@ export interface PageState {
   updateState: UpdateState;
   updateProgress: UpdateProgress | null;
   versionTooOld: boolean;
+  // No keyring keeps the session: it ends when the client closes.
+  sessionNotKept: boolean;
   windowMaximized: boolean;
   failedLogo: string | null;
   settingsTab: SettingsTab;
@@ -103,6 +105,7 @@ export const initialPageState: PageState = {
   updateState: "idle",
   updateProgress: null,
   versionTooOld: false,
+  sessionNotKept: false,
   windowMaximized: false,
   failedLogo: null,
   settingsTab: "audio",

@@ -20,6 +20,20 @@ import { Sidebar } from "./Sidebar";
 import { CommunicationStatus } from "./TransmissionBar";
 
 function Notices() {
+  const { state, t } = usePage();
+  return (
+    <>
+      {state.sessionNotKept && (
+        <div className="notice" role="status">
+          {t("session_not_kept")}
+        </div>
+      )}
+      <UpdateNotice />
+    </>
+  );
+}
+
+function UpdateNotice() {
   const { ctx, state, t } = usePage();
   if (state.versionTooOld) {
     return (

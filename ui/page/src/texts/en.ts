@@ -119,6 +119,7 @@ export const english = {
   overlay_opacity: "Opacity",
   overlay_x: "Horizontal position",
   overlay_y: "Vertical position",
+  session_not_kept: "No keyring can keep your session: you stay signed in until NUBREL closes.",
   update_required: "Update required before joining new networks. Existing communications continue. Release PTT before installing the update.",
   transmission_check: "Why can’t I transmit?",
   tx_permission: "Transmit permission",

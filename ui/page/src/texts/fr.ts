@@ -119,6 +119,7 @@ export const french: Record<TextKey, string> = {
   overlay_opacity: "Opacité",
   overlay_x: "Position horizontale",
   overlay_y: "Position verticale",
+  session_not_kept: "Aucun trousseau de clés ne peut garder votre session : vous restez connecté jusqu’à la fermeture de NUBREL.",
   update_required: "Une mise à jour est requise avant de rejoindre de nouveaux réseaux. Les communications en cours continuent. Relâchez le PTT avant d’installer la mise à jour.",
   transmission_check: "Pourquoi ne puis-je pas parler ?",
   tx_permission: "Droit d’émission",

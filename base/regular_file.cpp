@@ -1,11 +1,11 @@
-#include "radio/regular_file.h"
+#include "base/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
-namespace nubrel::radio {
+namespace nubrel {
 
 std::optional<RegularFile> open_regular_file(const std::filesystem::path& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -31,4 +31,12 @@ std::optional<std::string> read_up_to(const RegularFile& file, std::size_t limit
   return bytes;
 }
 
-}  // namespace nubrel::radio
+std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
+  auto file = open_regular_file(path);
+  if (!file || file->size > limit) return std::nullopt;
+  auto bytes = read_up_to(*file, limit + 1);
+  if (!bytes || bytes->size() > limit) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace nubrel

@@ -1,5 +1,6 @@
-// Reading files that come from outside: a path may name a FIFO or a device, which must neither
-// block a worker nor be taken for a file.
+// Reading files that come from outside or from a folder others can write to: a path may name a
+// FIFO, a device or a link to one, which must neither block the reader nor be taken for a file,
+// and a file may be far larger than its reader expects.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 
 #include "base/file_descriptor.h"
 
-namespace nubrel::radio {
+namespace nubrel {
 
 struct RegularFile {
   UniqueFd fd;
@@ -23,4 +24,7 @@ std::optional<RegularFile> open_regular_file(const std::filesystem::path& path);
 // At most `limit` bytes from the start of the file; none on a read error.
 std::optional<std::string> read_up_to(const RegularFile& file, std::size_t limit);
 
-}  // namespace nubrel::radio
+// The whole content of a regular file of at most `limit` bytes; none for anything else.
+std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit);
+
+}  // namespace nubrel
