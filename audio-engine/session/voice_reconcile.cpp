@@ -20,9 +20,13 @@ std::optional<std::string> text_member(const Json& object, const char* key) {
   return found->get<std::string>();
 }
 
-bool listed_by_id(const std::vector<Json>& joined, const std::string& id) {
+// Ids are compared as UUIDs: a service that writes them in capitals names the same network.
+bool listed_by_id(const std::vector<Json>& joined, const Uuid& id) {
   for (const Json& network : joined) {
-    if (text_member(network, "id") == id) return true;
+    const auto id_member = network.find("id");
+    if (id_member == network.end()) continue;
+    const auto listed = from_json_value<Uuid>(*id_member);
+    if (listed.ok() && *listed == id) return true;
   }
   return false;
 }
@@ -34,7 +38,7 @@ Task<void> leave_networks_no_longer_joined(ReconcileState& state, const std::sha
     for (const auto& [network, rights] : permissions) connected.push_back(network);
   });
   for (const Uuid& network : connected) {
-    if (listed_by_id(joined, uuid_text(network))) continue;
+    if (listed_by_id(joined, network)) continue;
     co_await leave_network_room(voice, network);
     state.voice_permissions.with([&](auto& permissions) { permissions.erase(network); });
     state.release_ptt_latch_network(network);

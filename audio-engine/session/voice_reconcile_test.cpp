@@ -154,23 +154,24 @@ TEST_F(VoiceReconcile, ATooOldClientKeepsItsRoomsButOpensNoNewOne) {
   EXPECT_FALSE(voice->engine->mixer()->mixer.bus_settings(id_of(kGeneral[2])));
 }
 
-TEST_F(VoiceReconcile, LeavesNetworksNoLongerJoinedAndRejoinsUpperCaseIds) {
+TEST_F(VoiceReconcile, LeavesNetworksNoLongerJoinedAndKeepsTheRoomOfAnIdInUpperCase) {
   ASSERT_TRUE(reconcile(Json::array({network(kGeneral[0]), network(kGeneral[1])})).ok());
   voice->engine->set_ptt_target(TransmitTarget::to(id_of(kGeneral[1])));
 
   std::string upper = kGeneral[0];
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  ASSERT_TRUE(reconcile(Json::array({network(upper.c_str())})).ok());
+  for (int pass = 0; pass < 2; ++pass) ASSERT_TRUE(reconcile(Json::array({network(upper.c_str())})).ok());
 
   EXPECT_FALSE(has_session(id_of(kGeneral[1])));
   EXPECT_EQ(voice->engine->current_transmit_state(), TransmitTarget::none());
-  // The upper-case id never matches its room's id: the room is left and joined again.
-  EXPECT_EQ(rooms->connect_calls(), 3);
-  EXPECT_EQ(room(0)->disconnect_calls(), 1);
+  // The same network in capitals is the same room: it is neither left nor joined again.
+  EXPECT_EQ(rooms->connect_calls(), 2);
+  EXPECT_EQ(room(0)->disconnect_calls(), 0);
   EXPECT_TRUE(has_session(id_of(kGeneral[0])));
   EXPECT_EQ(rig->voice_permissions.copy(), (std::map<Uuid, VoicePermission>{{id_of(kGeneral[0]), {true, true}}}));
   std::lock_guard lock(rig->released_lock);
   EXPECT_NE(std::find(rig->released.begin(), rig->released.end(), id_of(kGeneral[1])), rig->released.end());
+  EXPECT_EQ(std::count(rig->released.begin(), rig->released.end(), id_of(kGeneral[0])), 1) << "only its first join";
 }
 
 TEST_F(VoiceReconcile, InsideTheOpenSpaceTheCredentialCarriesTheTokenAndTheNetwork) {
