@@ -30,9 +30,11 @@ class NoVoiceRooms final : public VoiceRoomSession {
  public:
   boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json) override { co_return Status{}; }
   boost::asio::awaitable<void> disconnect_voice() override { co_return; }
+  void apply_network_settings(const settings::Preferences&) override {}
   boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
     co_return std::vector<settings::NetworkDiagnostics>{};
   }
+  void stop() override {}
 };
 
 // The diagnostics read the rooms' records as the page reads them.
@@ -144,6 +146,10 @@ boost::asio::awaitable<void> StartedEngine::disconnect_voice() {
   co_await voice->disconnect_voice();
 }
 
+void StartedEngine::apply_network_settings(const settings::Preferences& preferences) {
+  voice_.copy()->apply_network_settings(preferences);
+}
+
 bool StartedEngine::holds_live_room(const Uuid& network) { return audio_engine::holds_live_room(*parts_.sessions, network); }
 
 Status StartedEngine::select_audio_devices(const std::optional<std::string>& input,
@@ -190,6 +196,7 @@ void StartedEngine::plug_voice_session(const VoiceRoomSessionMaker& make) {
 void StartedEngine::stop() {
   parts_.capture = {};
   parts_.device.thread = {};
+  voice_.copy()->stop();
 }
 
 }  // namespace nubrel::audio_engine
