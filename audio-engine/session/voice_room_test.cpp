@@ -265,8 +265,7 @@ TEST_F(VoiceRoom, WithMediaUnreachableNoReconcileWaitsAndTheNetworkJoinsOnceAtAT
   while (std::chrono::steady_clock::now() < window_end) {
     // Well before the connect limit: the reconcile waits for no room.
     const auto reconciled = run_here(with_timeout(1s, connect_voice(rig->state, voice, rig->prefs.copy(), list)));
-    ASSERT_TRUE(reconciled) << "the reconcile waited for the room";
-    EXPECT_TRUE(reconciled->ok());
+    EXPECT_TRUE(reconciled && reconciled->ok()) << "the reconcile waited for the room";
     auto sids = own.server().participant_sids(kNetworkA);
     if (sids.ok()) joins.insert(sids->begin(), sids->end());
   }
