@@ -228,7 +228,9 @@ std::vector<Uuid> networks_with_rooms(VoiceRoomEngine& voice) {
   std::set<Uuid> networks;
   {
     std::lock_guard lock(voice.attempts.lock);
-    for (const auto& [network, attempt] : voice.attempts.running) networks.insert(network);
+    for (const auto& [network, attempt] : voice.attempts.running) {
+      if (!attempt->abandoned) networks.insert(network);
+    }
   }
   {
     std::lock_guard lock(voice.sessions->lock);

@@ -43,7 +43,7 @@ Task<Status> join_network_room(std::shared_ptr<VoiceRoomEngine> voice, Uuid netw
 
 bool room_attempt_running(VoiceRoomEngine& voice, const Uuid& network);
 
-// Every network with a room, live or dead, or with an attempt at one.
+// Every network with a room, live or dead, or with an attempt at one that it still wants.
 std::vector<Uuid> networks_with_rooms(VoiceRoomEngine& voice);
 
 // A source and a muted track named "microphone", published as the microphone; nothing when

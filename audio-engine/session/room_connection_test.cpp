@@ -118,6 +118,22 @@ TEST_F(RoomConnection, AConnectPastTheLimitIsReportedFailedAndStaysTheNetworksOn
   EXPECT_TRUE(join(network_id(1)).ok()) << "the next attempt comes once the first has ended";
 }
 
+TEST_F(RoomConnection, ANetworkLeftWhileItsRoomConnectsGetsNoRoom) {
+  rooms->delay_connects(300ms);
+  auto told = std::make_shared<Guarded<std::optional<Status>>>();
+  ASSERT_TRUE(start_room_attempt(voice, RoomPlan{network_id(1), "ws://127.0.0.1:7880", "token", true, {},
+                                                 [told](const Status& outcome) { told->replace(outcome); }}));
+  run(leave_network_room(voice, network_id(1)));
+  EXPECT_TRUE(networks_with_rooms(*voice).empty()) << "a later reconcile would leave it again";
+
+  ASSERT_TRUE(attempts_ended());
+  ASSERT_EQ(rooms->rooms().size(), 1u);
+  EXPECT_EQ(room(0)->disconnect_calls(), 1) << "the room that came after the leave was kept";
+  EXPECT_FALSE(has_session(network_id(1)));
+  EXPECT_FALSE(has_bus(network_id(1)));
+  EXPECT_FALSE(told->copy().has_value()) << "the left network was told of its room";
+}
+
 TEST_F(RoomConnection, LeavingWaitsForAHungCloseOnlyUpToTheLimit) {
   voice->close_limit = 100ms;
   ASSERT_TRUE(join(network_id(1)).ok());
