@@ -79,8 +79,10 @@ Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<N
     auto save = [wiring, value = std::move(args.value)] { return save_preferences_command(wiring->commands, value); };
     auto saved = co_await run_blocking(services->blocking, std::move(save));
     if (!saved.ok()) co_return saved.error();
-    auto refreshed = co_await services->refresh_organizations(native);
-    if (!refreshed.ok()) co_return refreshed.error();
+    // The mixer follows the saved record at once, whatever the service answers.
+    native->audio_engine->apply_network_settings(native->prefs.copy());
+    // The answer is the save's: the refresh's own failures reach the page as its state and events.
+    (void)co_await services->refresh_organizations(native);
     co_return Json(nullptr);
   }));
   NUBREL_TRY_STATUS(registry.add_task("set_participant_volume", [wiring, services](ParticipantVolumeArgs args) {

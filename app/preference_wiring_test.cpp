@@ -25,8 +25,8 @@ class SavePreferences : public nubrel::service::testing::AccountTest {
   // The client signed in with an access token that is already due for a refresh.
   void start(std::optional<int> expires_in) {
     service_ = make_state(open_session(expires_in));
-    native_ = std::make_shared<Native>(NativeParts{std::make_shared<testing::RecordingApp>(), service_,
-                                                   std::make_shared<testing::FakeEngine>(),
+    engine_ = std::make_shared<testing::FakeEngine>();
+    native_ = std::make_shared<Native>(NativeParts{std::make_shared<testing::RecordingApp>(), service_, engine_,
                                                    std::make_shared<radio::RadioRuntime>(1.0f), settings::default_preferences(), {}});
     account_ = std::make_unique<service::AccountState>(service::AccountState{
         *service_, native_->prefs, native_->refresh_lock, native_->organization_name, native_->user_name,
@@ -56,6 +56,7 @@ class SavePreferences : public nubrel::service::testing::AccountTest {
   }
 
   std::shared_ptr<service::ServiceState> service_;
+  std::shared_ptr<testing::FakeEngine> engine_;
   std::shared_ptr<Native> native_;
   std::unique_ptr<service::AccountState> account_;
   std::optional<Dispatcher> dispatcher_;
@@ -69,12 +70,27 @@ TEST_F(SavePreferences, CompletesWhileItsRefreshRenewsAnExpiredTokenOnTheOnePool
   EXPECT_EQ(saved_preferences(), chosen());
 }
 
-TEST_F(SavePreferences, AFailedRefreshIsTheReplyOnceTheRecordIsStoredAndSaved) {
+// The refresh's failures reach the page as the control state and the voice events, never as the
+// answer of a save that was stored; and the mixer follows the stored record without the service.
+TEST_F(SavePreferences, AStoredRecordIsASuccessWhateverTheRefreshAndTheMixerFollowsItAtOnce) {
   start(std::nullopt);
-  fault(Json{{"path", "/api/v1/me/organizations"}, {"status", 503}, {"body", {{"code", "maintenance_in_progress"}}}});
-  EXPECT_EQ(save(chosen()), (Answer{false, "maintenance_in_progress"}));
-  EXPECT_EQ(native_->prefs.copy(), chosen());
-  EXPECT_EQ(saved_preferences(), chosen());
+  settings::Preferences value = chosen();
+  value.network_settings["alpha"].muted = true;
+  value.network_settings["alpha"].gain = 0.25f;
+  const Json failures[] = {{{"status", 503}, {"body", {{"code", "maintenance_in_progress"}}}}, {{"mode", "close"}}};
+  for (const Json& failure : failures) {
+    SCOPED_TRACE(failure.dump());
+    Json order = failure;
+    order["path"] = "/api/v1/me/organizations";
+    order["times"] = 1;
+    fault(order);
+    EXPECT_EQ(save(value), (Answer{true, "null"}));
+    EXPECT_EQ(native_->prefs.copy(), value);
+    EXPECT_EQ(saved_preferences(), value);
+    std::lock_guard lock(engine_->network_settings_lock);
+    ASSERT_FALSE(engine_->network_settings.empty());
+    EXPECT_EQ(engine_->network_settings.back(), value.network_settings);
+  }
 }
 
 TEST_F(SavePreferences, ThePreferencesAnswerIsTheRecordAsItsWriterWritesIt) {

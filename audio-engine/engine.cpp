@@ -30,9 +30,11 @@ class NoVoiceRooms final : public VoiceRoomSession {
  public:
   boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json) override { co_return Status{}; }
   boost::asio::awaitable<void> disconnect_voice() override { co_return; }
+  void apply_network_settings(const settings::Preferences&) override {}
   boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
     co_return std::vector<settings::NetworkDiagnostics>{};
   }
+  void stop() override {}
 };
 
 // The diagnostics read the rooms' records as the page reads them.
@@ -149,6 +151,10 @@ boost::asio::awaitable<void> StartedEngine::disconnect_voice() {
   co_await voice->disconnect_voice();
 }
 
+void StartedEngine::apply_network_settings(const settings::Preferences& preferences) {
+  voice_.copy()->apply_network_settings(preferences);
+}
+
 bool StartedEngine::holds_live_room(const Uuid& network) { return audio_engine::holds_live_room(*parts_.sessions, network); }
 std::map<Uuid, std::size_t> StartedEngine::room_head_counts() { return audio_engine::room_head_counts(*parts_.sessions); }
 
@@ -196,6 +202,7 @@ void StartedEngine::plug_voice_session(const VoiceRoomSessionMaker& make) {
 void StartedEngine::stop() {
   parts_.capture = {};
   parts_.device.thread = {};
+  voice_.copy()->stop();
 }
 
 }  // namespace nubrel::audio_engine

@@ -103,6 +103,9 @@ class VoiceRooms {
   virtual ~VoiceRooms() = default;
   virtual boost::asio::awaitable<Status> connect_voice(settings::Preferences preferences, Json networks) = 0;
   virtual boost::asio::awaitable<void> disconnect_voice() = 0;
+  // At once, whatever the service does: the mixer bus of every joined network with a room
+  // takes its gain, pan and mute from these preferences.
+  virtual void apply_network_settings(const settings::Preferences& preferences) = 0;
 };
 
 // Every role, with the two states the page follows and the device choice.
@@ -138,6 +141,8 @@ class VoiceRoomSession : public VoiceRooms {
  public:
   // One record per voice room; never fails; cancellable.
   virtual boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() = 0;
+  // On the way out: cancels the connects and closes still running in the background.
+  virtual void stop() = 0;
 };
 
 // Builds the voice room session over the engine's state and its table of voice sessions.

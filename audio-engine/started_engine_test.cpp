@@ -143,14 +143,20 @@ class RecordingVoiceSession final : public VoiceRoomSession {
     disconnected.replace(true);
     co_return;
   }
+  void apply_network_settings(const settings::Preferences& preferences) override {
+    applied.replace(preferences.network_settings);
+  }
   boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
     settings::NetworkDiagnostics record;
     record.state = "CONNECTED";
     record.quality = 2;
     co_return std::vector<settings::NetworkDiagnostics>{record};
   }
+  void stop() override { stopped.replace(true); }
   Guarded<Json> connected;
   Guarded<bool> disconnected{false};
+  Guarded<std::map<std::string, settings::BusSettings>> applied;
+  Guarded<bool> stopped{false};
 };
 
 TEST(StartedEngine, ThePluggedSessionGetsTheEnginesStateAndAnswersForTheRooms) {
@@ -184,6 +190,13 @@ TEST(StartedEngine, ThePluggedSessionGetsTheEnginesStateAndAnswersForTheRooms) {
   };
   EXPECT_TRUE(nubrel::testing::run_task(io, left()));
   EXPECT_TRUE(plugged->disconnected.copy());
+
+  settings::Preferences saved = settings::default_preferences();
+  saved.network_settings["alpha"].muted = true;
+  started.apply_network_settings(saved);
+  EXPECT_EQ(plugged->applied.copy(), saved.network_settings);
+  started.stop();
+  EXPECT_TRUE(plugged->stopped.copy()) << "the rooms' background work stops with the engine";
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // subsystem that chooses it. The text travels unchanged to the page, which holds what is shown.
 //
 // Use: `return error(errc::audio_device_unavailable);`, compare with
-// `code == errc::session_expired`. A code sent by the service is passed through as the text it
-// came with and is not listed here unless our code looks at it. Add a new code to its group, in
-// alphabetical order, with its one line.
+// `code == errc::session_expired`. A code the service sends reaches the page only when it is one
+// of `service_codes`; any other text in its place is no code of ours. Add a new code to its
+// group, in alphabetical order, with its one line.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace nubrel::errc {
@@ -158,5 +160,56 @@ inline constexpr Code youtube_playlist_too_large = "youtube_playlist_too_large";
 inline constexpr Code yt_dlp_download_stalled = "yt_dlp_download_stalled";  // the yt-dlp program's download brought nothing for 12 s
 inline constexpr Code yt_dlp_integrity_failed = "yt_dlp_integrity_failed";  // the downloaded release is too small or not the pinned one
 inline constexpr Code yt_dlp_unavailable = "yt_dlp_unavailable";  // yt-dlp cannot be fetched, installed, started or waited for
+
+// Sent by the service and shown by the page; our own code never chooses them.
+inline constexpr Code assignment_locked = "assignment_locked";  // a higher authority locked the assignment
+inline constexpr Code invalid_field = "invalid_field";  // a request member the service refuses
+inline constexpr Code invalid_state = "invalid_state";  // the service's object is not in a state that allows the request
+inline constexpr Code maintenance_in_progress = "maintenance_in_progress";  // the service is in maintenance
+inline constexpr Code network_not_found = "network_not_found";  // the service knows no such network
+inline constexpr Code not_found = "not_found";  // the service knows no such object
+inline constexpr Code open_nubrel_expired = "open_nubrel_expired";  // the open space reached its deadline
+inline constexpr Code open_nubrel_space_invalid = "open_nubrel_space_invalid";  // the open space is gone or of another organisation
+inline constexpr Code operation_not_active = "operation_not_active";  // the operation is not running
+inline constexpr Code operation_not_joinable = "operation_not_joinable";  // the operation takes no participants now
+inline constexpr Code organization_access_denied = "organization_access_denied";  // no organisation is open to this account
+inline constexpr Code organization_not_found = "organization_not_found";  // the service knows no such organisation
+inline constexpr Code payload_too_large = "payload_too_large";  // the request body is above the service's limit
+inline constexpr Code radio_not_configured = "radio_not_configured";  // the organisation has no radio station
+inline constexpr Code radio_not_found = "radio_not_found";  // the service knows no radio of that organisation
+inline constexpr Code radio_not_source = "radio_not_source";  // the member is not the radio's current source
+inline constexpr Code radio_revision_conflict = "radio_revision_conflict";  // the radio changed since the revision sent
+inline constexpr Code radio_storage_limit_reached = "radio_storage_limit_reached";  // the radio's storage is full
+inline constexpr Code radio_transfer_quota = "radio_transfer_quota";  // the member's transfer quota is used up for now
+inline constexpr Code reauthenticate_required = "reauthenticate_required";  // the action needs a fresh sign-in
+inline constexpr Code recipient_not_found = "recipient_not_found";  // the transfer's recipient is unknown
+inline constexpr Code request_timed_out = "request_timed_out";  // the service gave up on the request
+inline constexpr Code revision_conflict = "revision_conflict";  // the object changed since it was read
+inline constexpr Code server_busy = "server_busy";  // the service is overloaded
+inline constexpr Code transfer_chunk_too_large = "transfer_chunk_too_large";  // a transfer chunk above the service's limit
+inline constexpr Code transfer_not_found = "transfer_not_found";  // the service knows no such transfer
+inline constexpr Code transfer_not_ready = "transfer_not_ready";  // the transfer's file is not complete yet
+inline constexpr Code transfer_not_uploading = "transfer_not_uploading";  // the transfer takes no more chunks
+inline constexpr Code transfer_offset_mismatch = "transfer_offset_mismatch";  // a chunk that does not follow the received bytes
+inline constexpr Code transfer_too_large = "transfer_too_large";  // a transfer above the service's limit
+inline constexpr Code user_not_found = "user_not_found";  // the service knows no such member
+inline constexpr Code voice_unavailable = "voice_unavailable";  // the service cannot hand out room credentials now
+
+// Every code that passes from a service answer to the page. Session codes are not among them:
+// only the client's own refresh ends a session.
+inline constexpr std::array service_codes = {
+    assignment_locked, client_access_required, invalid_field, invalid_invitation, invalid_json, invalid_request,
+    invalid_state, maintenance_in_progress, network_not_found, not_found, open_nubrel_expired,
+    open_nubrel_space_invalid, operation_not_active, operation_not_joinable, organization_access_denied,
+    organization_not_found, payload_too_large, permission_denied, radio_not_configured, radio_not_found,
+    radio_not_paused, radio_not_playing, radio_not_source, radio_revision_conflict, radio_storage_limit_reached,
+    radio_transfer_quota, rate_limited, reauthenticate_required, recipient_not_found, request_timed_out,
+    revision_conflict, server_busy, subscription_required, transfer_chunk_too_large, transfer_not_found,
+    transfer_not_ready, transfer_not_uploading, transfer_offset_mismatch, transfer_too_large, unknown_command,
+    user_not_found, voice_unavailable};
+
+constexpr bool is_service_code(std::string_view text) {
+  return std::find(service_codes.begin(), service_codes.end(), text) != service_codes.end();
+}
 
 }  // namespace nubrel::errc

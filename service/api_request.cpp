@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "base/error_codes.h"
 #include "base/runtime.h"
 #include "base/uuid.h"
 #include "service/session_store.h"
@@ -43,10 +44,15 @@ platform::http::HttpRequest build_api_request(const ServiceState& state, const s
   return request;
 }
 
+// A code outside the service's catalogue, a session code among them, is a service we do not
+// understand: it must neither reach the page as a code nor look like a sign-out.
 ErrorCode error_of_answer(const Json& answer) {
   if (answer.is_object()) {
     auto code = answer.find("code");
-    if (code != answer.end() && code->is_string()) return ErrorCode(code->get<std::string>());
+    if (code != answer.end() && code->is_string()) {
+      const auto& text = code->get_ref<const std::string&>();
+      return errc::is_service_code(text) ? ErrorCode(text) : error(errc::api_unavailable);
+    }
   }
   return error(errc::request_failed);
 }

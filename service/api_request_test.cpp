@@ -51,8 +51,17 @@ TEST_F(ApiRequest, EveryOutcomeBecomesTheAnswerOrOneCode) {
        "permission_denied"},
       {"403 passes its code", {{"status", 403}, {"body", {{"code", "subscription_required"}}}}, "GET",
        "/api/v1/me", "subscription_required"},
-      {"429 is not special", {{"status", 429}, {"body", {{"code", "slow_down"}}}}, "GET", "/api/v1/me",
-       "slow_down"},
+      {"429 is not special", {{"status", 429}, {"body", {{"code", "server_busy"}}}}, "GET", "/api/v1/me",
+       "server_busy"},
+      // Only the client's own refresh ends a session; any other text is no code of ours.
+      {"a session code from the service", {{"status", 500}, {"body", {{"code", "session_required"}}}}, "GET",
+       "/api/v1/me", "api_unavailable"},
+      {"an expiry from the service", {{"status", 403}, {"body", {{"code", "session_expired"}}}}, "GET", "/api/v1/me",
+       "api_unavailable"},
+      {"a text outside the catalogue", {{"status", 400}, {"body", {{"code", "slow_down"}}}}, "GET", "/api/v1/me",
+       "api_unavailable"},
+      {"markup as a code", {{"status", 400}, {"body", {{"code", "<img src=x onerror=alert(1)>"}}}}, "GET",
+       "/api/v1/me", "api_unavailable"},
       {"numeric code", {{"status", 500}, {"body", {{"code", 5}}}}, "GET", "/api/v1/me", "request_failed"},
       {"no code", {{"status", 400}, {"body", {{"error", "x"}}}}, "GET", "/api/v1/me", "request_failed"},
       {"array body", {{"status", 404}, {"body", Json::array({"code"})}}, "GET", "/api/v1/me", "request_failed"},
@@ -79,6 +88,9 @@ TEST_F(ApiRequest, EveryOutcomeBecomesTheAnswerOrOneCode) {
     }
     control("DELETE", "/control/faults");
   }
+  auto held = state->session.try_lock();
+  ASSERT_TRUE(held);
+  EXPECT_TRUE((*held)->has_value()) << "no answer of the service signed the member out";
 }
 
 TEST_F(ApiRequest, SignedOutSendsNothing) {

@@ -1,5 +1,6 @@
 // The background task that keeps one events WebSocket open for the selected organisation while
-// a member is signed in, and runs the refresh each change notice asks for.
+// a member is signed in, and runs the refreshes the change notices ask for: beside the reading,
+// one of each kind at a time, and notices that come meanwhile make one more.
 #pragma once
 
 #include <boost/asio/awaitable.hpp>

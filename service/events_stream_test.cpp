@@ -18,8 +18,9 @@ namespace {
 
 using testing::kOrganization;
 
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::steady_clock::duration limit = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -93,6 +94,17 @@ TEST_F(EventsStream, EachFrameRefreshesWhatItsKindAsks) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(radio.radio_refreshes, 1);
   EXPECT_EQ(voice.connected().size(), 1u);
+}
+
+TEST_F(EventsStream, ABurstOfFramesIsOneRefreshAfterTheOneInFlight) {
+  start();
+  ASSERT_TRUE(eventually([&] { return open_sockets() == 1; }));
+  // The first refresh is still waiting for the service while the whole burst arrives.
+  control("POST", "/control/faults", Json{{"path", "/api/v1/me/organizations"}, {"delay_ms", 1000}, {"times", 1}});
+  control("POST", "/control/events/push", Json{{"frame", {{"kind", "state.changed"}}}, {"times", 300}});
+  ASSERT_TRUE(eventually([&] { return voice.connected().size() == 2; }));
+  EXPECT_FALSE(eventually([&] { return voice.connected().size() > 2; }, std::chrono::seconds(1)));
+  EXPECT_EQ(requests_to("/api/v1/me/organizations").size(), 2u);
 }
 
 TEST_F(EventsStream, ConnectionFollowsTheOrganizationAndTheSession) {

@@ -40,7 +40,7 @@ awaitable<Status> give_up(AccountState& state, const ErrorCode& code, const Uuid
 // The service's word that the invitation is over, or a stored token that is no invitation code:
 // nothing a later refresh could mend.
 bool ends_open_space(std::string_view code) {
-  return is_access_code(code) || code == "open_nubrel_expired" || code == "open_nubrel_space_invalid" ||
+  return is_access_code(code) || code == errc::open_nubrel_expired || code == errc::open_nubrel_space_invalid ||
          code == errc::invalid_invitation;
 }
 

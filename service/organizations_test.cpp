@@ -125,7 +125,8 @@ TEST_F(OrganizationRefresh, PassingFailuresAndOddAnswersChangeNothing) {
     const char* code;
   };
   const Case cases[] = {
-      {"/api/v1/me/organizations", 401, {{"code", "session_expired"}}, "session_expired"},
+      // The refresh mended the token, so the service's word alone does not end the session.
+      {"/api/v1/me/organizations", 401, {{"code", "session_expired"}}, "api_unavailable"},
       {"/api/v1/me/organizations", 503, {{"code", "api_unavailable"}}, "api_unavailable"},
       {"/api/v1/me/organizations", 200, {{"not", "an array"}}, "invalid_response"},
       {"/api/v1/me/networks", 429, {{"code", "rate_limited"}}, "rate_limited"},

@@ -131,10 +131,12 @@ std::vector<Uuid> joined_network_ids(const std::vector<Json>& joined) {
 
 std::optional<Uuid> check_transmit_allowed(const settings::Preferences& prefs, const std::vector<Json>& joined) {
   if (!prefs.active_network || !prefs.voice_activation) return std::nullopt;
-  const std::string active = uuid_text(*prefs.active_network);
   for (const auto& network : joined) {
     const auto id = network.find("id");
-    if (id == network.end() || !id->is_string() || id->get_ref<const std::string&>() != active) continue;
+    if (id == network.end()) continue;
+    // As UUIDs: a service that writes ids in capitals names the same network.
+    const auto listed = from_json_value<Uuid>(*id);
+    if (!listed.ok() || *listed != *prefs.active_network) continue;
     const auto tx = network.find("tx");
     if (tx == network.end() || !is_true(*tx)) continue;
     const auto required = network.find("ptt_required");

@@ -274,8 +274,8 @@ TEST(CheckTransmitAllowed, OnlyTheActiveJoinedNetworkThatGrantsTransmitWithoutPu
       {"push-to-talk required", true, kX, {Json{{"id", x}, {"tx", true}, {"ptt_required", true}}}, std::nullopt},
       {"a later entry of the same id may grant", true, kX,
        {Json{{"id", x}, {"tx", false}}, Json{{"id", x}, {"tx", true}}}, kX},
-      {"id in upper case is another text", true, network(10),
-       {Json{{"id", "00000000-0000-0000-0000-00000000000A"}, {"tx", true}}}, std::nullopt},
+      {"id in upper case is the same network", true, network(10),
+       {Json{{"id", "00000000-0000-0000-0000-00000000000A"}, {"tx", true}}}, network(10)},
       {"not joined", true, kX, {Json{{"id", uuid_text(kY)}, {"tx", true}}}, std::nullopt},
   };
   for (const auto& c : cases) {

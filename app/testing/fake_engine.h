@@ -36,6 +36,8 @@ class FakeEngine final : public audio_engine::Engine {
   std::map<std::string, float> volumes;
   std::optional<std::pair<bool, float>> attenuation;
   std::vector<std::string>* calls = nullptr;  // set-up order, when a test wants it
+  std::mutex network_settings_lock;
+  std::vector<std::map<std::string, settings::BusSettings>> network_settings;  // each application
 
   void set_capture_settings(const settings::Dsp& value) override {
     note("set_capture_settings");
@@ -53,6 +55,11 @@ class FakeEngine final : public audio_engine::Engine {
   void set_microphone_muted(bool) override {}
   void set_deafen(bool) override {}
   boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json) override { co_return Status{}; }
+  void apply_network_settings(const settings::Preferences& preferences) override {
+    note("apply_network_settings");
+    std::lock_guard lock(network_settings_lock);
+    network_settings.push_back(preferences.network_settings);
+  }
   void set_tx_attenuation(bool enabled, float db) override {
     note("set_tx_attenuation");
     attenuation = {enabled, db};

@@ -51,6 +51,7 @@ class StartedEngine final : public RunningEngine {
 
   boost::asio::awaitable<Status> connect_voice(settings::Preferences preferences, Json networks) override;
   boost::asio::awaitable<void> disconnect_voice() override;
+  void apply_network_settings(const settings::Preferences& preferences) override;
 
   Status select_audio_devices(const std::optional<std::string>& input,
                               const std::optional<std::string>& output) override;

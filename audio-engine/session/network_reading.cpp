@@ -91,13 +91,17 @@ settings::BusSettings network_bus_settings(const settings::Preferences& preferen
   return bus;
 }
 
+std::optional<Uuid> network_id(const Json& network) {
+  const Json* id = member(network, "id");
+  if (!id) return std::nullopt;
+  auto parsed = from_json_value<Uuid>(*id);
+  return parsed.ok() ? std::optional<Uuid>(*parsed) : std::nullopt;
+}
+
 std::optional<Uuid> voice_activation_target(const settings::Preferences& preferences, const std::vector<Json>& joined) {
   if (!preferences.voice_activation || !preferences.active_network) return std::nullopt;
   for (const Json& network : joined) {
-    const Json* id = member(network, "id");
-    if (!id || !id->is_string()) continue;
-    const auto parsed = parse_uuid(id->get_ref<const std::string&>());
-    if (!parsed.ok() || *parsed != *preferences.active_network) continue;
+    if (network_id(network) != preferences.active_network) continue;
     if (json_flag(network, "tx") && !json_flag(network, "ptt_required")) return preferences.active_network;
     return std::nullopt;
   }

@@ -21,6 +21,9 @@ std::vector<Json> select_joined_networks(const settings::Preferences& preference
 // the network object.
 settings::BusSettings network_bus_settings(const settings::Preferences& preferences, const Json& network);
 
+// The network's "id" read as a UUID, in whatever case the service writes it.
+std::optional<Uuid> network_id(const Json& network);
+
 // True only for the JSON boolean true.
 bool json_flag(const Json& network, const char* key);
 

@@ -4,6 +4,8 @@
 
 #include "audio-engine/session/testing/voice_fixture.h"
 #include "base/error_codes.h"
+#include "base/guarded.h"
+#include "base/timeout.h"
 
 namespace nubrel::audio_engine::session {
 namespace {
@@ -54,7 +56,7 @@ TEST_F(RoomConnection, AReceiveOnlyNetworkGetsARoomWithoutMicrophone) {
   EXPECT_FALSE(session->microphone.source || session->microphone.track);
 }
 
-TEST_F(RoomConnection, AFailedJoinLeavesTheNetworkWithoutRoom) {
+TEST_F(RoomConnection, AFailedJoinLeavesTheNetworkWithoutRoomAndSaysSo) {
   struct Case {
     const char* name;
     std::function<void(RoomConnection&)> arrange;
@@ -63,34 +65,89 @@ TEST_F(RoomConnection, AFailedJoinLeavesTheNetworkWithoutRoom) {
   const Case cases[] = {
       {"refused connect", [](RoomConnection& t) { t.rooms->fail_connects_with(error(errc::room_connect_failed)); },
        0},
-      {"hung connect",
-       [](RoomConnection& t) {
-         t.voice->connect_limit = 200ms;
-         t.rooms->delay_connects(std::chrono::hours(1));
-       },
-       0},
       {"refused publication",
        [](RoomConnection& t) { t.rooms->fail_publications_in_new_rooms_with(error(errc::room_publish_failed)); },
        1},
+      {"no room library", [](RoomConnection& t) { t.voice->rooms.reset(); }, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RoomConnection& t = *this;
     t.rooms->fail_connects_with(std::nullopt);
-    t.rooms->delay_connects({});
     t.rooms->fail_publications_in_new_rooms_with(std::nullopt);
     const std::size_t rooms_before = rooms->rooms().size();
+    (void)drain_states();
     c.arrange(t);
     const auto joined = join(network_id(1));
     ASSERT_FALSE(joined.ok());
     EXPECT_EQ(joined.error(), errc::voice_connection_failed);
     EXPECT_FALSE(has_session(network_id(1)));
+    EXPECT_FALSE(has_bus(network_id(1)));
     int closed = 0;
     for (std::size_t i = rooms_before; i < rooms->rooms().size(); ++i) closed += room(i)->disconnect_calls();
     EXPECT_EQ(closed, c.rooms_closed);
+    ASSERT_TRUE(attempts_ended());
+    EXPECT_EQ(states_of(drain_states()), (std::vector<std::string>{"DISCONNECTED", "DISCONNECTED"}))
+        << "the old room's leave, then the failure";
   }
-  // The hung connect was given up rather than left running.
-  EXPECT_EQ(rooms->abandoned_connects(), 1);
+}
+
+// The room library retries a connect on its own; a second connect meanwhile would make the
+// server evict one join with the other.
+TEST_F(RoomConnection, AConnectPastTheLimitIsReportedFailedAndStaysTheNetworksOnlyOneUntilItEnds) {
+  voice->connect_limit = 100ms;
+  rooms->delay_connects(1500ms);
+  auto told = std::make_shared<Guarded<std::optional<Status>>>();
+  ASSERT_TRUE(start_room_attempt(voice, RoomPlan{network_id(1), "ws://127.0.0.1:7880", "token", true, {},
+                                                 [told](const Status& outcome) { told->replace(outcome); }}));
+  ASSERT_TRUE(eventually([&] { return told->copy().has_value(); }));
+  ASSERT_FALSE(told->copy()->ok());
+  EXPECT_EQ(told->copy()->error(), errc::voice_connection_failed);
+  EXPECT_FALSE(has_session(network_id(1)));
+  EXPECT_TRUE(room_attempt_running(*voice, network_id(1)));
+  EXPECT_FALSE(start_room_attempt(voice, RoomPlan{network_id(1), "ws://127.0.0.1:7880", "token", true, {}, {}}));
+  EXPECT_EQ(rooms->connect_calls(), 1);
+
+  ASSERT_TRUE(attempts_ended());
+  ASSERT_EQ(rooms->rooms().size(), 1u);
+  EXPECT_EQ(room(0)->disconnect_calls(), 1) << "the room that came late was closed, not kept";
+  EXPECT_FALSE(has_session(network_id(1)));
+  EXPECT_EQ(rooms->abandoned_connects(), 0) << "the connect itself was never given up";
+
+  rooms->delay_connects({});
+  EXPECT_TRUE(join(network_id(1)).ok()) << "the next attempt comes once the first has ended";
+}
+
+TEST_F(RoomConnection, ANetworkLeftWhileItsRoomConnectsGetsNoRoom) {
+  rooms->delay_connects(300ms);
+  auto told = std::make_shared<Guarded<std::optional<Status>>>();
+  ASSERT_TRUE(start_room_attempt(voice, RoomPlan{network_id(1), "ws://127.0.0.1:7880", "token", true, {},
+                                                 [told](const Status& outcome) { told->replace(outcome); }}));
+  run(leave_network_room(voice, network_id(1)));
+  EXPECT_TRUE(networks_with_rooms(*voice).empty()) << "a later reconcile would leave it again";
+
+  ASSERT_TRUE(attempts_ended());
+  ASSERT_EQ(rooms->rooms().size(), 1u);
+  EXPECT_EQ(room(0)->disconnect_calls(), 1) << "the room that came after the leave was kept";
+  EXPECT_FALSE(has_session(network_id(1)));
+  EXPECT_FALSE(has_bus(network_id(1)));
+  EXPECT_FALSE(told->copy().has_value()) << "the left network was told of its room";
+}
+
+TEST_F(RoomConnection, LeavingWaitsForAHungCloseOnlyUpToTheLimit) {
+  voice->close_limit = 100ms;
+  ASSERT_TRUE(join(network_id(1)).ok());
+  room(0)->hang_disconnects();
+  (void)drain_states();
+
+  EXPECT_TRUE(run(with_timeout(10s, leave_network_room(voice, network_id(1))))) << "the leave waited for the close";
+  EXPECT_EQ(room(0)->disconnect_calls(), 1);
+  EXPECT_FALSE(has_session(network_id(1)));
+  EXPECT_FALSE(has_bus(network_id(1)));
+  EXPECT_EQ(states_of(drain_states()), std::vector<std::string>{"DISCONNECTED"});
+  // The close goes on in the background while the network gets its next room.
+  EXPECT_TRUE(join(network_id(1)).ok());
+  EXPECT_TRUE(has_session(network_id(1)));
 }
 
 TEST_F(RoomConnection, LeavingClearsTheTargetOnlyForTheNetworkTransmittedTo) {

@@ -7,7 +7,7 @@
 
 #include "audio-engine/detail/mixer.h"
 #include "base/error_codes.h"
-#include "base/task_handle.h"
+#include "base/task_set.h"
 
 namespace nubrel::audio_engine::session {
 namespace {
@@ -19,26 +19,6 @@ struct RemoteTrackEntry {
   std::string track_sid;
   std::string source_key;
   TaskHandle task;
-};
-
-// Cancels every pump it still holds when it goes, however the loop ends.
-class PumpTasks {
- public:
-  PumpTasks() = default;
-  PumpTasks(const PumpTasks&) = delete;
-  PumpTasks& operator=(const PumpTasks&) = delete;
-  ~PumpTasks() { cancel_all(); }
-  void add(TaskHandle task) { tasks_.push_back(std::move(task)); }
-  void drop_ended() {
-    std::erase_if(tasks_, [](const TaskHandle& task) { return task.ended(); });
-  }
-  void cancel_all() {
-    for (const auto& task : tasks_) task.cancel();
-    tasks_.clear();
-  }
-
- private:
-  std::vector<TaskHandle> tasks_;
 };
 
 void send_state(const std::weak_ptr<AudioEngine>& engine, const Uuid& network, std::string state,
@@ -113,7 +93,6 @@ class RoomEventLoop {
   }
 
   void drop_finished_pumps() {
-    pumps_.drop_ended();
     std::erase_if(tracks_, [](const auto& entry) { return entry.second.task.ended(); });
   }
 
@@ -184,9 +163,10 @@ class RoomEventLoop {
   }
 
   RoomLoopParts parts_;
-  // Declared after the table, so that the pumps are cancelled before their entries go.
+  // Declared after the table, so that the pumps are cancelled before their entries go, however
+  // the loop ends.
   std::unordered_map<std::string, RemoteTrackEntry> tracks_;
-  PumpTasks pumps_;
+  TaskSet pumps_;
 };
 
 }  // namespace

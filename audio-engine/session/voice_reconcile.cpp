@@ -1,8 +1,10 @@
 #include "audio-engine/session/voice_reconcile.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
+#include "audio-engine/detail/mixer.h"
 #include "audio-engine/session/network_reading.h"
 #include "audio-engine/session/room_connection.h"
 #include "audio-engine/session/semantic_version.h"
@@ -20,21 +22,21 @@ std::optional<std::string> text_member(const Json& object, const char* key) {
   return found->get<std::string>();
 }
 
-bool listed_by_id(const std::vector<Json>& joined, const std::string& id) {
-  for (const Json& network : joined) {
-    if (text_member(network, "id") == id) return true;
-  }
-  return false;
+// Ids are compared as UUIDs: a service that writes them in capitals names the same network.
+bool listed_by_id(const std::vector<Json>& joined, const Uuid& id) {
+  return std::any_of(joined.begin(), joined.end(), [&](const Json& network) { return network_id(network) == id; });
 }
 
 Task<void> leave_networks_no_longer_joined(ReconcileState& state, const std::shared_ptr<VoiceRoomEngine>& voice,
                                            const std::vector<Json>& joined) {
-  std::vector<Uuid> connected;
+  // Whatever state a room is in, dead or still connecting, it goes with its network.
+  std::set<Uuid> held;
   state.voice_permissions.with([&](const auto& permissions) {
-    for (const auto& [network, rights] : permissions) connected.push_back(network);
+    for (const auto& [network, rights] : permissions) held.insert(network);
   });
-  for (const Uuid& network : connected) {
-    if (listed_by_id(joined, uuid_text(network))) continue;
+  for (const Uuid& network : networks_with_rooms(*voice)) held.insert(network);
+  for (const Uuid& network : held) {
+    if (listed_by_id(joined, network)) continue;
     co_await leave_network_room(voice, network);
     state.voice_permissions.with([&](auto& permissions) { permissions.erase(network); });
     state.release_ptt_latch_network(network);
@@ -74,27 +76,41 @@ Task<Result<RoomCredential>> room_credential(ReconcileState& state, const settin
   co_return RoomCredential{std::move(*url), std::move(*token)};
 }
 
+// A room that could not be opened shows on its network's voice state and as a "voice-error";
+// without its rights stored, the next reconcile tries again.
+void note_room_outcome(ReconcileState& state, const Uuid& network, service::VoicePermission rights,
+                       const Status& opened) {
+  if (opened.ok()) {
+    state.voice_permissions.with([&](auto& permissions) { permissions[network] = rights; });
+    return;
+  }
+  state.voice_permissions.with([&](auto& permissions) { permissions.erase(network); });
+  state.events.emit(page_event::voice_error, Json(errc::voice_connection_failed).dump());
+}
+
 Task<Status> reconcile_network(ReconcileState& state, const std::shared_ptr<VoiceRoomEngine>& voice,
                                const settings::Preferences& preferences, const Json& network, bool too_old) {
-  const auto id_text = text_member(network, "id");
-  if (!id_text) co_return error(errc::invalid_response);
-  const auto id = parse_uuid(*id_text);
-  if (!id.ok()) co_return error(errc::invalid_response);
+  const auto id = network_id(network);
+  if (!id) co_return error(errc::invalid_response);
   const service::VoicePermission rights{json_flag(network, "rx"), json_flag(network, "tx")};
   const auto stored = state.voice_permissions.with([&](const auto& permissions) -> std::optional<service::VoicePermission> {
     const auto found = permissions.find(*id);
     if (found == permissions.end()) return std::nullopt;
     return found->second;
   });
-  if (!stored && too_old) co_return Status{};
-  if (stored != rights) {
-    state.release_ptt_latch_network(*id);
-    NUBREL_CO_TRY(RoomCredential credential, co_await room_credential(state, preferences, *id));
-    auto joined = co_await join_network_room(voice, *id, std::move(credential.url), std::move(credential.token), rights.tx);
-    if (!joined.ok()) co_return error(errc::voice_connection_failed);
-    state.voice_permissions.with([&](auto& permissions) { permissions[*id] = rights; });
+  if (stored == rights) {
+    voice->engine->apply_bus_settings(*id, network_bus_settings(state.prefs.copy(), network));
+    co_return Status{};
   }
-  voice->engine->apply_bus_settings(*id, network_bus_settings(preferences, network));
+  if (!stored && too_old) co_return Status{};
+  // The running attempt's outcome decides; a later reconcile follows it up.
+  if (room_attempt_running(*voice, *id)) co_return Status{};
+  state.release_ptt_latch_network(*id);
+  NUBREL_CO_TRY(RoomCredential credential, co_await room_credential(state, preferences, *id));
+  RoomPlan plan{*id, std::move(credential.url), std::move(credential.token), rights.tx,
+                [&prefs = state.prefs, network] { return network_bus_settings(prefs.copy(), network); },
+                [&state, network = *id, rights](const Status& opened) { note_room_outcome(state, network, rights, opened); }};
+  (void)start_room_attempt(voice, std::move(plan));
   co_return Status{};
 }
 
@@ -125,6 +141,18 @@ Task<Status> connect_voice(ReconcileState& state, std::shared_ptr<VoiceRoomEngin
   state.networks.replace(std::vector<Json>(networks.begin(), networks.end()));
   state.events.emit(page_event::networks_updated, networks.dump());
   co_return Status{};
+}
+
+void apply_network_settings(VoiceRoomEngine& voice, const settings::Preferences& preferences,
+                            const std::vector<Json>& joined) {
+  GuardedMixer& mixer = *voice.engine->mixer();
+  for (const Json& network : joined) {
+    const auto id = network_id(network);
+    if (!id) continue;
+    const settings::BusSettings bus = network_bus_settings(preferences, network);
+    std::lock_guard lock(mixer.lock);
+    if (mixer.mixer.bus_settings(*id)) mixer.mixer.set_bus_settings(*id, bus);
+  }
 }
 
 }  // namespace nubrel::audio_engine::session

@@ -33,9 +33,16 @@ struct ReconcileState {
   std::string client_version;
 };
 
-// Fails with the service's code, "invalid_response" or "voice_connection_failed"; what was done
-// before a failure stays done, and the stored lists and "networks-updated" wait for a success.
+// Fails with the service's code or "invalid_response"; what was done before a failure stays done,
+// and the stored lists and "networks-updated" wait for a success. Rooms open in the background:
+// the reconcile waits for none, and one that cannot be opened is a "voice-error"
+// ("voice_connection_failed") with "DISCONNECTED" for its network.
 Task<Status> connect_voice(ReconcileState& state, std::shared_ptr<VoiceRoomEngine> voice,
                            settings::Preferences preferences, Json networks);
+
+// The bus of every joined network that has one, from `preferences` and the network objects;
+// networks without a room get none.
+void apply_network_settings(VoiceRoomEngine& voice, const settings::Preferences& preferences,
+                            const std::vector<Json>& joined);
 
 }  // namespace nubrel::audio_engine::session

@@ -6,7 +6,9 @@
 #include "audio-engine/session/testing/reconcile_rig.h"
 #include "audio-engine/session/testing/voice_fixture.h"
 #include "base/error_codes.h"
+#include "audio-engine/session/session_stats.h"
 #include "base/page_names.h"
+#include "base/timeout.h"
 #include "service/testing/service_fixture.h"
 
 namespace nubrel::audio_engine::session {
@@ -47,7 +49,17 @@ class VoiceReconcile : public service::testing::ServiceFixture, public testing::
     rig = std::make_unique<testing::ReconcileRig>(*client);
   }
 
-  Status reconcile(const Json& list) { return run(connect_voice(rig->state, voice, rig->prefs.copy(), list)); }
+  void TearDown() override {
+    if (rig) shut_down();
+    ServiceFixture::TearDown();
+  }
+
+  // The reconcile, and then the rooms it set out to open.
+  Status reconcile(const Json& list) {
+    auto result = run(connect_voice(rig->state, voice, rig->prefs.copy(), list));
+    EXPECT_TRUE(attempts_ended());
+    return result;
+  }
 
   void set_minimum(const char* version) { control("POST", "/control/version", Json{{"minimum_client_version", version}}); }
 
@@ -104,12 +116,71 @@ TEST_F(VoiceReconcile, AFailureOnTheThirdOfFiveKeepsTheFirstTwoAndPublishesNothi
   EXPECT_TRUE(emitted(page_event::networks_updated).empty());
 }
 
-TEST_F(VoiceReconcile, ARoomThatCannotBeJoinedFailsTheReconcile) {
+TEST_F(VoiceReconcile, ARoomThatCannotBeJoinedIsAVoiceErrorOfItsNetworkNotAFailedReconcile) {
   rooms->fail_connects_with(error(errc::room_connect_failed));
-  const auto result = reconcile(Json::array({network(kGeneral[0])}));
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), errc::voice_connection_failed);
+  ASSERT_TRUE(reconcile(Json::array({network(kGeneral[0]), network(kGeneral[1])})).ok());
+  EXPECT_EQ(emitted(page_event::voice_error),
+            (std::vector<std::string>{"\"voice_connection_failed\"", "\"voice_connection_failed\""}));
   EXPECT_TRUE(rig->voice_permissions.copy().empty());
+  EXPECT_EQ(emitted(page_event::networks_updated).size(), 1u) << "the list is the service's, rooms or not";
+  const auto announced = drain_states();
+  ASSERT_FALSE(announced.empty());
+  EXPECT_EQ(announced.back().state, "DISCONNECTED");
+
+  // Without its rights stored, the next reconcile tries again.
+  rooms->fail_connects_with(std::nullopt);
+  ASSERT_TRUE(reconcile(Json::array({network(kGeneral[0]), network(kGeneral[1])})).ok());
+  EXPECT_TRUE(has_session(id_of(kGeneral[0])));
+  EXPECT_TRUE(has_session(id_of(kGeneral[1])));
+}
+
+TEST_F(VoiceReconcile, NoReconcileWaitsForAConnectAndNoneStartsASecondOne) {
+  voice->connect_limit = 200ms;
+  rooms->delay_connects(std::chrono::hours(1));
+  const Json list = Json::array({network(kGeneral[0])});
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_TRUE(run(with_timeout(5s, connect_voice(rig->state, voice, rig->prefs.copy(), list))).value_or(error("waited")).ok());
+  }
+  EXPECT_EQ(rooms->connect_calls(), 1);
+  EXPECT_EQ(requests_to(credential_path(kGeneral[0])).size(), 1u);
+  ASSERT_TRUE(eventually([&] { return emitted(page_event::voice_error).size() == 1; })) << "the connect limit passed unreported";
+  EXPECT_TRUE(rig->voice_permissions.copy().empty());
+}
+
+TEST_F(VoiceReconcile, ADeadRoomGoesWithItsNetwork) {
+  ASSERT_TRUE(reconcile(Json::array({network(kGeneral[0])})).ok());
+  (void)drain_states();
+  // The server drops the room; the voice-state forwarder forgets the rights it was opened with.
+  room(0)->push_event(platform::livekit::events::Disconnected{"SERVER_SHUTDOWN"});
+  ASSERT_TRUE(eventually([&] {
+    const auto state = next_state();
+    return state && state->state == "DISCONNECTED";
+  }));
+  rig->voice_permissions.replace({});
+
+  ASSERT_TRUE(reconcile(Json::array({network(kGeneral[0], true, {{"joined", false}})})).ok());
+  EXPECT_FALSE(has_session(id_of(kGeneral[0])));
+  EXPECT_EQ(room(0)->disconnect_calls(), 1);
+  EXPECT_EQ(voice->engine->quality_level.load(), 1u);
+  EXPECT_TRUE(run(collect_session_stats(voice)).empty()) << "diagnostics and telemetry still list the network";
+}
+
+TEST_F(VoiceReconcile, ASavedBusSettingReachesTheMixerWithoutTheService) {
+  Json with_key = network(kGeneral[0], true, {{"binding_key", "alpha"}});
+  ASSERT_TRUE(reconcile(Json::array({with_key, network(kGeneral[1])})).ok());
+  settings::Preferences saved = rig->prefs.copy();
+  saved.network_settings["alpha"] = settings::BusSettings{.gain = 0.5f, .pan = -1.0f, .muted = true};
+  rig->prefs.replace(saved);
+
+  apply_network_settings(*voice, saved, rig->joined_networks.copy());
+  std::lock_guard lock(voice->engine->mixer()->lock);
+  const auto bus = voice->engine->mixer()->mixer.bus_settings(id_of(kGeneral[0]));
+  ASSERT_TRUE(bus);
+  EXPECT_EQ(bus->gain, 0.5f);
+  EXPECT_EQ(bus->pan, -1.0f);
+  EXPECT_TRUE(bus->muted);
+  EXPECT_FALSE(voice->engine->mixer()->mixer.bus_settings(id_of(kGeneral[1]))->muted);
+  EXPECT_FALSE(voice->engine->mixer()->mixer.bus_settings(id_of(kGeneral[2]))) << "a network without a room gets no bus";
 }
 
 TEST_F(VoiceReconcile, RefusesWhatIsNoListOrNoVersionBeforeConnecting) {
@@ -154,23 +225,24 @@ TEST_F(VoiceReconcile, ATooOldClientKeepsItsRoomsButOpensNoNewOne) {
   EXPECT_FALSE(voice->engine->mixer()->mixer.bus_settings(id_of(kGeneral[2])));
 }
 
-TEST_F(VoiceReconcile, LeavesNetworksNoLongerJoinedAndRejoinsUpperCaseIds) {
+TEST_F(VoiceReconcile, LeavesNetworksNoLongerJoinedAndKeepsTheRoomOfAnIdInUpperCase) {
   ASSERT_TRUE(reconcile(Json::array({network(kGeneral[0]), network(kGeneral[1])})).ok());
   voice->engine->set_ptt_target(TransmitTarget::to(id_of(kGeneral[1])));
 
   std::string upper = kGeneral[0];
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  ASSERT_TRUE(reconcile(Json::array({network(upper.c_str())})).ok());
+  for (int pass = 0; pass < 2; ++pass) ASSERT_TRUE(reconcile(Json::array({network(upper.c_str())})).ok());
 
   EXPECT_FALSE(has_session(id_of(kGeneral[1])));
   EXPECT_EQ(voice->engine->current_transmit_state(), TransmitTarget::none());
-  // The upper-case id never matches its room's id: the room is left and joined again.
-  EXPECT_EQ(rooms->connect_calls(), 3);
-  EXPECT_EQ(room(0)->disconnect_calls(), 1);
+  // The same network in capitals is the same room: it is neither left nor joined again.
+  EXPECT_EQ(rooms->connect_calls(), 2);
+  EXPECT_EQ(room(0)->disconnect_calls(), 0);
   EXPECT_TRUE(has_session(id_of(kGeneral[0])));
   EXPECT_EQ(rig->voice_permissions.copy(), (std::map<Uuid, VoicePermission>{{id_of(kGeneral[0]), {true, true}}}));
   std::lock_guard lock(rig->released_lock);
   EXPECT_NE(std::find(rig->released.begin(), rig->released.end(), id_of(kGeneral[1])), rig->released.end());
+  EXPECT_EQ(std::count(rig->released.begin(), rig->released.end(), id_of(kGeneral[0])), 1) << "only its first join";
 }
 
 TEST_F(VoiceReconcile, InsideTheOpenSpaceTheCredentialCarriesTheTokenAndTheNetwork) {

@@ -15,9 +15,13 @@ class ReconcilingVoiceSession final : public VoiceRoomSession {
     return session::connect_voice(state_, voice_, std::move(preferences), std::move(networks));
   }
   Task<void> disconnect_voice() override { return session::disconnect_voice(voice_); }
+  void apply_network_settings(const settings::Preferences& preferences) override {
+    session::apply_network_settings(*voice_, preferences, state_.joined_networks.copy());
+  }
   Task<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
     return session::collect_session_stats(voice_);
   }
+  void stop() override { stop_voice_rooms(*voice_); }
 
  private:
   ReconcileState state_;

@@ -2,6 +2,7 @@
 // livekit-server, the capture path sending a tone, and peers of their own in the rooms.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 #include <boost/asio/thread_pool.hpp>
@@ -12,7 +13,9 @@
 #include "audio-engine/session/voice_reconcile.h"
 #include "audio-engine/session/room_connection.h"
 #include "audio-engine/testing/tone_capture.h"
+#include "base/page_names.h"
 #include "base/testing/run_task.h"
+#include "base/timeout.h"
 #include "platform/livekit/testing/livekit_server.h"
 #include "platform/livekit/testing/own_livekit_server.h"
 #include "platform/livekit/testing/python_peer.h"
@@ -66,7 +69,10 @@ class VoiceRoom : public service::testing::ServiceFixture {
   }
 
   void TearDown() override {
-    if (voice) run_void(disconnect_voice(voice));
+    if (voice) {
+      run_void(disconnect_voice(voice));
+      stop_voice_rooms(*voice);
+    }
     capture.reset();
     ServiceFixture::TearDown();
   }
@@ -83,7 +89,15 @@ class VoiceRoom : public service::testing::ServiceFixture {
     (void)run_here(wrapped(std::move(task)));
   }
 
-  Status reconcile(const Json& list) { return run_here(connect_voice(rig->state, voice, rig->prefs.copy(), list)); }
+  // The reconcile, and then the rooms it set out to open.
+  Status reconcile(const Json& list) {
+    auto result = run_here(connect_voice(rig->state, voice, rig->prefs.copy(), list));
+    EXPECT_TRUE(eventually([&] {
+      std::lock_guard lock(voice->attempts.lock);
+      return voice->attempts.running.empty();
+    }, 60s));
+    return result;
+  }
 
   // A listener of our own in the network's room, and the client's microphone as it hears it.
   struct Listener {
@@ -233,6 +247,34 @@ TEST_F(VoiceRoom, AServerGoneIsReconnectingThenDisconnectedAndTheNextReconcileRe
   const auto found = voice->sessions->sessions.find(a);
   ASSERT_NE(found, voice->sessions->sessions.end());
   EXPECT_EQ(found->second.room->connection_state(), lk::ConnectionState::connected);
+}
+
+// As behind a firewall that blocks the media: the server answers the joins, but no connect can
+// complete. The library retries a join on its own; a second connect of ours meanwhile would
+// evict one join with the other ("DUPLICATE_IDENTITY").
+TEST_F(VoiceRoom, WithMediaUnreachableNoReconcileWaitsAndTheNetworkJoinsOnceAtATime) {
+  lk::testing::OwnLivekitServer own(server, lk::testing::OwnLivekitServer::Media::unreachable);
+  ASSERT_TRUE(own.start());
+  fault({{"path", std::string("/api/v1/networks/") + kNetworkA + "/session-credential"},
+         {"status", 200},
+         {"body", {{"url", own.server().url}, {"token", own.server().join_token(service::testing::kAlice, kNetworkA)}}}});
+  voice->connect_limit = 2s;
+  const Json list = Json::array({network(kNetworkA)});
+  std::set<std::string> joins;
+  const auto window_end = std::chrono::steady_clock::now() + 12s;
+  while (std::chrono::steady_clock::now() < window_end) {
+    // Well before the connect limit: the reconcile waits for no room.
+    const auto reconciled = run_here(with_timeout(1s, connect_voice(rig->state, voice, rig->prefs.copy(), list)));
+    EXPECT_TRUE(reconciled && reconciled->ok()) << "the reconcile waited for the room";
+    auto sids = own.server().participant_sids(kNetworkA);
+    if (sids.ok()) joins.insert(sids->begin(), sids->end());
+  }
+  EXPECT_LE(joins.size(), 2u) << "connects overlapped: the server saw " << joins.size() << " joins";
+  EXPECT_FALSE(joins.empty()) << "the client never reached the server";
+  EXPECT_EQ(rig->emitted(page_event::voice_error), std::vector<std::string>{"\"voice_connection_failed\""});
+  EXPECT_TRUE(rig->voice_permissions.copy().empty());
+  std::lock_guard lock(voice->sessions->lock);
+  EXPECT_TRUE(voice->sessions->sessions.empty());
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ class RecordingVoiceRooms final : public audio_engine::VoiceRooms {
     if (during_disconnect) during_disconnect();
     co_return;
   }
+  void apply_network_settings(const settings::Preferences&) override {}
 
   std::vector<Json> connected() const {
     std::lock_guard lock(mutex_);

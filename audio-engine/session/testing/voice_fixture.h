@@ -43,8 +43,14 @@ class VoiceRig {
   }
 
   ~VoiceRig() {
-    run(disconnect_voice(voice));
+    shut_down();
     pool.join();
+  }
+
+  // Leaves every room and cancels what still runs, so that nothing reaches the test's state later.
+  void shut_down() {
+    run(disconnect_voice(voice));
+    stop_voice_rooms(*voice);
   }
 
   template <class T>
@@ -61,6 +67,16 @@ class VoiceRig {
 
   Status join(const Uuid& network, bool transmit = true) {
     return run(join_network_room(voice, network, "ws://127.0.0.1:7880", "token", transmit));
+  }
+
+  // Every attempt at a room has ended, within `limit`.
+  bool attempts_ended(std::chrono::seconds limit = 10s) {
+    return eventually(
+        [&] {
+          std::lock_guard lock(voice->attempts.lock);
+          return voice->attempts.running.empty();
+        },
+        limit);
   }
 
   std::shared_ptr<FakeRoom> room(std::size_t index = 0) {

@@ -72,13 +72,29 @@ ConnectionState FakeRoom::connection_state() const {
 }
 
 Task<Status> FakeRoom::disconnect() {
+  bool hang = false;
   {
     std::lock_guard lock(mutex_);
     ++disconnect_calls_;
+    hang = disconnect_hang_;
+  }
+  if (hang) {
+    boost::asio::steady_timer never(co_await boost::asio::this_coro::executor, std::chrono::hours(24));
+    auto [failure] = co_await never.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable_t<Executor>{}));
+    (void)failure;
+    co_return error(errc::cancelled);
+  }
+  {
+    std::lock_guard lock(mutex_);
     state_ = ConnectionState::disconnected;
   }
   events_.close();
   co_return Status{};
+}
+
+void FakeRoom::hang_disconnects() {
+  std::lock_guard lock(mutex_);
+  disconnect_hang_ = true;
 }
 
 Task<Result<LocalPublication>> FakeRoom::publish_track(std::shared_ptr<LocalAudioTrack> track,

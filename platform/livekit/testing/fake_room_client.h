@@ -108,6 +108,8 @@ class FakeRoom final : public Room {
   void set_stats(Result<SessionStats> stats);
   // Later statistics requests never answer; they end only when cancelled.
   void hang_stats();
+  // Later closes never answer, as with a peer that stopped answering; they end only when cancelled.
+  void hang_disconnects();
   void fail_publications_with(std::optional<ErrorCode> failure);
   void remove_publication(const std::string& track_sid);
 
@@ -133,6 +135,7 @@ class FakeRoom final : public Room {
   int disconnect_calls_ = 0;
   int stats_calls_ = 0;
   bool stats_hang_ = false;
+  bool disconnect_hang_ = false;
   int next_sid_ = 1;
 };
 

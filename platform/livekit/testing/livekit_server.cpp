@@ -98,16 +98,24 @@ Status LivekitServer::mute_tracks_of(std::string_view room, std::string_view ide
   return {};
 }
 
-Result<std::vector<std::string>> LivekitServer::participants(std::string_view room) const {
+Result<std::vector<std::string>> LivekitServer::participant_members(std::string_view room, const char* key) const {
   auto listed = room_service("ListParticipants", room, {{"room", room}});
   // The server closes a room that has been empty for a while.
   if (!listed.ok() && listed.error() == "not_found") return std::vector<std::string>{};
   if (!listed.ok()) return listed.error();
-  std::vector<std::string> identities;
+  std::vector<std::string> members;
   for (const auto& participant : listed->value("participants", nlohmann::json::array())) {
-    identities.push_back(participant.value("identity", ""));
+    members.push_back(participant.value(key, ""));
   }
-  return identities;
+  return members;
+}
+
+Result<std::vector<std::string>> LivekitServer::participants(std::string_view room) const {
+  return participant_members(room, "identity");
+}
+
+Result<std::vector<std::string>> LivekitServer::participant_sids(std::string_view room) const {
+  return participant_members(room, "sid");
 }
 
 bool LivekitServer::participants_become(std::string_view room, const std::vector<std::string>& expected,

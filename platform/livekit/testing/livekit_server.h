@@ -28,6 +28,8 @@ struct LivekitServer {
   Status mute_tracks_of(std::string_view room, std::string_view identity) const;
   // The identities the server holds in the room now; none once the server has closed the room.
   Result<std::vector<std::string>> participants(std::string_view room) const;
+  // The server's id of each of them: a join that replaces another of the same identity has a new one.
+  Result<std::vector<std::string>> participant_sids(std::string_view room) const;
   // Whether the room's identities become `expected` within `limit`.
   bool participants_become(std::string_view room, const std::vector<std::string>& expected,
                            std::chrono::seconds limit) const;
@@ -35,6 +37,8 @@ struct LivekitServer {
  private:
   // One call of the server's room service; the answer's JSON.
   Result<nlohmann::json> room_service(std::string_view method, std::string_view room, const nlohmann::json& body) const;
+  // One member of each participant in the room.
+  Result<std::vector<std::string>> participant_members(std::string_view room, const char* key) const;
 };
 
 // A room name no other test run uses.

@@ -71,7 +71,8 @@ bool answers_http(int port) {
 
 }  // namespace
 
-OwnLivekitServer::OwnLivekitServer(const LivekitServer& shared) : server_(shared), port_(free_ports()) {
+OwnLivekitServer::OwnLivekitServer(const LivekitServer& shared, Media media)
+    : server_(shared), media_(media), port_(free_ports()) {
   server_.url = "ws://127.0.0.1:" + std::to_string(port_);
 }
 
@@ -79,12 +80,18 @@ OwnLivekitServer::~OwnLivekitServer() { kill(); }
 
 bool OwnLivekitServer::start() {
   if (pid_ > 0) return true;
+  const bool unreachable = media_ == Media::unreachable;
+  // A documentation address (TEST-NET-2): packets to it go nowhere. Only IPv4 candidates, all
+  // rewritten to it, and an ICE-lite server, which never probes the client's own addresses.
   std::vector<std::string> args = {NUBREL_LIVEKIT_SERVER_BINARY,  "--dev",
                                    "--bind",                      "127.0.0.1",
-                                   "--node-ip",                   "127.0.0.1",
+                                   "--node-ip",                   unreachable ? "198.51.100.1" : "127.0.0.1",
                                    "--port",                      std::to_string(port_),
                                    "--rtc.tcp_port",              std::to_string(port_ + 1),
                                    "--udp-port",                  std::to_string(port_ + 2)};
+  if (unreachable) {
+    args.insert(args.end(), {"--config-body", "rtc: {use_ice_lite: true, ips: {includes: [0.0.0.0/0]}}"});
+  }
   std::vector<std::string> environment{"LIVEKIT_KEYS=" + server_.key + ": " + server_.secret};
   for (char** entry = environ; *entry; ++entry)
     if (std::strncmp(*entry, "LIVEKIT_", 8) != 0) environment.emplace_back(*entry);

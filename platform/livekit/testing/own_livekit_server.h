@@ -10,8 +10,12 @@ namespace nubrel::platform::livekit::testing {
 
 class OwnLivekitServer {
  public:
+  // Unreachable media: signalling answers, but the server offers its media only at an address
+  // nobody answers, as behind a firewall that blocks it; no connect ever completes.
+  enum class Media { reachable, unreachable };
+
   // Picks three free neighbouring ports; nothing runs until `start`.
-  explicit OwnLivekitServer(const LivekitServer& shared);
+  explicit OwnLivekitServer(const LivekitServer& shared, Media media = Media::reachable);
   ~OwnLivekitServer();
   OwnLivekitServer(const OwnLivekitServer&) = delete;
   OwnLivekitServer& operator=(const OwnLivekitServer&) = delete;
@@ -26,6 +30,7 @@ class OwnLivekitServer {
 
  private:
   LivekitServer server_;
+  Media media_;
   int port_;
   pid_t pid_ = -1;
 };

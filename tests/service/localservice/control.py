@@ -13,6 +13,7 @@ from .errors import bad_request, json_response, not_found
 from .middleware import errors
 from .updates import PACKAGE_FILE
 
+MAX_PUSHED_FRAMES = 1000
 FAULT_MODES = ("respond", "hang_before_headers", "hang_mid_body", "close")
 NETWORK_FIELDS = ("name", "scope", "policy", "audio_policy", "priority", "duck_db", "binding_key", "state",
                   "self_join", "self_leave", "locked", "broadcast", "radio", "ptt_required", "availability")
@@ -102,7 +103,11 @@ async def push_event(request):
         text = json.dumps(order["frame"])
     else:
         raise bad_request("invalid_field", field="frame")
-    return json_response({"sent": service.events.push_text(text, organization_id, user_id)})
+    # A burst of the same frame, in order, as a busy service sends it.
+    times = body.integer(order, "times", required=False, minimum=1) or 1
+    if times > MAX_PUSHED_FRAMES:
+        raise bad_request("invalid_field", field="times")
+    return json_response({"sent": service.events.push_text(text, organization_id, user_id, times)})
 
 
 async def close_events(request):

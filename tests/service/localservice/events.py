@@ -53,16 +53,17 @@ class EventHub:
         self._sends.add(task)
         task.add_done_callback(self._sends.discard)
 
-    async def _send(self, listener, text):
+    async def _send(self, listener, text, times=1):
         try:
-            await listener.socket.send_str(text)
+            for _ in range(times):
+                await listener.socket.send_str(text)
         except (ConnectionError, RuntimeError):
             pass
 
-    def push_text(self, text, organization_id=None, user_id=None):
+    def push_text(self, text, organization_id=None, user_id=None, times=1):
         targets = self.matching(organization_id, user_id)
         for listener in targets:
-            self._spawn(self._send(listener, text))
+            self._spawn(self._send(listener, text, times))
         return len(targets)
 
     def state_changed(self, organization_id, change_kind, revision):

@@ -75,6 +75,15 @@ async def test_control_pushes_frames_and_closes_streams(local):
     assert (await bruno.receive(timeout=5)).data == "not json"
     assert (await alice.receive(timeout=5)).data == "not json"
 
+    sent = await local.control("POST", "/control/events/push",
+                               {"user_id": ALICE, "frame": {"kind": "state.changed"}, "times": 300})
+    assert sent == {"sent": 1}
+    for _ in range(300):
+        assert await frame(alice) == {"kind": "state.changed"}
+    too_many = {"user_id": ALICE, "frame": {"kind": "state.changed"}, "times": 1001}
+    async with local.http.post(local.control_url + "/control/events/push", json=too_many) as refused:
+        assert refused.status == 400
+
     closed = await local.control("POST", "/control/events/close", {"user_id": BRUNO, "code": 4000})
     assert closed == {"closed": 1}
     message = await bruno.receive(timeout=5)
