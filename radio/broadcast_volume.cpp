@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/error_codes.h"
+#include "base/page_names.h"
 
 namespace nubrel::radio {
 
@@ -14,7 +15,7 @@ Result<Json> radio_broadcast_volume(RadioContext& context, float volume) {
   context.prefs->with([&](const settings::Preferences& prefs) {
     std::string payload;
     settings::preferences_to_json_text(settings::clone_preferences(prefs), Layout::compact, payload);
-    context.events->emit("preferences-updated", payload);
+    context.events->emit(page_event::preferences_updated, payload);
   });
   return Json(nullptr);
 }
