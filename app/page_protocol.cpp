@@ -59,28 +59,29 @@ class TypeWriter {
     return "unknown";
   }
 
-  // `{ key: type; optional?: type }` on one line, or each field on a line of its own.
-  std::string members(const std::vector<JsonShapeField>& fields, bool one_line = true) {
+  // `{ key: type; optional?: type }`, compact on one line or indented with a field per line.
+  std::string members(const std::vector<JsonShapeField>& fields, Layout layout) {
     if (fields.empty()) return "Record<string, never>";
+    const bool compact = layout == Layout::compact;
     std::string out = "{";
     for (size_t i = 0; i < fields.size(); ++i) {
       const auto& field = fields[i];
-      out += one_line ? (i == 0 ? " " : "; ") : "\n  ";
+      out += compact ? (i == 0 ? " " : "; ") : "\n  ";
       out += property_name(field.key) + (field.required ? ": " : "?: ") + type(field.shape);
-      if (!one_line) out += ";";
+      if (!compact) out += ";";
     }
-    return out + (one_line ? " }" : "\n}");
+    return out + (compact ? " }" : "\n}");
   }
 
   // The records met so far, and those they name, in name order.
   Result<std::string> declarations() {
-    if (!clash_.empty()) return ErrorCode("two different records are named " + clash_);
     std::map<std::string, std::string> written;
     while (written.size() < records_.size()) {
       for (const auto& [name, fields] : std::map(records_)) {
-        if (!written.contains(name)) written[name] = members(fields(), false);
+        if (!written.contains(name)) written[name] = members(fields(), Layout::indented);
       }
     }
+    if (!clash_.empty()) return ErrorCode("two different records are named " + clash_);
     std::string out;
     for (const auto& [name, body] : written) {
       out += body == "Record<string, never>" ? "\nexport type " + name + " = " + body + ";\n"
@@ -119,7 +120,7 @@ Result<std::string> page_protocol_typescript(std::span<const CommandEntry> comma
   for (auto event : events) out += "\n  | " + quoted(event);
   out += ";\n\n// What each command reads, by the keys the page sends.\nexport interface CommandArgs {";
   for (const auto* entry : by_name) {
-    out += "\n  " + property_name(entry->name) + ": " + types.members(entry->args.record().fields()) + ";";
+    out += "\n  " + property_name(entry->name) + ": " + types.members(entry->args.record().fields(), Layout::compact) + ";";
   }
   out += "\n}\n\nexport type CommandName = keyof CommandArgs;\n";
   NUBREL_TRY(std::string records, types.declarations());
