@@ -3,7 +3,6 @@
 
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "base/command_arguments.h"
 
@@ -14,7 +13,7 @@ enum class CommandMode { sync, task };
 // A command's arguments record without its type: what the table and the dispatcher need of it.
 struct CommandArgsShape {
   const void* id = nullptr;
-  std::vector<CommandArgKey> (*keys)() = nullptr;
+  JsonShape (*record)() = nullptr;
   Status (*check)(std::string_view command, const CommandPayload& payload) = nullptr;
 };
 
@@ -25,7 +24,7 @@ inline constexpr char kArgsId = 0;
 
 template <JsonRecord Args>
 constexpr CommandArgsShape args_shape() {
-  return {&detail::kArgsId<Args>, &command_arg_keys<Args>, &check_command_args<Args>};
+  return {&detail::kArgsId<Args>, &json_shape<Args>, &check_command_args<Args>};
 }
 
 struct CommandEntry {

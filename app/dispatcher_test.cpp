@@ -51,7 +51,7 @@ nlohmann::json valid_args(const CommandEntry& entry) {
   };
   auto found = examples.find(entry.name);
   if (found != examples.end()) return found->second;
-  EXPECT_TRUE(entry.args.keys().empty()) << entry.name << " needs an example";
+  EXPECT_TRUE(entry.args.record().fields().empty()) << entry.name << " needs an example";
   return nlohmann::json::object();
 }
 

@@ -106,7 +106,7 @@ int run_app(int argc, char** argv) {
   auto second_start = [&shell, &core](const SecondStart& start) {
 #ifdef NUBREL_TEST_HOOKS
     test_hooks::trace("second-instance " + std::to_string(start.args.size()));
-    (void)shell.emit("test-second-instance", nlohmann::json{{"args", start.args.size()}}.dump());
+    (void)shell.emit(page_event::test_second_instance, nlohmann::json{{"args", start.args.size()}}.dump());
 #endif
     core.second_instance(start.args);
   };

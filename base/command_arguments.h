@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "base/json_record.h"
 
@@ -53,19 +52,8 @@ JsonField<R> command_arg(std::string_view name, T R::* member) {
     NUBREL_TRY(record.*member, detail::read_argument_value<T>(json));
     return {};
   };
+  field.shape = &json_shape<T>;
   return field;
-}
-
-struct CommandArgKey {
-  std::string_view name;
-  bool required = false;
-};
-
-template <JsonRecord Args>
-std::vector<CommandArgKey> command_arg_keys() {
-  std::vector<CommandArgKey> keys;
-  for (const auto& field : json_record_table(JsonTag<Args>{}).fields()) keys.push_back({field.name, field.required});
-  return keys;
 }
 
 // What the page sent: none for a raw byte payload, else its JSON text parsed once.

@@ -1,5 +1,5 @@
-// How each value type is read from a JSON value and written in the three forms (compact text,
-// indented text, JSON value). Records (json_record.h) and enumerations plug in through
+// How each value type is read from a JSON value, written in the three forms (compact text,
+// indented text, JSON value) and described (json_shape.h). Records (json_record.h) and enumerations plug in through
 // `json_record_table(JsonTag<T>)` and `json_enum_texts(JsonTag<T>)`, found by argument lookup.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "base/json.h"
 #include "base/json_number.h"
 #include "base/json_read_error.h"
+#include "base/json_shape.h"
 #include "base/json_writer.h"
 #include "base/result.h"
 
@@ -60,6 +61,7 @@ struct JsonCodec<bool> {
   }
   static void write(JsonTextWriter& writer, bool value) { writer.boolean(value); }
   static Json value(bool value) { return value; }
+  static JsonShape shape() { return {JsonShape::Kind::boolean}; }
 };
 
 template <>
@@ -70,6 +72,7 @@ struct JsonCodec<std::string> {
   }
   static void write(JsonTextWriter& writer, const std::string& value) { writer.string(value); }
   static Json value(const std::string& value) { return value; }
+  static JsonShape shape() { return {JsonShape::Kind::string}; }
 };
 
 namespace detail {
@@ -118,6 +121,7 @@ struct JsonCodec<Int> {
     }
   }
   static Json value(Int value) { return value; }
+  static JsonShape shape() { return {JsonShape::Kind::number}; }
 };
 
 // Any JSON number; integers convert to the nearest float.
@@ -145,6 +149,7 @@ struct JsonCodec<Float> {
     if (!std::isfinite(value)) return nullptr;
     return static_cast<double>(value);
   }
+  static JsonShape shape() { return {JsonShape::Kind::number}; }
 };
 
 // Null is absent.
@@ -165,6 +170,7 @@ struct JsonCodec<std::optional<T>> {
   static Json value(const std::optional<T>& value) {
     return value ? JsonCodec<T>::value(*value) : Json(nullptr);
   }
+  static JsonShape shape() { return {JsonShape::Kind::nullable, &json_shape<T>}; }
 };
 
 // The first element that fails fails the whole list.
@@ -190,6 +196,7 @@ struct JsonCodec<std::vector<T>> {
     for (const auto& item : items) array.push_back(JsonCodec<T>::value(item));
     return array;
   }
+  static JsonShape shape() { return {JsonShape::Kind::list, &json_shape<T>}; }
 };
 
 // Text keys taken as they are; the first entry that fails fails the whole map.
@@ -217,6 +224,7 @@ struct JsonCodec<std::map<std::string, T>> {
     for (const auto& [key, item] : entries) object[key] = JsonCodec<T>::value(item);
     return object;
   }
+  static JsonShape shape() { return {JsonShape::Kind::map, &json_shape<T>}; }
 };
 
 template <class E>
@@ -242,6 +250,7 @@ struct JsonCodec<E> {
   }
   static void write(JsonTextWriter& writer, E code) { writer.string(text_of(code)); }
   static Json value(E code) { return std::string(text_of(code)); }
+  static JsonShape shape() { return {.kind = JsonShape::Kind::one_of, .texts = json_enum_texts(JsonTag<E>{})}; }
 
   static std::string_view text_of(E code) {
     return json_enum_texts(JsonTag<E>{})[static_cast<std::size_t>(code)];

@@ -35,6 +35,7 @@ struct JsonField {
   std::function<Status(const Json&, R&)> read;
   std::function<void(JsonTextWriter&, const R&)> write;
   std::function<Json(const R&)> value;
+  JsonShape (*shape)() = [] { return JsonShape{}; };
 
   // Another key read into the same field; never written.
   JsonField also_read_as(std::string_view other) && {
@@ -60,6 +61,7 @@ JsonField<R> json_field(std::string_view name, T R::* member) {
     JsonCodec<T>::write(writer, record.*member);
   };
   field.value = [member](const R& record) { return JsonCodec<T>::value(record.*member); };
+  field.shape = &json_shape<T>;
   return field;
 }
 
@@ -74,7 +76,8 @@ template <class R>
 class JsonRecordTable {
  public:
   JsonRecordTable(std::string_view name, R missing, std::initializer_list<JsonField<R>> fields)
-      : expected_("struct " + std::string(name)),
+      : name_(name),
+        expected_("struct " + name_),
         expected_elements_(expected_ + " with " + std::to_string(fields.size()) + " elements"),
         missing_(std::move(missing)),
         fields_(fields) {}
@@ -98,7 +101,8 @@ class JsonRecordTable {
   // Whether `key` names one of the record's fields (or an alias of one).
   bool has_field(std::string_view key) const { return field_index(key) != fields_.size(); }
 
-  // For readers with rules of their own (a command's arguments).
+  // For readers with rules of their own (a command's arguments) and for describing the record.
+  const std::string& name() const { return name_; }
   const std::vector<JsonField<R>>& fields() const { return fields_; }
   const R& missing() const { return missing_; }
 
@@ -150,6 +154,7 @@ class JsonRecordTable {
     return fields_.size();
   }
 
+  std::string name_;
   std::string expected_;
   std::string expected_elements_;
   R missing_;
@@ -161,6 +166,16 @@ concept JsonRecord = requires {
   { json_record_table(JsonTag<R>{}) } -> std::same_as<const JsonRecordTable<R>&>;
 };
 
+// Every field the reader takes, aliases aside.
+template <JsonRecord R>
+std::vector<JsonShapeField> json_record_shape_fields() {
+  std::vector<JsonShapeField> shapes;
+  for (const auto& field : json_record_table(JsonTag<R>{}).fields()) {
+    shapes.push_back({field.name, field.required, field.shape()});
+  }
+  return shapes;
+}
+
 template <JsonRecord R>
 struct JsonCodec<R> {
   static Result<R> read(const Json& json) { return json_record_table(JsonTag<R>{}).read(json); }
@@ -168,6 +183,11 @@ struct JsonCodec<R> {
     json_record_table(JsonTag<R>{}).write(writer, record);
   }
   static Json value(const R& record) { return json_record_table(JsonTag<R>{}).value(record); }
+  static JsonShape shape() {
+    return {.kind = JsonShape::Kind::record,
+            .name = json_record_table(JsonTag<R>{}).name(),
+            .fields = &json_record_shape_fields<R>};
+  }
 };
 
 }  // namespace nubrel

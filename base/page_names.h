@@ -1,42 +1,27 @@
 // The names the page and the native side share: window labels and the events the page listens to.
+// The page's generated protocol (app/page_protocol.h) lists the same names.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace nubrel {
 
 inline constexpr char kMainWindow[] = "main";
 inline constexpr char kOverlayWindow[] = "overlay";
+// The windows that show the page.
+inline constexpr std::array<std::string_view, 2> kPageWindows = {kMainWindow, kOverlayWindow};
 
 namespace page_event {
-
-inline constexpr std::string_view active_network = "active-network";
-inline constexpr std::string_view binding_captured = "binding-captured";
-inline constexpr std::string_view control_state = "control-state";
-inline constexpr std::string_view input_disconnected = "input-disconnected";
-// Whether this client is older than the service accepts, on every reconcile that read it.
-inline constexpr std::string_view minimum_version = "minimum-version";
-inline constexpr std::string_view networks_updated = "networks-updated";
-inline constexpr std::string_view organization_access_denied = "organization-access-denied";
-inline constexpr std::string_view overlay_mode = "overlay-mode";
-inline constexpr std::string_view preferences_updated = "preferences-updated";
-inline constexpr std::string_view ptt_state = "ptt-state";
-inline constexpr std::string_view radio_transfer_progress = "radio-transfer-progress";
-// The session of this run lives in memory only: no credential store could keep it.
-inline constexpr std::string_view session_not_kept = "session-not-kept";
-// The sign-in address, when no browser could open it: the member opens it elsewhere.
-inline constexpr std::string_view sign_in_address = "sign-in-address";
-inline constexpr std::string_view update_available = "update-available";
-inline constexpr std::string_view update_progress = "update-progress";
-inline constexpr std::string_view voice_error = "voice-error";
-inline constexpr std::string_view voice_state = "voice-state";
-inline constexpr std::string_view youtube_analysis_progress = "youtube-analysis-progress";
-// How far the download of the yt-dlp program has come: "bytes", "total" (null when unknown), "done".
-inline constexpr std::string_view yt_dlp_progress = "yt-dlp-progress";
-// The shell's own, to the window that moved or was resized.
-inline constexpr std::string_view window_moved = "window-moved";
-inline constexpr std::string_view window_resized = "window-resized";
-
+#define NUBREL_PAGE_EVENT(constant, name) inline constexpr std::string_view constant = name;
+#include "base/page_events.def"
+#undef NUBREL_PAGE_EVENT
 }  // namespace page_event
+
+inline constexpr std::string_view kPageEvents[] = {
+#define NUBREL_PAGE_EVENT(constant, name) page_event::constant,
+#include "base/page_events.def"
+#undef NUBREL_PAGE_EVENT
+};
 
 }  // namespace nubrel

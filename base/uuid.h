@@ -31,6 +31,7 @@ struct JsonCodec<Uuid> {
   }
   static void write(JsonTextWriter& writer, const Uuid& uuid) { writer.string(uuid_text(uuid)); }
   static Json value(const Uuid& uuid) { return uuid_text(uuid); }
+  static JsonShape shape() { return {JsonShape::Kind::string}; }
 };
 
 }  // namespace nubrel

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/error_codes.h"
+#include "base/page_names.h"
 
 namespace nubrel::radio {
 
@@ -14,7 +15,7 @@ Result<Json> radio_broadcast_volume(RadioContext& context, float volume) {
     context.runtime->broadcast_volume = volume;
     std::string payload;
     settings::preferences_to_json_text(prefs, Layout::compact, payload);
-    context.events->emit("preferences-updated", payload);
+    context.events->emit(page_event::preferences_updated, payload);
   };
   NUBREL_TRY_STATUS(context.write_preferences(edit));
   return Json(nullptr);

@@ -4,6 +4,7 @@
 #include "radio/radio_broadcast.h"
 #include "radio/control_requests.h"
 #include "base/error_codes.h"
+#include "base/page_names.h"
 #include "radio/station.h"
 
 namespace nubrel::radio {
@@ -34,7 +35,7 @@ Task<void> playback_runner(std::shared_ptr<RadioContext> context, RunnerInputs i
     context->runtime->end_transport(inputs.generation, inputs.revision);
   }
   if (!outcome.ok()) {
-    on_air.emit("radio-error", Json(outcome.error().text()).dump());
+    on_air.emit(page_event::radio_error, Json(outcome.error().text()).dump());
     // Any other failure is the media's own: every later refresh that finds the station still
     // playing it would start it, and it would fail again.
     if (outcome.error() != errc::radio_livekit_failed && co_await still_on_air(*context, inputs)) {
@@ -47,7 +48,7 @@ Task<void> playback_runner(std::shared_ptr<RadioContext> context, RunnerInputs i
 
   bool matches = co_await still_on_air(*context, inputs);
   if (!matches) co_return;
-  on_air.emit("radio-media-ended", media_ended_payload(inputs));
+  on_air.emit(page_event::radio_media_ended, media_ended_payload(inputs));
   co_await sleep_for(context->timing.media_end_answer);
   // The page's next "PLAY" has moved the station on by now, unless nothing answered.
   bool unanswered = co_await still_on_air(*context, inputs);

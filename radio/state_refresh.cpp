@@ -3,6 +3,7 @@
 #include "radio/library_store.h"
 #include "radio/media_files.h"
 #include "base/error_codes.h"
+#include "base/page_names.h"
 #include "radio/station.h"
 #include "radio/transport_start.h"
 
@@ -10,7 +11,7 @@ namespace nubrel::radio {
 
 namespace {
 
-void emit(const RadioContext& context, const char* event, const Json& payload) {
+void emit(const RadioContext& context, std::string_view event, const Json& payload) {
   context.events->emit(event, payload.dump());
 }
 
@@ -35,7 +36,7 @@ Task<void> follow_playing(std::shared_ptr<RadioContext> context, const Json& sta
   bool running = runtime.is_radio_transport_running();
   if (!media) {
     co_await runtime.reset_radio_transport();
-    emit(*context, "radio-error", errc::radio_media_not_found);
+    emit(*context, page_event::radio_error, errc::radio_media_not_found);
     co_return;
   }
   if (running && runtime.current_broadcast_media() == media->id && runtime.radio_revision() == revision) {
@@ -44,7 +45,7 @@ Task<void> follow_playing(std::shared_ptr<RadioContext> context, const Json& sta
   }
   if (!revision) co_return;
   auto started = co_await radio_session_credential(context, std::move(*media), station_position(station), *revision);
-  if (!started.ok()) emit(*context, "radio-error", started.error().text());
+  if (!started.ok()) emit(*context, page_event::radio_error, started.error().text());
 }
 
 Task<void> follow_paused(RadioContext& context, const Json& station) {
@@ -76,7 +77,7 @@ Task<void> refresh_radio_state(std::shared_ptr<RadioContext> context) {
   } else {
     co_await context->runtime->reset_radio_transport();
   }
-  emit(*context, "radio-state", station);
+  emit(*context, page_event::radio_state, station);
 }
 
 }  // namespace nubrel::radio

@@ -22,8 +22,6 @@ constexpr std::array<std::string_view, 10> kGranted = {
     "plugin:window|toggle_maximize",
 };
 
-constexpr std::array<std::string_view, 2> kPageWindows = {kMainWindow, kOverlayWindow};
-
 constexpr std::array<std::string_view, 4> kOpenerSchemes = {"mailto:", "tel:", "http://",
                                                             "https://"};
 

@@ -11,6 +11,7 @@
 
 #include "base/error_codes.h"
 #include "base/json.h"
+#include "base/page_names.h"
 #include "base/timeout.h"
 #include "platform/livekit/redact.h"
 #include "radio/media/broadcast_audio.h"
@@ -95,17 +96,17 @@ boost::asio::awaitable<Failure> hand_over(const RadioBroadcastSession& session, 
 }
 
 void emit_levels(const RadioBroadcastRequest& request, const BlockLevels& levels) {
-  request.on_air.emit("radio-tx-level", Json{{"media_id", uuid_text(request.media_id)},
-                                             {"rms_dbfs", levels.rms_dbfs()},
-                                             {"peak_dbfs", levels.peak_dbfs()}}
-                                            .dump());
+  request.on_air.emit(page_event::radio_tx_level, Json{{"media_id", uuid_text(request.media_id)},
+                                                       {"rms_dbfs", levels.rms_dbfs()},
+                                                       {"peak_dbfs", levels.peak_dbfs()}}
+                                                      .dump());
 }
 
 void emit_progress(const RadioBroadcastRequest& request, std::int64_t position) {
-  request.on_air.emit("radio-progress", Json{{"media_id", uuid_text(request.media_id)},
-                                             {"position_ms", position},
-                                             {"revision", request.revision}}
-                                            .dump());
+  request.on_air.emit(page_event::radio_progress, Json{{"media_id", uuid_text(request.media_id)},
+                                                       {"position_ms", position},
+                                                       {"revision", request.revision}}
+                                                      .dump());
 }
 
 // The runtime is ending this transport: by its stop signal, or by cancelling the task (which

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/timeout.h"
+#include "base/page_names.h"
 #include "radio/radio_broadcast.h"
 
 namespace nubrel::radio::testing {
@@ -53,7 +54,7 @@ class ScriptedBroadcast final : public RadioBroadcast {
     while (!request.stop.stop_requested()) {
       position += 100;
       request.on_air.record_position(position);
-      if (progress_) request.on_air.emit("radio-progress", std::to_string(position));
+      if (progress_) request.on_air.emit(page_event::radio_progress, std::to_string(position));
       co_await sleep_for(std::chrono::milliseconds(5));
     }
     request.stopped = true;

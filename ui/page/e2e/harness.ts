@@ -3,6 +3,7 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join, normalize } from "node:path";
 import { chromium, type Browser, type Page } from "playwright-core";
+import type { EventName } from "../src/bridge";
 import { installFakeNative, type FakeConfig } from "./fakeNative";
 
 const dist = new URL("../dist/", import.meta.url).pathname;
@@ -61,7 +62,7 @@ export interface FakePage {
   names: () => Promise<string[]>;
   // How often the page read the microphone meter.
   meterReads: () => Promise<number>;
-  emit: (name: string, payload: unknown) => Promise<void>;
+  emit: (name: EventName, payload: unknown) => Promise<void>;
   reply: (name: string, value: unknown) => Promise<void>;
   // The answer of the service to "METHOD path" from now on.
   replyApi: (key: string, value: unknown) => Promise<void>;

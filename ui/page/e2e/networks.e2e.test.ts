@@ -1,5 +1,6 @@
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
+import type { EventName } from "../src/bridge";
 import { ids, signedIn } from "./communications";
 import type { FakeConfig } from "./fakeNative";
 import { saved, usePages } from "./fixtures";
@@ -289,7 +290,7 @@ describe("transmission bar", () => {
     await fake.close();
   });
 
-  it.each([
+  it.each<{ event: EventName; payload: unknown; text: string }>([
     { event: "voice-error", payload: "tx_denied", text: "You do not have transmit permission on this network." },
     { event: "input-disconnected", payload: null, text: "The PTT device disconnected. Reconnect it to restore the binding." },
   ])("shows the native side's $event in the banner", async ({ event, payload, text }) => {

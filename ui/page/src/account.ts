@@ -54,7 +54,7 @@ export async function loadAccount(ctx: PageContext): Promise<void> {
   const chosen =
     eligible.find((organization) => organization.id === copy.organization) ??
     (eligible.length === 1 ? eligible[0] : undefined);
-  await ctx.invoke("set_user_name", { name: chosen?.display_name || user?.name });
+  await ctx.invoke("set_user_name", { name: (chosen?.display_name || user?.name)! });
 
   if (!chosen) {
     const record = withoutSelection(ctx.store.latestPreferences());
@@ -133,7 +133,7 @@ export async function chooseOrganization(ctx: PageContext, id: string): Promise<
   const organization = organizations.find((entry) => entry.id === id);
   if (!user || !organization) return;
   const record: Preferences = { ...preferences, open_nubrel_token: null, organization: id, operation: null, active_network: null };
-  await ctx.invoke("set_user_name", { name: organization.display_name || user.name });
+  await ctx.invoke("set_user_name", { name: (organization.display_name || user.name)! });
   await enterOrganization(ctx, id, () => commitPreferences(ctx, record));
 }
 

@@ -1,11 +1,11 @@
-import { invokeNative, serviceRequest } from "./bridge";
+import { invokeNative, serviceRequest, type Invoke } from "./bridge";
 import { errorCodeOf } from "./errors";
 import type { Preferences } from "./preferences";
 import type { PageStore } from "./store";
 
 export interface PageContext {
   store: PageStore;
-  invoke: <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;
+  invoke: Invoke;
   request: <T = unknown>(path: string, method?: string, body?: unknown) => Promise<T>;
 }
 

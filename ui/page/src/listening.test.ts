@@ -39,7 +39,7 @@ describe("participant volume", () => {
 
 describe("network settings", () => {
   it("read an entry over the defaults, so written-back fields keep their stored values", () => {
-    const preferences = { ...defaultPreferences, network_settings: { ops: { gain: 2, pan: 0, muted: true, priority: 7, policy: "DUCK", duck_db: -20 } } };
+    const preferences = { ...defaultPreferences, network_settings: { ops: { gain: 2, pan: 0, muted: true, priority: 7, policy: "DUCK" as const, duck_db: -20 } } };
     expect(networkSettingsFor(preferences, "ops")).toEqual({ gain: 2, pan: 0, muted: true, priority: 7, policy: "DUCK", duck_db: -20 });
     expect(networkSettingsFor(preferences, "other")).toEqual({ gain: 1, pan: 0, muted: false, priority: 0, policy: "MIX", duck_db: -12 });
   });

@@ -1,3 +1,9 @@
+import type { BusSettings, Preferences as StoredPreferences } from "./generated/protocol";
+
+// The texts the native side reads these as.
+export type PttMode = NonNullable<StoredPreferences["mode"]>;
+export type MixPolicy = BusSettings["policy"];
+
 export interface OverlayOptions {
   locked: boolean;
   width: number;
@@ -28,7 +34,7 @@ export interface NetworkSettings {
   pan: number;
   muted: boolean;
   priority: number;
-  policy: string;
+  policy: MixPolicy;
   duck_db: number;
 }
 
@@ -50,7 +56,7 @@ export interface Preferences {
   language: string;
   input: string | null;
   output: string | null;
-  mode: string;
+  mode: PttMode;
   voice_activation: boolean;
   open_nubrel_token: string | null;
   network_change_sound: boolean;

@@ -1,3 +1,4 @@
+import type { CommandCall, Invoke } from "../bridge";
 import { Store, type Patch } from "../observable";
 import { clamp, dbFloor, finiteOr } from "./format";
 import { GainQueue } from "./gainQueue";
@@ -32,7 +33,7 @@ export const transferPollMs = 5000;
 
 // What the console needs of the page around it.
 export interface ConsoleHost {
-  invoke: <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;
+  invoke: Invoke;
   onError: (failure: unknown) => void;
   // Re-reads the station of the selected organisation.
   refresh: () => Promise<void>;
@@ -137,8 +138,8 @@ export class RadioConsole {
     this.update({ localVolume: storedVolumeOf(value) });
   }
 
-  invoke<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
-    return this.host.invoke<T>(name, args);
+  invoke<T = unknown>(...call: CommandCall): Promise<T> {
+    return this.host.invoke<T>(...call);
   }
 
   refreshStation(): Promise<void> {

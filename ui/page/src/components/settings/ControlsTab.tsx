@@ -1,4 +1,5 @@
 import { usePage } from "../../pageContext";
+import type { PttMode } from "../../preferences";
 import { localEdit } from "../../settings";
 import { BindingField } from "../bindings/BindingPair";
 import { Check } from "./Check";
@@ -10,7 +11,7 @@ export function ControlsTab() {
     <div className="stack">
       <label>
         {t("common_ptt")}
-        <select aria-label={t("common_ptt")} value={copy.mode} onChange={(event) => localEdit(ctx, copy, { mode: event.target.value })}>
+        <select aria-label={t("common_ptt")} value={copy.mode} onChange={(event) => localEdit(ctx, copy, { mode: event.target.value as PttMode })}>
           <option value="HOLD">{t("hold")}</option>
           <option value="TOGGLE">{t("toggle")}</option>
         </select>
