@@ -50,9 +50,9 @@ struct ShortcutsBackend::Service {
   std::map<std::string, std::string> assigned;
   std::vector<RequestedShortcut> bound;
   std::map<std::string, std::string> in_force;  // by id, as last answered or changed
+  int sessions = 0;
   int binds = 0;
   std::string session;
-  std::string app_id;
 
   GVariant* shortcuts_variant(const std::vector<RequestedShortcut>& shortcuts) {
     GVariantBuilder list;
@@ -103,11 +103,10 @@ struct ShortcutsBackend::Service {
     }
     if (name == "CreateSession") {
       const gchar* session = nullptr;
-      const gchar* app_id = nullptr;
-      g_variant_get(parameters, "(&o&o&s@a{sv})", nullptr, &session, &app_id, nullptr);
+      g_variant_get_child(parameters, 1, "&o", &session);
       std::lock_guard lock(self->mutex);
       self->session = session;
-      self->app_id = app_id;
+      ++self->sessions;
       self->changed.notify_all();
     }
     GVariantBuilder empty;
@@ -209,9 +208,9 @@ int ShortcutsBackend::binds() const {
   return service_->binds;
 }
 
-std::string ShortcutsBackend::app_id() const {
+int ShortcutsBackend::sessions() const {
   std::lock_guard lock(service_->mutex);
-  return service_->app_id;
+  return service_->sessions;
 }
 
 void ShortcutsBackend::activate(const std::string& id) { service_->emit("Activated", service_->activation(id)); }

@@ -44,9 +44,9 @@ class ShortcutsBackend {
   std::optional<std::vector<RequestedShortcut>> wait_for_bind(
       const std::function<bool(const std::vector<RequestedShortcut>&)>& done,
       std::chrono::seconds limit = std::chrono::seconds(20));
-  // How many BindShortcuts came; the app id of the last session made.
+  // How many sessions were made, and how many BindShortcuts came.
+  int sessions() const;
   int binds() const;
-  std::string app_id() const;
 
   // Signals of the latest session, any id the test likes.
   void activate(const std::string& id);
