@@ -46,6 +46,8 @@ struct AppServices {
 
   // Preferences store: the one save of the record held in `Native`.
   std::function<Status(Native&)> write_preferences;
+  // Told after each save of a record from the page.
+  std::function<void(Native&)> preferences_saved = [](Native&) {};
 
   // Input engine: the keyboards, mice and controllers it reads now.
   std::function<std::vector<input_engine::InputDevice>()> list_input_devices = [] {

@@ -11,7 +11,7 @@ namespace {
 constexpr CommandMode sync = CommandMode::sync;
 constexpr CommandMode task = CommandMode::task;
 
-constexpr std::array<CommandEntry, 49> kCommands = {{
+constexpr std::array<CommandEntry, 50> kCommands = {{
     {"api", task, args_shape<ApiArgs>()},
     {"ptt", sync, args_shape<PttArgs>()},
     {"mute", sync, args_shape<MuteArgs>()},
@@ -39,6 +39,7 @@ constexpr std::array<CommandEntry, 49> kCommands = {{
     {"capture_binding", sync, args_shape<EnabledArgs>()},
     {"microphone_test", sync, args_shape<EnabledArgs>()},
     {"save_preferences", task, args_shape<PreferencesArgs>()},
+    {"global_shortcuts", sync, args_shape<NoArgs>()},
     {"overlay_snapshot", sync, args_shape<NoArgs>()},
     {"overlay_position", sync, args_shape<OverlayPositionArgs>()},
     {"radio_regisseurs", task, args_shape<NoArgs>()},

@@ -1,4 +1,4 @@
-// The page's 49 commands: their names, how they run and the record their arguments are read into.
+// The page's 50 commands: their names, how they run and the record their arguments are read into.
 #pragma once
 
 #include <span>

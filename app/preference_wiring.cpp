@@ -70,6 +70,7 @@ Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<N
     auto save = [wiring, value = std::move(args.value)] { return save_preferences_command(wiring->commands, value); };
     auto saved = co_await run_blocking(services->blocking, std::move(save));
     if (!saved.ok()) co_return saved.error();
+    services->preferences_saved(*native);
     auto refreshed = co_await services->refresh_organizations(native);
     if (!refreshed.ok()) co_return refreshed.error();
     co_return Json(nullptr);

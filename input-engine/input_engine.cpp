@@ -176,10 +176,7 @@ void InputEngine::bind_global_shortcuts() {
   std::vector<source::ShortcutRequest> requests;
   if (source::KeyState* keys = key_state()) {
     for (const auto& shortcut : shortcuts_) {
-      auto request = request_of(shortcut, *keys);
-      bool repeated = request && std::any_of(requests.begin(), requests.end(),
-                                             [&](const auto& r) { return r.id == request->id; });
-      if (request && !repeated) requests.push_back(std::move(*request));
+      if (auto request = request_of(shortcut, *keys)) requests.push_back(std::move(*request));
     }
   }
   desktop_shortcuts_->bind(std::move(requests));

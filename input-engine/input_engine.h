@@ -44,9 +44,9 @@ class InputEngine {
   // the portal leaves, one line on standard error says that keys then need an X11 window's focus.
   Status run(InputChannel& sender, std::stop_token stop);
 
-  // Any thread: the combinations to register with the desktop portal under Wayland, in place of
-  // the last ones. Those it cannot express (mouse and controller buttons, a lone modifier, a key
-  // the layout gives no name) are left out.
+  // Any thread: the combinations, of distinct ids, to register with the desktop portal under
+  // Wayland in place of the last ones. Those it cannot express (mouse and controller buttons, a
+  // lone modifier, a key the layout gives no name) are left out.
   void set_global_shortcuts(std::vector<GlobalShortcut> shortcuts);
   // Any thread.
   GlobalShortcutsState global_shortcuts() const;

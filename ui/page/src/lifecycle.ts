@@ -4,6 +4,7 @@ import type { CapturedInput } from "./bindings";
 import { subscribe, windowResizedEvent, type Release } from "./bridge";
 import { adoptPreferences, reportError, savePreferences, type PageContext } from "./context";
 import { takeSnapshot } from "./diagnostics";
+import { adoptGlobalShortcuts, loadGlobalShortcuts } from "./globalShortcuts";
 import { errorCodeOf } from "./errors";
 import { holdWhileListeningChanges } from "./listening";
 import type { Preferences } from "./preferences";
@@ -73,6 +74,7 @@ export function registerEvents(ctx: PageContext): Release[] {
     ),
     subscribe("input-disconnected", () => reportError(ctx, "input_disconnected")),
     subscribe<CapturedInput>("binding-captured", (captured) => onBindingCaptured(ctx, captured)),
+    subscribe("global-shortcuts-updated", (reaches) => adoptGlobalShortcuts(ctx, reaches)),
   ];
 }
 
@@ -196,6 +198,7 @@ export function startMainPage(ctx: PageContext): Release {
   void startupUpdateCheck(ctx);
   void accountChain(ctx);
   const releases = registerEvents(ctx);
+  void loadGlobalShortcuts(ctx);
   releases.push(followMaximized(ctx), pollConnectionQuality(ctx), releaseOnFocusLoss(ctx));
   // One snapshot at once, so the push-to-talk button and the device meter need no diagnostics view.
   void takeSnapshot(ctx);

@@ -1,4 +1,5 @@
 import { Store } from "./observable";
+import type { BindingReach } from "./globalShortcuts";
 import { defaultPreferences, type Dsp, type Preferences } from "./preferences";
 import type { Device, Organization, ServiceObject, User } from "./service";
 import type { UpdateProgress, UpdateState } from "./updates";
@@ -58,6 +59,7 @@ export interface PageState {
   settingsSaved: boolean;
   captureLevel: CaptureLevel;
   bindingCapture: CaptureTarget | null;
+  globalShortcuts: BindingReach[];
   overlayOrganization: string;
   overlayLocalUser: string;
 }
@@ -99,6 +101,7 @@ export const initialPageState: PageState = {
   settingsSaved: false,
   captureLevel: inactiveCaptureLevel,
   bindingCapture: null,
+  globalShortcuts: [],
   overlayOrganization: "Organisation",
   overlayLocalUser: "",
 };

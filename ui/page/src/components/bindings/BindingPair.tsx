@@ -2,6 +2,7 @@ import { Keyboard, Plus, X } from "lucide-react";
 import { removeBinding, startBindingCapture } from "../../bindingCapture";
 import { bindingLabel, bindingsOf } from "../../bindings";
 import { runGuarded } from "../../context";
+import { bindingNote } from "../../globalShortcuts";
 import { usePage } from "../../pageContext";
 import "./bindings.css";
 
@@ -17,6 +18,7 @@ export function BindingPair({ action }: { action: string }) {
       {slotLabels.map((labelKey, slot) => {
         const label = t(labelKey);
         const capturing = target?.action === action && target.slot === slot;
+        const note = bindingNote(state.globalShortcuts, held[slot], t);
         return (
           <div className="binding-slot" key={slot}>
             <span>{label}</span>
@@ -43,6 +45,7 @@ export function BindingPair({ action }: { action: string }) {
                 </button>
               )}
             </div>
+            {note && <small className="binding-note">{note}</small>}
           </div>
         );
       })}
