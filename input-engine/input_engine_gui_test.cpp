@@ -442,7 +442,7 @@ class EngineOnAWaylandDesktop : public EngineOnADesktop {
       ASSERT_TRUE(backend_->running());
       backends.push_back(ShortcutsBackend::backend());
     }
-    portal_.emplace(bus_, folder_ / "portal", backends);
+    portal_.emplace(bus_.address(), folder_ / "portal", backends);
     ASSERT_TRUE(portal_->running());
   }
 

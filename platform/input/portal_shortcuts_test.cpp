@@ -120,7 +120,7 @@ class DesktopShortcutsOnThePortal : public ::testing::Test {
   nubrel::testing::TempFolder folder_;
   TestSessionBus bus_{folder_ / "bus"};
   std::optional<ShortcutsBackend> backend_{std::in_place, bus_.address()};
-  std::optional<DesktopPortal> portal_{std::in_place, bus_, folder_ / "portal",
+  std::optional<DesktopPortal> portal_{std::in_place, bus_.address(), folder_ / "portal",
                                        std::vector{ShortcutsBackend::backend()}};
   Recorder recorder_;
   DesktopShortcuts* source_ = nullptr;
@@ -213,7 +213,7 @@ TEST_F(DesktopShortcutsOnThePortal, WithoutTheInterfaceOrWithoutAPortalThereIsNo
   EXPECT_FALSE(start()) << "no portal on the bus";
   runner_.join();
   backend_.reset();
-  DesktopPortal without_backend(bus_, folder_ / "bare", {});
+  DesktopPortal without_backend(bus_.address(), folder_ / "bare", {});
   ASSERT_TRUE(without_backend.running());
   auto opened = DesktopShortcuts::open();
   ASSERT_FALSE(opened.ok());

@@ -32,15 +32,26 @@ bool wait_until(Done done) {
   return true;
 }
 
-bool has_owner(GDBusConnection* connection, const std::string& name) {
+// The process that owns the name now; -1 while nobody does.
+int owner_pid(GDBusConnection* connection, const std::string& name) {
   GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner",
-                                                g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"),
+                                                "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                                g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(u)"),
                                                 G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-  if (reply == nullptr) return false;
-  gboolean owned = FALSE;
-  g_variant_get(reply, "(b)", &owned);
+  if (reply == nullptr) return -1;
+  guint32 pid = 0;
+  g_variant_get(reply, "(u)", &pid);
   g_variant_unref(reply);
+  return static_cast<int>(pid);
+}
+
+// Whether process `pid` owns `name` on the bus at `address` within the limit.
+bool wait_for_owner(const std::string& address, const std::string& name, int pid) {
+  GDBusConnection* connection = connect(address);
+  if (connection == nullptr) return false;
+  bool owned = wait_until([&] { return owner_pid(connection, name) == pid; });
+  g_dbus_connection_close_sync(connection, nullptr, nullptr);
+  g_object_unref(connection);
   return owned;
 }
 
@@ -75,7 +86,7 @@ TestSessionBus::TestSessionBus(const std::filesystem::path& folder) {
   if (!up) child_.reset();
 }
 
-DesktopPortal::DesktopPortal(const TestSessionBus& bus, const std::filesystem::path& folder,
+DesktopPortal::DesktopPortal(const std::string& bus_address, const std::filesystem::path& folder,
                              const std::vector<PortalBackend>& backends) {
   // Debian 12's portal reads its backends from XDG_DESKTOP_PORTAL_DIR and picks them by UseIn;
   // later ones read portals.conf from XDG_CONFIG_DIRS.
@@ -93,22 +104,13 @@ DesktopPortal::DesktopPortal(const TestSessionBus& bus, const std::filesystem::p
   std::ofstream(config / "portals.conf") << "[preferred]\ndefault=" << (preferred.empty() ? "none" : preferred) << "\n";
   auto child = process::Child::start(
       {"env",
-       {"DBUS_SESSION_BUS_ADDRESS=" + bus.address(), std::string("XDG_CURRENT_DESKTOP=") + kDesktop,
+       {"DBUS_SESSION_BUS_ADDRESS=" + bus_address, std::string("XDG_CURRENT_DESKTOP=") + kDesktop,
         "XDG_DESKTOP_PORTAL_DIR=" + portals.string(), "XDG_DATA_DIRS=" + (folder / "share").string() + ":/usr/local/share:/usr/share",
         "XDG_CONFIG_DIRS=" + (folder / "config").string() + ":/etc/xdg", "XDG_CONFIG_HOME=" + (folder / "config").string(),
         kPortalProgram, "--replace"}});
   if (!child.ok()) return;
   child_.emplace(std::move(*child));
-  if (!wait_for_owner(bus.address(), "org.freedesktop.portal.Desktop")) child_.reset();
-}
-
-bool wait_for_owner(const std::string& address, const std::string& name) {
-  GDBusConnection* connection = connect(address);
-  if (connection == nullptr) return false;
-  bool owned = wait_until([&] { return has_owner(connection, name); });
-  g_dbus_connection_close_sync(connection, nullptr, nullptr);
-  g_object_unref(connection);
-  return owned;
+  if (!wait_for_owner(bus_address, "org.freedesktop.portal.Desktop", child_->pid())) child_.reset();
 }
 
 }  // namespace nubrel::platform::portal::testing

@@ -1,6 +1,6 @@
-// Debian's xdg-desktop-portal for a test: on a session bus of the test's own, which activates
-// nothing, with the backends the test names (a .portal file each, and a portals.conf that prefers
-// them) and no other.
+// Debian's xdg-desktop-portal for a test, with the backends the test names (a .portal file each,
+// and a portals.conf that prefers them) and no other: on a session bus of the test's own, which
+// activates nothing, or in place of the portal of the session bus it is given.
 #pragma once
 
 #include <filesystem>
@@ -33,18 +33,15 @@ struct PortalBackend {
 };
 
 // Started with the desktop "nubrel-test", its files under `folder`; running once the portal owns
-// its name on the bus.
+// its name on the bus at `bus_address`, in place of any portal there.
 class DesktopPortal {
  public:
-  DesktopPortal(const TestSessionBus& bus, const std::filesystem::path& folder,
+  DesktopPortal(const std::string& bus_address, const std::filesystem::path& folder,
                 const std::vector<PortalBackend>& backends);
   bool running() const { return child_.has_value(); }
 
  private:
   std::optional<process::Child> child_;
 };
-
-// Whether `name` has an owner on the bus at `address` within the limit.
-bool wait_for_owner(const std::string& address, const std::string& name);
 
 }  // namespace nubrel::platform::portal::testing
