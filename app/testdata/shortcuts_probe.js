@@ -5,18 +5,8 @@
 // desktop has taken it.
 (async () => {
   if (new URLSearchParams(location.search).get("overlay") === "1") return;
-  const row = (name) =>
-    [...document.querySelectorAll(".network-table tbody tr")].find((entry) => entry.querySelector("strong")?.textContent === name);
-
-  (await until(() => button("Continue with Discord"))).click();
-  report("clicked", true);
-  (await until(() => button("Activate devices"))).click();
-  await until(() => button("Activate devices"));
-  (await until(() => button("Skip for now"))).click();
-
-  (await until(() => row("Logistics") && button("Join", row("Logistics")))).click();
-  await until(() => row("Logistics")?.querySelector("td:nth-child(6) .dot.ok"));
-  row("Logistics").querySelector(".network-name-button").click();
+  await signInWithDevices();
+  await joinAndSelect("Logistics");
   await until(() => document.querySelector(".transmission-network strong")?.textContent === "Logistics");
   report("active", true);
 

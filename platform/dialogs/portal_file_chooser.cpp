@@ -13,11 +13,7 @@ namespace nubrel::platform::dialogs {
 
 namespace {
 
-using portal::kPortalName;
-using portal::kPortalPath;
-
 constexpr char kFileChooser[] = "org.freedesktop.portal.FileChooser";
-constexpr int kCallTimeoutMs = 25'000;
 
 GVariant* open_file_options(const FileFilter& filter, const std::string& token) {
   GVariantBuilder patterns;
@@ -62,15 +58,7 @@ Choice ask(portal::ThreadBus& bus, const FileFilter& filter) {
     choice = code == portal::kResponseSuccess ? chosen_file(results) : Choice{Choice::Outcome::cancelled, {}};
   });
   portal::PortalGoneWatch gone(bus.connection(), [&] { portal_gone = true; });
-  GError* failure = nullptr;
-  GVariant* handle = g_dbus_connection_call_sync(bus.connection(), kPortalName, kPortalPath, kFileChooser, "OpenFile",
-                                                 open_file_options(filter, token), G_VARIANT_TYPE("(o)"),
-                                                 G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &failure);
-  if (handle == nullptr) {
-    g_error_free(failure);
-    return Choice{};
-  }
-  g_variant_unref(handle);
+  if (!bus.call(kFileChooser, "OpenFile", open_file_options(filter, token), G_VARIANT_TYPE("(o)"))) return Choice{};
   while (!answered && !portal_gone) g_main_context_iteration(bus.context(), TRUE);
   return choice;
 }

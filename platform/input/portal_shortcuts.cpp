@@ -25,7 +25,6 @@ using portal::kPortalName;
 using portal::kPortalPath;
 
 constexpr char kInterface[] = "org.freedesktop.portal.GlobalShortcuts";
-constexpr int kCallTimeoutMs = 25'000;
 constexpr guint kAnswerLimitSeconds = 25;
 
 // In the order a trigger names them. The portal's modifiers have no side.
@@ -78,27 +77,10 @@ GVariant* token_options(const std::string& handle_token, const std::string& sess
   return g_variant_builder_end(&options);
 }
 
-bool call(GDBusConnection* connection, const char* interface, const char* method, GVariant* parameters,
-          const GVariantType* reply_type, GVariant** reply = nullptr) {
-  GError* failure = nullptr;
-  GVariant* answer = g_dbus_connection_call_sync(connection, kPortalName, kPortalPath, interface, method, parameters,
-                                                 reply_type, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &failure);
-  if (answer == nullptr) {
-    g_error_free(failure);
-    return false;
-  }
-  if (reply != nullptr) {
-    *reply = answer;
-  } else {
-    g_variant_unref(answer);
-  }
-  return true;
-}
-
-bool offers_the_interface(GDBusConnection* connection) {
+bool offers_the_interface(const portal::ThreadBus& bus) {
   GVariant* reply = nullptr;
-  if (!call(connection, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", kInterface, "version"),
-            G_VARIANT_TYPE("(v)"), &reply)) {
+  if (!bus.call("org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", kInterface, "version"),
+                G_VARIANT_TYPE("(v)"), &reply)) {
     return false;
   }
   GVariant* version = nullptr;
@@ -226,7 +208,7 @@ struct DesktopShortcuts::Impl {
     }
     GVariant* parameters = g_variant_new("(o@a(sa{sv})s@a{sv})", session.c_str(), g_variant_builder_end(&list), "",
                                          token_options(token));
-    if (!call(bus->connection(), kInterface, "BindShortcuts", parameters, G_VARIANT_TYPE("(o)"))) {
+    if (!bus->call(kInterface, "BindShortcuts", parameters, G_VARIANT_TYPE("(o)"))) {
       awaiting_bind = false;
       (*bound)({});
     }
@@ -287,8 +269,8 @@ struct DesktopShortcuts::Impl {
                                    });
     bool gone = false;
     portal::PortalGoneWatch watch(bus->connection(), [&] { gone = true; });
-    if (!call(bus->connection(), kInterface, "CreateSession", g_variant_new("(@a{sv})", token_options(token, session_token)),
-              G_VARIANT_TYPE("(o)"))) {
+    if (!bus->call(kInterface, "CreateSession", g_variant_new("(@a{sv})", token_options(token, session_token)),
+                   G_VARIANT_TYPE("(o)"))) {
       return false;
     }
     iterate_until(bus->context(), [&] { return answer.has_value() || gone; });
@@ -303,7 +285,7 @@ DesktopShortcuts::~DesktopShortcuts() = default;
 Result<std::unique_ptr<DesktopShortcuts>> DesktopShortcuts::open() {
   auto impl = std::make_unique<Impl>();
   impl->bus = portal::ThreadBus::open();
-  if (!impl->bus || !offers_the_interface(impl->bus->connection()) || !impl->create_session()) {
+  if (!impl->bus || !offers_the_interface(*impl->bus) || !impl->create_session()) {
     return error(errc::global_shortcuts_unavailable);
   }
   return std::unique_ptr<DesktopShortcuts>(new DesktopShortcuts(std::move(impl)));

@@ -109,6 +109,15 @@ class DesktopShortcutsOnThePortal : public ::testing::Test {
     return answer.get();
   }
 
+  // kTalk alone bound and active, its three codes down.
+  bool holding_talk() {
+    if (!backend_->running() || !portal_->running() || !start()) return false;
+    source_->bind({kTalk});
+    if (!bound_at_backend({kTalk})) return false;
+    backend_->activate(kTalk.id);
+    return recorder_.changes(3).size() == 3;
+  }
+
   // The backend's latest binding once it asks for these shortcuts.
   std::optional<std::vector<RequestedShortcut>> bound_at_backend(const std::vector<ShortcutRequest>& shortcuts) {
     return backend_->wait_for_bind([&](const auto& list) {
@@ -171,12 +180,7 @@ TEST_F(DesktopShortcutsOnThePortal, UnknownRepeatedOrUnmatchedSignalsChangeNothi
 }
 
 TEST_F(DesktopShortcutsOnThePortal, ANewSetReleasesWhatLeftItAndReportsTheTriggersTheDesktopChose) {
-  ASSERT_TRUE(backend_->running() && portal_->running());
-  ASSERT_TRUE(start());
-  source_->bind({kTalk});
-  ASSERT_TRUE(bound_at_backend({kTalk}));
-  backend_->activate(kTalk.id);
-  ASSERT_EQ(recorder_.changes(3).size(), 3u);
+  ASSERT_TRUE(holding_talk());
 
   backend_->assign(kNext.id, "Ctrl+Alt+P");
   source_->bind({kNext});
@@ -194,12 +198,7 @@ TEST_F(DesktopShortcutsOnThePortal, ANewSetReleasesWhatLeftItAndReportsTheTrigge
 }
 
 TEST_F(DesktopShortcutsOnThePortal, APortalThatLeavesTheBusReleasesWhatItHeldAndEndsTheRun) {
-  ASSERT_TRUE(backend_->running() && portal_->running());
-  ASSERT_TRUE(start());
-  source_->bind({kTalk});
-  ASSERT_TRUE(bound_at_backend({kTalk}));
-  backend_->activate(kTalk.id);
-  ASSERT_EQ(recorder_.changes(3).size(), 3u);
+  ASSERT_TRUE(holding_talk());
   portal_.reset();
   EXPECT_EQ(recorder_.changes(6), (std::vector<Change>{press(17), press(16), press(120), release(120),
                                                        release(16), release(17)}));

@@ -46,6 +46,23 @@ ThreadBus::~ThreadBus() {
   g_main_context_unref(context_);
 }
 
+bool ThreadBus::call(const char* interface, const char* method, GVariant* parameters,
+                     const GVariantType* reply_type, GVariant** reply) const {
+  GError* failure = nullptr;
+  GVariant* answer = g_dbus_connection_call_sync(connection_, kPortalName, kPortalPath, interface, method, parameters,
+                                                 reply_type, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &failure);
+  if (answer == nullptr) {
+    g_error_free(failure);
+    return false;
+  }
+  if (reply != nullptr) {
+    *reply = answer;
+  } else {
+    g_variant_unref(answer);
+  }
+  return true;
+}
+
 std::string ThreadBus::new_token(std::string_view prefix) {
   return std::string(prefix) + std::to_string(++tokens_);
 }

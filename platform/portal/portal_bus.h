@@ -18,6 +18,8 @@ namespace nubrel::platform::portal {
 inline constexpr char kPortalName[] = "org.freedesktop.portal.Desktop";
 inline constexpr char kPortalPath[] = "/org/freedesktop/portal/desktop";
 inline constexpr std::uint32_t kResponseSuccess = 0;
+// A portal method answers at once; what waits for a person is its request's Response.
+inline constexpr int kCallTimeoutMs = 25'000;
 
 // Pushes a main context of its own as the thread's default; pops and frees it when it goes. Made
 // and let go on the same thread.
@@ -31,6 +33,11 @@ class ThreadBus {
 
   GDBusConnection* connection() const { return connection_; }
   GMainContext* context() const { return context_; }
+
+  // Calls a method of the portal; false when the call fails. `reply`, when given, receives the
+  // answer, the caller's to unref.
+  bool call(const char* interface, const char* method, GVariant* parameters, const GVariantType* reply_type,
+            GVariant** reply = nullptr) const;
 
   // A handle token unique on this connection: `prefix` and a number.
   std::string new_token(std::string_view prefix);
