@@ -102,10 +102,13 @@ Status AppCore::setup(platform::shell::Shell& shell) {
     ptt_ports->engine = native->audio_engine;
     ptt_ports->write_preferences = [services = services_](Native& shared) { (void)services->write_preferences(shared); };
     // Told on the engine's own threads, so the engine is there.
-    input_engine->on_global_shortcuts_changed([engine = input_engine.get(), shared = std::weak_ptr<Native>(native)] {
-      if (auto alive = shared.lock()) announce_global_shortcuts(*engine, *alive);
-    });
-    services_->preferences_saved = [input_engine](Native& shared) { follow_bindings(*input_engine, shared); };
+    input_engine->on_global_shortcuts_changed(
+        [engine = input_engine.get(), shared = std::weak_ptr<Native>(native)] {
+          if (auto alive = shared.lock()) announce_global_shortcuts(*engine, *alive);
+        });
+    services_->preferences_saved = [input_engine](Native& shared) {
+      follow_bindings(*input_engine, shared);
+    };
     follow_bindings(*input_engine, *native);
     service_->attach(native, services_);
     NUBREL_TRY_STATUS(service_->register_commands(*registry_));

@@ -37,15 +37,17 @@ void fill_input_ports(InputPorts& input, std::shared_ptr<const ptt::PttPorts> po
 namespace {
 
 Json global_shortcuts_reply(const input_engine::InputEngine& engine, Native& native) {
-  auto bindings = native.prefs.with([](const settings::Preferences& prefs) { return prefs.bindings; });
+  auto bindings =
+      native.prefs.with([](const settings::Preferences& prefs) { return prefs.bindings; });
   return ptt::global_shortcuts_reply(bindings, engine.global_shortcuts());
 }
 
 }  // namespace
 
 void announce_global_shortcuts(const input_engine::InputEngine& engine, Native& native) {
-  native.app->emit(page_event::global_shortcuts_updated,
-                   global_shortcuts_reply(engine, native).dump(-1, ' ', false, Json::error_handler_t::replace));
+  native.app->emit(
+      page_event::global_shortcuts_updated,
+      global_shortcuts_reply(engine, native).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 void follow_bindings(input_engine::InputEngine& engine, Native& native) {

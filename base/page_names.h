@@ -13,7 +13,7 @@ namespace page_event {
 inline constexpr std::string_view active_network = "active-network";
 inline constexpr std::string_view binding_captured = "binding-captured";
 inline constexpr std::string_view control_state = "control-state";
-// Whether each binding acts while another program has the focus, and the desktop's trigger in force.
+// Whether each binding acts while another program has the focus; the desktop's trigger in force.
 inline constexpr std::string_view global_shortcuts_updated = "global-shortcuts-updated";
 inline constexpr std::string_view input_disconnected = "input-disconnected";
 // Whether this client is older than the service accepts, on every reconcile that read it.

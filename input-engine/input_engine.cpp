@@ -62,20 +62,24 @@ bool is_keyboard_code(std::uint16_t code) {
 
 // A combination the portal can be asked for: keyboard modifiers and a keyboard key that is none,
 // named by the layout.
-std::optional<source::ShortcutRequest> request_of(const GlobalShortcut& shortcut, source::KeyState& keys) {
+std::optional<source::ShortcutRequest> request_of(const GlobalShortcut& shortcut,
+                                                  source::KeyState& keys) {
   if (!is_keyboard_code(shortcut.code) || is_modifier_code(shortcut.code)) return std::nullopt;
-  if (!std::all_of(shortcut.modifiers.begin(), shortcut.modifiers.end(), is_modifier_code)) return std::nullopt;
+  if (!std::all_of(shortcut.modifiers.begin(), shortcut.modifiers.end(), is_modifier_code))
+    return std::nullopt;
   auto name = keys.keysym_name(shortcut.code);
   if (!name) return std::nullopt;
   std::vector<std::uint16_t> codes = shortcut.modifiers;
   codes.push_back(shortcut.code);
-  return source::ShortcutRequest{shortcut.id, shortcut.description, source::portal_trigger(shortcut.modifiers, *name),
+  return source::ShortcutRequest{shortcut.id, shortcut.description,
+                                 source::portal_trigger(shortcut.modifiers, *name),
                                  std::move(codes)};
 }
 
 std::vector<TakenShortcut> taken_of(const std::vector<source::BoundShortcut>& bound) {
   std::vector<TakenShortcut> taken;
-  for (const auto& shortcut : bound) taken.push_back({shortcut.id, shortcut.trigger, shortcut.as_requested});
+  for (const auto& shortcut : bound)
+    taken.push_back({shortcut.id, shortcut.trigger, shortcut.as_requested});
   return taken;
 }
 
@@ -117,19 +121,25 @@ Status InputEngine::run(InputChannel& sender, std::stop_token stop) {
     shortcuts_thread = std::jthread([this, &sink](std::stop_token shortcuts_stop) {
       auto shortcuts = source::DesktopShortcuts::open();
       if (!shortcuts.ok()) {
-        std::fprintf(stderr, "Global shortcuts unavailable (%s): keys and mouse buttons reach the client only "
-                             "while an X11 window has the focus\n", shortcuts.error().text().c_str());
+        std::fprintf(
+            stderr,
+            "Global shortcuts unavailable (%s): keys and mouse buttons reach the client only "
+            "while an X11 window has the focus\n",
+            shortcuts.error().text().c_str());
         return;
       }
       attach_desktop_shortcuts(shortcuts->get());
       source::BoundSink bound = [this](const std::vector<source::BoundShortcut>& list) {
-        change_shortcuts_state([taken = taken_of(list)](GlobalShortcutsState& state) { state.taken = taken; });
+        change_shortcuts_state(
+            [taken = taken_of(list)](GlobalShortcutsState& state) { state.taken = taken; });
       };
       (*shortcuts)->run(shortcuts_stop, sink, bound);
       attach_desktop_shortcuts(nullptr);
       if (!shortcuts_stop.stop_requested()) {
-        std::fprintf(stderr, "Global shortcuts stopped: the desktop portal left the session bus; keys reach the "
-                             "client only while an X11 window has the focus\n");
+        std::fprintf(
+            stderr,
+            "Global shortcuts stopped: the desktop portal left the session bus; keys reach the "
+            "client only while an X11 window has the focus\n");
       }
     });
   }
@@ -219,7 +229,8 @@ std::vector<std::optional<bool>> InputEngine::codes_pressed(
   if (!asks_keys && !asks_buttons) return states;
   source::KeyState* state = key_state();
   if (state == nullptr) return states;
-  std::bitset<256> keys = asks_keys ? state->keys_down() | shortcut_keys_down() : std::bitset<256>();
+  std::bitset<256> keys =
+      asks_keys ? state->keys_down() | shortcut_keys_down() : std::bitset<256>();
   std::bitset<5> buttons = asks_buttons ? state->mouse_buttons_down() : std::bitset<5>();
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (auto button = mouse_button_of(codes[i])) {

@@ -1,7 +1,6 @@
 // The engine on a real X server driven with xdotool and xinput, and a virtual SDL joystick.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
-
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
@@ -25,8 +24,8 @@ namespace {
 using namespace std::chrono_literals;
 using platform::input::testing::FocusedWindow;
 using platform::input::testing::RequestedShortcut;
-using platform::input::testing::ShortcutsBackend;
 using platform::input::testing::run_tool;
+using platform::input::testing::ShortcutsBackend;
 using platform::input::testing::wait_until;
 using platform::input::testing::XTestKeyboard;
 using platform::input::testing::XTestMaster;
@@ -429,7 +428,8 @@ class EngineOnAWaylandDesktop : public EngineOnADesktop {
   void SetUp() override {
     EngineOnADesktop::SetUp();
     if (IsSkipped()) return;
-    if (!std::filesystem::exists("/usr/libexec/xdg-desktop-portal")) GTEST_SKIP() << "needs xdg-desktop-portal";
+    if (!std::filesystem::exists("/usr/libexec/xdg-desktop-portal"))
+      GTEST_SKIP() << "needs xdg-desktop-portal";
     ASSERT_TRUE(bus_.running());
     setenv("XDG_SESSION_TYPE", "wayland", 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().c_str(), 1);
@@ -459,7 +459,8 @@ class EngineOnAWaylandDesktop : public EngineOnADesktop {
   std::optional<platform::portal::testing::DesktopPortal> portal_;
 };
 
-const std::string kPortalDevice = std::string(kDevicePrefix) + "org.freedesktop.portal.GlobalShortcuts";
+const std::string kPortalDevice =
+    std::string(kDevicePrefix) + "org.freedesktop.portal.GlobalShortcuts";
 
 TEST_F(EngineOnAWaylandDesktop, BindingsTheLayoutNamesBecomeShortcutsWhoseActivationsAreHeldKeys) {
   ASSERT_EQ(run_tool({"setxkbmap", "fr"}), 0);
@@ -474,21 +475,26 @@ TEST_F(EngineOnAWaylandDesktop, BindingsTheLayoutNamesBecomeShortcutsWhoseActiva
   start();
   auto bound = backend_->wait_for_bind([](const auto& list) { return !list.empty(); });
   ASSERT_TRUE(bound);
-  EXPECT_EQ(*bound, (std::vector<RequestedShortcut>{{"common:17+16+120", "Common PTT", "CTRL+SHIFT+F9"},
-                                                    {"next:17+222", "Next network", "CTRL+ugrave"},
-                                                    {"alpha:103", "PTT · alpha", "KP_7"}}));
+  EXPECT_EQ(*bound,
+            (std::vector<RequestedShortcut>{{"common:17+16+120", "Common PTT", "CTRL+SHIFT+F9"},
+                                            {"next:17+222", "Next network", "CTRL+ugrave"},
+                                            {"alpha:103", "PTT · alpha", "KP_7"}}));
   ASSERT_TRUE(wait_until(kLimit, [&] { return engine_.global_shortcuts().taken.size() == 3; }));
   EXPECT_EQ(engine_.global_shortcuts().keys, GlobalKeys::portal);
   EXPECT_TRUE(has_device(kPortalDevice));
 
   backend_->activate("common:17+16+120");
   EXPECT_EQ(events_through({kPortalDevice, 120, true}),
-            (std::vector<InputEvent>{{kPortalDevice, 17, true}, {kPortalDevice, 16, true}, {kPortalDevice, 120, true}}));
-  EXPECT_EQ(pressed({120, 16, 17, 0xDE}), (std::vector<std::optional<bool>>{true, true, true, false}))
+            (std::vector<InputEvent>{
+                {kPortalDevice, 17, true}, {kPortalDevice, 16, true}, {kPortalDevice, 120, true}}));
+  EXPECT_EQ(pressed({120, 16, 17, 0xDE}),
+            (std::vector<std::optional<bool>>{true, true, true, false}))
       << "the poll thread asks whether the shortcut's keys are down";
   backend_->deactivate("common:17+16+120");
-  EXPECT_EQ(events_through({kPortalDevice, 17, false}),
-            (std::vector<InputEvent>{{kPortalDevice, 120, false}, {kPortalDevice, 16, false}, {kPortalDevice, 17, false}}));
+  EXPECT_EQ(
+      events_through({kPortalDevice, 17, false}),
+      (std::vector<InputEvent>{
+          {kPortalDevice, 120, false}, {kPortalDevice, 16, false}, {kPortalDevice, 17, false}}));
   EXPECT_EQ(pressed({120, 17}), (std::vector<std::optional<bool>>{false, false}));
 }
 
@@ -501,7 +507,8 @@ TEST_F(EngineOnAWaylandDesktop, WithoutThePortalsShortcutsItSaysSoOnceAndTheDisp
   EXPECT_EQ(events_before_marker(),
             (std::vector<InputEvent>{{kXTestKeyboard, 120, true}, {kXTestKeyboard, 120, false}}));
   EXPECT_EQ(stop_and_read_errors(),
-            "Global shortcuts unavailable (global_shortcuts_unavailable): keys and mouse buttons reach the client "
+            "Global shortcuts unavailable (global_shortcuts_unavailable): keys and mouse buttons "
+            "reach the client "
             "only while an X11 window has the focus\n");
   EXPECT_EQ(engine_.global_shortcuts(), (GlobalShortcutsState{GlobalKeys::none, {}}));
 }

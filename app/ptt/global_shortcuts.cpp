@@ -22,7 +22,8 @@ constexpr Description kDescriptions[] = {
 
 std::string description_of(const std::string& action, const std::string& language) {
   for (const auto& description : kDescriptions) {
-    if (description.action == action) return language == "en" ? description.english : description.french;
+    if (description.action == action)
+      return language == "en" ? description.english : description.french;
   }
   return "PTT · " + action;
 }
@@ -43,8 +44,10 @@ std::vector<input_engine::GlobalShortcut> global_shortcuts_of(const settings::Pr
   std::vector<input_engine::GlobalShortcut> shortcuts;
   for (const auto& binding : prefs.bindings) {
     std::string id = shortcut_id(binding);
-    if (std::any_of(shortcuts.begin(), shortcuts.end(), [&](const auto& s) { return s.id == id; })) continue;
-    shortcuts.push_back({std::move(id), description_of(binding.action, prefs.language), binding.modifiers, binding.code});
+    if (std::any_of(shortcuts.begin(), shortcuts.end(), [&](const auto& s) { return s.id == id; }))
+      continue;
+    shortcuts.push_back({std::move(id), description_of(binding.action, prefs.language),
+                         binding.modifiers, binding.code});
   }
   return shortcuts;
 }

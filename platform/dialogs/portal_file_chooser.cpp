@@ -53,12 +53,15 @@ Choice ask(portal::ThreadBus& bus, const FileFilter& filter) {
   const std::string token = bus.new_token("nubrel_open");
   bool answered = false, portal_gone = false;
   Choice choice;
-  portal::ResponseWatch response(bus.connection(), bus.request_path(token), [&](guint32 code, GVariant* results) {
-    answered = true;
-    choice = code == portal::kResponseSuccess ? chosen_file(results) : Choice{Choice::Outcome::cancelled, {}};
-  });
+  portal::ResponseWatch response(
+      bus.connection(), bus.request_path(token), [&](guint32 code, GVariant* results) {
+        answered = true;
+        choice = code == portal::kResponseSuccess ? chosen_file(results)
+                                                  : Choice{Choice::Outcome::cancelled, {}};
+      });
   portal::PortalGoneWatch gone(bus.connection(), [&] { portal_gone = true; });
-  if (!bus.call(kFileChooser, "OpenFile", open_file_options(filter, token), G_VARIANT_TYPE("(o)"))) return Choice{};
+  if (!bus.call(kFileChooser, "OpenFile", open_file_options(filter, token), G_VARIANT_TYPE("(o)")))
+    return Choice{};
   while (!answered && !portal_gone) g_main_context_iteration(bus.context(), TRUE);
   return choice;
 }

@@ -14,9 +14,9 @@ TEST(DesktopSession, TheSessionTypeDecidesAndAWaylandDisplayOnlyWithoutOne) {
     bool wayland;
   };
   const Case cases[] = {
-      {"wayland", "wayland-0", true}, {"wayland", "", true},    {"x11", "", false},
-      {"x11", "wayland-0", false},    {"", "wayland-0", true},  {"", "", false},
-      {"tty", "wayland-1", true},     {"tty", "", false},       {"Wayland", "", false},
+      {"wayland", "wayland-0", true}, {"wayland", "", true},   {"x11", "", false},
+      {"x11", "wayland-0", false},    {"", "wayland-0", true}, {"", "", false},
+      {"tty", "wayland-1", true},     {"tty", "", false},      {"Wayland", "", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(wayland_session(c.session_type, c.wayland_display), c.wayland)

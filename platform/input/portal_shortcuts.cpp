@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
-#include <string>
 #include <cctype>
 #include <chrono>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
+#include <string>
 
 #include "platform/input/input_sources.h"
 #include "platform/portal/portal_bus.h"
@@ -32,11 +32,23 @@ constexpr std::string_view kModifierNames[] = {"CTRL", "ALT", "SHIFT", "LOGO"};
 
 std::string_view modifier_name(std::uint16_t code) {
   switch (code) {
-    case 17: case 162: case 163: return "CTRL";
-    case 18: case 164: case 165: return "ALT";
-    case 16: case 160: case 161: return "SHIFT";
-    case 91: case 92: return "LOGO";
-    default: return {};
+    case 17:
+    case 162:
+    case 163:
+      return "CTRL";
+    case 18:
+    case 164:
+    case 165:
+      return "ALT";
+    case 16:
+    case 160:
+    case 161:
+      return "SHIFT";
+    case 91:
+    case 92:
+      return "LOGO";
+    default:
+      return {};
   }
 }
 
@@ -58,8 +70,9 @@ bool iterate_until(GMainContext* context, Done done) {
   bool late = false;
   GSource* timer = g_timeout_source_new_seconds(kAnswerLimitSeconds);
   g_source_set_callback(
-      timer, [](gpointer flag) -> gboolean { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; }, &late,
-      nullptr);
+      timer,
+      [](gpointer flag) -> gboolean { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; },
+      &late, nullptr);
   g_source_attach(timer, context);
   while (!done() && !late) g_main_context_iteration(context, TRUE);
   g_source_destroy(timer);
@@ -70,22 +83,25 @@ bool iterate_until(GMainContext* context, Done done) {
 GVariant* token_options(const std::string& handle_token, const std::string& session_token = {}) {
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(handle_token.c_str()));
+  g_variant_builder_add(&options, "{sv}", "handle_token",
+                        g_variant_new_string(handle_token.c_str()));
   if (!session_token.empty()) {
-    g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(session_token.c_str()));
+    g_variant_builder_add(&options, "{sv}", "session_handle_token",
+                          g_variant_new_string(session_token.c_str()));
   }
   return g_variant_builder_end(&options);
 }
 
 bool offers_the_interface(const portal::ThreadBus& bus) {
   GVariant* reply = nullptr;
-  if (!bus.call("org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", kInterface, "version"),
-                G_VARIANT_TYPE("(v)"), &reply)) {
+  if (!bus.call("org.freedesktop.DBus.Properties", "Get",
+                g_variant_new("(ss)", kInterface, "version"), G_VARIANT_TYPE("(v)"), &reply)) {
     return false;
   }
   GVariant* version = nullptr;
   g_variant_get(reply, "(v)", &version);
-  bool offered = g_variant_is_of_type(version, G_VARIANT_TYPE_UINT32) && g_variant_get_uint32(version) >= 1;
+  bool offered =
+      g_variant_is_of_type(version, G_VARIANT_TYPE_UINT32) && g_variant_get_uint32(version) >= 1;
   g_variant_unref(version);
   g_variant_unref(reply);
   return offered;
@@ -96,7 +112,8 @@ bool offers_the_interface(const portal::ThreadBus& bus) {
 std::string portal_trigger(std::span<const std::uint16_t> modifiers, std::string_view key) {
   std::string trigger;
   for (std::string_view name : kModifierNames) {
-    bool held = std::any_of(modifiers.begin(), modifiers.end(), [&](std::uint16_t code) { return modifier_name(code) == name; });
+    bool held = std::any_of(modifiers.begin(), modifiers.end(),
+                            [&](std::uint16_t code) { return modifier_name(code) == name; });
     if (held) trigger += std::string(name) + "+";
   }
   return trigger + std::string(key);
@@ -122,7 +139,8 @@ struct DesktopShortcuts::Impl {
   bool ended = false;
 
   const ShortcutRequest* registered_shortcut(std::string_view id) const {
-    auto found = std::find_if(registered.begin(), registered.end(), [&](const auto& s) { return s.id == id; });
+    auto found = std::find_if(registered.begin(), registered.end(),
+                              [&](const auto& s) { return s.id == id; });
     return found == registered.end() ? nullptr : &*found;
   }
 
@@ -158,7 +176,8 @@ struct DesktopShortcuts::Impl {
 
   std::vector<BoundShortcut> bound_shortcuts(GVariant* shortcuts) const {
     std::vector<BoundShortcut> result;
-    if (shortcuts == nullptr || !g_variant_is_of_type(shortcuts, G_VARIANT_TYPE("a(sa{sv})"))) return result;
+    if (shortcuts == nullptr || !g_variant_is_of_type(shortcuts, G_VARIANT_TYPE("a(sa{sv})")))
+      return result;
     GVariantIter iter;
     g_variant_iter_init(&iter, shortcuts);
     const gchar* id = nullptr;
@@ -188,10 +207,12 @@ struct DesktopShortcuts::Impl {
     take_set(std::move(shortcuts));
     const std::string token = bus->new_token("nubrel_bind");
     bind_answer = std::make_unique<portal::ResponseWatch>(
-        bus->connection(), bus->request_path(token), [this](std::uint32_t response, GVariant* results) {
-          GVariant* shortcuts = response == portal::kResponseSuccess
-                                    ? g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"))
-                                    : nullptr;
+        bus->connection(), bus->request_path(token),
+        [this](std::uint32_t response, GVariant* results) {
+          GVariant* shortcuts =
+              response == portal::kResponseSuccess
+                  ? g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"))
+                  : nullptr;
           (*bound)(bound_shortcuts(shortcuts));
           if (shortcuts != nullptr) g_variant_unref(shortcuts);
           awaiting_bind = false;
@@ -202,12 +223,14 @@ struct DesktopShortcuts::Impl {
     for (const auto& shortcut : registered) {
       GVariantBuilder values;
       g_variant_builder_init(&values, G_VARIANT_TYPE("a{sv}"));
-      g_variant_builder_add(&values, "{sv}", "description", g_variant_new_string(shortcut.description.c_str()));
-      g_variant_builder_add(&values, "{sv}", "preferred_trigger", g_variant_new_string(shortcut.trigger.c_str()));
+      g_variant_builder_add(&values, "{sv}", "description",
+                            g_variant_new_string(shortcut.description.c_str()));
+      g_variant_builder_add(&values, "{sv}", "preferred_trigger",
+                            g_variant_new_string(shortcut.trigger.c_str()));
       g_variant_builder_add(&list, "(sa{sv})", shortcut.id.c_str(), &values);
     }
-    GVariant* parameters = g_variant_new("(o@a(sa{sv})s@a{sv})", session.c_str(), g_variant_builder_end(&list), "",
-                                         token_options(token));
+    GVariant* parameters = g_variant_new("(o@a(sa{sv})s@a{sv})", session.c_str(),
+                                         g_variant_builder_end(&list), "", token_options(token));
     if (!bus->call(kInterface, "BindShortcuts", parameters, G_VARIANT_TYPE("(o)"))) {
       awaiting_bind = false;
       (*bound)({});
@@ -226,8 +249,8 @@ struct DesktopShortcuts::Impl {
     if (next) send_bind(std::move(*next));
   }
 
-  static void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* member,
-                        GVariant* parameters, gpointer data) {
+  static void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                        const gchar* member, GVariant* parameters, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     std::string_view name(member);
     if (name == "Closed") {
@@ -253,8 +276,9 @@ struct DesktopShortcuts::Impl {
   }
 
   guint subscribe(const char* interface, const char* member, const char* path) {
-    return g_dbus_connection_signal_subscribe(bus->connection(), kPortalName, interface, member, path, nullptr,
-                                              G_DBUS_SIGNAL_FLAGS_NONE, on_signal, this, nullptr);
+    return g_dbus_connection_signal_subscribe(bus->connection(), kPortalName, interface, member,
+                                              path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal,
+                                              this, nullptr);
   }
 
   bool create_session() {
@@ -265,11 +289,13 @@ struct DesktopShortcuts::Impl {
                                    [&](std::uint32_t code, GVariant* results) {
                                      answer = code;
                                      const gchar* handle = nullptr;
-                                     if (g_variant_lookup(results, "session_handle", "&s", &handle)) session = handle;
+                                     if (g_variant_lookup(results, "session_handle", "&s", &handle))
+                                       session = handle;
                                    });
     bool gone = false;
     portal::PortalGoneWatch watch(bus->connection(), [&] { gone = true; });
-    if (!bus->call(kInterface, "CreateSession", g_variant_new("(@a{sv})", token_options(token, session_token)),
+    if (!bus->call(kInterface, "CreateSession",
+                   g_variant_new("(@a{sv})", token_options(token, session_token)),
                    G_VARIANT_TYPE("(o)"))) {
       return false;
     }
@@ -311,7 +337,8 @@ void DesktopShortcuts::run(std::stop_token stop, const ChangeSink& sink, const B
   portal.release_all();
   if (portal.ended) bound({});
   portal.bind_answer.reset();
-  for (guint subscription : subscriptions) g_dbus_connection_signal_unsubscribe(portal.bus->connection(), subscription);
+  for (guint subscription : subscriptions)
+    g_dbus_connection_signal_unsubscribe(portal.bus->connection(), subscription);
 }
 
 void DesktopShortcuts::bind(std::vector<ShortcutRequest> shortcuts) {
@@ -325,7 +352,8 @@ void DesktopShortcuts::bind(std::vector<ShortcutRequest> shortcuts) {
 std::bitset<256> DesktopShortcuts::keys_down() const {
   std::lock_guard lock(impl_->held_mutex);
   std::bitset<256> down;
-  for (std::size_t code = 0; code < impl_->holders.size(); ++code) down[code] = impl_->holders[code] > 0;
+  for (std::size_t code = 0; code < impl_->holders.size(); ++code)
+    down[code] = impl_->holders[code] > 0;
   return down;
 }
 

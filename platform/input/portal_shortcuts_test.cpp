@@ -82,7 +82,8 @@ class Recorder {
 class DesktopShortcutsOnThePortal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists("/usr/libexec/xdg-desktop-portal")) GTEST_SKIP() << "needs xdg-desktop-portal";
+    if (!std::filesystem::exists("/usr/libexec/xdg-desktop-portal"))
+      GTEST_SKIP() << "needs xdg-desktop-portal";
     ASSERT_TRUE(bus_.running());
     setenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().c_str(), 1);
   }
@@ -119,7 +120,8 @@ class DesktopShortcutsOnThePortal : public ::testing::Test {
   }
 
   // The backend's latest binding once it asks for these shortcuts.
-  std::optional<std::vector<RequestedShortcut>> bound_at_backend(const std::vector<ShortcutRequest>& shortcuts) {
+  std::optional<std::vector<RequestedShortcut>> bound_at_backend(
+      const std::vector<ShortcutRequest>& shortcuts) {
     return backend_->wait_for_bind([&](const auto& list) {
       return std::equal(list.begin(), list.end(), shortcuts.begin(), shortcuts.end(),
                         [](const auto& asked, const auto& sent) { return asked.id == sent.id; });
@@ -137,7 +139,8 @@ class DesktopShortcutsOnThePortal : public ::testing::Test {
   std::jthread runner_;
 };
 
-TEST_F(DesktopShortcutsOnThePortal, ActivationsHoldTheShortcutsCodesUntilTheLastOneThatSharesThemEnds) {
+TEST_F(DesktopShortcutsOnThePortal,
+       ActivationsHoldTheShortcutsCodesUntilTheLastOneThatSharesThemEnds) {
   ASSERT_TRUE(backend_->running() && portal_->running());
   ASSERT_TRUE(start());
   source_->bind({kTalk, kNext});
@@ -146,7 +149,8 @@ TEST_F(DesktopShortcutsOnThePortal, ActivationsHoldTheShortcutsCodesUntilTheLast
   EXPECT_EQ(*requested, (std::vector<RequestedShortcut>{{kTalk.id, "Common PTT", "CTRL+SHIFT+F9"},
                                                         {kNext.id, "Next network", "CTRL+F10"}}));
   EXPECT_TRUE(recorder_.bound_where([](const auto& list) {
-    return list == std::vector<BoundShortcut>{{kTalk.id, "CTRL+SHIFT+F9", true}, {kNext.id, "CTRL+F10", true}};
+    return list == std::vector<BoundShortcut>{{kTalk.id, "CTRL+SHIFT+F9", true},
+                                              {kNext.id, "CTRL+F10", true}};
   }));
 
   backend_->activate(kTalk.id);
@@ -154,9 +158,10 @@ TEST_F(DesktopShortcutsOnThePortal, ActivationsHoldTheShortcutsCodesUntilTheLast
   EXPECT_TRUE(source_->keys_down().test(120) && source_->keys_down().test(16));
   backend_->activate(kNext.id);
   backend_->deactivate(kTalk.id);
-  EXPECT_EQ(recorder_.changes(6),
-            (std::vector<Change>{press(17), press(16), press(120), press(121), release(120), release(16)}));
-  EXPECT_TRUE(source_->keys_down().test(17)) << "Ctrl went up under the shortcut that still holds it";
+  EXPECT_EQ(recorder_.changes(6), (std::vector<Change>{press(17), press(16), press(120), press(121),
+                                                       release(120), release(16)}));
+  EXPECT_TRUE(source_->keys_down().test(17))
+      << "Ctrl went up under the shortcut that still holds it";
   backend_->deactivate(kNext.id);
   EXPECT_EQ(recorder_.changes(8).back(), release(17));
   EXPECT_TRUE(source_->keys_down().none());
@@ -175,8 +180,9 @@ TEST_F(DesktopShortcutsOnThePortal, UnknownRepeatedOrUnmatchedSignalsChangeNothi
   backend_->deactivate(kTalk.id);
   // The marker: whatever came before it has arrived when its press does.
   backend_->activate(kNext.id);
-  EXPECT_EQ(recorder_.changes(8), (std::vector<Change>{press(17), press(16), press(120), release(120),
-                                                       release(16), release(17), press(17), press(121)}));
+  EXPECT_EQ(recorder_.changes(8),
+            (std::vector<Change>{press(17), press(16), press(120), release(120), release(16),
+                                 release(17), press(17), press(121)}));
 }
 
 TEST_F(DesktopShortcutsOnThePortal, ANewSetReleasesWhatLeftItAndReportsTheTriggersTheDesktopChose) {
@@ -185,8 +191,8 @@ TEST_F(DesktopShortcutsOnThePortal, ANewSetReleasesWhatLeftItAndReportsTheTrigge
   backend_->assign(kNext.id, "Ctrl+Alt+P");
   source_->bind({kNext});
   ASSERT_TRUE(bound_at_backend({kNext}));
-  EXPECT_EQ(recorder_.changes(6), (std::vector<Change>{press(17), press(16), press(120), release(120),
-                                                       release(16), release(17)}));
+  EXPECT_EQ(recorder_.changes(6), (std::vector<Change>{press(17), press(16), press(120),
+                                                       release(120), release(16), release(17)}));
   EXPECT_TRUE(recorder_.bound_where([](const auto& list) {
     return list == std::vector<BoundShortcut>{{kNext.id, "Ctrl+Alt+P", false}};
   }));
@@ -200,8 +206,8 @@ TEST_F(DesktopShortcutsOnThePortal, ANewSetReleasesWhatLeftItAndReportsTheTrigge
 TEST_F(DesktopShortcutsOnThePortal, APortalThatLeavesTheBusReleasesWhatItHeldAndEndsTheRun) {
   ASSERT_TRUE(holding_talk());
   portal_.reset();
-  EXPECT_EQ(recorder_.changes(6), (std::vector<Change>{press(17), press(16), press(120), release(120),
-                                                       release(16), release(17)}));
+  EXPECT_EQ(recorder_.changes(6), (std::vector<Change>{press(17), press(16), press(120),
+                                                       release(120), release(16), release(17)}));
   EXPECT_TRUE(recorder_.bound_where([](const auto& list) { return list.empty(); }));
   runner_.join();
   EXPECT_TRUE(ran_out_);

@@ -49,8 +49,9 @@ ThreadBus::~ThreadBus() {
 bool ThreadBus::call(const char* interface, const char* method, GVariant* parameters,
                      const GVariantType* reply_type, GVariant** reply) const {
   GError* failure = nullptr;
-  GVariant* answer = g_dbus_connection_call_sync(connection_, kPortalName, kPortalPath, interface, method, parameters,
-                                                 reply_type, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &failure);
+  GVariant* answer = g_dbus_connection_call_sync(
+      connection_, kPortalName, kPortalPath, interface, method, parameters, reply_type,
+      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &failure);
   if (answer == nullptr) {
     g_error_free(failure);
     return false;
@@ -68,24 +69,29 @@ std::string ThreadBus::new_token(std::string_view prefix) {
 }
 
 std::string ThreadBus::request_path(std::string_view token) const {
-  return std::string(kPortalPath) + "/request/" + sender_part(connection_) + "/" + std::string(token);
+  return std::string(kPortalPath) + "/request/" + sender_part(connection_) + "/" +
+         std::string(token);
 }
 
 std::string ThreadBus::session_path(std::string_view token) const {
-  return std::string(kPortalPath) + "/session/" + sender_part(connection_) + "/" + std::string(token);
+  return std::string(kPortalPath) + "/session/" + sender_part(connection_) + "/" +
+         std::string(token);
 }
 
-ResponseWatch::ResponseWatch(GDBusConnection* connection, const std::string& request_path, Answer answer)
+ResponseWatch::ResponseWatch(GDBusConnection* connection, const std::string& request_path,
+                             Answer answer)
     : connection_(connection), answer_(std::move(answer)) {
-  subscription_ = g_dbus_connection_signal_subscribe(connection, nullptr, "org.freedesktop.portal.Request",
-                                                     "Response", request_path.c_str(), nullptr,
-                                                     G_DBUS_SIGNAL_FLAGS_NONE, on_response, this, nullptr);
+  subscription_ = g_dbus_connection_signal_subscribe(
+      connection, nullptr, "org.freedesktop.portal.Request", "Response", request_path.c_str(),
+      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_response, this, nullptr);
 }
 
-ResponseWatch::~ResponseWatch() { g_dbus_connection_signal_unsubscribe(connection_, subscription_); }
+ResponseWatch::~ResponseWatch() {
+  g_dbus_connection_signal_unsubscribe(connection_, subscription_);
+}
 
-void ResponseWatch::on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                GVariant* parameters, gpointer data) {
+void ResponseWatch::on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                const gchar*, GVariant* parameters, gpointer data) {
   auto* watch = static_cast<ResponseWatch*>(data);
   if (watch->answered_ || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) return;
   watch->answered_ = true;
@@ -98,19 +104,23 @@ void ResponseWatch::on_response(GDBusConnection*, const gchar*, const gchar*, co
 
 PortalGoneWatch::PortalGoneWatch(GDBusConnection* connection, std::function<void()> gone)
     : connection_(connection), gone_(std::move(gone)) {
-  subscription_ = g_dbus_connection_signal_subscribe(connection, "org.freedesktop.DBus", "org.freedesktop.DBus",
-                                                     "NameOwnerChanged", "/org/freedesktop/DBus", kPortalName,
-                                                     G_DBUS_SIGNAL_FLAGS_NONE, on_owner_changed, this, nullptr);
+  subscription_ =
+      g_dbus_connection_signal_subscribe(connection, "org.freedesktop.DBus", "org.freedesktop.DBus",
+                                         "NameOwnerChanged", "/org/freedesktop/DBus", kPortalName,
+                                         G_DBUS_SIGNAL_FLAGS_NONE, on_owner_changed, this, nullptr);
 }
 
-PortalGoneWatch::~PortalGoneWatch() { g_dbus_connection_signal_unsubscribe(connection_, subscription_); }
+PortalGoneWatch::~PortalGoneWatch() {
+  g_dbus_connection_signal_unsubscribe(connection_, subscription_);
+}
 
-void PortalGoneWatch::on_owner_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                       GVariant* parameters, gpointer data) {
+void PortalGoneWatch::on_owner_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                       const gchar*, GVariant* parameters, gpointer data) {
   auto* watch = static_cast<PortalGoneWatch*>(data);
   const gchar* new_owner = nullptr;
   g_variant_get(parameters, "(&s&s&s)", nullptr, nullptr, &new_owner);
-  if (watch->gone_ && (new_owner == nullptr || *new_owner == '\0')) std::exchange(watch->gone_, nullptr)();
+  if (watch->gone_ && (new_owner == nullptr || *new_owner == '\0'))
+    std::exchange(watch->gone_, nullptr)();
 }
 
 }  // namespace nubrel::platform::portal

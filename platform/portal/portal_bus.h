@@ -36,8 +36,8 @@ class ThreadBus {
 
   // Calls a method of the portal; false when the call fails. `reply`, when given, receives the
   // answer, the caller's to unref.
-  bool call(const char* interface, const char* method, GVariant* parameters, const GVariantType* reply_type,
-            GVariant** reply = nullptr) const;
+  bool call(const char* interface, const char* method, GVariant* parameters,
+            const GVariantType* reply_type, GVariant** reply = nullptr) const;
 
   // A handle token unique on this connection: `prefix` and a number.
   std::string new_token(std::string_view prefix);

@@ -34,10 +34,10 @@ bool wait_until(Done done) {
 
 // The process that owns the name now; -1 while nobody does.
 int owner_pid(GDBusConnection* connection, const std::string& name) {
-  GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "GetConnectionUnixProcessID",
-                                                g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(u)"),
-                                                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  GVariant* reply = g_dbus_connection_call_sync(
+      connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "GetConnectionUnixProcessID", g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
   if (reply == nullptr) return -1;
   guint32 pid = 0;
   g_variant_get(reply, "(u)", &pid);
@@ -68,12 +68,15 @@ TestSessionBus::TestSessionBus(const std::filesystem::path& folder) {
   const auto socket = folder / "bus";
   address_ = "unix:path=" + socket.string();
   const auto config = folder / "bus.conf";
-  std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                           "<busconfig><type>session</type><listen>" << address_ << "</listen>"
-                        << "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-  auto child = process::Child::start({"dbus-daemon", {"--nofork", "--config-file=" + config.string()}});
+  std::ofstream(config)
+      << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+         "<busconfig><type>session</type><listen>"
+      << address_ << "</listen>"
+      << "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+  auto child =
+      process::Child::start({"dbus-daemon", {"--nofork", "--config-file=" + config.string()}});
   if (!child.ok()) return;
   child_.emplace(std::move(*child));
   bool up = wait_until([&] {
@@ -97,17 +100,19 @@ DesktopPortal::DesktopPortal(const std::string& bus_address, const std::filesyst
   std::string preferred;
   for (const auto& backend : backends) {
     std::ofstream(portals / (backend.name + ".portal"))
-        << "[portal]\nDBusName=" << backend.bus_name << "\nInterfaces=" << joined(backend.interfaces)
-        << "\nUseIn=" << kDesktop << "\n";
+        << "[portal]\nDBusName=" << backend.bus_name
+        << "\nInterfaces=" << joined(backend.interfaces) << "\nUseIn=" << kDesktop << "\n";
     preferred += backend.name + ";";
   }
-  std::ofstream(config / "portals.conf") << "[preferred]\ndefault=" << (preferred.empty() ? "none" : preferred) << "\n";
+  std::ofstream(config / "portals.conf")
+      << "[preferred]\ndefault=" << (preferred.empty() ? "none" : preferred) << "\n";
   auto child = process::Child::start(
       {"env",
        {"DBUS_SESSION_BUS_ADDRESS=" + bus_address, std::string("XDG_CURRENT_DESKTOP=") + kDesktop,
-        "XDG_DESKTOP_PORTAL_DIR=" + portals.string(), "XDG_DATA_DIRS=" + (folder / "share").string() + ":/usr/local/share:/usr/share",
-        "XDG_CONFIG_DIRS=" + (folder / "config").string() + ":/etc/xdg", "XDG_CONFIG_HOME=" + (folder / "config").string(),
-        kPortalProgram, "--replace"}});
+        "XDG_DESKTOP_PORTAL_DIR=" + portals.string(),
+        "XDG_DATA_DIRS=" + (folder / "share").string() + ":/usr/local/share:/usr/share",
+        "XDG_CONFIG_DIRS=" + (folder / "config").string() + ":/etc/xdg",
+        "XDG_CONFIG_HOME=" + (folder / "config").string(), kPortalProgram, "--replace"}});
   if (!child.ok()) return;
   child_.emplace(std::move(*child));
   if (!wait_for_owner(bus_address, "org.freedesktop.portal.Desktop", child_->pid())) child_.reset();
