@@ -13,7 +13,7 @@ describe("start-up", () => {
     await page.getByRole("button", { name: "Continue with Discord" }).waitFor();
     await expect.poll(async () => (await fake.names()).includes("api /api/v1/me/organizations")).toBe(true);
     const names = await fake.names();
-    expect(names.slice(0, 20)).toEqual([
+    expect(names.slice(0, 22)).toEqual([
       "check_update",
       "preferences",
       ...[
@@ -32,7 +32,9 @@ describe("start-up", () => {
         "active-network",
         "input-disconnected",
         "binding-captured",
+        "global-shortcuts-updated",
       ].map((event) => `listen ${event}`),
+      "global_shortcuts",
       "plugin:window|is_maximized",
       "listen window-resized",
       "connection_quality",
