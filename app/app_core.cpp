@@ -103,6 +103,15 @@ Status AppCore::setup(platform::shell::Shell& shell) {
     plug_voice_session(*audio_, *native, runtime_.task_executor());
     ptt_ports->engine = native->audio_engine;
     ptt_ports->write_preferences = [services = services_](Native& shared) { (void)services->write_preferences(shared, {}); };
+    // Told on the engine's own threads, so the engine is there.
+    input_engine->on_global_shortcuts_changed(
+        [engine = input_engine.get(), shared = std::weak_ptr<Native>(native)] {
+          if (auto alive = shared.lock()) announce_global_shortcuts(*engine, *alive);
+        });
+    services_->preferences_saved = [input_engine](Native& shared) {
+      follow_bindings(*input_engine, shared);
+    };
+    follow_bindings(*input_engine, *native);
     service_->attach(native, services_);
     NUBREL_TRY_STATUS(service_->register_commands(*registry_));
     NUBREL_TRY_STATUS(register_preference_commands(*registry_, native, services_));

@@ -48,6 +48,8 @@ struct AppServices {
   // Preferences store: the one save of the record held in `Native`, with an edit that reaches
   // the memory only once it is on disk.
   std::function<Status(Native&, const settings::PreferencesEdit&)> write_preferences;
+  // Told after each save of a record from the page.
+  std::function<void(Native&)> preferences_saved = [](Native&) {};
 
   // Input engine: the keyboards, mice and controllers it reads now.
   std::function<std::vector<input_engine::InputDevice>()> list_input_devices = [] {

@@ -40,6 +40,7 @@ constexpr std::array<CommandEntry, 50> kCommands = {{
     {"capture_binding", sync, args_shape<EnabledArgs>()},
     {"microphone_test", sync, args_shape<EnabledArgs>()},
     {"save_preferences", task, args_shape<PreferencesArgs>()},
+    {"global_shortcuts", sync, args_shape<NoArgs>()},
     {"overlay_snapshot", sync, args_shape<NoArgs>()},
     {"overlay_position", sync, args_shape<OverlayPositionArgs>()},
     {"radio_regisseurs", task, args_shape<NoArgs>()},

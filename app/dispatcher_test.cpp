@@ -79,10 +79,10 @@ TEST_F(DispatcherTest, RoutesEveryCommandOfTheTableToItsBody) {
               }).ok());
   std::set<std::string_view> names;
   for (const auto& entry : command_table()) names.insert(entry.name);
-  EXPECT_EQ(names.size(), 50u);
+  EXPECT_EQ(names.size(), 51u);
   EXPECT_EQ(std::count_if(command_table().begin(), command_table().end(),
                           [](const CommandEntry& s) { return s.mode == CommandMode::sync; }),
-            17);
+            18);
 
   for (const auto& entry : command_table()) {
     auto call = invoke(dispatcher_, std::string(entry.name), valid_args(entry).dump());

@@ -1,10 +1,12 @@
 #include "app/input_wiring.h"
 
 #include "app/ptt/binding_capture.h"
+#include "app/ptt/global_shortcuts.h"
 #include "app/ptt/input_events.h"
 #include "app/ptt/input_poll.h"
 #include "app/ptt/ptt_commands.h"
 #include "base/json_codec.h"
+#include "base/page_names.h"
 
 namespace nubrel::app {
 
@@ -32,12 +34,36 @@ void fill_input_ports(InputPorts& input, std::shared_ptr<const ptt::PttPorts> po
   };
 }
 
+namespace {
+
+Json global_shortcuts_reply(const input_engine::InputEngine& engine, Native& native) {
+  auto bindings =
+      native.prefs.with([](const settings::Preferences& prefs) { return prefs.bindings; });
+  return ptt::global_shortcuts_reply(bindings, engine.global_shortcuts());
+}
+
+}  // namespace
+
+void announce_global_shortcuts(const input_engine::InputEngine& engine, Native& native) {
+  native.app->emit(
+      page_event::global_shortcuts_updated,
+      global_shortcuts_reply(engine, native).dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+void follow_bindings(input_engine::InputEngine& engine, Native& native) {
+  engine.set_global_shortcuts(ptt::global_shortcuts_of(native.prefs.copy()));
+  announce_global_shortcuts(engine, native);
+}
+
 Status register_input_commands(CommandRegistry& registry, std::shared_ptr<input_engine::InputEngine> engine,
                                std::shared_ptr<const ptt::PttPorts> ports, std::shared_ptr<Native> native) {
   NUBREL_TRY_STATUS(registry.add_sync("input_devices", [engine]() -> CommandResult {
     Json devices = Json::array();
     for (const auto& device : engine->list_input_devices()) devices.push_back(to_json_value(device));
     return devices;
+  }));
+  NUBREL_TRY_STATUS(registry.add_sync("global_shortcuts", [engine, native]() -> CommandResult {
+    return global_shortcuts_reply(*engine, *native);
   }));
   NUBREL_TRY_STATUS(registry.add_sync("ptt", [ports, native](const PttArgs& args) -> CommandResult {
     NUBREL_TRY_STATUS(ptt::ptt_command(*ports, *native, args.pressed));

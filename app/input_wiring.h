@@ -21,7 +21,14 @@ std::shared_ptr<ptt::PttPorts> make_ptt_ports(std::shared_ptr<input_engine::Inpu
 // The pump's and the poll thread's push-to-talk bodies.
 void fill_input_ports(InputPorts& input, std::shared_ptr<const ptt::PttPorts> ports);
 
-// "input_devices" (the engine's list as a JSON array), "ptt", "mute" and "capture_binding".
+// "global-shortcuts-updated" with what the preferences' bindings now are to the desktop. Any
+// thread.
+void announce_global_shortcuts(const input_engine::InputEngine& engine, Native& native);
+// The preferences' bindings become the engine's global shortcuts, then are announced.
+void follow_bindings(input_engine::InputEngine& engine, Native& native);
+
+// "input_devices" (the engine's list as a JSON array), "global_shortcuts", "ptt", "mute" and
+// "capture_binding".
 Status register_input_commands(CommandRegistry& registry, std::shared_ptr<input_engine::InputEngine> engine,
                                std::shared_ptr<const ptt::PttPorts> ports, std::shared_ptr<Native> native);
 

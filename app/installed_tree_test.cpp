@@ -65,7 +65,7 @@ TEST_F(InstalledTree, HoldsTheProgramItsLibrariesItsEntryAndItsIconsInEverySize)
     const auto icon = read_file(prefix() / "share/icons/hicolor" / folder / "apps/nubrel.png");
     EXPECT_EQ(png_size(icon), std::pair(std::uint32_t(size), std::uint32_t(size))) << folder;
   }
-  const std::string entry = read_file(prefix() / "share/applications/nubrel.desktop");
+  const std::string entry = read_file(prefix() / "share/applications/com.nubrel.app.desktop");
   for (const char* line : {"\nExec=nubrel %u\n", "\nIcon=nubrel\n", "\nMimeType=x-scheme-handler/nubrel;\n"}) {
     EXPECT_NE(entry.find(line), std::string::npos) << line << " not in\n" << entry;
   }

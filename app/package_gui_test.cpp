@@ -214,12 +214,15 @@ TEST_F(PackageGuiTest, TheUnpackedPackageSignsInAndJoinsARoomWithItsOwnLibraries
   const auto& package = unpacked_package();
   ASSERT_FALSE(package.prefix.empty()) << "CPack made no package, or dpkg-deb could not unpack it";
   const fs::path& prefix = package.prefix;
-  for (const char* file : {"bin/nubrel", "lib/nubrel/liblivekit_ffi.so", "lib/nubrel/librnnoise.so",
-                           "share/applications/nubrel.desktop", "share/icons/hicolor/16x16/apps/nubrel.png",
-                           "share/icons/hicolor/48x48/apps/nubrel.png", "share/icons/hicolor/256x256/apps/nubrel.png"}) {
+  for (const char* file :
+       {"bin/nubrel", "lib/nubrel/liblivekit_ffi.so", "lib/nubrel/librnnoise.so",
+        "share/applications/com.nubrel.app.desktop", "share/icons/hicolor/16x16/apps/nubrel.png",
+        "share/icons/hicolor/48x48/apps/nubrel.png",
+        "share/icons/hicolor/256x256/apps/nubrel.png"}) {
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
   }
-  const std::string desktop = nubrel::testing::read_file(prefix / "share/applications/nubrel.desktop");
+  const std::string desktop =
+      nubrel::testing::read_file(prefix / "share/applications/com.nubrel.app.desktop");
   EXPECT_NE(desktop.find("\nExec=nubrel %u\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("\nIcon=nubrel\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("x-scheme-handler/nubrel;"), std::string::npos) << desktop;

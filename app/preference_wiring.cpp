@@ -81,6 +81,7 @@ Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<N
     if (!saved.ok()) co_return saved.error();
     // The mixer follows the saved record at once, whatever the service answers.
     native->audio_engine->apply_network_settings(native->prefs.copy());
+    services->preferences_saved(*native);
     // The answer is the save's: the refresh's own failures reach the page as its state and events.
     (void)co_await services->refresh_organizations(native);
     co_return Json(nullptr);

@@ -32,16 +32,6 @@ class VoiceGuiTest : public nubrel::app::testing::SignInRoomsGuiTest {
     if (std::getenv("PULSE_SERVER") == nullptr) GTEST_SKIP() << "needs the test PulseAudio daemon (scripts/test-env)";
   }
 
-  // The seeded network of that name, as the service holds it now; its room is named by its id.
-  nubrel::Json network_named(const std::string& name) {
-    const nubrel::Json state = control("GET", "/control/state");
-    if (!state.is_object() || !state.contains("networks")) return nubrel::Json::object();
-    for (const auto& [id, network] : state["networks"].items()) {
-      if (network.value("name", "") == name) return network;
-    }
-    return nubrel::Json::object();
-  }
-
   bool joined_at_service(const std::string& name, const std::string& user_id) {
     auto deadline = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < deadline) {

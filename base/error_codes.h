@@ -95,6 +95,7 @@ inline constexpr Code sound_system_unavailable = "sound_system_unavailable";  //
 
 // Input engine.
 inline constexpr Code controller_input_unavailable = "controller_input_unavailable";  // the joystick layer did not start
+inline constexpr Code global_shortcuts_unavailable = "global_shortcuts_unavailable";  // no desktop portal offers global shortcuts, or it refused the session
 inline constexpr Code input_window_unavailable = "input_window_unavailable";  // no X display (no X11 or XWayland session)
 inline constexpr Code raw_input_unavailable = "raw_input_unavailable";  // no XInput 2.2, or raw events refused
 

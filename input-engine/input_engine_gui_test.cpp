@@ -1,26 +1,31 @@
 // The engine on a real X server driven with xdotool and xinput, and a virtual SDL joystick.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
-
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "base/testing/temp_folder.h"
 #include "input-engine/input_engine.h"
 #include "input-engine/testing/print_input_event.h"
+#include "platform/input/testing/shortcuts_backend.h"
 #include "platform/input/testing/x_desktop.h"
+#include "platform/portal/testing/desktop_portal.h"
 
 namespace nubrel::input_engine {
 namespace {
 
 using namespace std::chrono_literals;
 using platform::input::testing::FocusedWindow;
+using platform::input::testing::RequestedShortcut;
 using platform::input::testing::run_tool;
+using platform::input::testing::ShortcutsBackend;
 using platform::input::testing::wait_until;
 using platform::input::testing::XTestKeyboard;
 using platform::input::testing::XTestMaster;
@@ -423,6 +428,109 @@ TEST_F(EngineOnADesktop, ControllerButtonsFollowTheDiffAndADetachReleasesThenRem
             (std::vector<InputEvent>{{id, 0x201, false}, {id, kDeviceRemovedCode, false}}));
   auto devices = engine_.list_input_devices();
   EXPECT_TRUE(std::none_of(devices.begin(), devices.end(), [&](const auto& d) { return d.id == id; }));
+}
+
+// The same desktop declared a Wayland session, with Debian's xdg-desktop-portal on a session bus
+// of the case's own, and our shortcuts backend behind it when the case wants one.
+class EngineOnAWaylandDesktop : public EngineOnADesktop {
+ protected:
+  void SetUp() override {
+    EngineOnADesktop::SetUp();
+    if (IsSkipped()) return;
+    if (!std::filesystem::exists("/usr/libexec/xdg-desktop-portal"))
+      GTEST_SKIP() << "needs xdg-desktop-portal";
+    ASSERT_TRUE(bus_.running());
+    setenv("XDG_SESSION_TYPE", "wayland", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().c_str(), 1);
+  }
+
+  void start_portal(bool with_backend) {
+    std::vector<platform::portal::testing::PortalBackend> backends;
+    if (with_backend) {
+      backend_.emplace(bus_.address());
+      ASSERT_TRUE(backend_->running());
+      backends.push_back(ShortcutsBackend::backend());
+    }
+    portal_.emplace(bus_.address(), folder_ / "portal", backends);
+    ASSERT_TRUE(portal_->running());
+  }
+
+  // Stops the engine and gives what it wrote on standard error since `start`.
+  std::string stop_and_read_errors() {
+    listener_.request_stop();
+    listener_.join();
+    return ::testing::internal::GetCapturedStderr();
+  }
+
+  nubrel::testing::TempFolder folder_;
+  platform::portal::testing::TestSessionBus bus_{folder_ / "bus"};
+  std::optional<ShortcutsBackend> backend_;
+  std::optional<platform::portal::testing::DesktopPortal> portal_;
+};
+
+const std::string kPortalDevice =
+    std::string(kDevicePrefix) + "org.freedesktop.portal.GlobalShortcuts";
+
+TEST_F(EngineOnAWaylandDesktop, BindingsTheLayoutNamesBecomeShortcutsWhoseActivationsAreHeldKeys) {
+  ASSERT_EQ(run_tool({"setxkbmap", "fr"}), 0);
+  start_portal(true);
+  // On AZERTY the key right of L types ù and keeps the US quote's code.
+  engine_.set_global_shortcuts({{"common:17+16+120", "Common PTT", {17, 16}, 120},
+                                {"next:17+222", "Next network", {17}, 0xDE},
+                                {"alpha:103", "PTT · alpha", {}, 103},
+                                {"previous:256", "Previous network", {}, 0x100},
+                                {"bravo:17", "PTT · bravo", {}, 17},
+                                {"charlie:65+66", "PTT · charlie", {65}, 66}});
+  start();
+  auto bound = backend_->wait_for_bind([](const auto& list) { return !list.empty(); });
+  ASSERT_TRUE(bound);
+  EXPECT_EQ(*bound,
+            (std::vector<RequestedShortcut>{{"common:17+16+120", "Common PTT", "CTRL+SHIFT+F9"},
+                                            {"next:17+222", "Next network", "CTRL+ugrave"},
+                                            {"alpha:103", "PTT · alpha", "KP_7"}}));
+  ASSERT_TRUE(wait_until(kLimit, [&] { return engine_.global_shortcuts().taken.size() == 3; }));
+  EXPECT_EQ(engine_.global_shortcuts().keys, GlobalKeys::portal);
+  EXPECT_TRUE(has_device(kPortalDevice));
+
+  backend_->activate("common:17+16+120");
+  EXPECT_EQ(events_through({kPortalDevice, 120, true}),
+            (std::vector<InputEvent>{
+                {kPortalDevice, 17, true}, {kPortalDevice, 16, true}, {kPortalDevice, 120, true}}));
+  EXPECT_EQ(pressed({120, 16, 17, 0xDE}),
+            (std::vector<std::optional<bool>>{true, true, true, false}))
+      << "the poll thread asks whether the shortcut's keys are down";
+  backend_->deactivate("common:17+16+120");
+  EXPECT_EQ(
+      events_through({kPortalDevice, 17, false}),
+      (std::vector<InputEvent>{
+          {kPortalDevice, 120, false}, {kPortalDevice, 16, false}, {kPortalDevice, 17, false}}));
+  EXPECT_EQ(pressed({120, 17}), (std::vector<std::optional<bool>>{false, false}));
+}
+
+TEST_F(EngineOnAWaylandDesktop, WithoutThePortalsShortcutsItSaysSoOnceAndTheDisplayStillGivesKeys) {
+  start_portal(false);
+  engine_.set_global_shortcuts({{"common:120", "Common PTT", {}, 120}});
+  ::testing::internal::CaptureStderr();
+  start();
+  ASSERT_EQ(run_tool({"xdotool", "key", "F9"}), 0);
+  EXPECT_EQ(events_before_marker(),
+            (std::vector<InputEvent>{{kXTestKeyboard, 120, true}, {kXTestKeyboard, 120, false}}));
+  EXPECT_EQ(stop_and_read_errors(),
+            "Global shortcuts unavailable (global_shortcuts_unavailable): keys and mouse buttons "
+            "reach the client "
+            "only while an X11 window has the focus\n");
+  EXPECT_EQ(engine_.global_shortcuts(), (GlobalShortcutsState{GlobalKeys::none, {}}));
+}
+
+TEST_F(EngineOnAWaylandDesktop, AnX11SessionAsksNoPortalEvenWhenOneIsThere) {
+  setenv("XDG_SESSION_TYPE", "x11", 1);
+  start_portal(true);
+  engine_.set_global_shortcuts({{"common:120", "Common PTT", {}, 120}});
+  ::testing::internal::CaptureStderr();
+  start();
+  EXPECT_EQ(engine_.global_shortcuts().keys, GlobalKeys::display);
+  EXPECT_EQ(stop_and_read_errors(), "");
+  EXPECT_EQ(backend_->sessions(), 0);
 }
 
 }  // namespace

@@ -19,3 +19,23 @@ const until = async (find) => {
 };
 const button = (text, within = document) =>
   [...within.querySelectorAll("button")].find((entry) => entry.textContent.trim() === text && !entry.disabled);
+// Signs in through the page ("clicked" once it started), activates the devices on the set-up
+// screen and leaves it ("shell").
+const signInWithDevices = async () => {
+  (await until(() => button("Continue with Discord"))).click();
+  report("clicked", true);
+  (await until(() => button("Activate devices"))).click();
+  await until(() => button("Activate devices"));
+  (await until(() => button("Skip for now"))).click();
+  report("shell", true);
+};
+const networkRow = (name) =>
+  [...document.querySelectorAll(".network-table tbody tr")].find((entry) => entry.querySelector("strong")?.textContent === name);
+// Joins the network from the communications table ("connected" once its room is) and selects it
+// for transmission.
+const joinAndSelect = async (name) => {
+  (await until(() => networkRow(name) && button("Join", networkRow(name)))).click();
+  await until(() => networkRow(name)?.querySelector("td:nth-child(6) .dot.ok"));
+  report("connected", true);
+  networkRow(name).querySelector(".network-name-button").click();
+};

@@ -5,22 +5,8 @@
 // shows and its end.
 (async () => {
   if (new URLSearchParams(location.search).get("overlay") === "1") return;
-  const row = (name) =>
-    [...document.querySelectorAll(".network-table tbody tr")].find((entry) => entry.querySelector("strong")?.textContent === name);
-
-  (await until(() => button("Continue with Discord"))).click();
-  report("clicked", true);
-
-  (await until(() => button("Activate devices"))).click();
-  await until(() => button("Activate devices"));
-  (await until(() => button("Skip for now"))).click();
-  report("shell", true);
-
-  const join = await until(() => row("Logistics") && button("Join", row("Logistics")));
-  join.click();
-  await until(() => row("Logistics")?.querySelector("td:nth-child(6) .dot.ok"));
-  report("connected", true);
-  row("Logistics").querySelector(".network-name-button").click();
+  await signInWithDevices();
+  await joinAndSelect("Logistics");
 
   const ptt = await until(() => {
     const found = document.querySelector(".ptt-compact");

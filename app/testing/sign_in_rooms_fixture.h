@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/testing/sign_in_fixture.h"
@@ -22,6 +23,16 @@ class SignInRoomsGuiTest : public SignInGuiTest {
     if (IsSkipped()) return;
     livekit_ = platform::livekit::testing::LivekitServer::from_environment();
     if (!livekit_) GTEST_SKIP() << "needs the local livekit-server (scripts/test-env)";
+  }
+
+  // The seeded network of that name, as the service holds it now; its room is named by its id.
+  Json network_named(const std::string& name) {
+    const Json state = control("GET", "/control/state");
+    if (!state.is_object() || !state.contains("networks")) return Json::object();
+    for (const auto& [id, network] : state["networks"].items()) {
+      if (network.value("name", "") == name) return network;
+    }
+    return Json::object();
   }
 
   // `network`'s room among those of a diagnostics snapshot.

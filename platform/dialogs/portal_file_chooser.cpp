@@ -1,7 +1,6 @@
 // org.freedesktop.portal.FileChooser.OpenFile: the call answers a request object at once, and
-// the choice arrives later as that object's Response signal. The signal is subscribed to before
-// the call, under the request path that our handle token makes predictable, on a main context
-// of this thread's own.
+// the choice arrives later as that object's Response signal, on a main context of this thread's
+// own.
 #include <gio/gio.h>
 
 #include <string>
@@ -9,52 +8,13 @@
 #include "platform/dialogs/detail/any_case_pattern.h"
 #include "platform/dialogs/detail/path_text.h"
 #include "platform/dialogs/file_chooser.h"
+#include "platform/portal/portal_bus.h"
 
 namespace nubrel::platform::dialogs {
 
 namespace {
 
-constexpr char kPortalName[] = "org.freedesktop.portal.Desktop";
-constexpr char kPortalPath[] = "/org/freedesktop/portal/desktop";
 constexpr char kFileChooser[] = "org.freedesktop.portal.FileChooser";
-constexpr char kRequest[] = "org.freedesktop.portal.Request";
-constexpr int kCallTimeoutMs = 25'000;
-constexpr guint32 kResponseSuccess = 0;
-
-struct Wait {
-  GMainContext* context = nullptr;
-  bool answered = false;
-  bool portal_gone = false;
-  guint32 response = 2;
-  GVariant* results = nullptr;
-};
-
-void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-                 gpointer data) {
-  auto* wait = static_cast<Wait*>(data);
-  if (wait->answered) return;
-  wait->answered = true;
-  g_variant_get(parameters, "(u@a{sv})", &wait->response, &wait->results);
-  g_main_context_wakeup(wait->context);
-}
-
-void on_owner_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                      GVariant* parameters, gpointer data) {
-  auto* wait = static_cast<Wait*>(data);
-  const gchar* new_owner = nullptr;
-  g_variant_get(parameters, "(&s&s&s)", nullptr, nullptr, &new_owner);
-  if (new_owner == nullptr || *new_owner == '\0') wait->portal_gone = true;
-  g_main_context_wakeup(wait->context);
-}
-
-// The unique name without its colon, dots as underscores: ":1.42" gives "1_42".
-std::string sender_part(GDBusConnection* bus) {
-  std::string name = g_dbus_connection_get_unique_name(bus) + 1;
-  for (char& c : name) {
-    if (c == '.') c = '_';
-  }
-  return name;
-}
 
 GVariant* open_file_options(const FileFilter& filter, const std::string& token) {
   GVariantBuilder patterns;
@@ -90,57 +50,28 @@ Choice chosen_file(GVariant* results) {
   return choice;
 }
 
-Choice ask(GDBusConnection* bus, GMainContext* context, const FileFilter& filter) {
-  const std::string token = "nubrel" + sender_part(bus) + std::to_string(g_random_int());
-  const std::string request_path = std::string(kPortalPath) + "/request/" + sender_part(bus) + "/" + token;
-  Wait wait;
-  wait.context = context;
-  guint response = g_dbus_connection_signal_subscribe(bus, nullptr, kRequest, "Response", request_path.c_str(),
-                                                      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_response,
-                                                      &wait, nullptr);
-  guint owner = g_dbus_connection_signal_subscribe(bus, "org.freedesktop.DBus", "org.freedesktop.DBus",
-                                                   "NameOwnerChanged", "/org/freedesktop/DBus", kPortalName,
-                                                   G_DBUS_SIGNAL_FLAGS_NONE, on_owner_changed, &wait, nullptr);
-  GError* failure = nullptr;
-  GVariant* handle = g_dbus_connection_call_sync(bus, kPortalName, kPortalPath, kFileChooser, "OpenFile",
-                                                 open_file_options(filter, token), G_VARIANT_TYPE("(o)"),
-                                                 G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &failure);
+Choice ask(portal::ThreadBus& bus, const FileFilter& filter) {
+  const std::string token = bus.new_token("nubrel_open");
+  bool answered = false, portal_gone = false;
   Choice choice;
-  if (handle != nullptr) {
-    g_variant_unref(handle);
-    while (!wait.answered && !wait.portal_gone) g_main_context_iteration(context, TRUE);
-    if (wait.answered) {
-      choice = wait.response == kResponseSuccess ? chosen_file(wait.results) : Choice{Choice::Outcome::cancelled, {}};
-    }
-  } else {
-    g_error_free(failure);
-  }
-  if (wait.results != nullptr) g_variant_unref(wait.results);
-  g_dbus_connection_signal_unsubscribe(bus, owner);
-  g_dbus_connection_signal_unsubscribe(bus, response);
+  portal::ResponseWatch response(
+      bus.connection(), bus.request_path(token), [&](guint32 code, GVariant* results) {
+        answered = true;
+        choice = code == portal::kResponseSuccess ? chosen_file(results)
+                                                  : Choice{Choice::Outcome::cancelled, {}};
+      });
+  portal::PortalGoneWatch gone(bus.connection(), [&] { portal_gone = true; });
+  if (!bus.call(kFileChooser, "OpenFile", open_file_options(filter, token), G_VARIANT_TYPE("(o)")))
+    return Choice{};
+  while (!answered && !portal_gone) g_main_context_iteration(bus.context(), TRUE);
   return choice;
 }
 
 }  // namespace
 
 Choice choose_with_portal(const FileFilter& filter) {
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
-  Choice choice;
-  // A bus of this call's own delivers its signals to the context pushed above.
-  if (gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-    auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    if (GDBusConnection* bus = g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, nullptr)) {
-      choice = ask(bus, context, filter);
-      g_dbus_connection_close_sync(bus, nullptr, nullptr);
-      g_object_unref(bus);
-    }
-    g_free(address);
-  }
-  g_main_context_pop_thread_default(context);
-  g_main_context_unref(context);
-  return choice;
+  auto bus = portal::ThreadBus::open();
+  return bus ? ask(*bus, filter) : Choice{};
 }
 
 }  // namespace nubrel::platform::dialogs

@@ -1,5 +1,6 @@
 // Our input sources: every keyboard key and mouse button of the desktop, whichever window has
-// the focus, and every game-controller button. Nothing X11- or SDL-typed crosses this header.
+// the focus, and every game-controller button. Nothing X11-, SDL- or GIO-typed crosses this
+// header.
 // Devices are named by stable texts: a device node's by-id link, else the device's name, with
 // " #2", " #3" ... for later devices of the same text (keyboards, mice), its node path, else its
 // GUID (controllers).
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -77,6 +79,68 @@ class DesktopInput {
   std::unique_ptr<Impl> impl_;
 };
 
+// Whether the desktop runs a Wayland compositor: XDG_SESSION_TYPE says so when it names one of the
+// two, else a WAYLAND_DISPLAY that is set. Under Wayland the X display (XWayland) sees keys only
+// while one of its windows has the focus.
+bool wayland_session(std::string_view session_type, std::string_view wayland_display);
+bool wayland_session();
+
+// One key combination for the desktop to report whichever window has the focus.
+struct ShortcutRequest {
+  std::string id;
+  std::string description;
+  // What we would like it triggered by, in the portal's syntax ("CTRL+SHIFT+F9").
+  std::string trigger;
+  // Held while it is active: its modifiers' codes, then its key's.
+  std::vector<std::uint16_t> codes;
+  friend bool operator==(const ShortcutRequest&, const ShortcutRequest&) = default;
+};
+
+// "CTRL", "ALT", "SHIFT" and "LOGO" for the modifiers held, in that order, then the key's keysym
+// name, joined by "+".
+std::string portal_trigger(std::span<const std::uint16_t> modifiers, std::string_view key);
+
+// What the desktop made of one shortcut: the trigger in force as the desktop words it (empty
+// when it assigned none), and whether that is the one we asked for.
+struct BoundShortcut {
+  std::string id;
+  std::string trigger;
+  bool as_requested = false;
+  friend bool operator==(const BoundShortcut&, const BoundShortcut&) = default;
+};
+using BoundSink = std::function<void(const std::vector<BoundShortcut>&)>;
+
+// The desktop portal's global shortcuts (org.freedesktop.portal.GlobalShortcuts), for a Wayland
+// session. A shortcut's activation and deactivation come as presses and releases of its codes
+// (modifiers first, and last on the way up) from the device kDevice; a code shared by two active
+// shortcuts is released with the last of them.
+class DesktopShortcuts {
+ public:
+  static constexpr char kDevice[] = "org.freedesktop.portal.GlobalShortcuts";
+
+  // "global_shortcuts_unavailable" when no portal on the session bus offers the interface or
+  // when it refuses the session.
+  static Result<std::unique_ptr<DesktopShortcuts>> open();
+  ~DesktopShortcuts();
+  DesktopShortcuts(const DesktopShortcuts&) = delete;
+  DesktopShortcuts& operator=(const DesktopShortcuts&) = delete;
+
+  // The thread that opened it: registers what `bind` asks, hands every change to `sink` and what
+  // the desktop made of the shortcuts to `bound`, until stop is requested or the portal leaves
+  // the bus (every held code is released first).
+  void run(std::stop_token stop, const ChangeSink& sink, const BoundSink& bound);
+  // Any thread: the shortcuts to register in place of the last ones.
+  void bind(std::vector<ShortcutRequest> shortcuts);
+  // Any thread: the keyboard codes that active shortcuts hold, by code.
+  std::bitset<256> keys_down() const;
+
+  struct Impl;
+
+ private:
+  explicit DesktopShortcuts(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
 // Joysticks and game pads, without a window or a display.
 class ControllerInput {
  public:
@@ -114,6 +178,9 @@ class KeyState {
   // Any thread, one question to the display: the mouse buttons held, by 0 to 4 as in
   // MouseButtonChange.
   std::bitset<5> mouse_buttons_down();
+  // Any thread: the keysym name ("a", "F9", "ugrave") that the current layout gives the key of
+  // this code at its first level, keypad digits as with Num Lock on; none for a code no key has.
+  std::optional<std::string> keysym_name(std::uint16_t code);
 
   struct Impl;
 

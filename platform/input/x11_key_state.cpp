@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/input/detail/x_connection.h"
 #include "platform/input/input_sources.h"
@@ -11,6 +13,18 @@
 namespace nubrel::platform::input {
 
 using detail::kFirstKeycode;
+
+namespace {
+
+// Their first level is the one without Num Lock (KP_Home for the 7), but they stand for digits.
+std::optional<std::string> keypad_digit_name(std::uint16_t code) {
+  constexpr std::uint16_t kNumpad0 = 96, kNumpad9 = 105, kNumpadDecimal = 110;
+  if (code >= kNumpad0 && code <= kNumpad9) return "KP_" + std::to_string(code - kNumpad0);
+  if (code == kNumpadDecimal) return "KP_Decimal";
+  return std::nullopt;
+}
+
+}  // namespace
 
 struct KeyState::Impl {
   std::mutex mutex;  // one caller at a time on the connection
@@ -67,6 +81,17 @@ std::bitset<256> KeyState::keys_down() {
     if (auto side = side_specific_code(linux_key)) down.set(*side);
   }
   return down;
+}
+
+std::optional<std::string> KeyState::keysym_name(std::uint16_t code) {
+  if (auto digit = keypad_digit_name(code)) return digit;
+  std::lock_guard lock(impl_->mutex);
+  impl_->follow_layout();
+  KeySym keysym = impl_->layout->keysym_of_code(code);
+  if (keysym == 0) return std::nullopt;
+  const char* name = XKeysymToString(keysym);
+  if (name == nullptr) return std::nullopt;
+  return std::string(name);
 }
 
 std::bitset<5> KeyState::mouse_buttons_down() {

@@ -122,6 +122,14 @@ std::uint16_t XkbLayout::code(unsigned keycode) const {
   return codes_[keycode - kFirstKeycode];
 }
 
+std::uint32_t XkbLayout::keysym_of_code(std::uint16_t code) const {
+  if (code == 0) return 0;
+  for (std::size_t key = 0; key < kLinuxKeyCount; ++key) {
+    if (codes_[key] == code) return keysym(static_cast<unsigned>(key + kFirstKeycode));
+  }
+  return 0;
+}
+
 std::uint32_t XkbLayout::keysym(unsigned keycode) const {
   if (keymap_ == nullptr || keymap_->map == nullptr || keycode < keymap_->min_key_code ||
       keycode > keymap_->max_key_code) {

@@ -50,6 +50,8 @@ class XkbLayout {
   bool handle(const XEvent& event);
   // The code of the key in the current group (see key_map.h); 0 when it has none.
   std::uint16_t code(unsigned keycode) const;
+  // The first-level keysym of the first key that has this code; 0 when no key has it.
+  std::uint32_t keysym_of_code(std::uint16_t code) const;
 
  private:
   void reload();

@@ -4,6 +4,9 @@
     python_peer.py listen FREQUENCY SECONDS   hears the first remote audio track for SECONDS of
                                               sound and prints the prominence of FREQUENCY and
                                               the track's name
+    python_peer.py follow FREQUENCY SECONDS   the same for each time the track sounds again,
+                                              each followed by {"quiet": true} once half a
+                                              second has passed without sound, until stopped
 
 The room URL and token come from NUBREL_PEER_URL and NUBREL_PEER_TOKEN. Every line printed is
 one JSON object.
@@ -52,7 +55,15 @@ async def tone(room, frequency, seconds):
         await source.capture_frame(rtc.AudioFrame(data.tobytes(), RATE, 1, FRAME))
 
 
-async def listen(room, frequency, seconds):
+LOUD = 500
+QUIET_SECONDS = 0.5
+
+
+def loud(samples):
+    return np.max(np.abs(samples.astype(np.int32))) > LOUD
+
+
+async def first_audio_track(room):
     subscribed = asyncio.get_running_loop().create_future()
 
     @room.on("track_subscribed")
@@ -65,16 +76,44 @@ async def listen(room, frequency, seconds):
             if publication.track and publication.kind == rtc.TrackKind.KIND_AUDIO and not subscribed.done():
                 subscribed.set_result((publication.track, publication.name))
     say(joined=True)
-    track, name = await subscribed
+    return await subscribed
+
+
+async def hear(frames, frequency, seconds, name):
     heard = []
-    async for event in rtc.AudioStream(track, sample_rate=RATE, num_channels=1):
-        samples = np.frombuffer(event.frame.data, dtype=np.int16)
-        if heard or np.max(np.abs(samples.astype(np.int32))) > 500:
+    while len(heard) * FRAME < seconds * RATE:
+        samples = np.frombuffer((await anext(frames)).frame.data, dtype=np.int16)
+        if heard or loud(samples):
             heard.append(samples)
-        if len(heard) * FRAME >= seconds * RATE:
-            break
     audio = np.concatenate(heard)
     say(prominence=float(prominence(audio, frequency)), peak=int(np.max(np.abs(audio.astype(np.int32)))), track=name)
+
+
+# A muted track may send no frames at all: time without frames is quiet too.
+async def fall_quiet(frames):
+    loop = asyncio.get_running_loop()
+    quiet_since = loop.time()
+    while loop.time() - quiet_since < QUIET_SECONDS:
+        try:
+            event = await asyncio.wait_for(anext(frames), 0.1)
+        except asyncio.TimeoutError:
+            continue
+        if loud(np.frombuffer(event.frame.data, dtype=np.int16)):
+            quiet_since = loop.time()
+    say(quiet=True)
+
+
+async def listen(room, frequency, seconds):
+    track, name = await first_audio_track(room)
+    await hear(aiter(rtc.AudioStream(track, sample_rate=RATE, num_channels=1)), frequency, seconds, name)
+
+
+async def follow(room, frequency, seconds):
+    track, name = await first_audio_track(room)
+    frames = aiter(rtc.AudioStream(track, sample_rate=RATE, num_channels=1))
+    while True:
+        await hear(frames, frequency, seconds, name)
+        await fall_quiet(frames)
 
 
 async def main():
@@ -82,7 +121,7 @@ async def main():
     room = rtc.Room()
     await room.connect(os.environ["NUBREL_PEER_URL"], os.environ["NUBREL_PEER_TOKEN"])
     try:
-        await (tone if mode == "tone" else listen)(room, frequency, seconds)
+        await {"tone": tone, "listen": listen, "follow": follow}[mode](room, frequency, seconds)
     finally:
         await room.disconnect()
 

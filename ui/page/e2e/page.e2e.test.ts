@@ -14,7 +14,7 @@ describe("start-up", () => {
     await page.getByRole("button", { name: "Continue with Discord" }).waitFor();
     await expect.poll(async () => (await fake.names()).includes("api /api/v1/me/organizations")).toBe(true);
     const names = await fake.names();
-    expect(names.slice(0, 21)).toEqual([
+    expect(names.slice(0, 23)).toEqual([
       "check_update",
       "preferences",
       ...[
@@ -35,7 +35,9 @@ describe("start-up", () => {
         "binding-captured",
         "sign-in-address",
         "session-not-kept",
+        "global-shortcuts-updated",
       ].map((event) => `listen ${event}`),
+      "global_shortcuts",
       "plugin:window|is_maximized",
       "listen window-resized",
       "connection_quality",

@@ -3,6 +3,7 @@ import { onBindingCaptured } from "./bindingCapture";
 import type { CapturedInput } from "./bindings";
 import { subscribe, windowResizedEvent, type Release } from "./bridge";
 import { adoptPreferences, reportError, savePreferences, type PageContext } from "./context";
+import { adoptGlobalShortcuts, loadGlobalShortcuts } from "./globalShortcuts";
 import { errorCodeOf } from "./errors";
 import { holdWhileListeningChanges } from "./listening";
 import type { Preferences } from "./preferences";
@@ -77,6 +78,7 @@ export function registerEvents(ctx: PageContext): Release[] {
     subscribe<CapturedInput>("binding-captured", (captured) => onBindingCaptured(ctx, captured)),
     subscribe<{ url?: unknown }>("sign-in-address", (payload) => showSignInAddress(ctx, payload)),
     subscribe("session-not-kept", () => store.update({ sessionNotKept: true })),
+    subscribe("global-shortcuts-updated", (reaches) => adoptGlobalShortcuts(ctx, reaches)),
   ];
 }
 
@@ -198,6 +200,7 @@ export function startMainPage(ctx: PageContext): Release {
   void startupUpdateCheck(ctx);
   void accountChain(ctx);
   const releases = registerEvents(ctx);
+  void loadGlobalShortcuts(ctx);
   releases.push(followMaximized(ctx), pollConnectionQuality(ctx), releaseOnFocusLoss(ctx));
   return () => releases.forEach((release) => release());
 }

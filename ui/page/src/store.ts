@@ -1,4 +1,5 @@
 import { Store } from "./observable";
+import type { BindingReach } from "./globalShortcuts";
 import { defaultPreferences, type Dsp, type Preferences } from "./preferences";
 import type { Device, Organization, ServiceObject, User } from "./service";
 import type { UpdateProgress, UpdateState } from "./updates";
@@ -65,6 +66,7 @@ export interface PageState {
   settingsTab: SettingsTab;
   settingsSaved: boolean;
   bindingCapture: CaptureTarget | null;
+  globalShortcuts: BindingReach[];
   overlayOrganization: string;
   overlayLocalUser: string;
   // Who is in each network's room, by network id.
@@ -111,6 +113,7 @@ export const initialPageState: PageState = {
   settingsTab: "audio",
   settingsSaved: false,
   bindingCapture: null,
+  globalShortcuts: [],
   overlayOrganization: "Organisation",
   overlayLocalUser: "",
   overlayRoomMembers: {},

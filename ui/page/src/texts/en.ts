@@ -70,6 +70,8 @@ export const english = {
   cancel: "Cancel",
   back: "Back",
   no_binding: "Not bound",
+  binding_focus_only: "Works only while an X11 window has the focus",
+  desktop_shortcut: "Desktop shortcut",
   native_required: "Open the NUBREL desktop app to connect Discord and your devices.",
   agc: "Automatic gain",
   next: "Next network",

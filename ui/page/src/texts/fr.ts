@@ -70,6 +70,8 @@ export const french: Record<TextKey, string> = {
   cancel: "Annuler",
   back: "Retour",
   no_binding: "Non associé",
+  binding_focus_only: "Fonctionne seulement quand une fenêtre X11 a le focus",
+  desktop_shortcut: "Raccourci du bureau",
   native_required: "Ouvrez le client natif NUBREL pour connecter Discord et vos périphériques.",
   agc: "Gain automatique",
   next: "Réseau suivant",

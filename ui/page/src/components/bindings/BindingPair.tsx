@@ -2,6 +2,7 @@ import { Keyboard, Plus, X } from "lucide-react";
 import { removeBinding, startBindingCapture } from "../../bindingCapture";
 import { bindingDevice, bindingLabel, bindingText, bindingsOf } from "../../bindings";
 import { runGuarded } from "../../context";
+import { bindingNote } from "../../globalShortcuts";
 import { usePage } from "../../pageContext";
 import "./bindings.css";
 
@@ -19,6 +20,7 @@ export function BindingPair({ action }: { action: string }) {
         const capturing = target?.action === action && target.slot === slot;
         const device = bindingDevice(bindings, action, slot);
         const text = capturing ? t("press_button") : bindingLabel(bindings, action, slot, t);
+        const note = bindingNote(state.globalShortcuts, held[slot], t);
         return (
           <div className="binding-slot" key={slot}>
             <span>{label}</span>
@@ -56,6 +58,7 @@ export function BindingPair({ action }: { action: string }) {
                 </button>
               )}
             </div>
+            {note && <small className="binding-note">{note}</small>}
           </div>
         );
       })}
