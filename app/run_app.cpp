@@ -13,6 +13,9 @@
 #include "app/stale_processes.h"
 #include "audio-engine/engine.h"
 #include "base/runtime.h"
+#include "platform/install/install_location.h"
+#include "platform/install/program_restart.h"
+#include "platform/install/tree_swap.h"
 #include "platform/livekit/room_client.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/single_instance.h"
@@ -43,6 +46,19 @@ std::string current_folder() {
   std::error_code failed;
   auto folder = std::filesystem::current_path(failed);
   return failed ? std::string() : folder.string();
+}
+
+// An update swap that stopped midway is finished before any library loads, and the new program
+// then runs in place of this one, whichever version this one is.
+void finish_interrupted_update() {
+  const auto install = platform::install::running_install();
+  if (install.kind != platform::install::InstallKind::user_prefix) return;
+  auto finished = platform::install::finish_interrupted_update(install.prefix);
+  if (!finished.ok()) {
+    std::fprintf(stderr, "nubrel: an interrupted update at %s could not be finished\n", install.prefix.c_str());
+    return;
+  }
+  if (*finished) platform::install::restart_program(install.executable);
 }
 
 int hand_over(const SingleInstance& running, const std::vector<std::string>& args) {
@@ -86,6 +102,7 @@ int run_app(int argc, char** argv) {
   std::unique_ptr<SingleInstance> instance = claimed.ok() ? std::move(*claimed) : nullptr;
   if (instance && !instance->first()) return hand_over(*instance, args);
   if (instance) terminate_stale_instances(own_executable_path());
+  finish_interrupted_update();
   platform::livekit::load_room_client_library();
   audio_engine::load_noise_suppressor_library();
 

@@ -7,6 +7,8 @@
 #include "service/organizations.h"
 #include "service/service_commands.h"
 #include "service/session_store.h"
+#include "base/app_folder.h"
+#include "platform/install/program_restart.h"
 #include "service/updater.h"
 #include "settings/preference_services.h"
 
@@ -76,6 +78,7 @@ ServiceWiring::ServiceWiring(const ui::AppConfig& config, boost::asio::any_io_ex
                              std::function<Status(const std::string& url)> open_url)
     : updater_settings_(config.updater),
       version_(config.version),
+      install_(platform::install::running_install()),
       blocking_(std::move(blocking)),
       open_url_(std::move(open_url)) {}
 
@@ -112,7 +115,7 @@ void ServiceWiring::attach(std::shared_ptr<Native> native, std::shared_ptr<const
 }
 
 service::UpdaterConfig ServiceWiring::updater_config() const {
-  return service::UpdaterConfig{updater_settings_.endpoints, updater_settings_.pubkey, version_, service::running_executable()};
+  return service::UpdaterConfig{updater_settings_.endpoints, updater_settings_.pubkey, version_, install_};
 }
 
 void ServiceWiring::fill_services(AppServices& services) {
@@ -142,8 +145,11 @@ Status ServiceWiring::register_commands(CommandRegistry& registry) {
     return open_nubrel_enter_command(*account_, std::move(args.link));
   }));
   auto update_body = [this](bool install) -> Task<CommandResult> {
+    auto app_folder = resolve_app_data_dir();
     auto services = std::make_unique<service::UpdateServices>(service::UpdateServices{
-        updater_config(), native_->http, adapters_->latch, *adapters_->engine, *native_->app, service::restart_executable});
+        updater_config(), native_->http, adapters_->latch, *adapters_->engine, *native_->app,
+        app_folder.ok() ? *app_folder / "updates" : std::filesystem::path(), platform::install::restart_program,
+        [app = native_->app](int code) { app->exit_app(code); }});
     if (install) {
       auto installed = co_await service::install_update_command(*services);
       co_return installed;

@@ -11,6 +11,7 @@
 #include "app/app_services.h"
 #include "app/command_registry.h"
 #include "app/native.h"
+#include "platform/install/install_location.h"
 #include "platform/keychain/credential_store.h"
 #include "service/account_state.h"
 #include "service/update_commands.h"
@@ -43,6 +44,8 @@ class ServiceWiring {
 
   ui::UpdaterSettings updater_settings_;
   std::string version_;
+  // Found at start: an update renames another program over the path later.
+  platform::install::InstallLocation install_;
   boost::asio::any_io_executor blocking_;
   std::function<Status(const std::string&)> open_url_;
   std::unique_ptr<platform::keychain::CredentialStore> store_;

@@ -31,7 +31,8 @@ platform::shell::WindowOptions overlay_window_options() {
   return overlay;
 }
 
-AppConfig app_config(std::string_view api_base_url, std::string_view update_pubkey, bool devtools) {
+AppConfig app_config(std::string_view api_base_url, std::string_view update_endpoint, std::string_view update_pubkey,
+                     bool devtools) {
   AppConfig config;
   config.product_name = "NUBREL";
   config.version = kVersion;
@@ -57,7 +58,9 @@ AppConfig app_config(std::string_view api_base_url, std::string_view update_pubk
       "; style-src 'self' 'unsafe-inline'; connect-src 'self'; "
       "script-src 'self'";
   config.deep_link_schemes = {"nubrel"};
-  config.updater.endpoints = {service + "/updates/stable/{{target}}/{{arch}}/{{current_version}}"};
+  config.updater.endpoints = {update_endpoint.empty()
+                                  ? service + "/updates/stable/{{target}}/{{arch}}/{{current_version}}"
+                                  : std::string(update_endpoint)};
   config.updater.pubkey = std::string(update_pubkey);
   config.devtools = devtools;
   return config;
@@ -85,7 +88,7 @@ PackageInfo package_info() {
 }
 
 AppContext app_context(const AssetStoreData& assets) {
-  return AppContext{app_config(NUBREL_API_URL, NUBREL_UPDATE_PUBKEY, NUBREL_DEVTOOLS),
+  return AppContext{app_config(NUBREL_API_URL, NUBREL_UPDATE_ENDPOINT, NUBREL_UPDATE_PUBKEY, NUBREL_DEVTOOLS),
                     AssetStore(assets), package_info(), default_window_icon()};
 }
 

@@ -38,8 +38,10 @@ std::string origin_of(std::string_view url);
 // The overlay window as configured; also what it is built from again when it is gone.
 platform::shell::WindowOptions overlay_window_options();
 
-// `api_base_url` and `update_pubkey` are build settings.
-AppConfig app_config(std::string_view api_base_url, std::string_view update_pubkey, bool devtools);
+// `api_base_url`, `update_endpoint` and `update_pubkey` are build settings; an empty endpoint is
+// the service's own, "/updates/stable/{{target}}/{{arch}}/{{current_version}}" on its host.
+AppConfig app_config(std::string_view api_base_url, std::string_view update_endpoint, std::string_view update_pubkey,
+                     bool devtools);
 
 struct SemanticVersion {
   unsigned major = 0;
