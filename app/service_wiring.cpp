@@ -74,9 +74,9 @@ struct ServiceWiring::Adapters {
   NativeRadio radio;
 };
 
-ServiceWiring::ServiceWiring(const ui::AppConfig& config, boost::asio::any_io_executor blocking,
-                             std::function<Status(const std::string& url)> open_url)
-    : updater_settings_(config.updater),
+ServiceWiring::ServiceWiring(const ui::AppConfig& config, ui::UpdaterSettings updater,
+                             boost::asio::any_io_executor blocking, std::function<Status(const std::string& url)> open_url)
+    : updater_settings_(std::move(updater)),
       version_(config.version),
       install_(platform::install::running_install()),
       blocking_(std::move(blocking)),

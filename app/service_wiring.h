@@ -21,8 +21,9 @@ namespace nubrel::app {
 
 class ServiceWiring {
  public:
-  // `open_url` hands an address to the system browser from any thread.
-  ServiceWiring(const ui::AppConfig& config, boost::asio::any_io_executor blocking,
+  // `updater` for the service the program talks to; `open_url` hands an address to the system
+  // browser from any thread.
+  ServiceWiring(const ui::AppConfig& config, ui::UpdaterSettings updater, boost::asio::any_io_executor blocking,
                 std::function<Status(const std::string& url)> open_url);
   ~ServiceWiring();
 
