@@ -17,6 +17,7 @@
 #include "app/testing/program.h"
 #include "app/testing/shell_output.h"
 #include "app/testing/sign_in_rooms_fixture.h"
+#include "platform/install/testing/update_leftovers.h"
 #include "platform/install/tree_swap.h"
 #include "platform/process/testing/script.h"
 
@@ -53,15 +54,6 @@ std::string output_of(const Program& program) {
   std::string text;
   for (std::size_t i = lines.size() > 60 ? lines.size() - 60 : 0; i < lines.size(); ++i) text += lines[i] + "\n";
   return text;
-}
-
-// What lib/ holds besides the tree's own folder: an update's leftovers.
-std::vector<std::string> beside_the_libraries(const fs::path& prefix) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(prefix / "lib")) {
-    if (entry.path().filename() != "nubrel") names.push_back(entry.path().filename().string());
-  }
-  return names;
 }
 
 // The build installed once into a prefix (stripped, as a package is), its next version made from
@@ -155,7 +147,7 @@ TEST_F(UpdateGuiTest, AUserPrefixIsSwappedForTheNextVersionAndTheProgramRestarts
 
   const std::string program_bytes = read_file(prefix() / "bin/nubrel");
   EXPECT_NE(program_bytes.find(std::string("\0", 1) + kNextVersion + std::string("\0", 1)), std::string::npos);
-  EXPECT_TRUE(beside_the_libraries(prefix()).empty());
+  EXPECT_TRUE(nubrel::platform::install::testing::update_leftovers(prefix()).empty());
   EXPECT_EQ(read_file(prefix() / "lib/nubrel/liblivekit_ffi.so"), read_file(pristine() / "lib/nubrel/liblivekit_ffi.so"));
   EXPECT_FALSE(requests_to("/updates/stable/linux/" + shell_output("uname -m") + "/" + kNextVersion).empty())
       << "the new version asks for the version after it";
@@ -193,7 +185,7 @@ TEST_F(UpdateGuiTest, AStartAfterASwapStoppedMidwayRunsOneWholeVersion) {
     ASSERT_TRUE(started) << "the program never started\n" << output_of(program);
     EXPECT_EQ(started->first["version"], c.version);
     expect_libraries_from_the_prefix(started->first);
-    EXPECT_TRUE(beside_the_libraries(prefix()).empty());
+    EXPECT_TRUE(nubrel::platform::install::testing::update_leftovers(prefix()).empty());
   }
 }
 

@@ -34,11 +34,12 @@ ErrorCode unavailable(std::string_view reason) {
 
 std::optional<ErrorCode> not_updated_in_place(const UpdaterConfig& config) {
   if (package_kind(config.install.kind)) return std::nullopt;
-  const std::string where = config.install.prefix.string();
   if (config.install.kind == InstallKind::build_tree) {
-    return unavailable("the program runs from a build tree (" + where + "), which is updated by building it");
+    return unavailable("the program runs from a build tree (" + config.install.prefix.string() +
+                       "), which is updated by building it");
   }
-  return unavailable("the program runs from " + where + ", which this user cannot write");
+  return unavailable("the program at " + config.install.executable.string() +
+                     " is in no install tree that this user can write");
 }
 
 ErrorCode check_failed(const ErrorCode& failure, const UpdaterConfig& config) {

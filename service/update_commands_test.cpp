@@ -5,6 +5,7 @@
 
 #include "base/testing/temp_folder.h"
 #include "platform/install/testing/tree_fixture.h"
+#include "platform/install/testing/update_leftovers.h"
 #include "platform/process/testing/script.h"
 #include "service/testing/account_fixture.h"
 #include "service/testing/update_signer.h"
@@ -74,7 +75,7 @@ class UpdateCommands : public nubrel::service::testing::ServiceFixture {
   // The tree at the prefix is still version 1, with nothing of an update beside it.
   void expect_tree_untouched() {
     EXPECT_EQ(versions_in(prefix(), tree_entries("1")), std::set<std::string>{"1"});
-    EXPECT_EQ(std::distance(fs::directory_iterator(prefix() / "lib"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(platform::install::testing::update_leftovers(prefix()).empty());
   }
 
   nubrel::testing::TempFolder folder;

@@ -59,7 +59,7 @@ std::string_view install_kind_text(InstallKind kind) {
     case InstallKind::unmanaged:
       break;
   }
-  return "a folder this user cannot write";
+  return "a tree this user cannot write";
 }
 
 std::string processor_architecture() {

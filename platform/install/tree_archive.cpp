@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/file_descriptor.h"
+#include "platform/install/detail/folder_sync.h"
 
 namespace nubrel::platform::install {
 
@@ -133,17 +134,12 @@ Status make_link(zip_t* archive, const Entry& entry, const fs::path& path) {
   return ::symlink(target.c_str(), path.c_str()) == 0 ? Status{} : error(errc::install_failed);
 }
 
-bool sync_folder(const fs::path& folder) {
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return fd && ::fsync(fd.get()) == 0;
-}
-
 Status sync_folders(const fs::path& root) {
   std::error_code failed;
   for (fs::recursive_directory_iterator it(root, failed), end; !failed && it != end; it.increment(failed)) {
-    if (it->is_directory(failed) && !it->is_symlink(failed) && !sync_folder(it->path())) return error(errc::install_failed);
+    if (it->is_directory(failed) && !it->is_symlink(failed) && !detail::sync_folder(it->path())) return error(errc::install_failed);
   }
-  if (failed || !sync_folder(root)) return error(errc::install_failed);
+  if (failed || !detail::sync_folder(root)) return error(errc::install_failed);
   return {};
 }
 

@@ -1,15 +1,14 @@
 #include "platform/install/tree_swap.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "base/file_descriptor.h"
+#include "platform/install/detail/folder_sync.h"
 #include "platform/install/tree_archive.h"
 
 namespace nubrel::platform::install {
@@ -19,11 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kStagingPrefix[] = "nubrel-update.partial-";
-
-void sync_folder(const fs::path& folder) {
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) ::fsync(fd.get());
-}
 
 bool is_there(const fs::path& path) {
   std::error_code failed;
@@ -38,8 +32,8 @@ class Renames {
   Status move(const fs::path& from, const fs::path& to) {
     if (stop_ && !stop_(count_++)) return error(errc::install_failed);
     if (::rename(from.c_str(), to.c_str()) != 0) return error(errc::install_failed);
-    sync_folder(to.parent_path());
-    if (from.parent_path() != to.parent_path()) sync_folder(from.parent_path());
+    detail::sync_folder(to.parent_path());
+    if (from.parent_path() != to.parent_path()) detail::sync_folder(from.parent_path());
     return {};
   }
 
@@ -93,7 +87,7 @@ Status roll_forward(const fs::path& prefix, Renames& renames) {
   if (is_there(update / kTreeProgram)) NUBREL_TRY_STATUS(renames.move(update / kTreeProgram, prefix / kTreeProgram));
   remove_quietly(update);
   remove_quietly(replaced);
-  sync_folder(prefix / "lib");
+  detail::sync_folder(prefix / "lib");
   return {};
 }
 

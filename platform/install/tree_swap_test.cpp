@@ -4,6 +4,7 @@
 
 #include "base/testing/temp_folder.h"
 #include "platform/install/testing/tree_fixture.h"
+#include "platform/install/testing/update_leftovers.h"
 
 namespace nubrel::platform::install {
 namespace {
@@ -14,15 +15,6 @@ using testing::tree_entries;
 using testing::versions_in;
 
 std::set<std::string> whole(const std::string& version) { return {version}; }
-
-// What lib/ holds besides the tree's own folder: an update's leftovers.
-std::vector<std::string> beside_the_libraries(const fs::path& prefix) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(prefix / "lib")) {
-    if (entry.path().filename() != "nubrel") names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
 
 class TreeSwap : public ::testing::Test {
  protected:
@@ -37,7 +29,7 @@ TEST_F(TreeSwap, TheWholeNewTreeTakesThePlaceOfTheOldAndNothingIsLeftBeside) {
   ASSERT_TRUE(install_tree_archive(prefix(), update_).ok());
   EXPECT_EQ(versions_in(prefix(), tree_entries("2")), whole("2"));
   EXPECT_EQ(fs::read_symlink(prefix() / "lib/nubrel/librnnoise.so"), "librnnoise.so.0");
-  EXPECT_TRUE(beside_the_libraries(prefix()).empty());
+  EXPECT_TRUE(testing::update_leftovers(prefix()).empty());
   EXPECT_EQ(finish_interrupted_update(prefix()).value(), false) << "a finished swap leaves nothing to finish";
 }
 
@@ -62,7 +54,7 @@ TEST_F(TreeSwap, StoppedAtAnyRenameTheNextStartRunsOneWholeVersion) {
       const auto finished = finish_interrupted_update(prefix());
       ASSERT_TRUE(finished.ok());
       EXPECT_EQ(versions_in(prefix(), tree_entries("2")), whole(swap_stop == 0 ? "1" : "2"));
-      EXPECT_TRUE(beside_the_libraries(prefix()).empty());
+      EXPECT_TRUE(testing::update_leftovers(prefix()).empty());
       if (!stopped_again) break;
     }
   }
@@ -73,14 +65,14 @@ TEST_F(TreeSwap, ARefusedArchiveLeavesTheTreeAsItWas) {
   broken.push_back({"etc/passwd", "x"});
   EXPECT_EQ(install_tree_archive(prefix(), make_archive(broken)).error(), errc::invalid_package);
   EXPECT_EQ(versions_in(prefix(), tree_entries("1")), whole("1"));
-  EXPECT_TRUE(beside_the_libraries(prefix()).empty());
+  EXPECT_TRUE(testing::update_leftovers(prefix()).empty());
 }
 
 TEST_F(TreeSwap, AStartClearsWhatAnUnfinishedUnpackLeft) {
   fs::create_directories(prefix() / "lib/nubrel-update.partial-abc123/bin");
   fs::create_directories(prefix() / "lib" / kReplacedFolder);
   EXPECT_EQ(finish_interrupted_update(prefix()).value(), false);
-  EXPECT_TRUE(beside_the_libraries(prefix()).empty());
+  EXPECT_TRUE(testing::update_leftovers(prefix()).empty());
   EXPECT_EQ(versions_in(prefix(), tree_entries("1")), whole("1"));
 }
 
