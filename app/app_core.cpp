@@ -61,6 +61,10 @@ AppCore::AppCore(std::shared_ptr<CommandRegistry> registry, Runtime& runtime, co
                  std::vector<std::string> args)
     : registry_(std::move(registry)), runtime_(runtime), config_(config), deep_links_(std::move(args)) {}
 
+std::optional<std::filesystem::path> AppCore::program_to_restart() const {
+  return service_ ? service_->program_to_restart() : std::nullopt;
+}
+
 void AppCore::stop() {
   input_.reset();
   if (audio_) audio_->stop();

@@ -95,12 +95,12 @@ platform::shell::ShellConfig shell_config(const ui::AppContext& context) {
 
 }  // namespace
 
-int run_app(int argc, char** argv) {
+AppExit run_app(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   // Without the name (no socket at all) the program runs on, as when no instance is known.
   auto claimed = SingleInstance::claim(instance_name());
   std::unique_ptr<SingleInstance> instance = claimed.ok() ? std::move(*claimed) : nullptr;
-  if (instance && !instance->first()) return hand_over(*instance, args);
+  if (instance && !instance->first()) return {hand_over(*instance, args)};
   if (instance) terminate_stale_instances(own_executable_path());
   finish_interrupted_update();
   platform::livekit::load_room_client_library();
@@ -109,7 +109,7 @@ int run_app(int argc, char** argv) {
   auto context = build_app_context(ui::kPageAssets);
   if (!context.ok()) {
     std::fprintf(stderr, "%s\n", context.error().text().c_str());
-    return 101;
+    return {101};
   }
 
   Runtime runtime;
@@ -153,9 +153,9 @@ int run_app(int argc, char** argv) {
   runtime.stop();
   if (!status.ok()) {
     std::fprintf(stderr, "Nubrel runtime could not start: %s\n", status.error().text().c_str());
-    return 101;
+    return {101};
   }
-  return *status;
+  return {*status, core.program_to_restart()};
 }
 
 }  // namespace nubrel::app

@@ -8,7 +8,6 @@
 #include "service/service_commands.h"
 #include "service/session_store.h"
 #include "base/app_folder.h"
-#include "platform/install/program_restart.h"
 #include "service/updater.h"
 #include "settings/preference_services.h"
 
@@ -148,7 +147,13 @@ Status ServiceWiring::register_commands(CommandRegistry& registry) {
     auto app_folder = resolve_app_data_dir();
     auto services = std::make_unique<service::UpdateServices>(service::UpdateServices{
         updater_config(), native_->http, adapters_->latch, *adapters_->engine, *native_->app,
-        app_folder.ok() ? *app_folder / "updates" : std::filesystem::path(), platform::install::restart_program,
+        app_folder.ok() ? *app_folder / "updates" : std::filesystem::path(),
+        // The run ends as quitting ends it, its windows and web processes closed, before the new
+        // program takes this process's place.
+        [this](const std::filesystem::path& program) {
+          restart_.replace(program);
+          native_->app->exit_app(0);
+        },
         [app = native_->app](int code) { app->exit_app(code); }});
     if (install) {
       auto installed = co_await service::install_update_command(*services);

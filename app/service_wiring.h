@@ -11,6 +11,7 @@
 #include "app/app_services.h"
 #include "app/command_registry.h"
 #include "app/native.h"
+#include "base/guarded.h"
 #include "platform/install/install_location.h"
 #include "platform/keychain/credential_store.h"
 #include "service/account_state.h"
@@ -38,6 +39,9 @@ class ServiceWiring {
   void fill_services(AppServices& services);
   Status register_commands(CommandRegistry& registry);
 
+  // Set once an update has installed a new program and ended the run.
+  std::optional<std::filesystem::path> program_to_restart() const { return restart_.copy(); }
+
  private:
   struct Adapters;
 
@@ -53,6 +57,7 @@ class ServiceWiring {
   std::shared_ptr<Native> native_;
   std::unique_ptr<Adapters> adapters_;
   std::unique_ptr<service::AccountState> account_;
+  Guarded<std::optional<std::filesystem::path>> restart_;
 };
 
 }  // namespace nubrel::app

@@ -27,7 +27,7 @@ struct UpdateServices {
   EventSink& events;
   // Where a Debian package waits for the system's installer.
   std::filesystem::path package_folder;
-  // Starts the installed program in place of this process; returns only in tests.
+  // Has the installed program take this process's place once the client has ended; returns at once.
   std::function<void(const std::filesystem::path& executable)> restart;
   // Ends the client with this exit code, as quitting from the tray does; returns at once.
   std::function<void(int code)> end_client;

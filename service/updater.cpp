@@ -62,8 +62,8 @@ boost::asio::awaitable<Result<std::optional<OfferedUpdate>>> Updater::check() {
 
 boost::asio::awaitable<Result<std::vector<std::uint8_t>>> Updater::download(const OfferedUpdate& update,
                                                                            DownloadProgress progress) {
-  auto package = co_await download_update_package(update.url, std::move(progress));
-  co_return package;
+  // No coroutine of its own: the download takes the address by value.
+  return download_update_package(update.url, std::move(progress));
 }
 
 Status Updater::verify(const OfferedUpdate& update, std::span<const std::uint8_t> package) const {
