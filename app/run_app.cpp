@@ -148,6 +148,8 @@ AppExit run_app(int argc, char** argv) {
     core.window_event(label, event);
   };
   auto status = shell.run(argc, argv, std::move(callbacks));
+  auto restart = core.program_to_restart();
+  if (restart) shell.end_web_processes();
   instance.reset();
   core.stop();
   runtime.stop();
@@ -155,7 +157,7 @@ AppExit run_app(int argc, char** argv) {
     std::fprintf(stderr, "Nubrel runtime could not start: %s\n", status.error().text().c_str());
     return {101};
   }
-  return {*status, core.program_to_restart()};
+  return {*status, restart};
 }
 
 }  // namespace nubrel::app

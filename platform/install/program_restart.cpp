@@ -1,5 +1,6 @@
 #include "platform/install/program_restart.h"
 
+#include <linux/close_range.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +28,9 @@ void restart_program(const std::filesystem::path& executable) {
   argv.push_back(nullptr);
   std::fflush(stdout);
   std::fflush(stderr);
+  // Descriptors some library left inheritable (a web process's connection, say) must not keep
+  // their other ends waiting on the new program.
+  ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
   ::execv(executable.c_str(), argv.data());
   std::fprintf(stderr, "nubrel: cannot start %s\n", executable.c_str());
   std::_Exit(EXIT_FAILURE);
