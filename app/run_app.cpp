@@ -50,7 +50,7 @@ std::string current_folder() {
 
 // An update swap that stopped midway is finished before any library loads, and the new program
 // then runs in place of this one, whichever version this one is.
-void finish_interrupted_update() {
+void finish_interrupted_swap() {
   const auto install = platform::install::running_install();
   if (install.kind != platform::install::InstallKind::user_prefix) return;
   auto finished = platform::install::finish_interrupted_update(install.prefix);
@@ -102,7 +102,7 @@ AppExit run_app(int argc, char** argv) {
   std::unique_ptr<SingleInstance> instance = claimed.ok() ? std::move(*claimed) : nullptr;
   if (instance && !instance->first()) return {hand_over(*instance, args)};
   if (instance) terminate_stale_instances(own_executable_path());
-  finish_interrupted_update();
+  finish_interrupted_swap();
   platform::livekit::load_room_client_library();
   audio_engine::load_noise_suppressor_library();
 

@@ -1,13 +1,13 @@
 #include "app/service_wiring.h"
 
 #include "app/overlay.h"
+#include "base/app_folder.h"
 #include "service/api_request.h"
 #include "service/events_stream.h"
 #include "service/login.h"
 #include "service/organizations.h"
 #include "service/service_commands.h"
 #include "service/session_store.h"
-#include "base/app_folder.h"
 #include "service/updater.h"
 #include "settings/preference_services.h"
 

@@ -805,6 +805,7 @@ Status Shell::open_url(std::string_view url) {
 }
 
 void Shell::end_web_processes() {
+  impl_->main_thread.assert_owner();
   for (const auto& window : impl_->windows) {
     if (window->view != nullptr) webkit_web_view_terminate_web_process(window->view);
   }
