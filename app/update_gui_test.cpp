@@ -11,7 +11,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/testing/program.h"
@@ -19,6 +18,7 @@
 #include "app/testing/sign_in_rooms_fixture.h"
 #include "platform/install/testing/update_leftovers.h"
 #include "platform/install/tree_swap.h"
+#include "platform/process/testing/process_watch.h"
 #include "platform/process/testing/script.h"
 
 namespace {
@@ -40,12 +40,6 @@ constexpr char kNextVersion[] = "0.5.6";
 bool ran(const std::string& command, const fs::path& log, std::chrono::seconds limit = 300s) {
   return std::system(("timeout " + std::to_string(limit.count()) + " " + command + " >'" + log.string() + "' 2>&1")
                          .c_str()) == 0;
-}
-
-bool becomes_file(const fs::path& path, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!fs::exists(path) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
-  return fs::exists(path);
 }
 
 // The program's last lines, for a failure's message.
@@ -220,12 +214,10 @@ class DebianUpdateGuiTest : public UpdateGuiTest {
                    {});
   }
 
-  // A stand-in that copies the package it is handed (its last argument) to `handed`.
+  // A stand-in that keeps a copy of the package it is handed.
   fs::path recording_installer(const std::string& name) {
     const fs::path handed = folder_ / "handed.deb";
-    write_script(folder_ / "tools" / name, "for last; do :; done; /usr/bin/cp \"$last\" '" + handed.string() +
-                                               ".partial' && /usr/bin/mv '" + handed.string() + ".partial' '" +
-                                               handed.string() + "'");
+    nubrel::platform::process::testing::write_copying_script(folder_ / "tools" / name, handed);
     return handed;
   }
 
@@ -268,7 +260,7 @@ TEST_F(DebianUpdateGuiTest, TheSignedPackageIsHandedToTheSystemsInstallerAndTheC
     Program program = start_from_usr();
     ASSERT_TRUE(program.probe("main", "started", 60s)) << output_of(program);
     EXPECT_EQ(program.wait_exit(120s), 0) << "the client did not end once the installer started\n" << output_of(program);
-    ASSERT_TRUE(becomes_file(handed, 30s)) << "nothing was handed to the installer";
+    ASSERT_TRUE(nubrel::platform::process::testing::appears_within(handed)) << "nothing was handed to the installer";
     EXPECT_EQ(read_file(handed), read_file(debian_package()));
     EXPECT_TRUE(program.wait_for("nubrel: update 0.5.6 handed to ", 1s));
   }

@@ -6,6 +6,7 @@
 #include "base/testing/temp_folder.h"
 #include "platform/install/testing/tree_fixture.h"
 #include "platform/install/testing/update_leftovers.h"
+#include "platform/process/testing/process_watch.h"
 #include "platform/process/testing/script.h"
 #include "service/testing/account_fixture.h"
 #include "service/testing/update_signer.h"
@@ -236,19 +237,13 @@ class DebianUpdate : public UpdateCommands {
 TEST_F(DebianUpdate, TheVerifiedPackageIsHandedToTheInstallerAndTheClientEnds) {
   fs::create_symlink("/usr/bin/setsid", folder / "bin/setsid");
   platform::process::testing::write_script(folder / "bin/apt-get", "exit 1");
-  platform::process::testing::write_script(
-      folder / "bin/pkexec", "for last; do :; done; /usr/bin/cp \"$last\" '" + (folder / "handed.partial").string() +
-                                 "' && /usr/bin/mv '" + (folder / "handed.partial").string() + "' '" +
-                                 (folder / "handed").string() + "'");
+  platform::process::testing::write_copying_script(folder / "bin/pkexec", folder / "handed");
   auto updates = debian_services();
   ASSERT_TRUE(run(install_update_command(updates)).ok());
   EXPECT_EQ(ended_with, 0);
   EXPECT_FALSE(restarted);
   EXPECT_EQ(voice.disconnects(), 1);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(folder / "handed") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  ASSERT_TRUE(platform::process::testing::appears_within(folder / "handed"));
   EXPECT_EQ(nubrel::testing::read_file(folder / "handed"), kDebianPackage);
   EXPECT_EQ(progress().back()["phase"], "installing");
 }

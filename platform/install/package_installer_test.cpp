@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
-#include <thread>
-
 #include "base/testing/temp_folder.h"
+#include "platform/process/testing/process_watch.h"
 #include "platform/process/testing/script.h"
 
 namespace nubrel::platform::install {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using process::testing::write_script;
 
 // Each case runs in a process of its own, which reads these before its first lookup.
@@ -47,8 +44,7 @@ class PackageInstallerTest : public ::testing::Test {
   }
 
   std::string recorded() {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!fs::exists(record()) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    process::testing::appears_within(record());
     return nubrel::testing::read_file(record());
   }
 
