@@ -61,6 +61,10 @@ AppCore::AppCore(std::shared_ptr<CommandRegistry> registry, Runtime& runtime, co
                  std::vector<std::string> args)
     : registry_(std::move(registry)), runtime_(runtime), config_(config), deep_links_(std::move(args)) {}
 
+std::optional<std::filesystem::path> AppCore::program_to_restart() const {
+  return service_ ? service_->program_to_restart() : std::nullopt;
+}
+
 void AppCore::stop() {
   input_.reset();
   if (audio_) audio_->stop();
@@ -68,7 +72,11 @@ void AppCore::stop() {
 
 Status AppCore::setup(platform::shell::Shell& shell) {
   app_ = std::make_shared<ShellApp>(shell, config_.identifier);
-  service_ = std::make_shared<ServiceWiring>(config_, runtime_.blocking_executor(), browser_opener(shell));
+  const std::string api_base = api_base_url(NUBREL_API_URL);
+  // A test build that follows the local service elsewhere follows its update endpoint too.
+  auto updater = api_base == NUBREL_API_URL ? config_.updater : ui::built_in_updater_settings(api_base);
+  service_ = std::make_shared<ServiceWiring>(config_, std::move(updater), runtime_.blocking_executor(),
+                                             browser_opener(shell));
   services_ = std::make_shared<AppServices>();
   services_->blocking = runtime_.blocking_executor();
   services_->spawn = [this](std::string name, Task<void> task) { runtime_.spawn(std::move(name), std::move(task)); };
@@ -85,7 +93,7 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   SetupPorts ports;
   ports.app = app_;
   ports.deep_links = &deep_links_;
-  ports.api_base = api_base_url(NUBREL_API_URL);
+  ports.api_base = api_base;
   ports.resolve_app_data_dir = resolve_app_data_dir;
   ports.load_preferences = settings::load_preferences;
   ports.normalize_loaded_preferences = settings::normalize_loaded_preferences;

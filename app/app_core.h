@@ -37,6 +37,10 @@ class AppCore {
   void second_instance(const std::vector<std::string>& args);
   void window_event(std::string_view label, platform::shell::WindowEvent event);
 
+  // The program an update installed, to be started in place of this process once the run has
+  // ended; none when the run ended otherwise.
+  std::optional<std::filesystem::path> program_to_restart() const;
+
  private:
   std::shared_ptr<CommandRegistry> registry_;
   Runtime& runtime_;

@@ -13,6 +13,9 @@
 #include "app/stale_processes.h"
 #include "audio-engine/engine.h"
 #include "base/runtime.h"
+#include "platform/install/install_location.h"
+#include "platform/install/program_restart.h"
+#include "platform/install/tree_swap.h"
 #include "platform/livekit/room_client.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/single_instance.h"
@@ -43,6 +46,19 @@ std::string current_folder() {
   std::error_code failed;
   auto folder = std::filesystem::current_path(failed);
   return failed ? std::string() : folder.string();
+}
+
+// An update swap that stopped midway is finished before any library loads, and the new program
+// then runs in place of this one, whichever version this one is.
+void finish_interrupted_swap() {
+  const auto install = platform::install::running_install();
+  if (install.kind != platform::install::InstallKind::user_prefix) return;
+  auto finished = platform::install::finish_interrupted_update(install.prefix);
+  if (!finished.ok()) {
+    std::fprintf(stderr, "nubrel: an interrupted update at %s could not be finished\n", install.prefix.c_str());
+    return;
+  }
+  if (*finished) platform::install::restart_program(install.executable);
 }
 
 int hand_over(const SingleInstance& running, const std::vector<std::string>& args) {
@@ -79,22 +95,23 @@ platform::shell::ShellConfig shell_config(const ui::AppContext& context) {
 
 }  // namespace
 
-int run_app(int argc, char** argv) {
+AppExit run_app(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   // Without the name (no socket at all) the program runs on, as when no instance is known.
   auto claimed = SingleInstance::claim(instance_name());
   std::unique_ptr<SingleInstance> instance = claimed.ok() ? std::move(*claimed) : nullptr;
-  if (instance && !instance->first()) return hand_over(*instance, args);
+  if (instance && !instance->first()) return {hand_over(*instance, args)};
   if (instance) {
     terminate_stale_instances(own_executable_path(), [&instance](int pid) { return instance->held_by(pid); });
   }
+  finish_interrupted_swap();
   platform::livekit::load_room_client_library();
   audio_engine::load_noise_suppressor_library();
 
   auto context = build_app_context(ui::kPageAssets);
   if (!context.ok()) {
     std::fprintf(stderr, "%s\n", context.error().text().c_str());
-    return 101;
+    return {101};
   }
 
   Runtime runtime;
@@ -133,14 +150,16 @@ int run_app(int argc, char** argv) {
     core.window_event(label, event);
   };
   auto status = shell.run(argc, argv, std::move(callbacks));
+  auto restart = core.program_to_restart();
+  if (restart) shell.end_web_processes();
   instance.reset();
   core.stop();
   runtime.stop();
   if (!status.ok()) {
     std::fprintf(stderr, "Nubrel runtime could not start: %s\n", status.error().text().c_str());
-    return 101;
+    return {101};
   }
-  return *status;
+  return {*status, restart};
 }
 
 }  // namespace nubrel::app

@@ -2,8 +2,17 @@
 // copies, builds the context and the shell, and runs the event loop until the application exits.
 #pragma once
 
+#include <filesystem>
+#include <optional>
+
 namespace nubrel::app {
 
-int run_app(int argc, char** argv);
+struct AppExit {
+  int status = 0;
+  // The program an update installed, to run in place of this process now that all is closed.
+  std::optional<std::filesystem::path> restart;
+};
+
+AppExit run_app(int argc, char** argv);
 
 }  // namespace nubrel::app

@@ -1,7 +1,7 @@
 #include "app/service_wiring.h"
-#include "base/page_names.h"
 
 #include "app/overlay.h"
+#include "base/app_folder.h"
 #include "base/page_names.h"
 #include "service/api_request.h"
 #include "service/events_stream.h"
@@ -74,10 +74,11 @@ struct ServiceWiring::Adapters {
   NativeRadio radio;
 };
 
-ServiceWiring::ServiceWiring(const ui::AppConfig& config, boost::asio::any_io_executor blocking,
-                             std::function<Status(const std::string& url)> open_url)
-    : updater_settings_(config.updater),
+ServiceWiring::ServiceWiring(const ui::AppConfig& config, ui::UpdaterSettings updater,
+                             boost::asio::any_io_executor blocking, std::function<Status(const std::string& url)> open_url)
+    : updater_settings_(std::move(updater)),
       version_(config.version),
+      install_(platform::install::running_install()),
       blocking_(std::move(blocking)),
       open_url_(std::move(open_url)) {}
 
@@ -118,7 +119,7 @@ void ServiceWiring::attach(std::shared_ptr<Native> native, std::shared_ptr<const
 }
 
 service::UpdaterConfig ServiceWiring::updater_config() const {
-  return service::UpdaterConfig{updater_settings_.endpoints, updater_settings_.pubkey, version_, service::running_executable()};
+  return service::UpdaterConfig{updater_settings_.endpoints, updater_settings_.pubkey, version_, install_};
 }
 
 void ServiceWiring::fill_services(AppServices& services) {
@@ -152,8 +153,17 @@ Status ServiceWiring::register_commands(CommandRegistry& registry) {
     return open_nubrel_enter_command(*account_, std::move(args.link));
   }));
   auto update_body = [this](bool install) -> Task<CommandResult> {
+    auto app_folder = resolve_app_data_dir();
     auto services = std::make_unique<service::UpdateServices>(service::UpdateServices{
-        updater_config(), native_->http, adapters_->latch, *adapters_->engine, *native_->app, service::restart_executable});
+        updater_config(), native_->http, adapters_->latch, *adapters_->engine, *native_->app,
+        app_folder.ok() ? *app_folder / "updates" : std::filesystem::path(),
+        // The run ends as quitting ends it, its windows and web processes closed, before the new
+        // program takes this process's place.
+        [this](const std::filesystem::path& program) {
+          restart_.replace(program);
+          native_->app->exit_app(0);
+        },
+        [app = native_->app](int code) { app->exit_app(code); }});
     if (install) {
       auto installed = co_await service::install_update_command(*services);
       co_return installed;

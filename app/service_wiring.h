@@ -11,6 +11,8 @@
 #include "app/app_services.h"
 #include "app/command_registry.h"
 #include "app/native.h"
+#include "base/guarded.h"
+#include "platform/install/install_location.h"
 #include "platform/keychain/credential_store.h"
 #include "service/account_state.h"
 #include "service/update_commands.h"
@@ -20,8 +22,9 @@ namespace nubrel::app {
 
 class ServiceWiring {
  public:
-  // `open_url` hands an address to the system browser from any thread.
-  ServiceWiring(const ui::AppConfig& config, boost::asio::any_io_executor blocking,
+  // `updater` for the service the program talks to; `open_url` hands an address to the system
+  // browser from any thread.
+  ServiceWiring(const ui::AppConfig& config, ui::UpdaterSettings updater, boost::asio::any_io_executor blocking,
                 std::function<Status(const std::string& url)> open_url);
   ~ServiceWiring();
 
@@ -36,6 +39,9 @@ class ServiceWiring {
   void fill_services(AppServices& services);
   Status register_commands(CommandRegistry& registry);
 
+  // Set once an update has installed a new program and ended the run.
+  std::optional<std::filesystem::path> program_to_restart() const { return restart_.copy(); }
+
  private:
   struct Adapters;
 
@@ -43,12 +49,15 @@ class ServiceWiring {
 
   ui::UpdaterSettings updater_settings_;
   std::string version_;
+  // Found at start: an update renames another program over the path later.
+  platform::install::InstallLocation install_;
   boost::asio::any_io_executor blocking_;
   std::function<Status(const std::string&)> open_url_;
   std::unique_ptr<platform::keychain::CredentialStore> store_;
   std::shared_ptr<Native> native_;
   std::unique_ptr<Adapters> adapters_;
   std::unique_ptr<service::AccountState> account_;
+  Guarded<std::optional<std::filesystem::path>> restart_;
 };
 
 }  // namespace nubrel::app

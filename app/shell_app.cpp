@@ -113,6 +113,13 @@ Status ShellApp::create_tray(const TrayMenu& menu, std::function<void(std::strin
   return platform::tray::create_tray_icon(app_id_, menu.tooltip, image, items, std::move(on_item));
 }
 
-void ShellApp::exit_app(int code) { shell_.exit(code); }
+void ShellApp::exit_app(int code) {
+  // An update that handed over to an installer ends the client from its task.
+  if (main_thread_.is_owner()) {
+    shell_.exit(code);
+  } else {
+    shell_.post([this, code] { shell_.exit(code); });
+  }
+}
 
 }  // namespace nubrel::app

@@ -73,6 +73,7 @@ inline constexpr Code subscription_required = "subscription_required";  // the o
 // Updates.
 inline constexpr Code download_failed = "download_failed";  // the update package could not be fetched
 inline constexpr Code install_failed = "install_failed";  // the update could not replace the program
+inline constexpr Code installer_unavailable = "installer_unavailable";  // no system installer can be started for the update package
 inline constexpr Code invalid_package = "invalid_package";  // the update package is not one we can install
 inline constexpr Code invalid_public_key = "invalid_public_key";  // the built-in update key cannot be read
 inline constexpr Code invalid_signature = "invalid_signature";  // the package's signature does not verify

@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NUBREL_FUZZ_CHECK(offer.error() == nubrel::errc::update_unavailable);
     return 0;
   }
-  nubrel::Json written = {{"version", offer->version}, {"url", offer->url}, {"signature", offer->signature}};
+  nubrel::Json written = {{"version", offer->version}, {"url", offer->url}, {"signature", offer->signature},
+                          {"package", offer->package}};
   if (offer->body) written["body"] = *offer->body;
   auto again = nubrel::service::read_update_offer(written.dump());
   NUBREL_FUZZ_CHECK(again.ok());

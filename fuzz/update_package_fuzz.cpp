@@ -1,12 +1,27 @@
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
 #include "fuzz/fuzz_check.h"
-#include "service/update_package.h"
+#include "platform/install/tree_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto executable = nubrel::service::extract_update_executable(std::span(data, size));
-  if (!executable.ok()) {
-    NUBREL_FUZZ_CHECK(executable.error() == nubrel::errc::invalid_package);
-    return 0;
+  static const std::filesystem::path scratch = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "nubrel-fuzz.XXXXXX").string();
+    return std::filesystem::path(::mkdtemp(pattern.data()));
+  }();
+  const auto folder = scratch / "tree";
+  std::filesystem::create_directory(folder);
+  auto unpacked = nubrel::platform::install::unpack_tree_archive(std::span(data, size), folder);
+  if (!unpacked.ok()) {
+    NUBREL_FUZZ_CHECK(unpacked.error() == nubrel::errc::invalid_package ||
+                      unpacked.error() == nubrel::errc::install_failed);
+  } else {
+    NUBREL_FUZZ_CHECK(std::filesystem::is_regular_file(folder / nubrel::platform::install::kTreeProgram));
   }
-  NUBREL_FUZZ_CHECK(!executable->empty());
+  // Nothing lands outside the folder it was given.
+  for (const auto& entry : std::filesystem::directory_iterator(scratch)) NUBREL_FUZZ_CHECK(entry.path() == folder);
+  std::filesystem::remove_all(folder);
   return 0;
 }

@@ -1,5 +1,7 @@
-// The page's update commands: ask whether an update is offered, and download, verify, install
-// and restart into it.
+// The page's update commands: ask whether an update is offered for this install, and download,
+// verify and install it the way the install's kind takes it: a tree in a user prefix is swapped
+// for the new one and the client restarts into it; the Debian package's next version goes to the
+// system's installer and the client ends.
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
@@ -23,21 +25,24 @@ struct UpdateServices {
   PttLatchAccess& ptt_latch;
   audio_engine::VoiceRooms& voice;
   EventSink& events;
-  // Starts the installed executable in place of this process; returns only in tests.
+  // Where a Debian package waits for the system's installer.
+  std::filesystem::path package_folder;
+  // Has the installed program take this process's place once the client has ended; returns at once.
   std::function<void(const std::filesystem::path& executable)> restart;
+  // Ends the client with this exit code, as quitting from the tray does; returns at once.
+  std::function<void(int code)> end_client;
   Timing::Duration check_limit = Timing{}.update_check_limit;
 };
 
 // {"available": false} or {"available": true, "body": ..., "version": ...}. Fails with
-// "update_via_flatpak", "updater_not_configured" or "update_unavailable" (also after 15 s).
+// "update_via_flatpak", "updater_not_configured" or "update_unavailable" (also after 15 s, and
+// for an install that is not updated in place, with the reason on standard error).
 boost::asio::awaitable<Result<Json>> check_update_command(UpdateServices& services);
 
-// Null when nothing is offered; after an install the process is replaced. Fails with
+// Null when nothing is offered; after an install the client restarts or ends. Fails with
 // "update_deferred" while push-to-talk is latched, "update_via_flatpak", "updater_not_configured"
-// or "update_unavailable".
+// or "update_unavailable", with the reason on standard error. The voice rooms are left only once
+// the install can go ahead: a Debian package without any installer to take it keeps them.
 boost::asio::awaitable<Result<Json>> install_update_command(UpdateServices& services);
-
-// Replaces this process with `executable`, with the arguments it was started with.
-[[noreturn]] void restart_executable(const std::filesystem::path& executable);
 
 }  // namespace nubrel::service

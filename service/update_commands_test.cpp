@@ -4,14 +4,25 @@
 #include <stdlib.h>
 
 #include "base/testing/temp_folder.h"
+#include "platform/install/testing/tree_fixture.h"
+#include "platform/install/testing/update_leftovers.h"
+#include "platform/process/testing/process_watch.h"
+#include "platform/process/testing/script.h"
 #include "service/testing/account_fixture.h"
 #include "service/testing/update_signer.h"
-#include "service/update_package.h"
 
 namespace nubrel::service {
 namespace {
 
-using nubrel::testing::TempFolder;
+namespace fs = std::filesystem;
+using platform::install::InstallKind;
+using platform::install::InstallLocation;
+using platform::install::testing::make_archive;
+using platform::install::testing::tree_entries;
+using platform::install::testing::versions_in;
+using testing::UpdateSigner;
+
+const std::string kDebianPackage = "!<arch>\ndebian-binary   1765843200  0     0     100644  4         `\n2.0\n";
 
 class UpdateCommands : public nubrel::service::testing::ServiceFixture {
  protected:
@@ -20,27 +31,33 @@ class UpdateCommands : public nubrel::service::testing::ServiceFixture {
     if (IsSkipped()) return;
     control("POST", "/control/reset");
     ::unsetenv("FLATPAK_ID");
-    nubrel::testing::write_file(executable, "old executable");
+    platform::install::testing::install_entries(prefix(), tree_entries("1"));
   }
   void TearDown() override {
     ::unsetenv("FLATPAK_ID");
     ServiceFixture::TearDown();
   }
 
-  UpdateServices services(std::string pubkey) {
-    UpdaterConfig config{{api_url_ + "/updates/stable/{{target}}/{{arch}}/{{current_version}}"},
-                         std::move(pubkey), "0.5.5", executable};
-    return UpdateServices{std::move(config), client_, latch, voice, events,
-                          [this](const std::filesystem::path& path) { restarted = path; }};
-  }
+  fs::path prefix() const { return folder / "prefix"; }
+  InstallLocation user_prefix() const { return {InstallKind::user_prefix, prefix(), prefix() / "bin/nubrel"}; }
 
-  // Offers version 0.6.0 with a package holding `content`, signed by `signer`.
-  void offer(const nubrel::service::testing::UpdateSigner& signer, const std::string& content, bool chunked = false,
-             Json body = nullptr) {
-    const auto package = nubrel::service::testing::make_zip(folder.path(), kUpdateExecutableName, content);
-    Json answer = {{"version", "0.6.0"}, {"signature", signer.sign(package)}};
-    answer["body"] = std::move(body);
-    publish(std::move(answer), package, chunked);
+  UpdateServices services(std::string pubkey, InstallLocation install) {
+    UpdaterConfig config{{api_url_ + "/updates/stable/{{target}}/{{arch}}/{{current_version}}"},
+                         std::move(pubkey), "0.5.5", std::move(install)};
+    return UpdateServices{std::move(config), client_, latch, voice, events, folder / "kept",
+                          [this](const fs::path& path) { restarted = path; },
+                          [this](int code) { ended_with = code; }};
+  }
+  UpdateServices services(std::string pubkey) { return services(std::move(pubkey), user_prefix()); }
+
+  // Offers version 0.6.0 with `package` of `kind`, signed by `signer`.
+  void offer(const UpdateSigner& signer, const std::vector<std::uint8_t>& package, const char* kind = "tree",
+             bool chunked = false, Json body = nullptr) {
+    publish({{"version", "0.6.0"}, {"signature", signer.sign(package)}, {"package", kind}, {"body", std::move(body)}},
+            package, chunked);
+  }
+  void offer_tree(const UpdateSigner& signer, bool chunked = false, Json body = nullptr) {
+    offer(signer, make_archive(tree_entries("2")), "tree", chunked, std::move(body));
   }
 
   void publish(Json answer, const std::vector<std::uint8_t>& package, bool chunked = false) {
@@ -56,25 +73,34 @@ class UpdateCommands : public nubrel::service::testing::ServiceFixture {
     return payloads;
   }
 
+  // The tree at the prefix is still version 1, with nothing of an update beside it.
+  void expect_tree_untouched() {
+    EXPECT_EQ(versions_in(prefix(), tree_entries("1")), std::set<std::string>{"1"});
+    EXPECT_TRUE(platform::install::testing::update_leftovers(prefix()).empty());
+  }
+
   nubrel::testing::TempFolder folder;
-  std::filesystem::path executable = folder / "nubrel";
-  nubrel::service::testing::UpdateSigner signer;
+  UpdateSigner signer;
   nubrel::service::testing::RecordingLatch latch;
   nubrel::service::testing::RecordingVoiceRooms voice;
   RecordingEventSink events;
-  std::optional<std::filesystem::path> restarted;
+  std::optional<fs::path> restarted;
+  std::optional<int> ended_with;
 };
 
-TEST_F(UpdateCommands, CheckAnswersWhatIsOffered) {
+TEST_F(UpdateCommands, CheckAsksForThePackageOfTheInstallAndAnswersWhatIsOffered) {
   auto updates = services(signer.public_key());
   EXPECT_EQ(run(check_update_command(updates))->dump(), R"({"available":false})");
-  offer(signer, "new");
+  offer_tree(signer);
   EXPECT_EQ(run(check_update_command(updates))->dump(), R"({"available":true,"body":null,"version":"0.6.0"})");
-  offer(signer, "new", false, "Notes");
+  offer_tree(signer, false, "Notes");
   EXPECT_EQ(run(check_update_command(updates))->dump(), R"({"available":true,"body":"Notes","version":"0.6.0"})");
   const Json asked = control("GET", "/control/requests");
   ASSERT_FALSE(asked.empty());
-  EXPECT_EQ(asked[0]["path"], "/updates/stable/linux/" + update_arch() + "/0.5.5");
+  EXPECT_EQ(asked[0]["path"], "/updates/stable/linux/" + platform::install::processor_architecture() + "/0.5.5");
+  EXPECT_EQ(asked[0]["query"], "package=tree");
+  auto debian = services(signer.public_key(), {InstallKind::debian_package, "/usr", "/usr/bin/nubrel"});
+  EXPECT_NE(Updater::build(debian.config, client_)->check_url().find("?package=deb"), std::string::npos);
 
   control("POST", "/control/update", Json{{"status", 500}, {"answer", {{"code", "x"}}}});
   EXPECT_EQ(run(check_update_command(updates)).error().text(), "update_unavailable");
@@ -85,7 +111,7 @@ TEST_F(UpdateCommands, CheckAnswersWhatIsOffered) {
 
 TEST_F(UpdateCommands, FlatpakAndTheLatchComeFirst) {
   auto updates = services(signer.public_key());
-  offer(signer, "new");
+  offer_tree(signer);
   ::setenv("FLATPAK_ID", "", 1);
   EXPECT_EQ(run(check_update_command(updates)).error().text(), "update_via_flatpak");
   EXPECT_EQ(run(install_update_command(updates)).error().text(), "update_via_flatpak");
@@ -93,6 +119,26 @@ TEST_F(UpdateCommands, FlatpakAndTheLatchComeFirst) {
   EXPECT_EQ(run(install_update_command(updates)).error().text(), "update_deferred");
   EXPECT_EQ(voice.disconnects(), 0);
   EXPECT_TRUE(events.events().empty());
+}
+
+// A build tree or a folder this user cannot write is not updated in place, whatever is offered,
+// and the service is not even asked; an offer of the other kind is never taken.
+TEST_F(UpdateCommands, OnlyAPackageOfTheInstallsOwnKindIsEverTaken) {
+  offer_tree(signer);
+  for (const auto kind : {InstallKind::build_tree, InstallKind::unmanaged}) {
+    auto updates = services(signer.public_key(), {kind, prefix(), prefix() / "bin/nubrel"});
+    EXPECT_EQ(run(check_update_command(updates)).error().text(), "update_unavailable");
+    EXPECT_EQ(run(install_update_command(updates)).error().text(), "update_unavailable");
+  }
+  EXPECT_TRUE(requests_to("/updates/stable/linux/" + platform::install::processor_architecture() + "/0.5.5").empty());
+
+  offer(signer, std::vector<std::uint8_t>(kDebianPackage.begin(), kDebianPackage.end()), "deb");
+  auto updates = services(signer.public_key());
+  EXPECT_EQ(run(check_update_command(updates)).error().text(), "update_unavailable");
+  EXPECT_EQ(run(install_update_command(updates)).error().text(), "update_unavailable");
+  EXPECT_EQ(voice.disconnects(), 0);
+  EXPECT_TRUE(events.events().empty());
+  expect_tree_untouched();
 }
 
 TEST_F(UpdateCommands, NothingOfferedLeavesTheRoomsAlone) {
@@ -105,18 +151,19 @@ TEST_F(UpdateCommands, NothingOfferedLeavesTheRoomsAlone) {
   EXPECT_FALSE(restarted);
 }
 
-TEST_F(UpdateCommands, SignedPackageIsInstalledAndRestartedWithProgress) {
+TEST_F(UpdateCommands, TheSignedTreeIsSwappedInAndRestartedWithProgress) {
   for (bool chunked : {false, true}) {
     SCOPED_TRACE(chunked ? "chunked" : "with Content-Length");
-    const std::string content(200 * 1024, chunked ? 'c' : 'l');
-    offer(signer, content, chunked);
-    const auto package_size = nubrel::service::testing::make_zip(folder.path(), kUpdateExecutableName, content).size();
+    fs::remove_all(prefix());
+    platform::install::testing::install_entries(prefix(), tree_entries("1"));
+    offer_tree(signer, chunked);
+    const auto package_size = make_archive(tree_entries("2")).size();
     auto updates = services(signer.public_key());
     restarted.reset();
     const auto before = events.events().size();
     ASSERT_TRUE(run(install_update_command(updates)).ok());
-    EXPECT_EQ(restarted, executable);
-    EXPECT_EQ(nubrel::testing::read_file(executable), content);
+    EXPECT_EQ(restarted, prefix() / "bin/nubrel");
+    EXPECT_EQ(versions_in(prefix(), tree_entries("2")), std::set<std::string>{"2"});
 
     auto payloads = progress();
     payloads.erase(payloads.begin(), payloads.begin() + static_cast<std::ptrdiff_t>(before));
@@ -132,27 +179,29 @@ TEST_F(UpdateCommands, SignedPackageIsInstalledAndRestartedWithProgress) {
     EXPECT_EQ(downloaded, package_size);
   }
   EXPECT_EQ(voice.disconnects(), 2);
+  EXPECT_FALSE(ended_with);
 }
 
-TEST_F(UpdateCommands, PackagesThatDoNotVerifyAreNeverInstalled) {
-  nubrel::service::testing::UpdateSigner stranger;
+TEST_F(UpdateCommands, PackagesThatDoNotVerifyOrAreNoWholeTreeChangeNothing) {
+  UpdateSigner stranger;
   auto updates = services(signer.public_key());
+  const auto archive = make_archive(tree_entries("2"));
+  auto broken_tree = tree_entries("2");
+  broken_tree.push_back({"etc/cron.d/nubrel", "x"});
   struct Case {
     const char* name;
     std::function<void()> offer;
   };
   const Case cases[] = {
-      {"wrong key", [&] { offer(stranger, "evil"); }},
-      {"bad signature",
+      {"signed with another key", [&] { offer_tree(stranger); }},
+      {"tampered after signing",
        [&] {
-         const auto package = nubrel::service::testing::make_zip(folder.path(), kUpdateExecutableName, "evil");
-         auto other = package;
-         other.push_back(0);
-         publish({{"version", "0.6.0"}, {"signature", signer.sign(other)}}, package);
+         auto tampered = archive;
+         tampered[tampered.size() / 2] ^= 1;
+         publish({{"version", "0.6.0"}, {"signature", signer.sign(archive)}, {"package", "tree"}}, tampered);
        }},
-      {"no signature", [&] {
-         publish({{"version", "0.6.0"}, {"signature", "garbage"}}, {1, 2});
-       }},
+      {"no signature", [&] { publish({{"version", "0.6.0"}, {"signature", "garbage"}, {"package", "tree"}}, archive); }},
+      {"signed but no whole tree", [&] { offer(signer, make_archive(broken_tree)); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,10 +211,51 @@ TEST_F(UpdateCommands, PackagesThatDoNotVerifyAreNeverInstalled) {
     const auto payloads = progress();
     ASSERT_GT(payloads.size(), before);
     EXPECT_EQ(payloads.back()["phase"], "installing");
+    expect_tree_untouched();
   }
-  EXPECT_EQ(nubrel::testing::read_file(executable), "old executable");
   EXPECT_FALSE(restarted);
-  EXPECT_EQ(voice.disconnects(), 3) << "the rooms are left before the download";
+  EXPECT_EQ(voice.disconnects(), 4) << "the rooms are left before the download";
+}
+
+// The installer is the one part replaced: a stand-in for pkexec records what it is handed.
+class DebianUpdate : public UpdateCommands {
+ protected:
+  void SetUp() override {
+    UpdateCommands::SetUp();
+    if (IsSkipped()) return;
+    for (const char* made : {"bin", "data", "system"}) fs::create_directories(folder / made);
+    ::setenv("PATH", (folder / "bin").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (folder / "system").c_str(), 1);
+    offer(signer, std::vector<std::uint8_t>(kDebianPackage.begin(), kDebianPackage.end()), "deb");
+  }
+  UpdateServices debian_services() {
+    return services(signer.public_key(), {InstallKind::debian_package, prefix(), prefix() / "bin/nubrel"});
+  }
+};
+
+TEST_F(DebianUpdate, TheVerifiedPackageIsHandedToTheInstallerAndTheClientEnds) {
+  fs::create_symlink("/usr/bin/setsid", folder / "bin/setsid");
+  platform::process::testing::write_script(folder / "bin/apt-get", "exit 1");
+  platform::process::testing::write_copying_script(folder / "bin/pkexec", folder / "handed");
+  auto updates = debian_services();
+  ASSERT_TRUE(run(install_update_command(updates)).ok());
+  EXPECT_EQ(ended_with, 0);
+  EXPECT_FALSE(restarted);
+  EXPECT_EQ(voice.disconnects(), 1);
+  ASSERT_TRUE(platform::process::testing::appears_within(folder / "handed"));
+  EXPECT_EQ(nubrel::testing::read_file(folder / "handed"), kDebianPackage);
+  EXPECT_EQ(progress().back()["phase"], "installing");
+}
+
+TEST_F(DebianUpdate, WithoutAnyInstallerTheRoomsStayAndNothingIsDownloaded) {
+  auto updates = debian_services();
+  EXPECT_EQ(run(install_update_command(updates)).error().text(), "update_unavailable");
+  EXPECT_EQ(voice.disconnects(), 0);
+  EXPECT_TRUE(events.events().empty());
+  EXPECT_TRUE(requests_to("/updates/package").empty());
+  EXPECT_FALSE(ended_with);
+  EXPECT_FALSE(fs::exists(folder / "kept"));
 }
 
 }  // namespace

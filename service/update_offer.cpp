@@ -20,8 +20,9 @@ Result<OfferedUpdate> read_update_offer(std::string_view answer) {
   auto version = text_member(*parsed, "version");
   auto url = text_member(*parsed, "url");
   auto signature = text_member(*parsed, "signature");
-  if (!version || !url || !signature) return error(errc::update_unavailable);
-  return OfferedUpdate{*version, text_member(*parsed, "body"), *url, *signature};
+  auto package = text_member(*parsed, "package");
+  if (!version || !url || !signature || !package) return error(errc::update_unavailable);
+  return OfferedUpdate{*version, text_member(*parsed, "body"), *url, *signature, *package};
 }
 
 }  // namespace nubrel::service

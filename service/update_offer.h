@@ -14,11 +14,12 @@ struct OfferedUpdate {
   std::optional<std::string> body;
   std::string url;
   std::string signature;
+  std::string package;  // its kind: "deb" or "tree" (service/updater.h)
   friend bool operator==(const OfferedUpdate&, const OfferedUpdate&) = default;
 };
 
-// One JSON object with the texts "version", "url" and "signature", and "body" when it is a text;
-// other members are skipped. Fails with "update_unavailable".
+// One JSON object with the texts "version", "url", "signature" and "package", and "body" when it is
+// a text; other members are skipped. Fails with "update_unavailable".
 Result<OfferedUpdate> read_update_offer(std::string_view answer);
 
 }  // namespace nubrel::service

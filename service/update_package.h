@@ -1,26 +1,19 @@
-// The update package: a ZIP archive holding the new executable under its own file name.
+// A verified Debian package, kept where the system's installer reads it after this program ends.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/result.h"
 
 namespace nubrel::service {
 
-inline constexpr char kUpdateExecutableName[] = "nubrel";
-
-// The executable's bytes. Fails with "invalid_package" for anything but a readable archive
-// holding that one entry within a sane size.
-Result<std::vector<std::uint8_t>> extract_update_executable(std::span<const std::uint8_t> package);
-
-// Writes the new executable beside `target` and renames it over `target`, so a crash leaves the
-// old or the new file, never half of one; the running process keeps its own image. Fails with
-// "install_failed".
-Status replace_executable(const std::filesystem::path& target, std::span<const std::uint8_t> executable);
+// Writes `package` as `folder`/nubrel_<version>.deb, in place of the packages kept before, and
+// gives its path. Fails with "invalid_package" (not a Debian package: the other kind is never
+// handed to the installer) or "install_failed".
+Result<std::filesystem::path> keep_debian_package(const std::filesystem::path& folder, std::string_view version,
+                                                  std::span<const std::uint8_t> package);
 
 }  // namespace nubrel::service

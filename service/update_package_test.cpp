@@ -1,12 +1,10 @@
 #include "service/update_package.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "base/testing/temp_folder.h"
 #include "service/testing/update_signer.h"
 #include "service/update_signature.h"
-#include "service/updater.h"
 
 namespace nubrel::service {
 namespace {
@@ -57,44 +55,26 @@ TEST(UpdateSignature, PublicKeyMustBeAMinisignKeyFile) {
   }
 }
 
-TEST(UpdatePackage, ExtractsTheExecutableEntryOnly) {
+TEST(UpdatePackage, OnlyTheNewestDebianPackageIsKeptForTheInstaller) {
   nubrel::testing::TempFolder folder;
-  auto good = nubrel::service::testing::make_zip(folder.path(), kUpdateExecutableName, "#!new executable");
-  auto extracted = extract_update_executable(good);
-  ASSERT_TRUE(extracted.ok());
-  EXPECT_EQ(std::string(extracted->begin(), extracted->end()), "#!new executable");
+  const auto kept_folder = folder / "updates";
+  std::filesystem::create_directories(kept_folder);
+  nubrel::testing::write_file(kept_folder / "nubrel_0.5.4.deb", "older");
+  const auto package = bytes_of("!<arch>\ndebian-binary   1765843200  0     0     100644  4         `\n2.0\n");
 
-  const std::vector<std::uint8_t> refused[] = {
-      nubrel::service::testing::make_zip(folder.path(), "other-name", "x"),
-      nubrel::service::testing::make_zip(folder.path(), kUpdateExecutableName, ""),
-      bytes_of("not a zip at all"),
-      {},
-  };
-  for (const auto& package : refused) {
-    EXPECT_EQ(extract_update_executable(package).error(), "invalid_package");
-  }
-}
+  auto kept = keep_debian_package(kept_folder, "0.5.6", package);
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(*kept, kept_folder / "nubrel_0.5.6.deb");
+  EXPECT_EQ(nubrel::testing::read_file(*kept), std::string(package.begin(), package.end()));
+  EXPECT_FALSE(std::filesystem::exists(kept_folder / "nubrel_0.5.4.deb"));
 
-TEST(UpdatePackage, ReplacesTheExecutableAtomicallyAndRunnable) {
-  nubrel::testing::TempFolder folder;
-  const auto target = folder / "nubrel";
-  nubrel::testing::write_file(target, "old");
-  const auto before = std::filesystem::directory_iterator(folder.path());
-  ASSERT_TRUE(replace_executable(target, bytes_of("new")).ok());
-  EXPECT_EQ(nubrel::testing::read_file(target), "new");
-  struct stat info {};
-  ASSERT_EQ(::stat(target.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0755u);
-  int entries = 0;
-  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;
-  EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+  auto strange = keep_debian_package(kept_folder, "../../0.5.7", package);
+  ASSERT_TRUE(strange.ok());
+  EXPECT_EQ(strange->parent_path(), kept_folder) << "a version names no other folder";
 
-  EXPECT_EQ(replace_executable(folder / "missing-folder" / "nubrel", bytes_of("new")).error(),
-            "install_failed");
-}
-
-TEST(UpdatePackage, TheRunningExecutableIsTheTestBinary) {
-  EXPECT_EQ(running_executable().filename(), "nubrel_service_test");
+  const auto zip = nubrel::service::testing::make_zip(folder.path(), "nubrel", "#!new executable");
+  EXPECT_EQ(keep_debian_package(kept_folder, "0.5.8", zip).error(), "invalid_package");
+  EXPECT_FALSE(std::filesystem::exists(kept_folder / "nubrel_0.5.8.deb"));
 }
 
 }  // namespace

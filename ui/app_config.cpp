@@ -31,7 +31,19 @@ platform::shell::WindowOptions overlay_window_options() {
   return overlay;
 }
 
-AppConfig app_config(std::string_view api_base_url, std::string_view update_pubkey, bool devtools) {
+UpdaterSettings updater_settings(std::string_view api_base_url, std::string_view update_endpoint,
+                                 std::string_view update_pubkey) {
+  std::string endpoint(update_endpoint);
+  if (endpoint.empty()) endpoint = origin_of(api_base_url) + "/updates/stable/{{target}}/{{arch}}/{{current_version}}";
+  return UpdaterSettings{{endpoint}, std::string(update_pubkey)};
+}
+
+UpdaterSettings built_in_updater_settings(std::string_view api_base_url) {
+  return updater_settings(api_base_url, NUBREL_UPDATE_ENDPOINT, NUBREL_UPDATE_PUBKEY);
+}
+
+AppConfig app_config(std::string_view api_base_url, std::string_view update_endpoint, std::string_view update_pubkey,
+                     bool devtools) {
   AppConfig config;
   config.product_name = "NUBREL";
   config.version = kVersion;
@@ -57,8 +69,7 @@ AppConfig app_config(std::string_view api_base_url, std::string_view update_pubk
       "; style-src 'self' 'unsafe-inline'; connect-src 'self'; "
       "script-src 'self'";
   config.deep_link_schemes = {"nubrel"};
-  config.updater.endpoints = {service + "/updates/stable/{{target}}/{{arch}}/{{current_version}}"};
-  config.updater.pubkey = std::string(update_pubkey);
+  config.updater = updater_settings(api_base_url, update_endpoint, update_pubkey);
   config.devtools = devtools;
   return config;
 }
@@ -85,7 +96,7 @@ PackageInfo package_info() {
 }
 
 AppContext app_context(const AssetStoreData& assets) {
-  return AppContext{app_config(NUBREL_API_URL, NUBREL_UPDATE_PUBKEY, NUBREL_DEVTOOLS),
+  return AppContext{app_config(NUBREL_API_URL, NUBREL_UPDATE_ENDPOINT, NUBREL_UPDATE_PUBKEY, NUBREL_DEVTOOLS),
                     AssetStore(assets), package_info(), default_window_icon()};
 }
 

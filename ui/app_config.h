@@ -32,14 +32,24 @@ struct AppConfig {
   bool devtools = false;
 };
 
+// The update endpoint and key: `update_endpoint`, or when it is empty the service's own,
+// "/updates/stable/{{target}}/{{arch}}/{{current_version}}" on the host of `api_base_url`.
+UpdaterSettings updater_settings(std::string_view api_base_url, std::string_view update_endpoint,
+                                 std::string_view update_pubkey);
+
+// The same with this build's settings, for a service elsewhere than the built-in one.
+UpdaterSettings built_in_updater_settings(std::string_view api_base_url);
+
 // scheme://host[:port] of an absolute URL, without path, query or fragment.
 std::string origin_of(std::string_view url);
 
 // The overlay window as configured; also what it is built from again when it is gone.
 platform::shell::WindowOptions overlay_window_options();
 
-// `api_base_url` and `update_pubkey` are build settings.
-AppConfig app_config(std::string_view api_base_url, std::string_view update_pubkey, bool devtools);
+// `api_base_url`, `update_endpoint` and `update_pubkey` are build settings; an empty endpoint is
+// the service's own, "/updates/stable/{{target}}/{{arch}}/{{current_version}}" on its host.
+AppConfig app_config(std::string_view api_base_url, std::string_view update_endpoint, std::string_view update_pubkey,
+                     bool devtools);
 
 struct SemanticVersion {
   unsigned major = 0;

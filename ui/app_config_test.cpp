@@ -8,7 +8,7 @@ namespace nubrel::ui {
 namespace {
 
 TEST(AppConfig, TwoWindowsMainFirstWithTheirSettings) {
-  auto config = app_config("https://api.example.org/base", "key", false);
+  auto config = app_config("https://api.example.org/base", "", "key", false);
   ASSERT_EQ(config.windows.size(), 2u);
   const auto& main = config.windows[0];
   EXPECT_EQ(main.label, "main");
@@ -34,7 +34,7 @@ TEST(AppConfig, TwoWindowsMainFirstWithTheirSettings) {
 }
 
 TEST(AppConfig, PolicyAllowsOnlyTheOwnOriginTheAvatarHostAndTheService) {
-  auto config = app_config("https://api.example.org:8443/v1?x=1", "", false);
+  auto config = app_config("https://api.example.org:8443/v1?x=1", "", "", false);
   EXPECT_EQ(config.content_security_policy,
             "default-src 'self'; img-src 'self' data: https://cdn.discordapp.com "
             "https://api.example.org:8443; style-src 'self' 'unsafe-inline'; connect-src 'self'; "
@@ -45,6 +45,10 @@ TEST(AppConfig, PolicyAllowsOnlyTheOwnOriginTheAvatarHostAndTheService) {
   EXPECT_EQ(config.deep_link_schemes, std::vector<std::string>{"nubrel"});
   EXPECT_EQ(config.identifier, "com.nubrel.app");
   EXPECT_EQ(config.version, "0.5.5");
+
+  const std::string elsewhere = "https://updates.example.org/nubrel/{{target}}/{{arch}}/{{current_version}}";
+  EXPECT_EQ(app_config("https://api.example.org", elsewhere, "", false).updater.endpoints,
+            std::vector<std::string>{elsewhere});
 }
 
 TEST(AppConfig, PackageInformationNamesTheProductItsVersionAndItsPackage) {

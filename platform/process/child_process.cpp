@@ -166,6 +166,13 @@ Child& Child::operator=(Child&& other) noexcept {
 
 Child::~Child() { release(); }
 
+void Child::detach() {
+  pid_ = -1;
+  exit_watch_.reset();
+  output_.reset();
+  error_.reset();
+}
+
 void Child::release() {
   if (pid_ > 0 && (group_ || !status_)) {
     kill();

@@ -1,7 +1,7 @@
 // Child processes started from an argument list, never through a shell. A child reads standard
 // input from /dev/null and inherits no descriptor beyond its three standard ones; the pipes this
 // process keeps are close-on-exec. Releasing a `Child` that still runs kills and reaps it, so no
-// child outlives its owner or lingers as a zombie.
+// child outlives its owner or lingers as a zombie, unless it was detached.
 //
 // A `Child` has one owner at a time and is not used from two threads at once; it may move to
 // another thread while no wait is pending.
@@ -91,6 +91,11 @@ class Child {
   // Sends SIGKILL; a child that has already ended is left as it is, but the rest of its own
   // process group is killed all the same.
   void kill();
+
+  // Gives the child up: it runs on past this `Child` and this process, and its exit is never
+  // learnt. Only for a hand-over that must outlive the program, such as an update's installer
+  // started just before the program ends.
+  void detach();
 
  private:
   Child(int pid, bool group, UniqueFd exit_watch, UniqueFd output, UniqueFd error);

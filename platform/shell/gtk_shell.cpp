@@ -810,6 +810,13 @@ Status Shell::open_url(std::string_view url) {
   return {};
 }
 
+void Shell::end_web_processes() {
+  impl_->main_thread.assert_owner();
+  for (const auto& window : impl_->windows) {
+    if (window->view != nullptr) webkit_web_view_terminate_web_process(window->view);
+  }
+}
+
 void Shell::exit(int code) {
   impl_->exit_code = code;
   if (impl_->app != nullptr) g_application_quit(G_APPLICATION(impl_->app));

@@ -115,6 +115,10 @@ class Shell {
 
   void exit(int code);
 
+  // Main thread, once run() has returned: ends the pages' web processes now, which otherwise wait
+  // on this process to end, as they would on a program that replaces it in place.
+  void end_web_processes();
+
   struct Impl;
 
  private:

@@ -1,6 +1,8 @@
 # The local service on loopback: HTTPS API and events WebSocket on NUBREL_SERVICE_PORT (8443, as the
 # client's default NUBREL_API_URL), control API on NUBREL_SERVICE_CONTROL_PORT (8444). Room tokens
-# are minted for the local LiveKit server, dev mode by default. Sourced by scripts/test-services.
+# are minted for the local LiveKit server, dev mode by default. With NUBREL_UPDATE_RELEASE naming a
+# release folder (tests/service/release.py, as scripts/run makes one), older clients are offered it.
+# Sourced by scripts/test-services.
 local_service_root=$NUBREL_TEST_ROOT/service
 local_service_port=${NUBREL_SERVICE_PORT:-8443}
 local_service_control_port=${NUBREL_SERVICE_CONTROL_PORT:-8444}
@@ -19,7 +21,8 @@ local_service_start() {
   "$root/.venv/bin/python" "$root/tests/service/serve.py" \
     --port "$local_service_port" --control-port "$local_service_control_port" \
     --data "$local_service_root" --seed "${NUBREL_SERVICE_SEED:-$root/tests/service/seeds/demo.json}" \
-    --ready-file "$ready" >"$local_service_root/service.log" 2>&1 &
+    --ready-file "$ready" ${NUBREL_UPDATE_RELEASE:+--update-release "$NUBREL_UPDATE_RELEASE"} \
+    >"$local_service_root/service.log" 2>&1 &
   local_service_pid=$!
   for ((tries = 0; tries < 300; tries++)); do
     [ -f "$ready" ] && break

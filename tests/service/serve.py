@@ -35,6 +35,7 @@ def arguments():
     parser.add_argument("--livekit-url", default=os.environ.get("NUBREL_LIVEKIT_URL"))
     parser.add_argument("--livekit-key", default=os.environ.get("NUBREL_LIVEKIT_KEY"))
     parser.add_argument("--livekit-secret", default=os.environ.get("NUBREL_LIVEKIT_SECRET"))
+    parser.add_argument("--update-release", help="release folder (release.py) to offer to older clients")
     return parser.parse_args()
 
 
@@ -57,7 +58,8 @@ async def main():
         (data / "state.json").unlink(missing_ok=True)
     bundle, cert_file, key_file = tls.ensure_certificates(args.certs or data / "tls")
     settings = Settings(access_ttl=args.access_ttl, livekit_url=args.livekit_url,
-                        livekit_key=args.livekit_key, livekit_secret=args.livekit_secret)
+                        livekit_key=args.livekit_key, livekit_secret=args.livekit_secret,
+                        update_release=args.update_release)
     service = create_service(args.seed, data, settings)
 
     api_runner = web.AppRunner(build_api(service), access_log=None, handler_cancellation=True)

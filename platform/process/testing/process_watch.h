@@ -34,6 +34,16 @@ inline bool ends_within(int pid, std::chrono::steady_clock::duration limit = kPr
   return true;
 }
 
+// Whether a file that another process writes appears within `limit`.
+inline bool appears_within(const std::filesystem::path& path,
+                           std::chrono::steady_clock::duration limit = kProcessWatchLimit) {
+  for (auto deadline = std::chrono::steady_clock::now() + limit; !std::filesystem::exists(path);) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 // The process id a script wrote to `path` followed by a line feed, once it is there.
 inline std::optional<int> pid_written_to(const std::filesystem::path& path,
                                          std::chrono::steady_clock::duration limit = kProcessWatchLimit) {

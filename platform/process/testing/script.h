@@ -21,4 +21,12 @@ inline std::filesystem::path write_script(const std::filesystem::path& path,
   return path;
 }
 
+// A stand-in that copies the file its last argument names to `copy`, which appears whole or not
+// at all, as an installer handed a package would take it.
+inline std::filesystem::path write_copying_script(const std::filesystem::path& path, const std::filesystem::path& copy) {
+  const std::string partial = copy.string() + ".partial";
+  return write_script(path, "for last; do :; done; /usr/bin/cp \"$last\" '" + partial + "' && /usr/bin/mv '" + partial +
+                                "' '" + copy.string() + "'");
+}
+
 }  // namespace nubrel::platform::process::testing

@@ -16,6 +16,8 @@ class Settings:
     livekit_url: str | None = None
     livekit_key: str | None = None
     livekit_secret: str | None = None
+    # The release folder (release.py) offered while no test scripts the update answer.
+    update_release: str | None = None
 
 
 def now():

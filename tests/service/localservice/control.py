@@ -291,9 +291,14 @@ async def change_station(request):
 
 async def set_update(request):
     """{"status": 204} offers nothing; {"status": 200, "answer": {...}, "package_base64": ...,
-    "chunked": true?}; a chunked package is sent without Content-Length."""
+    "chunked": true?}; a chunked package is sent without Content-Length; {"release": folder} offers
+    the release in that folder (release.py) as the service's own."""
     service = service_of(request)
     order = await body.json_object(request)
+    if "release" in order:
+        service.store.state["update"] = {"release": body.text(order, "release", max_length=4096)}
+        service.store.save()
+        return json_response(service.store.state["update"])
     status = body.integer(order, "status", minimum=100)
     update = {"status": status, "answer": order.get("answer", {}), "chunked": order.get("chunked") is True}
     if "package_base64" in order:
