@@ -11,7 +11,7 @@ namespace {
 constexpr CommandMode sync = CommandMode::sync;
 constexpr CommandMode task = CommandMode::task;
 
-constexpr std::array<CommandEntry, 50> kCommands = {{
+constexpr std::array<CommandEntry, 51> kCommands = {{
     {"api", task, args_shape<ApiArgs>()},
     {"ptt", sync, args_shape<PttArgs>()},
     {"mute", sync, args_shape<MuteArgs>()},

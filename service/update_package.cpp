@@ -44,7 +44,7 @@ Result<fs::path> keep_debian_package(const fs::path& folder, std::string_view ve
   }
   for (const auto& path : earlier) remove_file_quietly(path);
   const std::string_view bytes(reinterpret_cast<const char*>(package.data()), package.size());
-  if (!write_file_atomically(target, folder / ".nubrel.deb.partial", bytes).ok()) return error(errc::install_failed);
+  if (!write_file_atomically(target, bytes).ok()) return error(errc::install_failed);
   return target;
 }
 
