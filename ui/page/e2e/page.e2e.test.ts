@@ -14,7 +14,7 @@ describe("start-up", () => {
     await page.getByRole("button", { name: "Continue with Discord" }).waitFor();
     await expect.poll(async () => (await fake.names()).includes("api /api/v1/me/organizations")).toBe(true);
     const names = await fake.names();
-    expect(names.slice(0, 23)).toEqual([
+    expect(names.slice(0, 24)).toEqual([
       "check_update",
       "preferences",
       ...[
