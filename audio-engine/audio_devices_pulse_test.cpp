@@ -84,7 +84,11 @@ class AudioDevicesPulseTest : public ::testing::Test {
     return json["microphone"] == true && json["output"] == true;
   }
 
-  bool metered() { return engine_->capture_level().active; }
+  // As the page's meters read it, which keeps the microphone running.
+  bool metered() {
+    engine_->stream_demand().meter_read(std::chrono::steady_clock::now());
+    return engine_->capture_level().active;
+  }
 
   std::shared_ptr<platform::sound::SoundSystem> sound_;
   std::shared_ptr<AudioEngine> engine_ = create_audio_engine();
