@@ -8,7 +8,9 @@ namespace nubrel::audio_engine {
 
 std::shared_ptr<AudioEngine> create_audio_engine() {
   std::shared_ptr<AudioEngine> engine(new AudioEngine());
-  engine->mixer_->mixer.on_push([demand = engine->stream_demand_] { demand->sound_arrived(); });
+  engine->mixer_->mixer.on_push([demand = engine->stream_demand_](std::span<const std::int16_t>) {
+    demand->sound_arrived();
+  });
   return engine;
 }
 
