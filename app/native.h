@@ -22,6 +22,7 @@
 #include "base/guarded.h"
 #include "base/json.h"
 #include "base/uuid.h"
+#include "base/wake_signal.h"
 #include "radio/radio_runtime.h"
 #include "service/account_state.h"
 #include "service/service_state.h"
@@ -79,6 +80,8 @@ struct Native {
   Guarded<std::vector<Json>> networks;
   Guarded<std::map<std::string, std::vector<std::string>>> speakers;  // by network id text
   Guarded<std::set<HeldInput>> held_inputs;
+  // Each new press into `held_inputs`: the poll thread looks at once, then at its held pace.
+  WakeSignal input_pressed;
   Guarded<std::optional<HeldInput>> capture_candidate;
   AsyncLock refresh_lock;
   Guarded<std::map<Uuid, service::VoicePermission>> voice_permissions;

@@ -84,7 +84,15 @@ class AudioDevicesPulseTest : public ::testing::Test {
     return json["microphone"] == true && json["output"] == true;
   }
 
-  bool metered() { return engine_->capture_level().active; }
+  // As the page's meters read it, which keeps the microphone running.
+  bool output_closed() {
+    return !engine_->stream_demand().output_open() && streams_of_this_process() == 0;
+  }
+
+  bool metered() {
+    engine_->stream_demand().meter_read(std::chrono::steady_clock::now());
+    return engine_->capture_level().active;
+  }
 
   std::shared_ptr<platform::sound::SoundSystem> sound_;
   std::shared_ptr<AudioEngine> engine_ = create_audio_engine();
@@ -144,6 +152,78 @@ TEST_F(AudioDevicesPulseTest, UnknownDeviceAnswersItsCodeAndKeepsTheDevicesRunni
   EXPECT_TRUE(devices_running());
   engine_->capture_level_valid = false;
   EXPECT_TRUE(wait_until(2s, [&] { return metered(); })) << "the microphone still delivers";
+}
+
+// The first syllable is not cut: the output opens within the mixer's start threshold. The
+// source's steps of constant value come back exact whatever the drift control's rate.
+TEST_F(AudioDevicesPulseTest, ARemoteSourceArrivingOnAClosedOutputIsHeardWhole) {
+  constexpr int kSteps = 30;
+  const auto step_value = [](int step) { return std::int16_t(1000 + 37 * step); };
+  ASSERT_TRUE(configure(std::nullopt, std::nullopt).ok());
+  ASSERT_TRUE(wait_until(15s, [&] { return output_closed(); })) << "nothing needs the output";
+
+  const Uuid network{{0x42}};
+  engine_->apply_bus_settings(network, settings::BusSettings{});
+  MonitorRecording recording("test_sink", 48000 * 3);
+  ASSERT_TRUE(recording.wait_started(5s));
+  // As a room's audio pump pushes: 10 ms at a time, at a device's pace. Silence follows, so that
+  // the source's underrun at the end falls on it.
+  auto next = std::chrono::steady_clock::now();
+  for (int step = 0; step < kSteps + 3; ++step) {
+    const std::vector<std::int16_t> block(480, step < kSteps ? step_value(step) : 0);
+    {
+      std::lock_guard lock(engine_->mixer()->lock);
+      engine_->mixer()->mixer.push_source_samples(network, "peer-microphone", "peer", block);
+    }
+    std::this_thread::sleep_until(next += 10ms);
+  }
+  ASSERT_TRUE(recording.wait_full(10s));
+
+  // Runs of one sample value; the samples between two steps are interpolated.
+  std::vector<std::pair<std::int16_t, std::size_t>> runs;
+  for (std::int16_t sample : recording.first_channel()) {
+    if (sample == 0) continue;
+    if (!runs.empty() && runs.back().first == sample) {
+      ++runs.back().second;
+    } else {
+      runs.emplace_back(sample, 1);
+    }
+  }
+  std::erase_if(runs, [](const auto& run) { return run.second < 100; });
+  ASSERT_EQ(runs.size(), std::size_t(kSteps));
+  // The first step is the one the opening could cut. A loaded machine may starve the device for a
+  // moment later on, and the server then drops what came too late: later steps need only be there.
+  EXPECT_NEAR(double(runs[0].second), 480.0, 8.0);
+  for (int step = 0; step < kSteps; ++step) {
+    EXPECT_EQ(runs[step].first, step_value(step)) << "step " << step;
+    EXPECT_GE(runs[step].second, 400u) << "step " << step;
+  }
+  EXPECT_TRUE(engine_->stream_demand().output_open());
+  EXPECT_EQ(engine_->collect_mixer_diagnostics().dropped_samples, 0u);
+}
+
+TEST_F(AudioDevicesPulseTest, AClosedOutputComesBackOnTheDefaultSinkOfTheMoment) {
+  PluggedSink sink("moved_test_sink", "MovedTestSink");
+  ASSERT_TRUE(sink.plug().ok());
+  ASSERT_TRUE(configure(std::nullopt, std::nullopt).ok());
+  ASSERT_TRUE(wait_until(15s, [&] { return output_closed(); }));
+  ASSERT_TRUE(pactl("set-default-sink moved_test_sink").ok());
+  engine_->play_network_change_cue();
+  EXPECT_TRUE(wait_until(5s, [&] { return played_on("moved_test_sink"); }));
+  EXPECT_TRUE(pactl("set-default-sink test_sink").ok());
+}
+
+TEST_F(AudioDevicesPulseTest, AnOutputUnpluggedWhileClosedIsDownWhenNeededAndOpensOnceBack) {
+  PluggedSink sink("gone_test_sink", "GoneTestSink");
+  ASSERT_TRUE(sink.plug().ok());
+  ASSERT_TRUE(wait_until(5s, [&] { return configure(kTestMic, sink.description()).ok(); }));
+  ASSERT_TRUE(wait_until(15s, [&] { return output_closed(); }));
+  ASSERT_TRUE(sink.unplug().ok());
+  engine_->play_network_change_cue();
+  ASSERT_TRUE(wait_until(5s, [&] { return diagnostics()["output"] == false; }));
+  ASSERT_TRUE(sink.plug().ok());
+  EXPECT_TRUE(wait_until(10s, [&] { return played_on("gone_test_sink"); }));
+  EXPECT_TRUE(wait_until(5s, [&] { return diagnostics()["output"] == true; }));
 }
 
 }  // namespace

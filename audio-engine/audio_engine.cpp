@@ -7,7 +7,11 @@
 namespace nubrel::audio_engine {
 
 std::shared_ptr<AudioEngine> create_audio_engine() {
-  return std::shared_ptr<AudioEngine>(new AudioEngine());
+  std::shared_ptr<AudioEngine> engine(new AudioEngine());
+  engine->mixer_->mixer.on_push([demand = engine->stream_demand_](std::span<const std::int16_t>) {
+    demand->sound_arrived();
+  });
+  return engine;
 }
 
 void AudioEngine::publish_transmit_state(TransmitTarget requested) {
@@ -36,6 +40,7 @@ void AudioEngine::set_voice_activation_network(TransmitTarget network) {
   std::lock_guard lock(voice_activation_lock_);
   if (network == voice_activation_network_) return;
   voice_activation_network_ = network;
+  stream_demand_->set_voice_activation(network.present);
   std::lock_guard ptt(ptt_target_lock_);
   publish_transmit_state(ptt_target_);
 }
@@ -110,6 +115,7 @@ settings::Dsp AudioEngine::capture_settings() const {
 Status AudioEngine::set_microphone_monitor(bool enabled) {
   if (enabled && (!input_alive || !output_alive)) return error(errc::audio_device_unavailable);
   microphone_monitor_ = enabled;
+  stream_demand_->set_microphone_test(enabled);
   std::lock_guard lock(mixer_->lock);
   if (enabled) {
     mixer_->mixer.set_bus_settings(MICROPHONE_MONITOR_BUS, settings::BusSettings{.gain = 1.0f,

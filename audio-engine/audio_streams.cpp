@@ -53,14 +53,9 @@ Result<std::unique_ptr<platform::sound::SoundStream>> build_output_stream(platfo
                            health.error_callback());
 }
 
-}  // namespace
-
-Result<std::unique_ptr<platform::sound::SoundStream>> open_input_stream(AudioEngine& engine,
-                                                                      platform::sound::SoundSystem& sound,
-                                                                      const std::optional<std::string>& name,
-                                                                      std::shared_ptr<CaptureQueue> frames) {
-  engine.input_alive = false;
-  engine.dropped_frames = 0;
+Result<std::unique_ptr<platform::sound::SoundStream>> start_input_stream(
+    AudioEngine& engine, platform::sound::SoundSystem& sound,
+    const std::optional<std::string>& name, std::shared_ptr<CaptureQueue> frames) {
   NUBREL_TRY(auto microphone, find_audio_device(sound, platform::sound::Direction::input, name));
   NUBREL_TRY(auto config, choose_stream_config(microphone));
   StreamHealth health{engine.input_alive};
@@ -70,10 +65,9 @@ Result<std::unique_ptr<platform::sound::SoundStream>> open_input_stream(AudioEng
   return stream;
 }
 
-Result<std::unique_ptr<platform::sound::SoundStream>> open_output_stream(AudioEngine& engine,
-                                                                       platform::sound::SoundSystem& sound,
-                                                                       const std::optional<std::string>& name) {
-  engine.output_alive = false;
+Result<std::unique_ptr<platform::sound::SoundStream>> start_output_stream(
+    AudioEngine& engine, platform::sound::SoundSystem& sound,
+    const std::optional<std::string>& name) {
   NUBREL_TRY(auto speaker, find_audio_device(sound, platform::sound::Direction::output, name));
   NUBREL_TRY(auto config, choose_stream_config(speaker));
   StreamHealth health{engine.output_alive};
@@ -81,6 +75,25 @@ Result<std::unique_ptr<platform::sound::SoundStream>> open_output_stream(AudioEn
   NUBREL_TRY_STATUS(stream->start());
   health.mark_started();
   return stream;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<platform::sound::SoundStream>> open_input_stream(
+    AudioEngine& engine, platform::sound::SoundSystem& sound,
+    const std::optional<std::string>& name, std::shared_ptr<CaptureQueue> frames) {
+  engine.dropped_frames = 0;
+  auto opened = start_input_stream(engine, sound, name, std::move(frames));
+  if (!opened.ok()) engine.input_alive = false;
+  return opened;
+}
+
+Result<std::unique_ptr<platform::sound::SoundStream>> open_output_stream(
+    AudioEngine& engine, platform::sound::SoundSystem& sound,
+    const std::optional<std::string>& name) {
+  auto opened = start_output_stream(engine, sound, name);
+  if (!opened.ok()) engine.output_alive = false;
+  return opened;
 }
 
 }  // namespace nubrel::audio_engine

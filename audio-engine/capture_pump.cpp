@@ -113,16 +113,21 @@ void CapturePump::on_frame(CaptureEngine& engine, CaptureFrame& frame) {
 void run_capture_pump(const std::weak_ptr<CaptureEngine>& engine, CaptureQueue& queue,
                       std::unique_ptr<NoiseSuppressor> denoiser, const std::stop_token& stop) {
   CapturePump pump(std::move(denoiser));
+  const std::stop_callback wake_on_stop(stop, [&queue] { queue.wake(); });
   CaptureFrame frame;
+  bool delivering = true;
   while (!stop.stop_requested()) {
-    const CaptureQueue::Wait wait = queue.pop_for(kCaptureReceiveTimeout, frame);
+    const CaptureQueue::Wait wait =
+        delivering ? queue.pop_for(kCaptureReceiveTimeout, frame) : queue.pop(frame);
     if (wait == CaptureQueue::Wait::closed) return;
     const std::shared_ptr<CaptureEngine> live = engine.lock();
     if (wait == CaptureQueue::Wait::timeout) {
       pump.on_timeout(live.get());
+      delivering = false;
       continue;
     }
     if (!live) return;
+    delivering = true;
     pump.on_frame(*live, frame);
   }
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -235,6 +238,55 @@ TEST_F(CapturePumpTest, ThreadEndsAtTheFirstFrameAfterTheEngineIsGone) {
   shared.reset();
   ASSERT_TRUE(queue->try_push(loud_frame()));
   pump_thread.join();
+}
+
+// Counts, across threads, what the pump reports: its levels with a frame, and its time-outs.
+class CountingEngine final : public CaptureEngine {
+ public:
+  settings::Dsp capture_settings() override { return {}; }
+  TransmitTarget voice_activation_network() override { return {}; }
+  TransmitTarget ptt_target() override { return {}; }
+  bool microphone_muted() override { return false; }
+  bool microphone_monitor() override { return false; }
+  void feed_microphone_monitor(std::span<const std::int16_t>) override {}
+  void set_capture_level(bool valid, float) override { ++(valid ? frames : time_outs); }
+  TransmitTarget current_transmit_state() override { return {}; }
+  void publish_transmit_state(const TransmitTarget&) override {}
+  bool microphone_ready(const Uuid&) override { return false; }
+  std::shared_ptr<MicrophoneSource> microphone_source(const Uuid&) override { return nullptr; }
+  std::vector<NetworkMicrophoneTrack> microphone_tracks() override { return {}; }
+
+  std::atomic<int> frames{0};
+  std::atomic<int> time_outs{0};
+};
+
+bool within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A closed microphone must not wake the pump ten times a second.
+TEST(CapturePumpThread, AfterOneTimeOutThePumpSleepsUntilAFrameOrAStop) {
+  auto engine = std::make_shared<CountingEngine>();
+  CaptureQueue queue;
+  std::atomic<bool> ended{false};
+  std::jthread pump([&](std::stop_token stop) {
+    run_capture_pump(engine, queue, nullptr, stop);
+    ended = true;
+  });
+  ASSERT_TRUE(within(std::chrono::seconds(5), [&] { return engine->time_outs == 1; }));
+  EXPECT_FALSE(within(std::chrono::milliseconds(500), [&] { return engine->time_outs > 1; }));
+  ASSERT_TRUE(queue.try_push(loud_frame()));
+  ASSERT_TRUE(within(std::chrono::seconds(5), [&] { return engine->frames == 1; }));
+  ASSERT_TRUE(within(std::chrono::seconds(5), [&] { return engine->time_outs == 2; }))
+      << "frames stopped again";
+  pump.request_stop();
+  EXPECT_TRUE(within(std::chrono::seconds(5), [&] { return ended.load(); }));
+  EXPECT_TRUE(queue.try_push(loud_frame())) << "the stop leaves the queue open";
 }
 
 TEST_F(CapturePumpTest, GateUnmutesOnlyTheTransmittedNetwork) {

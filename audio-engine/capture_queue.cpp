@@ -28,9 +28,21 @@ CaptureQueue::Wait CaptureQueue::pop_for(std::chrono::milliseconds limit, Captur
   while (sem_clockwait(&available_, CLOCK_MONOTONIC, &deadline) != 0) {
     if (errno == ETIMEDOUT) return Wait::timeout;
   }
+  return take(out);
+}
+
+CaptureQueue::Wait CaptureQueue::pop(CaptureFrame& out) {
+  while (sem_wait(&available_) != 0) {
+  }
+  return take(out);
+}
+
+// After the semaphore granted one frame or the close.
+CaptureQueue::Wait CaptureQueue::take(CaptureFrame& out) {
   const std::size_t head = head_.load(std::memory_order_relaxed);
   if (head == tail_.load(std::memory_order_acquire)) {
-    // Only close() posts without a frame; keep the wake-up for any later caller.
+    if (!closed_.load(std::memory_order_acquire)) return Wait::timeout;
+    // A close posts once; keep its wake-up for any later caller.
     sem_post(&available_);
     return Wait::closed;
   }
@@ -38,6 +50,8 @@ CaptureQueue::Wait CaptureQueue::pop_for(std::chrono::milliseconds limit, Captur
   head_.store(head + 1, std::memory_order_release);
   return Wait::frame;
 }
+
+void CaptureQueue::wake() { sem_post(&available_); }
 
 void CaptureQueue::close() {
   if (!closed_.exchange(true, std::memory_order_acq_rel)) sem_post(&available_);

@@ -52,18 +52,33 @@ class DeviceRequestQueue {
     return true;
   }
 
-  DeviceRequestReceiver::Received pop_until(std::chrono::steady_clock::time_point deadline,
-                                            const std::stop_token& stop) {
+  DeviceRequestReceiver::Received pop_until(
+      std::optional<std::chrono::steady_clock::time_point> deadline, const std::stop_token& stop) {
     using Outcome = DeviceRequestReceiver::Outcome;
     std::unique_lock lock(mutex_);
-    changed_.wait_until(lock, stop, deadline, [&] { return !requests_.empty() || senders_gone_; });
+    const auto ready = [&] { return !requests_.empty() || woken_ || senders_gone_; };
+    if (deadline) {
+      changed_.wait_until(lock, stop, *deadline, ready);
+    } else {
+      changed_.wait(lock, stop, ready);
+    }
     if (stop.stop_requested()) return {Outcome::closed, std::nullopt};
     if (!requests_.empty()) {
       DeviceRequestReceiver::Received received{Outcome::request, std::move(requests_.front())};
       requests_.pop_front();
       return received;
     }
-    return {senders_gone_ ? Outcome::closed : Outcome::timeout, std::nullopt};
+    if (senders_gone_) return {Outcome::closed, std::nullopt};
+    if (std::exchange(woken_, false)) return {Outcome::woken, std::nullopt};
+    return {Outcome::timeout, std::nullopt};
+  }
+
+  void wake() {
+    {
+      std::lock_guard lock(mutex_);
+      woken_ = true;
+    }
+    changed_.notify_one();
   }
 
   void senders_gone() {
@@ -88,6 +103,7 @@ class DeviceRequestQueue {
   std::deque<DeviceRequest> requests_;
   bool senders_gone_ = false;
   bool receiver_gone_ = false;
+  bool woken_ = false;
 };
 
 // Shared by every copy of a sender; the last copy to go closes the queue.
@@ -105,8 +121,14 @@ DeviceRequestReceiver::~DeviceRequestReceiver() {
 }
 
 DeviceRequestReceiver::Received DeviceRequestReceiver::receive_until(
-    std::chrono::steady_clock::time_point deadline, const std::stop_token& stop) {
+    std::optional<std::chrono::steady_clock::time_point> deadline, const std::stop_token& stop) {
   return queue_->pop_until(deadline, stop);
+}
+
+std::function<void()> DeviceRequestReceiver::waker() const {
+  return [queue = std::weak_ptr<DeviceRequestQueue>(queue_)] {
+    if (auto live = queue.lock()) live->wake();
+  };
 }
 
 std::pair<DeviceRequestSender, DeviceRequestReceiver> make_device_request_queue() {

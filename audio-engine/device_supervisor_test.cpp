@@ -6,6 +6,7 @@
 
 #include "audio-engine/detail/audio_engine.h"
 #include "base/uuid.h"
+#include "platform/sound/testing/pulse_fixture.h"
 #include "platform/sound/testing/recording_sound_system.h"
 
 namespace nubrel::audio_engine {
@@ -28,6 +29,22 @@ class DeviceSupervisorTest : public testing::Test {
                          device("Mic B", {SampleFormat::i16, 2, 44100})},
                         "Mic A");
     sound_->set_devices(Direction::output, {device("Speakers", {SampleFormat::u16, 2, 48000})}, "Speakers");
+    // Unless a test says otherwise, the microphone test needs both streams.
+    demand().set_microphone_test(true);
+  }
+
+  StreamDemand& demand() { return engine_->stream_demand(); }
+
+  // Whatever the output still had to play, then more than the hold of silence.
+  void play_out() {
+    for (std::uint32_t block = 0; block < kOutputHoldBlocks + 50; ++block)
+      sound_->pull_output<std::uint16_t>(960);
+  }
+
+  // With nothing needing either stream any more, looks until both have closed.
+  void let_streams_close(DeviceSupervisor::Clock::time_point& now) {
+    play_out();
+    for (int look = 0; look < 2; ++look) supervisor_.check_streams(now += kDeviceIdleWait);
   }
 
   // Sends one request and answers whether the supervisor opened its devices.
@@ -206,6 +223,135 @@ TEST_F(DeviceSupervisorTest, BeforeAnyRequestARestartOnlyClearsThePushToTalkTarg
   EXPECT_TRUE(sound_->opened().empty());
 }
 
+// A need opens a closed stream at once (the wake's look); its end closes the microphone at the next
+// look, and the output once it has played nothing and got no push for the hold.
+TEST_F(DeviceSupervisorTest, EachStreamRunsOnlyWhileSomethingNeedsIt) {
+  using Step = std::function<void(AudioEngine&, DeviceSupervisor::Clock::time_point)>;
+  const Uuid network = parse_uuid("3a6f7e1c-0d2b-4c44-9d0e-5c1b2a3d4e5f").value();
+  struct Case {
+    const char* need;
+    Step start;
+    Step end;
+    bool input;
+    bool output;
+  };
+  const Case cases[] = {
+      {"a room that may carry the microphone",
+       [](AudioEngine& e, auto) { e.stream_demand().set_transmit_rooms(true); },
+       [](AudioEngine& e, auto) { e.stream_demand().set_transmit_rooms(false); }, true, false},
+      {"voice activation",
+       [&](AudioEngine& e, auto) { e.set_voice_activation_network(TransmitTarget::to(network)); },
+       [](AudioEngine& e, auto) { e.set_voice_activation_network(TransmitTarget::none()); }, true,
+       false},
+      {"the microphone test",
+       [](AudioEngine& e, auto) { e.stream_demand().set_microphone_test(true); },
+       [](AudioEngine& e, auto) { e.stream_demand().set_microphone_test(false); }, true, true},
+      {"a meter read, held for a second",
+       [](AudioEngine& e, auto now) { e.stream_demand().meter_read(now); },
+       [](AudioEngine&, auto) {}, true, false},
+      {"the network-change cue", [](AudioEngine& e, auto) { e.play_network_change_cue(); },
+       [](AudioEngine&, auto) {}, false, true},
+  };
+  ASSERT_TRUE(request(std::nullopt).ok());
+  demand().set_microphone_test(false);
+  auto now = t0_ + 10s;
+  let_streams_close(now);
+  ASSERT_TRUE(running().empty()) << "nothing needs either stream";
+  EXPECT_TRUE(alive()) << "closed for want of use, both devices still count as working";
+  EXPECT_FALSE(demand().input_open() || demand().output_open());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.need);
+    c.start(*engine_, now);
+    supervisor_.adjust_streams(now);
+    EXPECT_EQ(device_on(Direction::input), c.input ? "Mic A" : "");
+    EXPECT_EQ(device_on(Direction::output), c.output ? "Speakers" : "");
+    EXPECT_EQ(demand().input_open(), c.input);
+    EXPECT_EQ(demand().output_open(), c.output);
+    c.end(*engine_, now);
+    let_streams_close(now);
+    EXPECT_TRUE(running().empty());
+  }
+}
+
+TEST_F(DeviceSupervisorTest, AnOutputThatGotAPushSinceTheLastLookStaysOpen) {
+  ASSERT_TRUE(request(std::nullopt).ok());
+  demand().set_microphone_test(false);
+  auto now = t0_ + 10s;
+  // Below the start threshold: the source never plays, and the silence counts on.
+  const auto push_trickle = [&] {
+    std::lock_guard lock(engine_->mixer()->lock);
+    engine_->mixer()->mixer.push_source_samples(Uuid{{9}}, "trickle", std::nullopt,
+                                                std::vector<std::int16_t>(480, 1000));
+  };
+  for (int look = 0; look < 3; ++look) {
+    push_trickle();
+    play_out();
+    supervisor_.check_streams(now += kDeviceIdleWait);
+    EXPECT_EQ(device_on(Direction::output), "Speakers") << "look " << look;
+  }
+  supervisor_.check_streams(now += kDeviceIdleWait);
+  EXPECT_EQ(device_on(Direction::output), "") << "the hold has passed since the last push was seen";
+}
+
+TEST_F(DeviceSupervisorTest, AClosedStreamComesBackOnTheDefaultDeviceOfTheMomentItIsNeeded) {
+  ASSERT_TRUE(request(std::nullopt).ok());
+  demand().set_microphone_test(false);
+  auto now = t0_ + 10s;
+  let_streams_close(now);
+  ASSERT_TRUE(running().empty());
+  sound_->set_devices(Direction::input,
+                      {device("Mic A", {SampleFormat::f32, 1, 48000}),
+                       device("Mic B", {SampleFormat::i16, 2, 44100})},
+                      "Mic B");
+  sound_->set_devices(Direction::output,
+                      {device("Speakers", {SampleFormat::u16, 2, 48000}),
+                       device("Headset", {SampleFormat::f32, 2, 48000})},
+                      "Headset");
+  demand().meter_read(now);
+  engine_->play_network_change_cue();
+  supervisor_.adjust_streams(now);
+  EXPECT_EQ(device_on(Direction::input), "Mic B");
+  EXPECT_EQ(device_on(Direction::output), "Headset");
+  EXPECT_TRUE(alive());
+}
+
+TEST_F(DeviceSupervisorTest, ANamedDeviceUnpluggedWhileItsStreamIsClosedIsDownUntilItIsBack) {
+  ASSERT_TRUE(request("Mic B").ok());
+  demand().set_microphone_test(false);
+  auto now = t0_ + 10s;
+  let_streams_close(now);
+  const auto opened = sound_->opened().size();
+  sound_->set_devices(Direction::input, {device("Mic A", {SampleFormat::f32, 1, 48000})}, "Mic A");
+  supervisor_.check_streams(now += kDeviceIdleWait);
+  EXPECT_FALSE(engine_->input_alive) << "the closed stream's device is looked up";
+  EXPECT_TRUE(engine_->output_alive);
+  demand().meter_read(now);
+  supervisor_.adjust_streams(now);
+  supervisor_.check_streams(now += kDeviceIdleWait);
+  EXPECT_EQ(sound_->opened().size(), opened) << "not on another microphone";
+  EXPECT_EQ(supervisor_.next_look(now), now + kDeviceIdleWait)
+      << "a device that is down is looked for";
+
+  sound_->set_devices(Direction::input,
+                      {device("Mic A", {SampleFormat::f32, 1, 48000}),
+                       device("Mic B", {SampleFormat::i16, 2, 44100})},
+                      "Mic A");
+  demand().meter_read(now += kDeviceIdleWait);
+  supervisor_.check_streams(now);
+  EXPECT_EQ(device_on(Direction::input), "Mic B");
+  EXPECT_TRUE(alive());
+}
+
+TEST_F(DeviceSupervisorTest, WithoutAStreamRunningOrDownTheThreadWaitsWithoutALimit) {
+  EXPECT_EQ(supervisor_.next_look(t0_), std::nullopt) << "before any request";
+  ASSERT_TRUE(request(std::nullopt).ok());
+  EXPECT_EQ(supervisor_.next_look(t0_), t0_ + kDeviceIdleWait);
+  demand().set_microphone_test(false);
+  auto now = t0_ + 10s;
+  let_streams_close(now);
+  EXPECT_EQ(supervisor_.next_look(now), std::nullopt);
+}
+
 // The engine's owner stops the thread while a command still holds a sender.
 TEST_F(DeviceSupervisorTest, ThreadStopsItsStreamsOnAStopWhileSendersRemain) {
   DeviceThread device = start_audio_device_thread(engine_, sound_, frames_);
@@ -216,6 +362,18 @@ TEST_F(DeviceSupervisorTest, ThreadStopsItsStreamsOnAStopWhileSendersRemain) {
   EXPECT_TRUE(running().empty());
   EXPECT_EQ(select_audio_devices(*engine_, still_held, std::nullopt, std::nullopt).error(),
             "audio_device_unavailable");
+}
+
+TEST_F(DeviceSupervisorTest, ThreadClosesAndOpensTheMicrophoneAsItsNeedEndsAndComes) {
+  DeviceThread device = start_audio_device_thread(engine_, sound_, frames_);
+  ASSERT_TRUE(select_audio_devices(*engine_, device.requests, std::nullopt, std::nullopt).ok());
+  demand().set_microphone_test(false);
+  ASSERT_TRUE(platform::sound::testing::wait_until(
+      5s, [&] { return device_on(Direction::input).empty(); }));
+  EXPECT_EQ(device_on(Direction::output), "Speakers") << "it has not been silent for long";
+  demand().set_transmit_rooms(true);
+  EXPECT_TRUE(platform::sound::testing::wait_until(
+      5s, [&] { return device_on(Direction::input) == "Mic A"; }));
 }
 
 TEST_F(DeviceSupervisorTest, ThreadServesSelectionsAndStopsItsStreamsWhenTheSendersAreGone) {

@@ -111,7 +111,9 @@ void StartedEngine::set_capture_settings(const settings::Dsp& dsp) { parts_.engi
 
 void StartedEngine::play_network_change_cue() { parts_.engine->play_network_change_cue(); }
 
+// The page reads its meters only while they show: each read keeps the microphone running.
 settings::LevelMeter StartedEngine::capture_level() const {
+  parts_.engine->stream_demand().meter_read(std::chrono::steady_clock::now());
   const CaptureLevel level = parts_.engine->capture_level();
   return settings::LevelMeter{level.dbfs, level.active};
 }

@@ -77,6 +77,7 @@ class EngineSettings {
 class EngineLevels {
  public:
   virtual ~EngineLevels() = default;
+  // A read keeps the microphone running for a second: the meters are read while they show.
   virtual settings::LevelMeter capture_level() const = 0;
   // Fails with "audio_device_unavailable" when switching on while a stream is down.
   virtual Status set_microphone_monitor(bool enabled) = 0;

@@ -110,6 +110,7 @@ void Mixer::push_source_samples(const Uuid& bus, std::string_view name,
   } else {
     scene_.collect();
   }
+  if (pushed_) pushed_(samples);
 }
 
 void Mixer::remove_remote_source(const Uuid& bus, std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace nubrel::audio_engine {
 
@@ -77,7 +78,9 @@ void OutputRenderer::render(platform::sound::OutputSamples samples) {
 bool OutputRenderer::ensure_frames(std::size_t count) {
   while (size_ < count) {
     if (size_ + kBlockFrames > kHistoryFrames) return false;
-    if (mixer_->mixer.render_mixer(block_)) audible_frames_ = size_ + kBlockFrames;
+    const bool played = mixer_->mixer.render_mixer(block_);
+    if (played) audible_frames_ = size_ + kBlockFrames;
+    count_silence(played);
     for (std::size_t frame = 0; frame < kBlockFrames; ++frame) {
       std::size_t slot = (head_ + size_ + frame) % kHistoryFrames;
       history_[2 * slot] = block_[2 * frame];
@@ -86,6 +89,13 @@ bool OutputRenderer::ensure_frames(std::size_t count) {
     size_ += kBlockFrames;
   }
   return true;
+}
+
+void OutputRenderer::count_silence(bool played) {
+  std::atomic<std::uint32_t>& silent = mixer_->silent_blocks;
+  const std::uint32_t blocks = silent.load(std::memory_order_relaxed);
+  silent.store(played ? 0 : blocks + (blocks < std::numeric_limits<std::uint32_t>::max()),
+               std::memory_order_relaxed);
 }
 
 void OutputRenderer::consume(std::size_t frames) {

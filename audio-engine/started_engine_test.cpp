@@ -47,6 +47,17 @@ TEST(StartedEngine, ConnectionQualityIsOneWithoutASessionAndClampedWithOne) {
   }
 }
 
+// The page reads its meters while they show; the microphone runs for as long.
+TEST(StartedEngine, ReadingTheCaptureLevelKeepsTheMicrophoneNeededForAWhile) {
+  EngineUnderTest under_test;
+  const StreamDemand& demand = under_test.engine->stream_demand();
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_FALSE(demand.input_wanted(before));
+  EXPECT_FALSE(under_test.started.capture_level().active) << "nothing measured yet";
+  EXPECT_TRUE(demand.input_wanted(before));
+  EXPECT_FALSE(demand.input_wanted(std::chrono::steady_clock::now() + kMeterHold));
+}
+
 // A "DISCONNECTED" from a network's older room must not look like the end of its current one.
 TEST(StartedEngine, HoldsALiveRoomWhileItsRoomIsConnectedOrComingBack) {
   namespace lk = platform::livekit;

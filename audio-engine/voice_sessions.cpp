@@ -23,6 +23,16 @@ Status may_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, con
   return {};
 }
 
+void publish_transmit_rooms(AudioEngine& engine, GuardedSessions& sessions) {
+  bool any = false;
+  {
+    std::lock_guard lock(sessions.lock);
+    any = std::any_of(sessions.sessions.begin(), sessions.sessions.end(),
+                      [](const auto& entry) { return entry.second.microphone.source != nullptr; });
+  }
+  engine.stream_demand().set_transmit_rooms(any);
+}
+
 namespace {
 
 bool is_live(const VoiceSession& session) {

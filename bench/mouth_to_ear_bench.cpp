@@ -3,6 +3,11 @@
 // local livekit-server. In between: the capture queue and task, the room's source, the server,
 // the other client's remote-audio pump and mixer. Both callbacks are driven at a device's 10 ms
 // pace from threads of their own. `make bench` runs it beside the local livekit-server.
+//
+// Each burst is also timed in parts: capture to publication (input callback to the first loud
+// frame handed to the room's source), LiveKit transit (to the first loud samples the other
+// client's pump pushes into its mixer) and the receiving mixer's queue (to the first loud buffer
+// of the output callback). The output device itself is the sound round-trip benchmark's figure.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -102,6 +107,70 @@ struct Speakers {
   Clock::time_point heard() const { return Clock::time_point(Clock::duration(last_heard.load())); }
 };
 
+bool loud(std::span<const std::int16_t> samples) {
+  return std::any_of(samples.begin(), samples.end(),
+                     [](std::int16_t s) { return std::abs(s) >= kHeardPeak * 32768; });
+}
+
+// The first loud moment after each arming, wherever it is stamped.
+struct Stamp {
+  std::atomic<bool> armed{false};
+  std::atomic<Clock::rep> at{0};
+
+  void arm() {
+    at = 0;
+    armed = true;
+  }
+  void mark_if(bool heard) {
+    if (heard && armed.exchange(false)) at = Clock::now().time_since_epoch().count();
+  }
+  std::optional<Clock::time_point> time() const {
+    const auto value = at.load();
+    return value == 0 ? std::nullopt : std::optional(Clock::time_point(Clock::duration(value)));
+  }
+};
+
+// The room's source of the talking client: stamps the first loud frame handed to it.
+class StampingSource final : public lk::AudioSource {
+ public:
+  StampingSource(std::shared_ptr<lk::AudioSource> inner, Stamp& stamp)
+      : inner_(std::move(inner)), stamp_(stamp) {}
+  lk::Task<Status> capture_frame(lk::AudioFrame frame) override {
+    stamp_.mark_if(loud(frame.samples));
+    co_return co_await inner_->capture_frame(std::move(frame));
+  }
+
+ private:
+  std::shared_ptr<lk::AudioSource> inner_;
+  Stamp& stamp_;
+};
+
+struct BurstParts {
+  Stamp published;
+  Stamp pushed;
+  std::vector<double> capture_ms, transit_ms, mixer_ms;
+
+  void arm() {
+    published.arm();
+    pushed.arm();
+  }
+  void record(Clock::time_point spoken, Clock::time_point heard) {
+    const auto at_source = published.time();
+    const auto in_mixer = pushed.time();
+    if (!at_source || !in_mixer) return;
+    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    capture_ms.push_back(ms(*at_source - spoken));
+    transit_ms.push_back(ms(*in_mixer - *at_source));
+    mixer_ms.push_back(ms(heard - *in_mixer));
+  }
+};
+
+double median_of(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
 bool wait_until(const std::function<bool()>& condition, std::chrono::seconds limit) {
   const auto deadline = Clock::now() + limit;
   while (!condition()) {
@@ -125,7 +194,9 @@ bool first_burst_heard(AudioEngine& mouth, const Uuid& network, Microphone& micr
 
 // From the burst's first buffer at the microphone to its first loud buffer at the speakers. A
 // loaded machine may lose a burst now and then: it is counted and another one sent.
-std::optional<std::chrono::duration<double>> next_burst_latency(Microphone& microphone, const Speakers& speakers,
+std::optional<std::chrono::duration<double>> next_burst_latency(Microphone& microphone,
+                                                                const Speakers& speakers,
+                                                                BurstParts& parts,
                                                                 int& lost_bursts) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     // Quiet first, so that the burst is told from the last one's tail.
@@ -134,9 +205,12 @@ std::optional<std::chrono::duration<double>> next_burst_latency(Microphone& micr
       return std::nullopt;
     }
     const auto before = speakers.heard();
+    parts.arm();
     microphone.burst_requested = true;
     if (wait_until([&] { return speakers.heard() != before; }, std::chrono::seconds(5))) {
-      return speakers.heard() - Clock::time_point(Clock::duration(microphone.burst_started.load()));
+      const auto spoken = Clock::time_point(Clock::duration(microphone.burst_started.load()));
+      parts.record(spoken, speakers.heard());
+      return speakers.heard() - spoken;
     }
     ++lost_bursts;
   }
@@ -167,6 +241,18 @@ void BM_MouthToEar(benchmark::State& state) {
     return;
   }
 
+  BurstParts parts;
+  {
+    std::lock_guard lock(mouth.voice->sessions->lock);
+    auto& microphone = mouth.voice->sessions->sessions.at(network).microphone;
+    microphone.source = std::make_shared<StampingSource>(microphone.source, parts.published);
+  }
+  {
+    std::lock_guard lock(ear.voice->engine->mixer()->lock);
+    ear.voice->engine->mixer()->mixer.on_push(
+        [&parts](std::span<const std::int16_t> samples) { parts.pushed.mark_if(loud(samples)); });
+  }
+
   auto queue = std::make_shared<CaptureQueue>();
   std::shared_ptr<AudioEngine> mouth_engine = mouth.voice->engine;
   CaptureThreads capture = start_engine_capture(mouth_engine, mouth.voice->sessions, queue, pool.get_executor(),
@@ -185,7 +271,7 @@ void BM_MouthToEar(benchmark::State& state) {
       state.SkipWithError("the first press was not heard");
     }
     for (auto _ : state) {
-      const auto latency = next_burst_latency(microphone, speakers, lost_bursts);
+      const auto latency = next_burst_latency(microphone, speakers, parts, lost_bursts);
       if (!latency) {
         state.SkipWithError("bursts are no longer heard");
         break;
@@ -212,7 +298,14 @@ void BM_MouthToEar(benchmark::State& state) {
     const double median = latencies_ms[latencies_ms.size() / 2];
     state.counters["median_ms"] = median;
     state.counters["lost_bursts"] = lost_bursts;
-    std::printf("mouth-to-ear latency: median %.1f ms over %zu bursts\n", median, latencies_ms.size());
+    state.counters["capture_to_publication_ms"] = median_of(parts.capture_ms);
+    state.counters["livekit_transit_ms"] = median_of(parts.transit_ms);
+    state.counters["receiving_mixer_ms"] = median_of(parts.mixer_ms);
+    std::printf(
+        "mouth-to-ear latency: median %.1f ms over %zu bursts (capture to publication %.1f,"
+        " LiveKit transit %.1f, receiving mixer %.1f)\n",
+        median, latencies_ms.size(), state.counters["capture_to_publication_ms"].value,
+        state.counters["livekit_transit_ms"].value, state.counters["receiving_mixer_ms"].value);
   }
 }
 

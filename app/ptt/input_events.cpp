@@ -18,10 +18,12 @@ bool is_toggle(const settings::Preferences& prefs) { return prefs.mode == settin
 
 // False when the event changes nothing: a key repeat, or the release of a key never held.
 bool update_held_inputs(Native& native, const InputEvent& event) {
-  return native.held_inputs.with([&](std::set<HeldInput>& held) {
+  const bool changed = native.held_inputs.with([&](std::set<HeldInput>& held) {
     HeldInput input{event.device, event.code};
     return event.pressed ? held.insert(std::move(input)).second : held.erase(input) > 0;
   });
+  if (changed && event.pressed) native.input_pressed.notify();
+  return changed;
 }
 
 void handle_device_removal(const PttPorts& ports, Native& native, const InputEvent& event) {

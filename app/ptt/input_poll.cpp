@@ -1,8 +1,6 @@
 #include "app/ptt/input_poll.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 
 #include "app/native.h"
 #include "app/ptt/input_events.h"
@@ -14,14 +12,6 @@ namespace {
 int rank(const SynthesizedEvent& synthesized) {
   if (synthesized.event.pressed) return synthesized.is_modifier ? 0 : 1;
   return synthesized.is_modifier ? 3 : 2;
-}
-
-// Sleeps one period; a stop ends the wait at once.
-bool wait_period(std::stop_token stop) {
-  std::mutex mutex;
-  std::condition_variable_any wake;
-  std::unique_lock lock(mutex);
-  return !wake.wait_for(lock, stop, kPollPeriod, [] { return false; }) && !stop.stop_requested();
 }
 
 }  // namespace
@@ -57,7 +47,7 @@ std::vector<SynthesizedEvent> poll_once(const PttPorts& ports, Native& native) {
   if (inputs.empty()) return events;
   std::vector<std::uint16_t> codes;
   for (const auto& [input, is_modifier] : inputs) codes.push_back(input.code);
-  // One look at the system serves every input: the cycle runs 100 times a second.
+  // One look at the system serves every input: the cycle runs up to 100 times a second.
   const auto states = ports.codes_pressed(codes);
   auto state = states.begin();
   for (const auto& [input, is_modifier] : inputs) {
@@ -68,9 +58,25 @@ std::vector<SynthesizedEvent> poll_once(const PttPorts& ports, Native& native) {
   return events;
 }
 
+std::chrono::milliseconds next_poll_period(Native& native) {
+  const auto bindings =
+      native.prefs.with([](const settings::Preferences& prefs) { return prefs.bindings; });
+  const auto watched = polled_inputs(bindings);
+  const auto held = native.held_inputs.copy();
+  const bool watched_held =
+      std::any_of(held.begin(), held.end(),
+                  [&](const input_engine::HeldInput& input) { return watched.contains(input); });
+  return watched_held ? kPollPeriod : kIdlePollPeriod;
+}
+
+// A stop ends the wait at once.
 void input_poll_loop(const PttPorts& ports, std::shared_ptr<Native> native, std::stop_token stop) {
-  while (wait_period(stop)) {
+  auto period = kIdlePollPeriod;
+  while (!stop.stop_requested()) {
+    native->input_pressed.wait_for(period, stop);
+    if (stop.stop_requested()) return;
     for (const auto& synthesized : poll_once(ports, *native)) handle_input_event(ports, *native, synthesized.event);
+    period = next_poll_period(*native);
   }
 }
 

@@ -1,5 +1,7 @@
-// The poll thread: every 10 ms it compares the system's state of each input a binding uses with
-// the held set and makes up the presses and releases that raw input missed.
+// The poll thread: it compares the system's state of each input a binding uses with the held set
+// and makes up the presses and releases that raw input missed. It looks every 10 ms while such an
+// input is held, so a missed release ends a transmission at once; with none held it looks every
+// 200 ms, and a press raw input saw makes it look at once.
 #pragma once
 
 #include <chrono>
@@ -18,6 +20,7 @@
 namespace nubrel::app::ptt {
 
 inline constexpr std::chrono::milliseconds kPollPeriod{10};
+inline constexpr std::chrono::milliseconds kIdlePollPeriod{200};
 
 struct SynthesizedEvent {
   input_engine::InputEvent event;
@@ -40,6 +43,10 @@ void order_synthesized_events(std::vector<SynthesizedEvent>& events);
 
 // One cycle: what the bindings and the held set say now, against the system's key state.
 std::vector<SynthesizedEvent> poll_once(const PttPorts& ports, Native& native);
+
+// The wait before the next cycle: the short period while the held set holds an input that the
+// bindings watch.
+std::chrono::milliseconds next_poll_period(Native& native);
 
 // Until stop is requested.
 void input_poll_loop(const PttPorts& ports, std::shared_ptr<Native> native, std::stop_token stop);

@@ -144,6 +144,41 @@ TEST(PollOnce, ControllerBindingsAreNeverPolled) {
   EXPECT_TRUE(poll_once(f.ports, f.native()).empty());
 }
 
+// Quick only while a release could be missed: an input a binding watches is held.
+TEST(NextPollPeriod, ShortWhileAWatchedInputIsHeld) {
+  struct Case {
+    const char* what;
+    std::vector<HeldInput> held;
+    std::chrono::milliseconds period;
+  };
+  const Case cases[] = {
+      {"nothing held", {}, kIdlePollPeriod},
+      {"a key no binding names", {{kKeyboard, 66}}, kIdlePollPeriod},
+      {"the bound key on another device", {{kOtherKeyboard, kA}}, kIdlePollPeriod},
+      {"the bound key", {{kKeyboard, kA}}, kPollPeriod},
+      {"a modifier of the binding", {{kKeyboard, kCtrl}}, kPollPeriod},
+  };
+  PolledFixture f;
+  f.set_prefs([](settings::Preferences& prefs) {
+    prefs.bindings = {binding(kKeyboard, kA, "alpha", {kCtrl})};
+  });
+  for (const auto& c : cases) {
+    f.native().held_inputs.replace(std::set<HeldInput>(c.held.begin(), c.held.end()));
+    EXPECT_EQ(next_poll_period(f.native()), c.period) << c.what;
+  }
+}
+
+TEST(NextPollPeriod, EachNewPressWakesThePollThread) {
+  PolledFixture f;
+  auto& wake = f.native().input_pressed;
+  f.press(kKeyboard, kA);
+  EXPECT_TRUE(wake.wait_for(std::chrono::milliseconds(0), {}));
+  f.press(kKeyboard, kA);
+  f.release(kKeyboard, kA);
+  EXPECT_FALSE(wake.wait_for(std::chrono::milliseconds(0), {}))
+      << "a repeat and a release change nothing to look at";
+}
+
 TEST(InputPollLoop, RunsUntilStoppedAndActsOnAKeyHeldAtStart) {
   PolledFixture f;
   f.set_prefs([](settings::Preferences& prefs) { prefs.bindings = {binding(kKeyboard, kA, "alpha")}; });

@@ -22,9 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "audio-engine/engine.h"
 #include "audio-engine/detail/output_callback.h"
+#include "audio-engine/detail/stream_demand.h"
 #include "audio-engine/detail/transmit_target.h"
+#include "audio-engine/engine.h"
 #include "base/result.h"
 #include "base/uuid.h"
 #include "settings/audio_settings.h"
@@ -72,9 +73,13 @@ class AudioEngine {
   CaptureLevel capture_level() const;
   std::uint64_t dropped_capture_frames() const { return dropped_frames.load(std::memory_order_relaxed); }
 
+  // What keeps the streams open; voice activation and the microphone test set theirs here.
+  StreamDemand& stream_demand() const { return *stream_demand_; }
+
   // Shared with the device thread and the sound layer's callbacks.
   const std::shared_ptr<GuardedMixer>& mixer() const { return mixer_; }
   std::atomic<std::uint32_t> input_peak{0};
+  // The device serves: its stream runs, or it was closed for want of use after it last worked.
   std::atomic<bool> input_alive{false};
   std::atomic<bool> output_alive{false};
   std::atomic<std::uint64_t> dropped_frames{0};
@@ -86,6 +91,7 @@ class AudioEngine {
   friend std::shared_ptr<AudioEngine> create_audio_engine();
   AudioEngine() = default;
 
+  std::shared_ptr<StreamDemand> stream_demand_ = std::make_shared<StreamDemand>();
   std::shared_ptr<GuardedMixer> mixer_ = std::make_shared<GuardedMixer>();
   mutable std::mutex capture_settings_lock_;
   settings::Dsp capture_settings_;

@@ -22,10 +22,10 @@ struct AudioStreams {
   std::unique_ptr<platform::sound::SoundStream> output;
 };
 
-// Clears `input_alive` and the dropped-frame count, then opens and starts the named or default
-// microphone into the capture queue and sets `input_alive`, which the stream's failure clears.
-// Fails with "no_audio_device", "audio_device_disconnected", "microphone_format_unavailable" or
-// the layer's own code.
+// Clears the dropped-frame count, then opens and starts the named or default microphone into the
+// capture queue and sets `input_alive`, which the stream's failure, or this one's, clears. Fails
+// with "no_audio_device", "audio_device_disconnected", "microphone_format_unavailable" or the
+// layer's own code.
 Result<std::unique_ptr<platform::sound::SoundStream>> open_input_stream(AudioEngine& engine,
                                                                       platform::sound::SoundSystem& sound,
                                                                       const std::optional<std::string>& name,

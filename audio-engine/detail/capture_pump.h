@@ -47,10 +47,12 @@ class CapturePump {
   PreRoll pre_roll_;
 };
 
-// The capture task's body, run on a thread of its own until the queue closes, a stop is asked
-// for (seen within one receive time-out) or a frame arrives after the engine is gone. It holds the engine only weakly. Its frame wait is a blocking
-// semaphore wait, the one kind of wake-up the input callback can give without locking or
-// allocating.
+// The capture task's body, run on a thread of its own until the queue closes, a stop is asked for
+// (which wakes its wait) or a frame arrives after the engine is gone. It holds the engine only
+// weakly. Its frame wait is a blocking semaphore wait, the one kind of wake-up the input callback
+// can give without locking or allocating; after one receive time-out without a frame (the
+// microphone stopped or was closed) it waits without a limit, so a closed microphone wakes it
+// never.
 void run_capture_pump(const std::weak_ptr<CaptureEngine>& engine, CaptureQueue& queue,
                       std::unique_ptr<NoiseSuppressor> denoiser, const std::stop_token& stop = {});
 

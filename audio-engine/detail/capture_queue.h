@@ -30,10 +30,16 @@ class CaptureQueue {
 
   // Consumer side. Frames queued before close() are still delivered.
   Wait pop_for(std::chrono::milliseconds limit, CaptureFrame& out);
+  // Without a limit: a frame, the close or a wake.
+  Wait pop(CaptureFrame& out);
 
   void close();
+  // Ends the consumer's wait as a time-out would, and leaves the queue open.
+  void wake();
 
  private:
+  Wait take(CaptureFrame& out);
+
   std::array<CaptureFrame, kCapacity> slots_{};
   std::atomic<std::size_t> head_{0};  // next slot to read, written by the consumer only
   std::atomic<std::size_t> tail_{0};  // next slot to write, written by the producer only

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,7 +68,7 @@ class DeviceRequestSender {
 
 class DeviceRequestReceiver {
  public:
-  enum class Outcome { request, timeout, closed };
+  enum class Outcome { request, woken, timeout, closed };
   struct Received {
     Outcome outcome;
     std::optional<DeviceRequest> request;
@@ -75,8 +76,13 @@ class DeviceRequestReceiver {
 
   DeviceRequestReceiver(DeviceRequestReceiver&&) = default;
   ~DeviceRequestReceiver();
-  // Queued requests still come out after the last sender has gone; a stop closes at once.
-  Received receive_until(std::chrono::steady_clock::time_point deadline, const std::stop_token& stop = {});
+  // Queued requests still come out after the last sender has gone; a stop closes at once. Without
+  // a deadline only a request, a wake, the senders' end or a stop ends the wait.
+  Received receive_until(std::optional<std::chrono::steady_clock::time_point> deadline,
+                         const std::stop_token& stop = {});
+  // Ends the receiver's current or next wait with `woken`, once however often it was called
+  // before. Callable from any thread but a sound callback's, also after the receiver has gone.
+  std::function<void()> waker() const;
 
  private:
   friend std::pair<DeviceRequestSender, DeviceRequestReceiver> make_device_request_queue();

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -68,6 +69,10 @@ class Mixer {
   void push_source_samples(const Uuid& bus, std::string_view name,
                            std::optional<std::string_view> participant,
                            std::span<const std::int16_t> samples);
+  // Called after every push with its samples, on the pushing thread: the engine opens a closed
+  // output on it.
+  using PushObserver = std::function<void(std::span<const std::int16_t>)>;
+  void on_push(PushObserver pushed) { pushed_ = std::move(pushed); }
   void remove_remote_source(const Uuid& bus, std::string_view name);
   void remove_bus_sources(const Uuid& bus);
   void remove_bus(const Uuid& bus);
@@ -136,6 +141,7 @@ class Mixer {
   std::atomic<bool> transmitting_{false};
   Handoff<Scene> scene_;
   ReaderPasses passes_;
+  PushObserver pushed_;
 };
 
 }  // namespace nubrel::audio_engine

@@ -19,6 +19,9 @@ struct GuardedMixer {
   std::mutex lock;
   Mixer mixer;
   std::atomic_flag rendering;
+  // Blocks rendered since a source last played, saturating; the device thread closes an output
+  // that has played nothing for a while.
+  std::atomic<std::uint32_t> silent_blocks{0};
 };
 
 // One device sample for a mixed value, per format.
@@ -37,6 +40,7 @@ class OutputRenderer {
   template <class T>
   void render_as(std::span<T> out);
   bool ensure_frames(std::size_t count);
+  void count_silence(bool played);
   bool skip_silent_buffer(std::size_t frames);
   void consume(std::size_t frames);
 

@@ -39,6 +39,10 @@ struct GuardedSessions {
 // "microphone_muted").
 Status may_transmit_on(const AudioEngine& engine, GuardedSessions& sessions, const Uuid& network);
 
+// Tells the engine's stream demand whether a room may carry the microphone: each change of the
+// table calls it.
+void publish_transmit_rooms(AudioEngine& engine, GuardedSessions& sessions);
+
 // The network has a session whose room is connected or reconnecting.
 bool holds_live_room(GuardedSessions& sessions, const Uuid& network);
 

@@ -57,6 +57,7 @@ Task<void> close_network_room(std::shared_ptr<VoiceRoomEngine> voice, Uuid netwo
       voice->sessions->sessions.erase(found);
     }
   }
+  publish_transmit_rooms(*voice->engine, *voice->sessions);
   if (removed) {
     if (removed->event_task) removed->event_task->cancel();
     if (removed->room) co_await close_room(voice, removed->room);
@@ -131,6 +132,7 @@ bool open_session(VoiceRoomEngine& voice, RoomAttempt& attempt, const RoomPlan& 
     std::lock_guard sessions(voice.sessions->lock);
     voice.sessions->sessions.insert_or_assign(plan.network, VoiceSession{std::move(microphone), room, std::move(loop)});
   }
+  publish_transmit_rooms(*voice.engine, *voice.sessions);
   voice.engine->quality_level.store(3, std::memory_order_relaxed);
   voice.clear_stats_cache();
   voice.engine->send_voice_state({plan.network, "CONNECTED", {}});

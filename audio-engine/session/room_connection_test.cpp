@@ -56,6 +56,17 @@ TEST_F(RoomConnection, AReceiveOnlyNetworkGetsARoomWithoutMicrophone) {
   EXPECT_FALSE(session->microphone.source || session->microphone.track);
 }
 
+TEST_F(RoomConnection, TheMicrophoneIsNeededWhileARoomMayCarryIt) {
+  const StreamDemand& demand = voice->engine->stream_demand();
+  const auto now = std::chrono::steady_clock::now();
+  ASSERT_TRUE(join(network_id(1), false).ok());
+  EXPECT_FALSE(demand.input_wanted(now)) << "a receive-only room";
+  ASSERT_TRUE(join(network_id(2)).ok());
+  EXPECT_TRUE(demand.input_wanted(now));
+  run(leave_network_room(voice, network_id(2)));
+  EXPECT_FALSE(demand.input_wanted(now));
+}
+
 TEST_F(RoomConnection, AFailedJoinLeavesTheNetworkWithoutRoomAndSaysSo) {
   struct Case {
     const char* name;

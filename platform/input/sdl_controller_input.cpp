@@ -22,9 +22,9 @@ namespace {
 constexpr int kMaxButtons = 255;
 // SDL has no descriptor to wait on; a short period keeps a press's delay below a frame.
 constexpr auto kPollPeriod = std::chrono::milliseconds(4);
-// With no controller attached only an arrival can come, and a tray client should not wake 250
-// times a second for it.
-constexpr auto kArrivalPollPeriod = std::chrono::milliseconds(100);
+// With no controller attached only an arrival can come, and an idle client should not wake more
+// than a few times a second for it.
+constexpr auto kArrivalPollPeriod = std::chrono::milliseconds(250);
 
 struct OpenController {
   SDL_Joystick* joystick = nullptr;

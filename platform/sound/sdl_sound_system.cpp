@@ -24,7 +24,7 @@ constexpr std::array kOfferedFormats = {SampleFormat::f32, SampleFormat::i16, Sa
 constexpr std::uint32_t kMinRate = 8000;
 constexpr std::uint32_t kMaxRate = 192000;
 // Hot-plugs wake the watcher at once; a stopped stream is noticed within this, well inside the
-// device supervisor's 2 s look at stream health.
+// device supervisor's 2 s look at stream health. With no stream open only hot-plugs wake it.
 constexpr auto kHealthPoll = std::chrono::milliseconds(250);
 
 std::optional<SampleFormat> from_sdl(SDL_AudioFormat format) {
@@ -94,19 +94,29 @@ class Core {
   std::mutex sdl_mutex;
 
   void add(SdlStream* stream) {
-    std::lock_guard lock(streams_mutex_);
-    streams_.push_back(stream);
+    {
+      std::lock_guard lock(streams_mutex_);
+      streams_.push_back(stream);
+    }
+    std::lock_guard lock(wake_mutex_);
+    watching_ = true;
+    wake_.notify_one();
   }
   // Once this returns, the stream's error callback is not running and will not run.
   void remove(SdlStream* stream) {
     std::lock_guard lock(streams_mutex_);
     std::erase(streams_, stream);
+    if (streams_.empty()) {
+      std::lock_guard wake(wake_mutex_);
+      watching_ = false;
+    }
   }
 
  private:
   static int SDLCALL on_event(void* self, SDL_Event* event) {
     if (event->type == SDL_AUDIODEVICEADDED || event->type == SDL_AUDIODEVICEREMOVED) {
       auto& core = *static_cast<Core*>(self);
+      std::lock_guard lock(core.wake_mutex_);
       core.hotplug_ = true;
       core.wake_.notify_one();
     }
@@ -120,6 +130,8 @@ class Core {
   std::mutex wake_mutex_;
   std::condition_variable_any wake_;
   std::atomic<bool> hotplug_{false};
+  // Under `wake_mutex_`: streams are open, whose health is looked at every poll.
+  bool watching_ = false;
   std::jthread watcher_;
 };
 
@@ -253,7 +265,12 @@ void Core::watch(std::stop_token stop) {
   while (!stop.stop_requested()) {
     {
       std::unique_lock lock(wake_mutex_);
-      wake_.wait_for(lock, stop, kHealthPoll, [this] { return hotplug_.load(); });
+      const auto hotplugged = [this] { return hotplug_.load(); };
+      if (watching_) {
+        wake_.wait_for(lock, stop, kHealthPoll, hotplugged);
+      } else {
+        wake_.wait(lock, stop, [&] { return watching_ || hotplugged(); });
+      }
     }
     std::lock_guard streams(streams_mutex_);
     lost.clear();

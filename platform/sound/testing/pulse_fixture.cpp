@@ -1,5 +1,7 @@
 #include "platform/sound/testing/pulse_fixture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -102,6 +104,51 @@ void ToneWriter::on_output(OutputSamples samples) {
     double value = kTonePeak * std::sin(2 * M_PI * kToneHz * double(frame_) / rate_);
     for (std::size_t c = 0; c < channels_; ++c) write_unit(samples, i + c, value);
   }
+}
+
+MonitorRecording::MonitorRecording(const std::string& sink_name, std::size_t frames)
+    : samples_(2 * frames) {
+  const std::string command =
+      "timeout 60 parec --raw -d " + sink_name +
+      ".monitor --format=s16le --rate=48000 --channels=2 --latency-msec=20 2>/dev/null";
+  reader_ = std::jthread([this, command](std::stop_token stop) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return;
+    while (!stop.stop_requested() && filled_ < samples_.size()) {
+      const std::size_t read =
+          std::fread(samples_.data() + filled_, sizeof(std::int16_t),
+                     std::min<std::size_t>(960, samples_.size() - filled_), pipe);
+      if (read == 0) break;
+      filled_ += read;
+    }
+    pclose(pipe);
+  });
+}
+
+MonitorRecording::~MonitorRecording() { reader_.request_stop(); }
+
+bool MonitorRecording::wait_started(std::chrono::milliseconds limit) const {
+  return wait_until(limit, [&] { return filled_ > 0; });
+}
+
+bool MonitorRecording::wait_full(std::chrono::milliseconds limit) const {
+  return wait_until(limit, [&] { return filled_ == samples_.size(); });
+}
+
+std::vector<std::int16_t> MonitorRecording::first_channel() const {
+  std::vector<std::int16_t> left;
+  for (std::size_t i = 0; i + 1 < filled_; i += 2) left.push_back(samples_[i]);
+  return left;
+}
+
+int streams_of_this_process() {
+  auto listed = pactl("list sink-inputs");
+  if (!listed.ok()) return -1;
+  const std::string mark = "application.process.id = \"" + std::to_string(getpid()) + "\"";
+  int count = 0;
+  for (auto at = listed->find(mark); at != std::string::npos; at = listed->find(mark, at + 1))
+    ++count;
+  return count;
 }
 
 bool wait_until(std::chrono::milliseconds limit, const std::function<bool()>& done) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/result.h"
@@ -80,6 +81,27 @@ class ToneWriter {
   std::uint64_t frame_ = 0;
   std::atomic<std::size_t> callbacks_{0};
 };
+
+// The first channel of what a sink plays, taken from its monitor by the server's own recorder
+// (parec), so a test's sound system lists no monitor. 16-bit stereo at 48 kHz, as the test sinks.
+class MonitorRecording {
+ public:
+  MonitorRecording(const std::string& sink_name, std::size_t frames);
+  ~MonitorRecording();
+  // The recorder delivers.
+  bool wait_started(std::chrono::milliseconds limit) const;
+  bool wait_full(std::chrono::milliseconds limit) const;
+  // What was recorded so far, once full.
+  std::vector<std::int16_t> first_channel() const;
+
+ private:
+  std::vector<std::int16_t> samples_;
+  std::atomic<std::size_t> filled_{0};
+  std::jthread reader_;
+};
+
+// The streams this process plays on the server, by `pactl list sink-inputs`.
+int streams_of_this_process();
 
 bool wait_until(std::chrono::milliseconds limit, const std::function<bool()>& done);
 
