@@ -1,6 +1,6 @@
 import type { Release } from "./bridge";
 import type { PageContext } from "./context";
-import { whileVisible } from "./lifecycle";
+import { repeatAfterSettled, whileVisible } from "./lifecycle";
 import { stateRecovered } from "./stateBanners";
 import { inactiveCaptureLevel, type CaptureLevel } from "./store";
 
@@ -10,23 +10,13 @@ function captureLevelOf(answer: unknown): CaptureLevel {
   return { dbfs: reading.dbfs, active: true };
 }
 
-// Runs the task once per frame the page draws, the next only after the last has settled.
-function everyFrame(task: () => Promise<void>): Release {
-  let stopped = false;
-  let frame = 0;
-  const schedule = () => {
-    if (!stopped) frame = requestAnimationFrame(() => void task().finally(schedule));
-  };
-  schedule();
-  return () => {
-    stopped = true;
-    cancelAnimationFrame(frame);
-  };
-}
+// The next read of the meter follows this long after each answer: ten looks a second move a bar
+// smoothly, where one a drawn frame kept both processes awake for little more.
+const captureMeterPeriodMs = 100;
 
 // The microphone's level and whether it runs, for every meter and the push-to-talk button: asked
-// at the page's refresh rate while the window shows, never while it is hidden. A microphone that
-// comes back clears the banner about it.
+// while the window shows, never while it is hidden. A microphone that comes back clears the banner
+// about it.
 export function followCaptureMeter(ctx: PageContext): Release {
   const { meter } = ctx.store;
   const read = async () => {
@@ -35,5 +25,5 @@ export function followCaptureMeter(ctx: PageContext): Release {
     meter.update(level);
     if (level.active && !wasActive) stateRecovered(ctx, "microphone");
   };
-  return whileVisible(() => everyFrame(read));
+  return whileVisible(() => repeatAfterSettled(read, captureMeterPeriodMs));
 }
