@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "base/private_library.h"
+#include "platform/libraries/private_library.h"
 #include "platform/tray/tray_icon.h"
 #include "ui/window_icon.h"
 
@@ -62,8 +62,8 @@ Status ShellApp::create_tray(const TrayMenu& menu, std::function<void(std::strin
   std::vector<platform::tray::MenuItem> items;
   for (const auto& item : menu.items) items.push_back({item.id, item.label});
   // The largest of the themed icons the build and the package lay out beside the program.
-  const platform::tray::TrayImage image{ui::kIconName,
-                                        (program_prefix() / "share/icons/hicolor/256x256/apps").string()};
+  const auto icons = platform::libraries::program_prefix() / "share/icons/hicolor/256x256/apps";
+  const platform::tray::TrayImage image{ui::kIconName, icons.string()};
   return platform::tray::create_tray_icon(app_id_, menu.tooltip, image, items, std::move(on_item));
 }
 

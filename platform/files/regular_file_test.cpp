@@ -1,18 +1,18 @@
-#include "base/regular_file.h"
+#include "platform/files/regular_file.h"
 
 #include <gtest/gtest.h>
 
-#include "base/testing/spoiled_file.h"
+#include "platform/files/testing/spoiled_file.h"
 #include "base/testing/temp_folder.h"
 
-namespace nubrel {
+namespace nubrel::platform::files {
 namespace {
 
-using testing::TempFolder;
+using nubrel::testing::TempFolder;
 
 TEST(RegularFile, ReadsARegularFileOrALinkToOneWithinTheLimit) {
   TempFolder folder;
-  testing::write_file(folder / "data.json", "12345");
+  nubrel::testing::write_file(folder / "data.json", "12345");
   std::filesystem::create_symlink(folder / "data.json", folder / "link.json");
   EXPECT_EQ(read_regular_file(folder / "data.json", 5), "12345");
   EXPECT_EQ(read_regular_file(folder / "link.json", 5), "12345");
@@ -22,11 +22,11 @@ TEST(RegularFile, ReadsARegularFileOrALinkToOneWithinTheLimit) {
 
 TEST(RegularFile, NothingElseIsReadAndNothingBlocks) {
   TempFolder folder;
-  for (const auto& spoiled : testing::spoiled_files()) {
-    testing::spoil_file(folder / "data.json", spoiled.spoil, 1024);
+  for (const auto& spoiled : files::testing::spoiled_files()) {
+    files::testing::spoil_file(folder / "data.json", spoiled.spoil, 1024);
     EXPECT_EQ(read_regular_file(folder / "data.json", 1024), std::nullopt) << spoiled.name;
   }
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::platform::files

@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "base/file_descriptor.h"
+#include "platform/files/file_handle.h"
 
-namespace nubrel {
+namespace nubrel::platform::files {
 
 struct RegularFile {
-  UniqueFd fd;
+  FileHandle file;
   std::uint64_t size = 0;
 };
 
@@ -27,4 +27,4 @@ std::optional<std::string> read_up_to(const RegularFile& file, std::size_t limit
 // The whole content of a regular file of at most `limit` bytes; none for anything else.
 std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit);
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::files

@@ -1,17 +1,19 @@
-#include "base/regular_file.h"
+#include "platform/files/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
-namespace nubrel {
+namespace nubrel::platform::files {
 
 std::optional<RegularFile> open_regular_file(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat status;
-  if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return RegularFile{std::move(fd), static_cast<std::uint64_t>(status.st_size)};
+  if (!file || ::fstat(static_cast<int>(file.native()), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  return RegularFile{std::move(file), static_cast<std::uint64_t>(status.st_size)};
 }
 
 std::optional<std::string> read_up_to(const RegularFile& file, std::size_t limit) {
@@ -22,7 +24,7 @@ std::optional<std::string> read_up_to(const RegularFile& file, std::size_t limit
       if (bytes.size() >= limit) break;
       bytes.resize(std::min(limit, bytes.size() + 65536));
     }
-    long count = read_at(file.fd.get(), bytes.data() + filled, bytes.size() - filled, filled);
+    long count = file.file.read_at(bytes.data() + filled, bytes.size() - filled, filled);
     if (count < 0) return std::nullopt;
     if (count == 0) break;
     filled += static_cast<std::size_t>(count);
@@ -39,4 +41,4 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path, 
   return bytes;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::files

@@ -1,4 +1,4 @@
-#include "app/stale_processes.h"
+#include "platform/process/stale_instances.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include "platform/shell/single_instance.h"
 #include "platform/shell/testing/socket_holder.h"
 
-namespace nubrel::app {
+namespace nubrel::platform::process {
 namespace {
 
 pid_t start(const std::filesystem::path& program) {
@@ -108,4 +108,4 @@ TEST(StaleProcesses, ACopyThatHoldsTheLockOrLivesInAnotherNamespaceIsLeftAlone) 
 }
 
 }  // namespace
-}  // namespace nubrel::app
+}  // namespace nubrel::platform::process

@@ -1,6 +1,5 @@
-#include "base/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,10 +9,9 @@
 #include <charconv>
 #include <cstdio>
 
-#include "base/file_descriptor.h"
 #include "base/uuid.h"
 
-namespace nubrel {
+namespace nubrel::platform::files {
 
 namespace {
 
@@ -45,6 +43,23 @@ std::optional<pid_t> writer_of(std::string_view name) {
 
 bool is_running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
+// Creates the file, lets `write` fill it and flushes it.
+Status write_new_file(const std::filesystem::path& path,
+                      const std::function<Status(const FileHandle&)>& write, FileAccess access) {
+  if (fault_at(FileStep::create)) return unavailable();
+  FileHandle file = create_new_file(path, access);
+  if (!file.valid()) return unavailable();
+  if (fault_at(FileStep::write)) return unavailable();
+  NUBREL_TRY_STATUS(write(file));
+  if (fault_at(FileStep::flush) || !file.flush()) return unavailable();
+  if (!file.close()) return unavailable();
+  return {};
+}
+
+std::function<Status(const FileHandle&)> writing(std::string_view bytes) {
+  return [bytes](const FileHandle& file) { return file.write_all(bytes) ? Status() : unavailable(); };
+}
+
 }  // namespace
 
 std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
@@ -53,14 +68,8 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
   return target.parent_path() / name;
 }
 
-Status write_flushed_file(const std::filesystem::path& path, std::string_view bytes) {
-  if (fault_at(FileStep::create)) return unavailable();
-  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!file.valid()) return unavailable();
-  if (fault_at(FileStep::write) || !write_all(file.get(), bytes)) return unavailable();
-  if (fault_at(FileStep::flush) || ::fsync(file.get()) != 0) return unavailable();
-  if (!file.close()) return unavailable();
-  return {};
+Status write_flushed_file(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
+  return write_new_file(path, writing(bytes), access);
 }
 
 Status replace_file_atomically(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -68,16 +77,18 @@ Status replace_file_atomically(const std::filesystem::path& from, const std::fil
     return unavailable();
   }
   auto folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
-  UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fault_at(FileStep::flush_folder) || !folder_fd.valid() || ::fsync(folder_fd.get()) != 0) {
-    return unavailable();
-  }
+  if (fault_at(FileStep::flush_folder) || !flush_folder(folder)) return unavailable();
   return {};
 }
 
-Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes, FileAccess access) {
+  return write_file_atomically(target, writing(bytes), access);
+}
+
+Status write_file_atomically(const std::filesystem::path& target,
+                             const std::function<Status(const FileHandle&)>& write, FileAccess access) {
   auto temporary = temporary_path_for(target);
-  Status written = write_flushed_file(temporary, bytes);
+  Status written = write_new_file(temporary, write, access);
   if (written.ok()) written = replace_file_atomically(temporary, target);
   if (!written.ok()) remove_file_quietly(temporary);
   return written;
@@ -104,4 +115,4 @@ void inject_file_fault_for_testing(std::optional<FileStep> step) {
   injected_fault.store(step ? static_cast<int>(*step) : kNoFault, std::memory_order_relaxed);
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::files

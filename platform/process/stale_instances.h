@@ -4,10 +4,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace nubrel::app {
-
-// The running executable's path, or an empty path when it cannot be read.
-std::filesystem::path own_executable_path();
+namespace nubrel::platform::process {
 
 // Kills every other process of this user whose executable path equals `executable` exactly,
 // that shares this process's namespaces (so that its instance lock would be seen here) and
@@ -15,4 +12,4 @@ std::filesystem::path own_executable_path();
 // users, and copies whose namespaces cannot be read, are never touched.
 int terminate_stale_instances(const std::filesystem::path& executable, const std::function<bool(int pid)>& holds_lock);
 
-}  // namespace nubrel::app
+}  // namespace nubrel::platform::process

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace nubrel {
+#include "platform/libraries/dynamic_library.h"
+
+namespace nubrel::platform::libraries {
 
 // One attempt to load a library, as diagnostics reports it.
 struct LibraryLoad {
@@ -30,9 +32,9 @@ std::vector<std::filesystem::path> private_library_candidates(std::string_view f
 // every later call (and a package update of the files on disk) gets the same code. Each failed
 // candidate is written to standard error and recorded; null when none opens, and the callers
 // name their own failure.
-void* open_private_library(std::string_view file_name);
+const DynamicLibrary* open_private_library(std::string_view file_name);
 
 // Every attempt so far, in order, for the diagnostics snapshot.
 std::vector<LibraryLoad> private_library_loads();
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::libraries

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nubrel::testing {
+namespace nubrel::platform::files::testing {
 
 enum class Spoil { fifo, link_to_dev_zero, folder, oversized };
 
@@ -46,4 +46,4 @@ inline void spoil_file(const std::filesystem::path& path, Spoil spoil, std::size
   }
 }
 
-}  // namespace nubrel::testing
+}  // namespace nubrel::platform::files::testing

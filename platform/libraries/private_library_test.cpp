@@ -1,10 +1,10 @@
-#include "base/private_library.h"
+#include "platform/libraries/private_library.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-namespace nubrel {
+namespace nubrel::platform::libraries {
 namespace {
 
 TEST(PrivateLibrary, IsLookedForBesideTheExecutableFirst) {
@@ -30,4 +30,4 @@ TEST(PrivateLibrary, AMissingLibraryIsNamedOnceWithTheLoadersReason) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::platform::libraries

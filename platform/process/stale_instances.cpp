@@ -1,4 +1,4 @@
-#include "app/stale_processes.h"
+#include "platform/process/stale_instances.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace nubrel::app {
+namespace nubrel::platform::process {
 
 namespace {
 
@@ -45,8 +45,6 @@ bool shares_namespaces(const std::filesystem::path& process_dir) {
 
 }  // namespace
 
-std::filesystem::path own_executable_path() { return executable_of("/proc/self"); }
-
 int terminate_stale_instances(const std::filesystem::path& executable, const std::function<bool(int pid)>& holds_lock) {
   if (executable.empty()) return 0;
   const pid_t own = getpid();
@@ -67,4 +65,4 @@ int terminate_stale_instances(const std::filesystem::path& executable, const std
   return killed;
 }
 
-}  // namespace nubrel::app
+}  // namespace nubrel::platform::process

@@ -1,17 +1,18 @@
-#include "base/private_library.h"
-
-#include <dlfcn.h>
+#include "platform/libraries/private_library.h"
 
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 
-namespace nubrel {
+#include "platform/process/own_process.h"
+
+namespace nubrel::platform::libraries {
 namespace {
 
 struct Loads {
   std::mutex mutex;
-  std::map<std::string, void*, std::less<>> handles;
+  std::map<std::string, std::optional<DynamicLibrary>, std::less<>> libraries;
   std::vector<LibraryLoad> attempts;
 };
 
@@ -23,9 +24,8 @@ Loads& loads() {
 }  // namespace
 
 std::filesystem::path program_prefix() {
-  std::error_code failed;
-  auto program = std::filesystem::read_symlink("/proc/self/exe", failed);
-  return failed ? std::filesystem::path() : program.parent_path().parent_path();
+  auto program = process::own_executable_path();
+  return program.empty() ? program : program.parent_path().parent_path();
 }
 
 std::vector<std::filesystem::path> private_library_candidates(std::string_view file_name) {
@@ -38,26 +38,27 @@ std::vector<std::filesystem::path> private_library_candidates(std::string_view f
   return candidates;
 }
 
-void* open_private_library(std::string_view file_name) {
+const DynamicLibrary* open_private_library(std::string_view file_name) {
   auto& all = loads();
   std::lock_guard lock(all.mutex);
   // A library that did not load is not tried again: one diagnostic per library and process.
-  if (auto found = all.handles.find(file_name); found != all.handles.end()) return found->second;
+  if (auto found = all.libraries.find(file_name); found != all.libraries.end()) {
+    return found->second ? &*found->second : nullptr;
+  }
   for (const auto& candidate : private_library_candidates(file_name)) {
-    void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-    LibraryLoad attempt{std::string(file_name), candidate.string(), handle != nullptr, ""};
-    if (!handle) {
-      const char* reason = dlerror();
-      attempt.error = reason ? reason : "cannot be loaded";
+    auto library = DynamicLibrary::load(candidate);
+    LibraryLoad attempt{std::string(file_name), candidate.string(), library.ok(), ""};
+    if (!library.ok()) {
+      attempt.error = library.error().text();
       std::fprintf(stderr, "nubrel: cannot load %s: %s\n", attempt.path.c_str(), attempt.error.c_str());
     }
     all.attempts.push_back(std::move(attempt));
-    if (handle) {
-      all.handles.emplace(std::string(file_name), handle);
-      return handle;
+    if (library.ok()) {
+      auto [kept, inserted] = all.libraries.emplace(std::string(file_name), std::move(*library));
+      return &*kept->second;
     }
   }
-  all.handles.emplace(std::string(file_name), nullptr);
+  all.libraries.emplace(std::string(file_name), std::nullopt);
   return nullptr;
 }
 
@@ -67,4 +68,4 @@ std::vector<LibraryLoad> private_library_loads() {
   return all.attempts;
 }
 
-}  // namespace nubrel
+}  // namespace nubrel::platform::libraries

@@ -1,4 +1,4 @@
-#include "base/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,12 +7,12 @@
 
 #include "base/testing/temp_folder.h"
 
-namespace nubrel {
+namespace nubrel::platform::files {
 namespace {
 
-using testing::read_file;
-using testing::TempFolder;
-using testing::write_file;
+using nubrel::testing::read_file;
+using nubrel::testing::TempFolder;
+using nubrel::testing::write_file;
 
 class AtomicFile : public ::testing::Test {
  protected:
@@ -69,6 +69,32 @@ TEST_F(AtomicFile, AnInterruptedWriteLeavesTheOldFileIntact) {
     EXPECT_EQ(read_file(folder_ / "data.json"), c.expected_content) << static_cast<int>(c.step);
     EXPECT_EQ(names(), std::vector<std::string>{"data.json"}) << static_cast<int>(c.step);
   }
+}
+
+TEST_F(AtomicFile, AWritersFailureIsPassedOnAndEachAccessGetsItsMode) {
+  write_file(folder_ / "data.json", "old");
+  const auto refusing = [](const FileHandle& file) -> Status {
+    (void)file.write_all("half");
+    return error("radio_import_failed");
+  };
+  EXPECT_EQ(write_file_atomically(folder_ / "data.json", refusing, FileAccess::owner).error(), "radio_import_failed");
+  EXPECT_EQ(read_file(folder_ / "data.json"), "old");
+  EXPECT_EQ(names(), std::vector<std::string>{"data.json"});
+
+  struct Case {
+    FileAccess access;
+    unsigned mode;
+  };
+  // Under a strict umask a program still runs for its owner.
+  const mode_t earlier = ::umask(077);
+  for (const auto& c : {Case{FileAccess::owner, 0600}, Case{FileAccess::everyone_reads, 0600},
+                        Case{FileAccess::owner_runs, 0700}}) {
+    ASSERT_TRUE(write_file_atomically(folder_ / "data.json", "new", c.access).ok());
+    struct stat info {};
+    ASSERT_EQ(::stat((folder_ / "data.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.mode) << static_cast<int>(c.access);
+  }
+  ::umask(earlier);
 }
 
 TEST_F(AtomicFile, FailsWhenTheFolderIsMissing) {
@@ -142,4 +168,4 @@ TEST_F(AtomicFile, OnlyTheTemporaryFilesOfEndedProcessesAreRemoved) {
 }
 
 }  // namespace
-}  // namespace nubrel
+}  // namespace nubrel::platform::files
