@@ -101,8 +101,9 @@ AppExit run_app(int argc, char** argv) {
   std::unique_ptr<SingleInstance> instance = claimed.ok() ? std::move(*claimed) : nullptr;
   if (instance && !instance->first()) return {hand_over(*instance, args)};
   if (instance) {
-    platform::process::terminate_stale_instances(platform::process::own_executable_path(),
-                                                 [&instance](int pid) { return instance->held_by(pid); });
+    const auto holds_lock = [&instance](int pid) { return instance->held_by(pid); };
+    const auto executable = platform::process::own_executable_path();
+    platform::process::terminate_stale_instances(executable, holds_lock);
   }
   finish_interrupted_swap();
   platform::livekit::load_room_client_library();

@@ -57,7 +57,8 @@ Status write_window_geometry(const std::filesystem::path& app_folder, const Wind
   std::error_code failed;
   std::filesystem::create_directories(app_folder, failed);
   if (failed) return error(errc::config_unavailable);
-  return platform::files::write_file_atomically(app_folder / kWindowStateFile, window_geometry_text(geometry));
+  return platform::files::write_file_atomically(app_folder / kWindowStateFile,
+                                                window_geometry_text(geometry));
 }
 
 }  // namespace nubrel::app

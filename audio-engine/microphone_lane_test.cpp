@@ -21,7 +21,8 @@ class LoggingSource final : public lk::AudioSource {
       : name_(std::move(name)), log_(log), refused_(refused) {}
 
   lk::Task<Status> capture_frame(lk::AudioFrame frame) override {
-    co_await boost::asio::post(co_await boost::asio::this_coro::executor, boost::asio::use_awaitable);
+    const auto executor = co_await boost::asio::this_coro::executor;
+    co_await boost::asio::post(executor, boost::asio::use_awaitable);
     log_.push_back(name_ + std::to_string(frame.samples.front()));
     if (frame.samples.front() == refused_) co_return error(errc::audio_capture_failed);
     co_return Status();
@@ -48,7 +49,9 @@ TEST(MicrophoneLane, SendsWithoutWaitingAndSourcesGetTheFramesInTheirOrder) {
 
   pool.run();
   // The refused frame 3 holds up none after it.
-  EXPECT_EQ(log, (std::vector<std::string>{"a0", "b1", "a2", "b3", "a4", "b5", "a6", "b7", "a8", "b9"}));
+  const std::vector<std::string> in_order = {"a0", "b1", "a2", "b3", "a4",
+                                             "b5", "a6", "b7", "a8", "b9"};
+  EXPECT_EQ(log, in_order);
 
   EXPECT_TRUE(lane->send(first, numbered(10))) << "frames taken leave room for new ones";
   pool.restart();

@@ -25,7 +25,8 @@ namespace detail {
 template <class T, class Handler>
 class PostedReply {
  public:
-  PostedReply(Handler handler, T dropped) : handler_(std::move(handler)), dropped_(std::move(dropped)) {}
+  PostedReply(Handler handler, T dropped)
+      : handler_(std::move(handler)), dropped_(std::move(dropped)) {}
   PostedReply(const PostedReply&) = delete;
   PostedReply& operator=(const PostedReply&) = delete;
   ~PostedReply() {

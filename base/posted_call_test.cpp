@@ -48,8 +48,8 @@ TEST(PostedCall, WorkTheOwnerDropsUnrunAnswersWithTheDroppedValue) {
   bool ran = false;
   // An owner whose loop has ended destroys what is posted to it.
   const PostToOwner drops = [](std::function<void()>) {};
-  auto outcome = testing::run_task(
-      runtime, call_posted(drops, [&ran] { return ran = true, std::string("ran"); }, std::string("dropped")));
+  const auto work = [&ran] { return ran = true, std::string("ran"); };
+  auto outcome = testing::run_task(runtime, call_posted(drops, work, std::string("dropped")));
   EXPECT_EQ(outcome, "dropped");
   EXPECT_FALSE(ran);
 }

@@ -57,7 +57,8 @@ std::string hex_text(const unsigned char* bytes, unsigned length) {
   return text;
 }
 
-std::optional<FileDigest> digest(const platform::files::FileHandle& from, const platform::files::FileHandle* copy_to) {
+std::optional<FileDigest> digest(const platform::files::FileHandle& from,
+                                 const platform::files::FileHandle* copy_to) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                   EVP_MD_CTX_free);
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
@@ -87,7 +88,9 @@ std::string bytes_sha256_hex(std::string_view bytes) {
   return hex_text(value, length);
 }
 
-std::optional<FileDigest> digest_of_file(const platform::files::FileHandle& file) { return digest(file, nullptr); }
+std::optional<FileDigest> digest_of_file(const platform::files::FileHandle& file) {
+  return digest(file, nullptr);
+}
 
 std::optional<FileDigest> copy_with_digest(const platform::files::FileHandle& from,
                                            const platform::files::FileHandle& to) {

@@ -121,7 +121,8 @@ TEST(MediaFiles, HashesRegularFilesOnly) {
   write_file(folder / "big.mp3", big);
   auto from = platform::files::open_regular_file(folder / "big.mp3");
   ASSERT_TRUE(from);
-  auto to = platform::files::create_new_file(folder / "copy.mp3", platform::files::FileAccess::owner);
+  using platform::files::FileAccess;
+  auto to = platform::files::create_new_file(folder / "copy.mp3", FileAccess::owner);
   auto copied = copy_with_digest(from->file, to);
   ASSERT_TRUE(copied.has_value());
   EXPECT_EQ(*copied, *file_sha256_hex(folder / "big.mp3"));

@@ -44,7 +44,9 @@ Result<fs::path> keep_debian_package(const fs::path& folder, std::string_view ve
   }
   for (const auto& path : earlier) platform::files::remove_file_quietly(path);
   const std::string_view bytes(reinterpret_cast<const char*>(package.data()), package.size());
-  if (!platform::files::write_file_atomically(target, bytes).ok()) return error(errc::install_failed);
+  if (!platform::files::write_file_atomically(target, bytes).ok()) {
+    return error(errc::install_failed);
+  }
   return target;
 }
 

@@ -186,8 +186,9 @@ TEST_F(PreferencesStore, ANumberBeyondTheFloatRangeTakesItsDefaultAndTheFileStil
 
 TEST_F(PreferencesStore, ASpoiledMainFileIsPassedOverForTheBackupWithoutBlocking) {
   write_app_file(kPreferencesBackupFile, stored("bak", true));
-  for (const auto& spoiled : platform::files::testing::spoiled_files()) {
-    platform::files::testing::spoil_file(app_file(kPreferencesFile), spoiled.spoil, kPreferencesFileLimit);
+  namespace spoiling = platform::files::testing;
+  for (const auto& spoiled : spoiling::spoiled_files()) {
+    spoiling::spoil_file(app_file(kPreferencesFile), spoiled.spoil, kPreferencesFileLimit);
     auto loaded = load_preferences(app_folder());
     EXPECT_EQ(loaded.preferences.language, "bak") << spoiled.name;
     EXPECT_TRUE(loaded.changed) << spoiled.name;

@@ -57,7 +57,9 @@ Status write_new_file(const std::filesystem::path& path,
 }
 
 std::function<Status(const FileHandle&)> writing(std::string_view bytes) {
-  return [bytes](const FileHandle& file) { return file.write_all(bytes) ? Status() : unavailable(); };
+  return [bytes](const FileHandle& file) {
+    return file.write_all(bytes) ? Status() : unavailable();
+  };
 }
 
 }  // namespace
@@ -68,7 +70,8 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
   return target.parent_path() / name;
 }
 
-Status write_flushed_file(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
+Status write_flushed_file(const std::filesystem::path& path, std::string_view bytes,
+                          FileAccess access) {
   return write_new_file(path, writing(bytes), access);
 }
 
@@ -81,12 +84,14 @@ Status replace_file_atomically(const std::filesystem::path& from, const std::fil
   return {};
 }
 
-Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes, FileAccess access) {
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                             FileAccess access) {
   return write_file_atomically(target, writing(bytes), access);
 }
 
 Status write_file_atomically(const std::filesystem::path& target,
-                             const std::function<Status(const FileHandle&)>& write, FileAccess access) {
+                             const std::function<Status(const FileHandle&)>& write,
+                             FileAccess access) {
   auto temporary = temporary_path_for(target);
   Status written = write_new_file(temporary, write, access);
   if (written.ok()) written = replace_file_atomically(temporary, target);

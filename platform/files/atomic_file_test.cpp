@@ -77,7 +77,8 @@ TEST_F(AtomicFile, AWritersFailureIsPassedOnAndEachAccessGetsItsMode) {
     (void)file.write_all("half");
     return error("radio_import_failed");
   };
-  EXPECT_EQ(write_file_atomically(folder_ / "data.json", refusing, FileAccess::owner).error(), "radio_import_failed");
+  EXPECT_EQ(write_file_atomically(folder_ / "data.json", refusing, FileAccess::owner).error(),
+            "radio_import_failed");
   EXPECT_EQ(read_file(folder_ / "data.json"), "old");
   EXPECT_EQ(names(), std::vector<std::string>{"data.json"});
 

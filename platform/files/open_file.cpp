@@ -17,11 +17,12 @@ mode_t mode_of(FileAccess access) {
 }
 
 FileHandle create_for_writing(const std::filesystem::path& path, int flags, FileAccess access) {
-  FileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | flags, mode_of(access)));
+  const int opening = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | flags;
+  FileHandle file(::open(path.c_str(), opening, mode_of(access)));
   // The mode given at creation is narrowed by the umask and leaves a file already there alone.
-  if (file && access == FileAccess::owner_runs && ::fchmod(static_cast<int>(file.native()), 0700) != 0) {
-    return {};
-  }
+  const bool runnable = access != FileAccess::owner_runs ||
+                        (file && ::fchmod(static_cast<int>(file.native()), 0700) == 0);
+  if (!runnable) return {};
   return file;
 }
 

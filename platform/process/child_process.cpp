@@ -58,7 +58,8 @@ bool connect(SpawnSetup& setup, int target, Stream stream, std::optional<Pipe>& 
            0;
   }
   pipe = make_pipe();
-  return pipe && ::posix_spawn_file_actions_adddup2(&setup.actions, static_cast<int>(pipe->write.native()), target) == 0;
+  return pipe && ::posix_spawn_file_actions_adddup2(
+                     &setup.actions, static_cast<int>(pipe->write.native()), target) == 0;
 }
 
 // The signal mask and ignored signals of this process (SIGPIPE, say) are no business of a child.

@@ -27,8 +27,9 @@ PipeReader& PipeReader::operator=(PipeReader&& other) noexcept = default;
 PipeReader::~PipeReader() = default;
 
 boost::asio::awaitable<Result<std::size_t>> PipeReader::read_some(std::span<char> buffer) {
+  constexpr auto kTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
   auto [failed, count] = co_await stream_->descriptor.async_read_some(
-      boost::asio::buffer(buffer.data(), buffer.size()), boost::asio::as_tuple(boost::asio::use_awaitable));
+      boost::asio::buffer(buffer.data(), buffer.size()), kTuple);
   if (failed == boost::asio::error::eof) co_return std::size_t{0};
   if (failed) co_return error(kReadFailed);
   co_return count;
@@ -49,7 +50,8 @@ boost::asio::awaitable<Result<std::size_t>> read_line(PipeReader& pipe, std::str
   std::size_t searched = 0;
   std::array<char, 8192> block;
   for (;;) {
-    if (auto newline = pending.find('\n', searched); newline != std::string::npos) co_return newline + 1;
+    const auto newline = pending.find('\n', searched);
+    if (newline != std::string::npos) co_return newline + 1;
     searched = pending.size();
     if (pending.size() >= limit) co_return error(kReadFailed);
     const std::size_t room = std::min(block.size(), limit - pending.size());

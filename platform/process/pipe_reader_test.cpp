@@ -26,7 +26,8 @@ struct LinesRead {
 
 LinesRead read_lines_of(std::string_view script_body, std::size_t limit) {
   TempFolder folder;
-  auto child = Child::start({testing::write_script(folder / "lines", script_body), {}, Stream::pipe});
+  const auto script = testing::write_script(folder / "lines", script_body);
+  auto child = Child::start({script, {}, Stream::pipe});
   EXPECT_TRUE(child.ok());
   boost::asio::io_context io;
   PipeReader pipe(io.get_executor(), child->take_output());
@@ -72,9 +73,9 @@ TEST(PipeReader, ReadsLinesWithinTheLimitAndKeepsWhatFollowsTheLast) {
 
 TEST(PipeReader, KeepsTheFirstBytesUpToTheLimitAndReadsOnToTheEnd) {
   TempFolder folder;
-  auto child = Child::start(
-      {testing::write_script(folder / "much", "head -c 100000 /dev/zero | tr '\\0' x; echo done >&2"),
-       {}, Stream::pipe, Stream::pipe});
+  const auto script = testing::write_script(
+      folder / "much", "head -c 100000 /dev/zero | tr '\\0' x; echo done >&2");
+  auto child = Child::start({script, {}, Stream::pipe, Stream::pipe});
   ASSERT_TRUE(child.ok());
   boost::asio::io_context io;
   PipeReader output(io.get_executor(), child->take_output());

@@ -170,7 +170,8 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string&
   if (!fd) return error(errc::instance_lock_unavailable);
   if (bind(fd_of(fd), reinterpret_cast<const sockaddr*>(&abstract.socket), abstract.length) == 0) {
     if (::listen(fd_of(fd), 16) != 0) return error(errc::instance_lock_unavailable);
-    return std::unique_ptr<SingleInstance>(new SingleInstance(std::make_unique<Held>(Held{name, abstract, std::move(fd), {}})));
+    return std::unique_ptr<SingleInstance>(
+        new SingleInstance(std::make_unique<Held>(Held{name, abstract, std::move(fd), {}})));
   }
   if (errno != EADDRINUSE) return error(errc::instance_lock_unavailable);
   // A listener's credentials are those it had when it began to listen.
@@ -179,9 +180,11 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string&
     if (!probe) return error(errc::instance_lock_unavailable);
     // A listener that never accepts must not hold the start at a full queue.
     limit(fd_of(probe), SO_SNDTIMEO, kReadLimit);
-    if (connect(fd_of(probe), reinterpret_cast<const sockaddr*>(&abstract.socket), abstract.length) == 0) {
+    const auto* peer = reinterpret_cast<const sockaddr*>(&abstract.socket);
+    if (connect(fd_of(probe), peer, abstract.length) == 0) {
       if (peer_is_this_user(fd_of(probe))) {
-        return std::unique_ptr<SingleInstance>(new SingleInstance(std::make_unique<Held>(Held{name, abstract, {}, {}})));
+        return std::unique_ptr<SingleInstance>(
+            new SingleInstance(std::make_unique<Held>(Held{name, abstract, {}, {}})));
       }
       break;
     }
@@ -201,21 +204,24 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim_in_runtime_folder(
   std::memcpy(address.socket.sun_path, path.c_str(), path.size() + 1);
   address.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
 
-  FileHandle lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  FileHandle lock(
+      ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!lock) return error(errc::instance_lock_unavailable);
   if (flock(fd_of(lock), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return error(errc::instance_lock_unavailable);
-    return std::unique_ptr<SingleInstance>(new SingleInstance(std::make_unique<Held>(Held{name, address, {}, {}})));
+    return std::unique_ptr<SingleInstance>(
+        new SingleInstance(std::make_unique<Held>(Held{name, address, {}, {}})));
   }
   // The lock is ours, so a socket left under the name is a dead holder's.
   ::unlink(path.c_str());
   FileHandle fd = stream_socket();
-  if (!fd || bind(fd_of(fd), reinterpret_cast<const sockaddr*>(&address.socket), address.length) != 0 ||
+  const auto* own = reinterpret_cast<const sockaddr*>(&address.socket);
+  if (!fd || bind(fd_of(fd), own, address.length) != 0 ||
       ::listen(fd_of(fd), 16) != 0) {
     return error(errc::instance_lock_unavailable);
   }
-  return std::unique_ptr<SingleInstance>(
-      new SingleInstance(std::make_unique<Held>(Held{name, address, std::move(fd), std::move(lock)})));
+  auto held = std::make_unique<Held>(Held{name, address, std::move(fd), std::move(lock)});
+  return std::unique_ptr<SingleInstance>(new SingleInstance(std::move(held)));
 }
 
 SingleInstance::~SingleInstance() {
@@ -236,10 +242,13 @@ Status SingleInstance::hand_over(const std::vector<std::string>& args, const std
   limit(fd_of(fd), SO_RCVTIMEO, kHandOverLimit);
   limit(fd_of(fd), SO_SNDTIMEO, kHandOverLimit);
   const Address& address = held_->address;
-  if (connect(fd_of(fd), reinterpret_cast<const sockaddr*>(&address.socket), address.length) != 0) return failed();
+  const auto* holder = reinterpret_cast<const sockaddr*>(&address.socket);
+  if (connect(fd_of(fd), holder, address.length) != 0) return failed();
   // Another user could hold the name: the arguments (a sign-in link among them) stay here then.
   if (!peer_is_this_user(fd_of(fd))) return failed();
-  if (!send_all(fd_of(fd), message_of(args, cwd)) || shutdown(fd_of(fd), SHUT_WR) != 0) return failed();
+  if (!send_all(fd_of(fd), message_of(args, cwd)) || shutdown(fd_of(fd), SHUT_WR) != 0) {
+    return failed();
+  }
   char answer = 0;
   ssize_t count;
   do {
@@ -251,7 +260,8 @@ Status SingleInstance::hand_over(const std::vector<std::string>& args, const std
 
 void SingleInstance::listen(std::function<void(SecondStart)> deliver) {
   if (!first() || listener_.joinable()) return;
-  listener_ = std::jthread([fd = fd_of(held_->listening), deliver = std::move(deliver)](std::stop_token stop) {
+  const int listening = fd_of(held_->listening);
+  listener_ = std::jthread([fd = listening, deliver = std::move(deliver)](std::stop_token stop) {
     run_contained("single-instance listener", [&] { serve(fd, stop, deliver); });
   });
 }

@@ -20,7 +20,8 @@ void* thread_body(void* data) {
 
 }  // namespace
 
-bool run_on_sized_thread(std::size_t stack_bytes, const char* name, const std::function<void()>& work) {
+bool run_on_sized_thread(std::size_t stack_bytes, const char* name,
+                         const std::function<void()>& work) {
   Job job{name, &work};
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);

@@ -61,7 +61,8 @@ boost::asio::awaitable<FfmpegDecoder::Read> FfmpegDecoder::read_block(std::span<
                                                                      Duration silence_limit) {
   std::size_t filled = 0;
   while (filled < block.size()) {
-    const std::span<char> rest(reinterpret_cast<char*>(block.data()) + filled, block.size() - filled);
+    const std::span<char> rest(reinterpret_cast<char*>(block.data()) + filled,
+                               block.size() - filled);
     auto read = co_await with_timeout(silence_limit, output_.read_some(rest));
     if (!read) co_return Read::silent;
     if (!read->ok() || **read == 0) co_return Read::ended;

@@ -10,7 +10,7 @@
 #include "radio/library_store.h"
 #include "radio/media/transfer_records.h"
 #include "radio/media_files.h"
-#include "service/base64.h"
+#include "base/base64.h"
 
 namespace nubrel::radio::media {
 
@@ -122,7 +122,8 @@ Task<Status> radio_share_upload(std::shared_ptr<const TransferContext> context, 
     Json chunk = {{"organization_id", uuid_text(*organization)},
                   {"transfer_id", created.id},
                   {"offset", received},
-                  {"data", service::encode_base64(std::span(piece.data(), static_cast<std::size_t>(count)))}};
+                  {"data",
+                   encode_base64(std::span(piece.data(), static_cast<std::size_t>(count)))}};
     NUBREL_CO_TRY(auto chunk_reply,
                   co_await context->api_request("POST", kTransferChunkPath, std::move(chunk)));
     NUBREL_CO_TRY(received, read_acknowledged(chunk_reply, size));

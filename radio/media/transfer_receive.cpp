@@ -12,7 +12,7 @@
 #include "radio/media/transfer_file_type.h"
 #include "radio/media_files.h"
 #include "radio/media_import.h"
-#include "service/base64.h"
+#include "base/base64.h"
 
 namespace nubrel::radio::media {
 
@@ -35,7 +35,8 @@ class PartFile {
  public:
   static Result<PartFile> create(fs::path path) {
     // Not through a link that someone left under this name.
-    FileHandle fd = platform::files::create_or_empty_file(path, platform::files::FileAccess::everyone_reads);
+    FileHandle fd =
+        platform::files::create_or_empty_file(path, platform::files::FileAccess::everyone_reads);
     if (!fd) return error(errc::radio_transfer_unavailable);
     return PartFile(std::move(path), std::move(fd));
   }
@@ -51,7 +52,8 @@ class PartFile {
   const fs::path& path() const { return path_; }
 
   Status append(std::span<const std::uint8_t> bytes) {
-    if (!fd_.write_all(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!fd_.write_all(text)) {
       return error(errc::radio_transfer_unavailable);
     }
     return {};
@@ -107,7 +109,7 @@ Result<Piece> take_piece(const Json& reply, Download& download) {
   Piece piece;
   if (const std::string* text = reply_text(reply, "data")) {
     if (text->size() > kMaxPieceText) return error(errc::invalid_response);
-    auto decoded = service::decode_base64(*text);
+    auto decoded = decode_base64(*text);
     if (!decoded || decoded->size() > kTransferChunkMax) return error(errc::invalid_response);
     piece.data = std::move(*decoded);
   }

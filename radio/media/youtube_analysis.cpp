@@ -76,7 +76,8 @@ Status take_line(std::string_view line, YoutubeListing& listing, EventSink& even
 }
 
 // Reads the listing to its end; on a bad line yt-dlp is killed, so its error output ends too.
-asio::awaitable<Status> read_listing(PipeReader& output, Child& child, YoutubeListing& listing, EventSink& events,
+asio::awaitable<Status> read_listing(PipeReader& output, Child& child, YoutubeListing& listing,
+                                     EventSink& events,
                                      const std::optional<std::string>& analysis_id) {
   std::string pending;
   for (;;) {
@@ -88,7 +89,8 @@ asio::awaitable<Status> read_listing(PipeReader& output, Child& child, YoutubeLi
     } else if (!size.ok()) {
       taken = error(errc::youtube_metadata_failed);
     } else {
-      taken = take_line(std::string_view(pending).substr(0, *size - 1), listing, events, analysis_id);
+      const std::string_view line = std::string_view(pending).substr(0, *size - 1);
+      taken = take_line(line, listing, events, analysis_id);
       pending.erase(0, *size);
       if (taken.ok()) continue;
     }

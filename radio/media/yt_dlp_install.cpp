@@ -134,7 +134,8 @@ bool has_digest(const fs::path& program, const std::string& digest) {
 // The program changes only by the final rename, so a running yt-dlp or a concurrent reader
 // never sees a half-written file.
 bool install_program(const fs::path& installed, const std::string& bytes) {
-  return platform::files::write_file_atomically(installed, bytes, platform::files::FileAccess::owner_runs).ok();
+  using platform::files::FileAccess;
+  return platform::files::write_file_atomically(installed, bytes, FileAccess::owner_runs).ok();
 }
 
 fs::path absolute_path(const fs::path& path) {

@@ -1,10 +1,10 @@
-#include "service/base64.h"
+#include "base/base64.h"
 
 #include <sodium.h>
 
 #include <algorithm>
 
-namespace nubrel::service {
+namespace nubrel {
 
 namespace {
 
@@ -36,4 +36,13 @@ std::string encode_base64(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
-}  // namespace nubrel::service
+std::string encode_base64url(std::string_view bytes) {
+  constexpr int kVariant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+  std::string text(sodium_base64_ENCODED_LEN(bytes.size(), kVariant), '\0');
+  sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), kVariant);
+  text.resize(text.size() - 1);  // the terminating zero
+  return text;
+}
+
+}  // namespace nubrel

@@ -1,8 +1,8 @@
-#include "service/base64.h"
+#include "base/base64.h"
 
 #include <gtest/gtest.h>
 
-namespace nubrel::service {
+namespace nubrel {
 namespace {
 
 using namespace std::string_literals;
@@ -47,6 +47,12 @@ TEST(Base64, DecodesOnlyTheStandardPaddedAlphabetWithNothingAround) {
   }
 }
 
+TEST(Base64, TheUrlAlphabetHasNoPadding) {
+  // Reference texts from Python's base64.
+  EXPECT_EQ(encode_base64url("\xfb\xff"), "-_8");
+  EXPECT_EQ(encode_base64url(""), "");
+}
+
 TEST(Base64, RoundTripsEveryLengthOfAPiece) {
   std::vector<std::uint8_t> bytes;
   for (int length = 0; length < 300; ++length) {
@@ -56,4 +62,4 @@ TEST(Base64, RoundTripsEveryLengthOfAPiece) {
 }
 
 }  // namespace
-}  // namespace nubrel::service
+}  // namespace nubrel
