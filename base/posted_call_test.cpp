@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/io_context.hpp>
-
 #include <chrono>
 #include <future>
 #include <string>
@@ -25,10 +24,11 @@ TEST(PostedCall, TheCallerLeavesItsThreadFreeUntilTheOwnerAnswers) {
   Runtime runtime(1, 1);
   boost::asio::io_context owner;
   std::promise<std::thread::id> answered_on;
-  runtime.spawn("caller", testing::deliver(
-                              call_posted(post_to(owner), [] { return std::this_thread::get_id(); },
-                                          std::thread::id()),
-                              &answered_on));
+  runtime.spawn("caller",
+                testing::deliver(call_posted(
+                                     post_to(owner), [] { return std::this_thread::get_id(); },
+                                     std::thread::id()),
+                                 &answered_on));
   // The pool has one worker: a caller blocked on the owner would keep this from ever running.
   std::promise<void> second_task;
   runtime.spawn("second", [](std::promise<void>* ran) -> boost::asio::awaitable<void> {

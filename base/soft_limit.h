@@ -15,7 +15,8 @@ inline float soft_limit(float x) {
   const float magnitude = std::fabs(x);
   if (!(magnitude > kSoftLimitKnee)) return x;
   const float limited =
-      kSoftLimitKnee + kSoftLimitDepth * (1.0f - std::exp(-(magnitude - kSoftLimitKnee) / kSoftLimitDepth));
+      kSoftLimitKnee +
+      kSoftLimitDepth * (1.0f - std::exp(-(magnitude - kSoftLimitKnee) / kSoftLimitDepth));
   return std::copysign(limited, x);
 }
 

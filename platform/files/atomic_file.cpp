@@ -31,9 +31,12 @@ constexpr std::string_view kTemporarySuffix = ".tmp";
 std::optional<pid_t> writer_of(std::string_view name) {
   if (!name.ends_with(kTemporarySuffix)) return std::nullopt;
   name.remove_suffix(kTemporarySuffix.size());
-  for (std::size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
+  for (std::size_t dot = name.find('.'); dot != std::string_view::npos;
+       dot = name.find('.', dot + 1)) {
     auto part = name.substr(dot + 1, name.find('.', dot + 1) - dot - 1);
-    if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    if (part.empty() ||
+        !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
     pid_t pid = 0;
     auto [end, failed] = std::from_chars(part.data(), part.data() + part.size(), pid);
     if (failed == std::errc() && end == part.data() + part.size() && pid > 0) return pid;
@@ -57,16 +60,15 @@ Status write_new_file(const std::filesystem::path& path,
 }
 
 std::function<Status(const FileHandle&)> writing(std::string_view bytes) {
-  return [bytes](const FileHandle& file) {
-    return file.write_all(bytes) ? Status() : unavailable();
-  };
+  return
+      [bytes](const FileHandle& file) { return file.write_all(bytes) ? Status() : unavailable(); };
 }
 
 }  // namespace
 
 std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
-  auto name = target.stem().string() + "." + std::to_string(::getpid()) + "." + uuid_text(random_uuid()) +
-              std::string(kTemporarySuffix);
+  auto name = target.stem().string() + "." + std::to_string(::getpid()) + "." +
+              uuid_text(random_uuid()) + std::string(kTemporarySuffix);
   return target.parent_path() / name;
 }
 
@@ -107,7 +109,8 @@ void remove_file_quietly(const std::filesystem::path& path) {
 void remove_dead_temporaries(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   std::error_code failed;
-  fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, failed);
+  fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied,
+                                         failed);
   for (; !failed && entry != fs::recursive_directory_iterator(); entry.increment(failed)) {
     std::error_code unknown;
     if (entry->symlink_status(unknown).type() == fs::file_type::directory) continue;

@@ -56,8 +56,8 @@ TEST_F(AtomicFile, AnInterruptedWriteLeavesTheOldFileIntact) {
   };
   // Once the rename has happened the new content is in place even if the folder flush fails.
   const Case cases[] = {
-      {FileStep::create, "old"},  {FileStep::write, "old"},       {FileStep::flush, "old"},
-      {FileStep::rename, "old"},  {FileStep::flush_folder, "new"},
+      {FileStep::create, "old"}, {FileStep::write, "old"},        {FileStep::flush, "old"},
+      {FileStep::rename, "old"}, {FileStep::flush_folder, "new"},
   };
   for (const auto& c : cases) {
     write_file(folder_ / "data.json", "old");
@@ -101,7 +101,8 @@ TEST_F(AtomicFile, AWritersFailureIsPassedOnAndEachAccessGetsItsMode) {
 TEST_F(AtomicFile, FailsWhenTheFolderIsMissing) {
   auto missing = folder_ / "missing";
   EXPECT_EQ(write_flushed_file(missing / "x.tmp", "x").error(), "config_unavailable");
-  EXPECT_EQ(replace_file_atomically(missing / "x.tmp", missing / "x").error(), "config_unavailable");
+  EXPECT_EQ(replace_file_atomically(missing / "x.tmp", missing / "x").error(),
+            "config_unavailable");
   EXPECT_EQ(write_file_atomically(missing / "x", "x").error(), "config_unavailable");
 }
 

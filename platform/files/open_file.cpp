@@ -9,9 +9,12 @@ namespace {
 
 mode_t mode_of(FileAccess access) {
   switch (access) {
-    case FileAccess::owner: return 0600;
-    case FileAccess::everyone_reads: return 0644;
-    case FileAccess::owner_runs: return 0700;
+    case FileAccess::owner:
+      return 0600;
+    case FileAccess::everyone_reads:
+      return 0644;
+    case FileAccess::owner_runs:
+      return 0700;
   }
   return 0600;
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/testing/spoiled_file.h"
 #include "base/testing/temp_folder.h"
+#include "platform/files/testing/spoiled_file.h"
 
 namespace nubrel::platform::files {
 namespace {

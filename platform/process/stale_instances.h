@@ -10,6 +10,7 @@ namespace nubrel::platform::process {
 // that shares this process's namespaces (so that its instance lock would be seen here) and
 // that holds no lock by `holds_lock`; returns how many were signalled. Processes of other
 // users, and copies whose namespaces cannot be read, are never touched.
-int terminate_stale_instances(const std::filesystem::path& executable, const std::function<bool(int pid)>& holds_lock);
+int terminate_stale_instances(const std::filesystem::path& executable,
+                              const std::function<bool(int pid)>& holds_lock);
 
 }  // namespace nubrel::platform::process
