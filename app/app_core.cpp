@@ -1,8 +1,6 @@
 #include "app/app_core.h"
 
 #include <cstdlib>
-#include <future>
-#include <thread>
 
 #include "app/audio_wiring.h"
 #include "app/input_wiring.h"
@@ -43,18 +41,6 @@ std::string api_base_url(std::string compiled) {
   return compiled;
 }
 
-// The shell opens addresses on its main thread; a caller elsewhere waits for the answer.
-std::function<Status(const std::string&)> browser_opener(platform::shell::Shell& shell) {
-  auto main_thread = std::this_thread::get_id();
-  return [&shell, main_thread](const std::string& url) -> Status {
-    if (std::this_thread::get_id() == main_thread) return shell.open_url(url);
-    auto opened = std::make_shared<std::promise<Status>>();
-    auto answer = opened->get_future();
-    shell.post([&shell, url, opened] { opened->set_value(shell.open_url(url)); });
-    return answer.get();
-  };
-}
-
 }  // namespace
 
 AppCore::AppCore(std::shared_ptr<CommandRegistry> registry, Runtime& runtime, const ui::AppConfig& config,
@@ -75,8 +61,10 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   const std::string api_base = api_base_url(NUBREL_API_URL);
   // A test build that follows the local service elsewhere follows its update endpoint too.
   auto updater = api_base == NUBREL_API_URL ? config_.updater : ui::built_in_updater_settings(api_base);
-  service_ = std::make_shared<ServiceWiring>(config_, std::move(updater), runtime_.blocking_executor(),
-                                             browser_opener(shell));
+  service_ = std::make_shared<ServiceWiring>(
+      config_, std::move(updater), runtime_.blocking_executor(),
+      [&shell](std::function<void()> work) { shell.post(std::move(work)); },
+      [&shell](const std::string& url) { return shell.open_url(url); });
   services_ = std::make_shared<AppServices>();
   services_->blocking = runtime_.blocking_executor();
   services_->spawn = [this](std::string name, Task<void> task) { runtime_.spawn(std::move(name), std::move(task)); };

@@ -45,8 +45,8 @@ struct TrayMenu {
 
 class AppHandle : public EventSink {
  public:
-  // Window requests answer "window_not_found" for an unknown label; any thread, except
-  // window_frame and monitors, which read the windows themselves and need the main thread.
+  // Window requests answer "window_not_found" for an unknown label; main thread only, except
+  // has_window, which any thread may ask.
   virtual bool has_window(std::string_view label) = 0;
   virtual Result<WindowFrame> window_frame(std::string_view label) = 0;
   virtual Status show(std::string_view label) = 0;

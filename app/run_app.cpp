@@ -1,8 +1,6 @@
 #include "app/run_app.h"
 #include "base/page_names.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -10,13 +8,14 @@
 #include "app/app_core.h"
 #include "app/context_thread.h"
 #include "app/dispatcher.h"
-#include "app/stale_processes.h"
 #include "audio-engine/engine.h"
 #include "base/runtime.h"
 #include "platform/install/install_location.h"
 #include "platform/install/program_restart.h"
 #include "platform/install/tree_swap.h"
 #include "platform/livekit/room_client.h"
+#include "platform/process/own_process.h"
+#include "platform/process/stale_instances.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/single_instance.h"
 #include "ui/asset_resolver.h"
@@ -35,7 +34,7 @@ using platform::shell::SingleInstance;
 
 // One name per user, whatever the environment says.
 std::string instance_name() {
-  std::string name = "com.nubrel.app.instance-v2." + std::to_string(getuid());
+  std::string name = "com.nubrel.app.instance-v2." + platform::process::own_user_id();
 #ifdef NUBREL_TEST_HOOKS
   name += test_hooks::instance_scope();
 #endif
@@ -102,7 +101,9 @@ AppExit run_app(int argc, char** argv) {
   std::unique_ptr<SingleInstance> instance = claimed.ok() ? std::move(*claimed) : nullptr;
   if (instance && !instance->first()) return {hand_over(*instance, args)};
   if (instance) {
-    terminate_stale_instances(own_executable_path(), [&instance](int pid) { return instance->held_by(pid); });
+    const auto holds_lock = [&instance](int pid) { return instance->held_by(pid); };
+    const auto executable = platform::process::own_executable_path();
+    platform::process::terminate_stale_instances(executable, holds_lock);
   }
   finish_interrupted_swap();
   platform::livekit::load_room_client_library();

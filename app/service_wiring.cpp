@@ -75,11 +75,13 @@ struct ServiceWiring::Adapters {
 };
 
 ServiceWiring::ServiceWiring(const ui::AppConfig& config, ui::UpdaterSettings updater,
-                             boost::asio::any_io_executor blocking, std::function<Status(const std::string& url)> open_url)
+                             boost::asio::any_io_executor blocking, PostToOwner to_main,
+                             std::function<Status(const std::string& url)> open_url)
     : updater_settings_(std::move(updater)),
       version_(config.version),
       install_(platform::install::running_install()),
       blocking_(std::move(blocking)),
+      to_main_(std::move(to_main)),
       open_url_(std::move(open_url)) {}
 
 ServiceWiring::~ServiceWiring() = default;
@@ -96,11 +98,18 @@ Result<std::shared_ptr<service::ServiceState>> ServiceWiring::make_service_state
   service::AccountHooks hooks;
   hooks.clear_ptt_target = [this] { adapters_->engine->set_ptt_target(std::nullopt); };
   hooks.disconnect_voice = [this]() -> Task<void> { return native_->audio_engine->disconnect_voice(); };
-  hooks.hide_overlay = [this] { return ensure_overlay_window(*native_, "HIDDEN", false); };
+  // The event loop ends before the tasks do: a hide it drops finds no overlay to hide.
+  hooks.hide_overlay = [this] {
+    auto hide = [native = native_] { return ensure_overlay_window(*native, "HIDDEN", false); };
+    return call_posted(to_main_, std::move(hide), Status());
+  };
   hooks.clear_voice_permissions = [this] {
     native_->voice_permissions.with([](auto& permissions) { permissions.clear(); });
   };
-  hooks.open_url = open_url_;
+  hooks.open_url = [this](std::string url) {
+    return call_posted(to_main_, [open = open_url_, url = std::move(url)] { return open(url); },
+                       Status(error(errc::browser_unavailable)));
+  };
   hooks.show_sign_in_address = [this](const std::string& url) {
     native_->app->emit(page_event::sign_in_address, Json{{"url", url}}.dump());
   };

@@ -12,6 +12,7 @@
 #include "app/command_registry.h"
 #include "app/native.h"
 #include "base/guarded.h"
+#include "base/posted_call.h"
 #include "platform/install/install_location.h"
 #include "platform/keychain/credential_store.h"
 #include "service/account_state.h"
@@ -22,10 +23,10 @@ namespace nubrel::app {
 
 class ServiceWiring {
  public:
-  // `updater` for the service the program talks to; `open_url` hands an address to the system
-  // browser from any thread.
+  // `updater` for the service the program talks to; `to_main` runs work on the main thread, where
+  // `open_url` hands an address to the system browser and the overlay is hidden.
   ServiceWiring(const ui::AppConfig& config, ui::UpdaterSettings updater, boost::asio::any_io_executor blocking,
-                std::function<Status(const std::string& url)> open_url);
+                PostToOwner to_main, std::function<Status(const std::string& url)> open_url);
   ~ServiceWiring();
 
   // Set-up's steps, in its order: the store and what it holds, then the service state.
@@ -52,6 +53,7 @@ class ServiceWiring {
   // Found at start: an update renames another program over the path later.
   platform::install::InstallLocation install_;
   boost::asio::any_io_executor blocking_;
+  PostToOwner to_main_;
   std::function<Status(const std::string&)> open_url_;
   std::unique_ptr<platform::keychain::CredentialStore> store_;
   std::shared_ptr<Native> native_;

@@ -6,7 +6,7 @@
 #include "app/background_tasks.h"
 #include "app/tray.h"
 #include "app/window_restore.h"
-#include "base/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 namespace nubrel::app {
 
@@ -21,7 +21,7 @@ Stored read_stored(const SetupPorts& ports) {
   Stored stored;
   auto folder = ports.resolve_app_data_dir();
   if (!folder.ok()) return stored;
-  remove_dead_temporaries(*folder);
+  platform::files::remove_dead_temporaries(*folder);
   stored.geometry = read_window_geometry(window_geometry_candidates(*folder));
   stored.preferences = ports.load_preferences(*folder);
   return stored;

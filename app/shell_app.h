@@ -1,5 +1,5 @@
-// The application handle over our desktop shell. Window requests made off the main thread are
-// posted to it, and the caller waits for their answer.
+// The application handle over our desktop shell. Window requests are the shell's own, main
+// thread only: a task that needs one posts it there and awaits the answer (base/posted_call.h).
 #pragma once
 
 #include <string>
@@ -36,8 +36,6 @@ class ShellApp final : public AppHandle {
   void exit_app(int code) override;
 
  private:
-  Status on_main(std::function<Status(platform::shell::Shell&)> request);
-
   platform::shell::Shell& shell_;
   std::string app_id_;
   ThreadCheck main_thread_;

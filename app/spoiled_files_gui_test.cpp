@@ -13,7 +13,7 @@
 
 #include "app/testing/fresh_app_folder.h"
 #include "app/testing/program.h"
-#include "base/testing/spoiled_file.h"
+#include "platform/files/testing/spoiled_file.h"
 #include "base/testing/temp_folder.h"
 
 namespace nubrel::app {
@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nubrel::testing::read_file;
-using nubrel::testing::Spoil;
+using platform::files::testing::Spoil;
 using nubrel::testing::write_file;
 using testing::Program;
 
@@ -84,8 +84,8 @@ TEST_F(SpoiledFilesGuiTest, NoFileToReadAtTheMainNamesStartsOnTheBackup) {
     fs::remove_all(folder());
     fs::create_directories(folder());
     write_file(file("preferences.backup.json"), kFrench);
-    nubrel::testing::spoil_file(file("preferences.json"), c.spoil, 0);
-    nubrel::testing::spoil_file(file("window.json"), c.spoil, 0);
+    platform::files::testing::spoil_file(file("preferences.json"), c.spoil, 0);
+    platform::files::testing::spoil_file(file("window.json"), c.spoil, 0);
     ASSERT_NO_FATAL_FAILURE(start_and_check());
     // The backup was loaded, so the start saved it back over the main name.
     if (c.spoil == Spoil::folder) {

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "base/app_folder.h"
-#include "base/atomic_file.h"
-#include "base/regular_file.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/regular_file.h"
 
 namespace nubrel::app {
 
@@ -45,7 +45,7 @@ std::vector<std::filesystem::path> window_geometry_candidates(const std::filesys
 
 std::optional<WindowGeometry> read_window_geometry(const std::vector<std::filesystem::path>& candidates) {
   for (const auto& candidate : candidates) {
-    auto bytes = read_regular_file(candidate, kWindowStateFileLimit);
+    auto bytes = platform::files::read_regular_file(candidate, kWindowStateFileLimit);
     if (!bytes) continue;
     auto geometry = parse_window_geometry(*bytes);
     if (geometry.ok()) return *geometry;
@@ -57,7 +57,8 @@ Status write_window_geometry(const std::filesystem::path& app_folder, const Wind
   std::error_code failed;
   std::filesystem::create_directories(app_folder, failed);
   if (failed) return error(errc::config_unavailable);
-  return write_file_atomically(app_folder / kWindowStateFile, window_geometry_text(geometry));
+  return platform::files::write_file_atomically(app_folder / kWindowStateFile,
+                                                window_geometry_text(geometry));
 }
 
 }  // namespace nubrel::app

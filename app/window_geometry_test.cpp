@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "base/atomic_file.h"
-#include "base/testing/spoiled_file.h"
 #include "base/testing/temp_folder.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/testing/spoiled_file.h"
 
 namespace nubrel::app {
 namespace {
@@ -12,6 +12,8 @@ namespace {
 using nubrel::testing::read_file;
 using nubrel::testing::TempFolder;
 using nubrel::testing::write_file;
+using platform::files::FileStep;
+using platform::files::inject_file_fault_for_testing;
 
 constexpr char kSaved[] = "{\n  \"x\": 100,\n  \"y\": -80,\n  \"width\": 1280,\n  \"height\": 850,\n  \"maximized\": true\n}";
 
@@ -72,8 +74,8 @@ TEST(WindowGeometryFile, ASpoiledFileIsPassedOverWithoutBlocking) {
   std::filesystem::create_directories(candidates[1].parent_path());
   std::filesystem::create_directories(candidates[0].parent_path());
   nubrel::testing::write_file(candidates[1], "[1, 2, 3, 4, false]");
-  for (const auto& spoiled : nubrel::testing::spoiled_files()) {
-    nubrel::testing::spoil_file(candidates[0], spoiled.spoil, kWindowStateFileLimit);
+  for (const auto& spoiled : platform::files::testing::spoiled_files()) {
+    platform::files::testing::spoil_file(candidates[0], spoiled.spoil, kWindowStateFileLimit);
     EXPECT_EQ(read_window_geometry(candidates), (WindowGeometry{1, 2, 3, 4, false})) << spoiled.name;
   }
 }

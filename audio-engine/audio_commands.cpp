@@ -2,9 +2,9 @@
 
 #include "audio-engine/detail/audio_devices.h"
 #include "audio-engine/detail/audio_engine.h"
-#include "base/private_library.h"
 #include "base/runtime.h"
 #include "base/timeout.h"
+#include "platform/libraries/private_library.h"
 
 namespace nubrel::audio_engine {
 namespace {
@@ -16,7 +16,7 @@ Json optional_text(const std::optional<std::string>& text) { return text ? Json(
 // Every attempt to load a shipped library, so that a missing one is named where users look.
 Json library_loads() {
   Json loads = Json::array();
-  for (const auto& load : private_library_loads()) {
+  for (const auto& load : platform::libraries::private_library_loads()) {
     loads.push_back({{"name", load.name}, {"path", load.path}, {"loaded", load.loaded},
                      {"error", load.loaded ? Json(nullptr) : Json(load.error)}});
   }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "audio-engine/detail/capture_frame.h"
-#include "audio-engine/detail/mixer.h"
+#include "base/soft_limit.h"
 
 namespace nubrel::audio_engine {
 namespace {

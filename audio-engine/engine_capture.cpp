@@ -6,10 +6,10 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/use_future.hpp>
 
 #include <variant>
 
+#include "audio-engine/detail/microphone_lane.h"
 #include "audio-engine/detail/mixer.h"
 #include "base/contained.h"
 
@@ -18,20 +18,18 @@ namespace {
 
 class RoomMicrophoneSource final : public MicrophoneSource {
  public:
-  RoomMicrophoneSource(std::shared_ptr<platform::livekit::AudioSource> source, platform::livekit::Executor executor)
-      : source_(std::move(source)), executor_(std::move(executor)) {}
+  RoomMicrophoneSource(std::shared_ptr<platform::livekit::AudioSource> source,
+                       std::shared_ptr<MicrophoneLane> lane)
+      : source_(std::move(source)), lane_(std::move(lane)) {}
 
   void capture_frame(std::span<const std::int16_t, kCaptureFrameSamples> samples) override {
     platform::livekit::AudioFrame frame{{samples.begin(), samples.end()}, kCaptureSampleRate, 1};
-    // A refused frame is not retried; the next one is handled as usual.
-    boost::asio::co_spawn(executor_, source_->capture_frame(std::move(frame)),
-                          boost::asio::use_future)
-        .wait();
+    (void)lane_->send(source_, std::move(frame));
   }
 
  private:
   std::shared_ptr<platform::livekit::AudioSource> source_;
-  platform::livekit::Executor executor_;
+  std::shared_ptr<MicrophoneLane> lane_;
 };
 
 class RoomMicrophoneTrack final : public MicrophoneTrack {
@@ -49,7 +47,9 @@ class EngineCaptureView final : public CaptureEngine {
  public:
   EngineCaptureView(AudioEngine& engine, std::shared_ptr<GuardedSessions> sessions,
                     platform::livekit::Executor executor)
-      : engine_(engine), sessions_(std::move(sessions)), executor_(std::move(executor)) {}
+      : engine_(engine),
+        sessions_(std::move(sessions)),
+        lane_(std::make_shared<MicrophoneLane>(executor)) {}
 
   settings::Dsp capture_settings() override { return engine_.capture_settings(); }
   TransmitTarget voice_activation_network() override { return engine_.voice_activation_network(); }
@@ -89,7 +89,7 @@ class EngineCaptureView final : public CaptureEngine {
       if (it != sessions_->sessions.end()) source = it->second.microphone.source;
     }
     if (!source) return nullptr;
-    return std::make_shared<RoomMicrophoneSource>(std::move(source), executor_);
+    return std::make_shared<RoomMicrophoneSource>(std::move(source), lane_);
   }
 
   std::vector<NetworkMicrophoneTrack> microphone_tracks() override {
@@ -107,7 +107,7 @@ class EngineCaptureView final : public CaptureEngine {
  private:
   AudioEngine& engine_;
   std::shared_ptr<GuardedSessions> sessions_;
-  platform::livekit::Executor executor_;
+  std::shared_ptr<MicrophoneLane> lane_;
 };
 
 TransmitTarget transmit_target(const TransmitState& state) {

@@ -88,7 +88,10 @@ TEST_F(EngineCaptureTest, PushToTalkSendsIntoTheTargetRoomAndUnmutesOnlyItsTrack
   push_frames(5);
   stop_pump();
 
-  const auto sent = microphones[kNetworkA].source->captured();
+  // The pump hands frames on without waiting for the room to take them.
+  auto& source = *microphones[kNetworkA].source;
+  EXPECT_TRUE(eventually([&] { return source.captured().size() >= 5; }));
+  const auto sent = source.captured();
   ASSERT_EQ(sent.size(), 5u);
   EXPECT_EQ(sent[0].samples.size(), kCaptureFrameSamples);
   EXPECT_EQ(sent[0].sample_rate, 48000);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "base/soft_limit.h"
+
 namespace nubrel::audio_engine {
 namespace {
 
@@ -14,8 +16,6 @@ constexpr double kRatePerTargetError = 0.04;
 constexpr float kDominancePeak = 0.001f;
 constexpr float kMaxBusGain = 6.0f;
 constexpr float kMaxParticipantVolume = 2.0f;
-constexpr float kLimiterKnee = 0.9f;
-constexpr float kLimiterDepth = 0.07f;
 
 float decibels_to_gain(float db) { return std::pow(10.0f, db / 20.0f); }
 float clamp_db(float db) { return std::clamp(db, -60.0f, 0.0f); }
@@ -70,13 +70,6 @@ double playback_rate(std::size_t buffered) {
 
 std::size_t underrun_threshold(double rate) {
   return std::size_t(std::ceil(rate * double(kBlockFrames))) + 1;
-}
-
-float soft_limit(float x) {
-  float magnitude = std::fabs(x);
-  if (!(magnitude > kLimiterKnee)) return x;
-  float limited = kLimiterKnee + kLimiterDepth * (1.0f - std::exp(-(magnitude - kLimiterKnee) / kLimiterDepth));
-  return std::copysign(limited, x);
 }
 
 void Mixer::push_source_samples(const Uuid& bus, std::string_view name,

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "audio-engine/testing/mixer_fixture.h"
+#include "base/soft_limit.h"
 
 namespace nubrel::audio_engine {
 namespace {

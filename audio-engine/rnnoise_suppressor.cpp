@@ -2,16 +2,19 @@
 
 #include "audio-engine/engine.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
-#include "base/private_library.h"
+#include "platform/libraries/private_library.h"
 
 namespace nubrel::audio_engine {
 namespace {
+
+using platform::libraries::DynamicLibrary;
+using platform::libraries::open_private_library;
+using platform::libraries::private_library_candidates;
 
 struct RnnoiseLibrary {
   using Create = void* (*)(void* model);
@@ -19,22 +22,13 @@ struct RnnoiseLibrary {
   using FrameSize = int (*)();
   using ProcessFrame = float (*)(void* state, float* out, const float* in);
 
-  void* handle = nullptr;
-  bool owned = true;  // shipped libraries stay loaded for the process
+  // Loaded by path for this library alone; a shipped library stays loaded for the process.
+  std::optional<DynamicLibrary> owned;
+  const DynamicLibrary* library = nullptr;
   Create create = nullptr;
   Destroy destroy = nullptr;
   ProcessFrame process = nullptr;
-
-  ~RnnoiseLibrary() {
-    if (handle && owned) dlclose(handle);
-  }
 };
-
-template <class Function>
-bool bind(void* handle, const char* name, Function& out) {
-  out = reinterpret_cast<Function>(dlsym(handle, name));
-  return out != nullptr;
-}
 
 class RnnoiseSuppressor final : public NoiseSuppressor {
  public:
@@ -57,29 +51,25 @@ constexpr char kGenericLibrary[] = "librnnoise.so";
 
 Result<std::unique_ptr<NoiseSuppressor>> suppressor_from(std::shared_ptr<RnnoiseLibrary> library) {
   const auto unavailable = error(errc::noise_suppressor_unavailable);
-  if (!library->handle) return unavailable;
-  if (!bind(library->handle, "rnnoise_create", library->create) ||
-      !bind(library->handle, "rnnoise_destroy", library->destroy) ||
-      !bind(library->handle, "rnnoise_process_frame", library->process)) {
-    return unavailable;
-  }
+  if (!library->library) return unavailable;
+  const DynamicLibrary& loaded = *library->library;
+  library->create = loaded.function<RnnoiseLibrary::Create>("rnnoise_create");
+  library->destroy = loaded.function<RnnoiseLibrary::Destroy>("rnnoise_destroy");
+  library->process = loaded.function<RnnoiseLibrary::ProcessFrame>("rnnoise_process_frame");
+  if (!library->create || !library->destroy || !library->process) return unavailable;
   // RNNoise 0.1 has no rnnoise_get_frame_size: its frames are always 480 samples.
-  RnnoiseLibrary::FrameSize frame_size = nullptr;
-  if (bind(library->handle, "rnnoise_get_frame_size", frame_size) &&
-      frame_size() != static_cast<int>(kCaptureFrameSamples)) {
-    return unavailable;
-  }
+  const auto frame_size = loaded.function<RnnoiseLibrary::FrameSize>("rnnoise_get_frame_size");
+  if (frame_size && frame_size() != static_cast<int>(kCaptureFrameSamples)) return unavailable;
   void* state = library->create(nullptr);
   if (!state) return unavailable;
   return std::unique_ptr<NoiseSuppressor>(new RnnoiseSuppressor(std::move(library), state));
 }
 
 Result<std::unique_ptr<NoiseSuppressor>> shipped_suppressor(const char* name) {
-  void* handle = open_private_library(name);
-  if (!handle) return error(errc::noise_suppressor_unavailable);
+  const DynamicLibrary* shipped = open_private_library(name);
+  if (!shipped) return error(errc::noise_suppressor_unavailable);
   auto library = std::make_shared<RnnoiseLibrary>();
-  library->handle = handle;
-  library->owned = false;
+  library->library = shipped;
   return suppressor_from(std::move(library));
 }
 
@@ -109,7 +99,10 @@ std::string rnnoise_fallback_path() { return shipped_path(kGenericLibrary); }
 
 Result<std::unique_ptr<NoiseSuppressor>> create_rnnoise_suppressor(const std::string& path) {
   auto library = std::make_shared<RnnoiseLibrary>();
-  library->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (auto loaded = DynamicLibrary::load(path); loaded.ok()) {
+    library->owned.emplace(std::move(*loaded));
+    library->library = &*library->owned;
+  }
   return suppressor_from(std::move(library));
 }
 

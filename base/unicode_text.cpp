@@ -6,6 +6,58 @@ namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+struct Sequence {
+  std::size_t length;  // bytes taken: the whole sequence, or the maximal invalid subpart
+  bool valid;
+};
+
+Sequence next_sequence(std::string_view s) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char lead = byte(0);
+  if (lead < 0x80) return {1, true};
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {1, false};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const bool in_range =
+        i < s.size() && byte(i) >= (i == 1 ? low : 0x80) && byte(i) <= (i == 1 ? high : 0xBF);
+    if (!in_range) return {i, false};
+  }
+  return {length, true};
+}
+
+// Every byte of a maximal invalid subpart is ill-formed on its own too, so replacing each byte
+// and replacing each subpart differ only in how many U+FFFD stand for it.
+std::string repaired(std::string_view bytes, bool one_per_subpart) {
+  std::string text;
+  text.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const Sequence sequence = next_sequence(bytes);
+    if (sequence.valid) {
+      text.append(bytes.substr(0, sequence.length));
+    } else {
+      const std::size_t replacements = one_per_subpart ? 1 : sequence.length;
+      for (std::size_t i = 0; i < replacements; ++i) text.append(kReplacement);
+    }
+    bytes.remove_prefix(sequence.length);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::u32string> decode_utf8(std::string_view bytes) {
@@ -46,22 +98,9 @@ std::optional<std::u32string> decode_utf8(std::string_view bytes) {
 
 bool is_valid_utf8(std::string_view bytes) { return decode_utf8(bytes).has_value(); }
 
-std::string replace_invalid_utf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t at = 0; at < bytes.size();) {
-    auto lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length != 0 && at + length <= bytes.size() && is_valid_utf8(bytes.substr(at, length))) {
-      text.append(bytes.substr(at, length));
-      at += length;
-    } else {
-      text += "\xEF\xBF\xBD";
-      ++at;
-    }
-  }
-  return text;
-}
+std::string replace_invalid_utf8(std::string_view bytes) { return repaired(bytes, false); }
+
+std::string replace_invalid_utf8_subparts(std::string_view bytes) { return repaired(bytes, true); }
 
 bool is_control_or_bidi_override(char32_t c) {
   return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);

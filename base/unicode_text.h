@@ -23,6 +23,10 @@ std::u32string_view trim_unicode_white_space(std::u32string_view scalars);
 // Each ill-formed byte replaced by U+FFFD; well-formed text comes back unchanged.
 std::string replace_invalid_utf8(std::string_view bytes);
 
+// One U+FFFD for each maximal invalid subpart, as the WHATWG decoder gives: what a web page
+// reads of the same bytes.
+std::string replace_invalid_utf8_subparts(std::string_view bytes);
+
 // Controls (U+0000 to U+001F, U+007F to U+009F) and the bidi embeddings, overrides and
 // isolates (U+202A to U+202E, U+2066 to U+2069), which reorder the text around them.
 bool is_control_or_bidi_override(char32_t scalar);

@@ -53,7 +53,8 @@ function(nubrel_benchmark name)
 endfunction()
 
 # nubrel_private_library(TARGET FILE [NAME name]): ships FILE as lib/nubrel/NAME, in the build tree
-# and in the installed tree (base/private_library.h); TARGET, which loads it, is built after it.
+# and in the installed tree (platform/libraries/private_library.h); TARGET, which loads it, is built
+# after it.
 function(nubrel_private_library target file)
   cmake_parse_arguments(ARG "" "NAME" "" ${ARGN})
   if(NOT ARG_NAME)

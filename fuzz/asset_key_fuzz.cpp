@@ -1,9 +1,9 @@
 #include <map>
 #include <string>
 
+#include "base/unicode_text.h"
 #include "fuzz/fuzz_check.h"
 #include "ui/asset_resolver.h"
-#include "ui/utf8.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ const std::map<std::string, std::string>& served_bodies() {
       auto bytes = store().get(asset.key);
       NUBREL_FUZZ_CHECK(bytes.has_value());
       found.emplace(*bytes, std::string(asset.key));
-      found.emplace(nubrel::ui::to_valid_utf8(*bytes), std::string(asset.key));
+      found.emplace(nubrel::replace_invalid_utf8_subparts(*bytes), std::string(asset.key));
     }
     return found;
   }();

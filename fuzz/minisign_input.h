@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "service/base64.h"
+#include "base/base64.h"
 
 namespace nubrel::fuzz {
 
 inline std::string base64_of(std::string_view text) {
-  return nubrel::service::encode_base64(std::vector<std::uint8_t>(text.begin(), text.end()));
+  return nubrel::encode_base64(std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
 template <class Check>

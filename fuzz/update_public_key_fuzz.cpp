@@ -11,7 +11,7 @@ std::string key_file(const nubrel::service::UpdatePublicKey& key) {
   std::vector<std::uint8_t> raw = {'E', 'd'};
   raw.insert(raw.end(), key.key_id.begin(), key.key_id.end());
   raw.insert(raw.end(), key.key.begin(), key.key.end());
-  return "untrusted comment: minisign public key\n" + nubrel::service::encode_base64(raw) + "\n";
+  return "untrusted comment: minisign public key\n" + nubrel::encode_base64(raw) + "\n";
 }
 
 void check(std::string_view configured) {

@@ -27,7 +27,7 @@ std::string global_signature_line(std::span<const std::uint8_t> message, const s
   trusted.insert(trusted.end(), comment.begin(), comment.end());
   std::array<std::uint8_t, crypto_sign_BYTES> global{};
   crypto_sign_detached(global.data(), nullptr, trusted.data(), trusted.size(), secret);
-  return nubrel::service::encode_base64(global);
+  return nubrel::encode_base64(global);
 }
 
 const SigningKey& signing_key() {
@@ -60,7 +60,7 @@ void check(std::string_view configured) {
   }
   // Only the key's holder can make the signature over the trusted comment: an accepted text
   // carries the one the seeds were made with.
-  auto text = nubrel::service::decode_base64(configured);
+  auto text = nubrel::decode_base64(configured);
   NUBREL_FUZZ_CHECK(text.has_value());
   const std::string file(text->begin(), text->end());
   NUBREL_FUZZ_CHECK(file.find(key.global_signature_lines[0]) != std::string::npos ||

@@ -1,33 +1,38 @@
 #include "radio/library_store.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <boost/functional/hash.hpp>
 #include <cmath>
 #include <unordered_set>
 
-#include "base/atomic_file.h"
 #include "base/unicode_text.h"
-#include "base/regular_file.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/regular_file.h"
 
 namespace nubrel::radio {
 
 namespace {
 
 namespace fs = std::filesystem;
+using platform::files::remove_file_quietly;
+using platform::files::replace_file_atomically;
+using platform::files::temporary_path_for;
+using platform::files::write_file_atomically;
+using platform::files::write_flushed_file;
 
+// What stat() tells: something is at the path, or behind the link there.
 bool has_metadata(const fs::path& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0;
+  std::error_code failed;
+  const auto status = fs::status(path, failed);
+  return !failed && fs::exists(status);
 }
 
 // A library file's bytes, when it is a regular file within the limit.
 Result<std::string> read_library_bytes(const fs::path& path) {
-  auto file = open_regular_file(path);
+  auto file = platform::files::open_regular_file(path);
   if (!file) return error(errc::radio_library_unavailable);
   if (file->size > kLibraryFileLimit) return error(errc::radio_library_invalid);
-  auto bytes = read_up_to(*file, kLibraryFileLimit + 1);
+  auto bytes = platform::files::read_up_to(*file, kLibraryFileLimit + 1);
   if (!bytes) return error(errc::radio_library_unavailable);
   if (bytes->size() > kLibraryFileLimit) return error(errc::radio_library_invalid);
   return std::move(*bytes);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "base/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "radio/testing/test_app.h"
 
 namespace nubrel::radio {
@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 using nubrel::testing::read_file;
 using nubrel::testing::write_file;
 using testing::TestApp;
+using platform::files::FileStep;
+using platform::files::inject_file_fault_for_testing;
 
 RadioMedia media(std::string title, std::string local_path = "/nowhere") {
   RadioMedia record;

@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/file_descriptor.h"
 #include "base/unicode_text.h"
 #include "base/error_codes.h"
-#include "base/regular_file.h"
+#include "platform/files/regular_file.h"
 
 namespace nubrel::radio {
 
@@ -58,19 +57,20 @@ std::string hex_text(const unsigned char* bytes, unsigned length) {
   return text;
 }
 
-std::optional<FileDigest> digest(int from, std::optional<int> copy_to) {
+std::optional<FileDigest> digest(const platform::files::FileHandle& from,
+                                 const platform::files::FileHandle* copy_to) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                   EVP_MD_CTX_free);
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
   auto buffer = std::make_unique<char[]>(kBlockSize);
   std::uint64_t size = 0;
   for (;;) {
-    long count = read_at(from, buffer.get(), kBlockSize, size);
+    long count = from.read_at(buffer.get(), kBlockSize, size);
     if (count < 0) return std::nullopt;
     if (count == 0) break;
     auto block = static_cast<std::size_t>(count);
     if (EVP_DigestUpdate(context.get(), buffer.get(), block) != 1) return std::nullopt;
-    if (copy_to && !write_all(*copy_to, std::string_view(buffer.get(), block))) return std::nullopt;
+    if (copy_to && !copy_to->write_all(std::string_view(buffer.get(), block))) return std::nullopt;
     size += block;
   }
   unsigned char value[EVP_MAX_MD_SIZE];
@@ -88,14 +88,19 @@ std::string bytes_sha256_hex(std::string_view bytes) {
   return hex_text(value, length);
 }
 
-std::optional<FileDigest> digest_of_file(int fd) { return digest(fd, std::nullopt); }
+std::optional<FileDigest> digest_of_file(const platform::files::FileHandle& file) {
+  return digest(file, nullptr);
+}
 
-std::optional<FileDigest> copy_with_digest(int from, int to) { return digest(from, to); }
+std::optional<FileDigest> copy_with_digest(const platform::files::FileHandle& from,
+                                           const platform::files::FileHandle& to) {
+  return digest(from, &to);
+}
 
 Result<FileDigest> file_sha256_hex(const std::filesystem::path& path) {
-  auto file = open_regular_file(path);
+  auto file = platform::files::open_regular_file(path);
   if (!file) return error(errc::radio_file_unavailable);
-  auto digest = digest_of_file(file->fd.get());
+  auto digest = digest_of_file(file->file);
   if (!digest) return error(errc::radio_file_unavailable);
   return std::move(*digest);
 }

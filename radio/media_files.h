@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/files/file_handle.h"
 #include "radio/records.h"
 
 namespace nubrel::radio {
@@ -35,11 +36,12 @@ Result<FileDigest> file_sha256_hex(const std::filesystem::path& path);
 std::string bytes_sha256_hex(std::string_view bytes);
 
 // The digest of an open file from its start; none on a read error.
-std::optional<FileDigest> digest_of_file(int fd);
+std::optional<FileDigest> digest_of_file(const platform::files::FileHandle& file);
 
 // Copies an open file from its start into `to` and gives the digest of the bytes copied;
 // none on a read or write error.
-std::optional<FileDigest> copy_with_digest(int from, int to);
+std::optional<FileDigest> copy_with_digest(const platform::files::FileHandle& from,
+                                           const platform::files::FileHandle& to);
 
 // The last component's extension, letters and digits only, at most 10, lower case: "Song.MP3"
 // gives "mp3", "song.m-p-3" "mp3". No extension gives "audio"; the result may be empty.

@@ -1,12 +1,12 @@
 #include "radio/media_files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "base/file_descriptor.h"
 #include "base/testing/temp_folder.h"
 #include "base/error_codes.h"
+#include "platform/files/open_file.h"
+#include "platform/files/regular_file.h"
 
 namespace nubrel::radio {
 namespace {
@@ -119,9 +119,11 @@ TEST(MediaFiles, HashesRegularFilesOnly) {
 
   std::string big(200'000, 'z');
   write_file(folder / "big.mp3", big);
-  UniqueFd from(::open((folder / "big.mp3").c_str(), O_RDONLY | O_CLOEXEC));
-  UniqueFd to(::open((folder / "copy.mp3").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-  auto copied = copy_with_digest(from.get(), to.get());
+  auto from = platform::files::open_regular_file(folder / "big.mp3");
+  ASSERT_TRUE(from);
+  using platform::files::FileAccess;
+  auto to = platform::files::create_new_file(folder / "copy.mp3", FileAccess::owner);
+  auto copied = copy_with_digest(from->file, to);
   ASSERT_TRUE(copied.has_value());
   EXPECT_EQ(*copied, *file_sha256_hex(folder / "big.mp3"));
   EXPECT_EQ(nubrel::testing::read_file(folder / "copy.mp3"), big);

@@ -1,18 +1,15 @@
 #include "radio/media_import.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 
-#include "base/atomic_file.h"
 #include "base/unicode_text.h"
 #include "base/utc_time.h"
 #include "base/uuid.h"
 #include "radio/library_store.h"
 #include "radio/media_files.h"
 #include "base/error_codes.h"
-#include "base/regular_file.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/regular_file.h"
 #include "radio/tools.h"
 
 namespace nubrel::radio {
@@ -20,6 +17,10 @@ namespace nubrel::radio {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::files::FileAccess;
+using platform::files::FileHandle;
+using platform::files::RegularFile;
+using platform::files::remove_file_quietly;
 
 std::string stored_file_name(const RadioImportDetails& details, const fs::path& source,
                              std::string_view extension) {
@@ -51,20 +52,16 @@ std::string media_title(const RadioImportDetails& details, const fs::path& sourc
 // Puts the source's content at `target`. A file already there serves only when it holds
 // exactly this content; otherwise a verified copy replaces it, so a source that changed since
 // it was hashed never lands under the old digest.
-Status place_media_file(const RadioApp& app, int source, const FileDigest& digest,
+Status place_media_file(const RadioApp& app, const FileHandle& source, const FileDigest& digest,
                         const fs::path& target) {
   if (auto existing = radio_media_path(app, target.native()); existing.ok()) {
-    auto file = open_regular_file(*existing);
-    if (file && digest_of_file(file->fd.get()) == digest) return {};
+    auto file = platform::files::open_regular_file(*existing);
+    if (file && digest_of_file(file->file) == digest) return {};
   }
-  auto temporary = temporary_path_for(target);
-  UniqueFd copy(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!copy) return error(errc::radio_import_failed);
-  auto copied = copy_with_digest(source, copy.get());
-  bool placed = copied == digest && ::fsync(copy.get()) == 0 && copy.close() &&
-                replace_file_atomically(temporary, target).ok();
-  if (!placed) {
-    remove_file_quietly(temporary);
+  const auto copy = [&](const FileHandle& file) {
+    return copy_with_digest(source, file) == digest ? Status() : error(errc::radio_import_failed);
+  };
+  if (!platform::files::write_file_atomically(target, copy, FileAccess::everyone_reads).ok()) {
     return error(errc::radio_import_failed);
   }
   return {};
@@ -86,11 +83,11 @@ struct Source {
 };
 
 Result<Source> checked_source(const fs::path& path) {
-  auto file = open_regular_file(path);
+  auto file = platform::files::open_regular_file(path);
   if (!file) return error(errc::radio_file_unavailable);
   if (file->size == 0 || file->size > kMaxImportSize) return error(errc::radio_file_too_large);
   NUBREL_TRY(auto extension, check_radio_file_format(path));
-  auto digest = digest_of_file(file->fd.get());
+  auto digest = digest_of_file(file->file);
   if (!digest) return error(errc::radio_file_unavailable);
   return Source{std::move(*file), std::move(extension), std::move(*digest)};
 }
@@ -108,7 +105,7 @@ Result<RadioMedia> reuse_existing(const RadioApp& app, const LibraryLock::Guard&
   if (auto present = radio_media_path(app, existing.local_path); !present.ok()) {
     if (present.error() != errc::radio_file_unavailable) return present.error();
     NUBREL_TRY(auto target, media_target(app, source.digest, source.extension));
-    NUBREL_TRY_STATUS(place_media_file(app, source.file.fd.get(), source.digest, target));
+    NUBREL_TRY_STATUS(place_media_file(app, source.file.file, source.digest, target));
     existing.local_path = target.string();
     changed = true;
   }
@@ -131,7 +128,7 @@ Result<RadioMedia> import_radio_file(const RadioApp& app, const fs::path& path,
                             std::move(stored_name));
     }
     NUBREL_TRY(auto target, media_target(app, source.digest, source.extension));
-    NUBREL_TRY_STATUS(place_media_file(app, source.file.fd.get(), source.digest, target));
+    NUBREL_TRY_STATUS(place_media_file(app, source.file.file, source.digest, target));
     // Our own copy is probed, so what was looked at is what was hashed.
     auto probe = probe_media(app, target);
     if (probe.verdict == MediaProbe::Verdict::refused) {

@@ -1,6 +1,7 @@
 #include "radio/radio_app.h"
 
 #include "base/app_folder.h"
+#include "platform/process/own_process.h"
 
 namespace nubrel::radio {
 
@@ -15,10 +16,9 @@ RadioApp::RadioApp(FolderResolver app_folder, std::optional<std::filesystem::pat
 
 RadioApp RadioApp::of_this_process() {
   static const auto process_lock = std::make_shared<LibraryLock>();
-  std::error_code failed;
-  auto program = std::filesystem::read_symlink("/proc/self/exe", failed);
+  const auto program = platform::process::own_executable_path();
   std::optional<std::filesystem::path> program_folder;
-  if (!failed) program_folder = program.parent_path();
+  if (!program.empty()) program_folder = program.parent_path();
   return RadioApp([] { return resolve_app_data_dir(); }, std::move(program_folder), process_lock);
 }
 

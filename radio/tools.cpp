@@ -1,7 +1,5 @@
 #include "radio/tools.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -13,6 +11,7 @@
 #include "base/timeout.h"
 #include "base/unicode_text.h"
 #include "platform/process/child_process.h"
+#include "platform/process/pipe_reader.h"
 #include "platform/process/search_path.h"
 #include "base/error_codes.h"
 
@@ -33,25 +32,6 @@ constexpr std::array<std::string_view, 7> kAudioDemuxers = {"aac", "flac", "matr
 bool names_regular_file(const fs::path& path) {
   std::error_code failed;
   return fs::is_regular_file(path, failed);
-}
-
-// What the child wrote before it ended, without waiting on a descendant that may still hold
-// the pipe open.
-std::optional<std::string> drain_ended_output(UniqueFd output) {
-  int flags = ::fcntl(output.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(output.get(), F_SETFL, flags | O_NONBLOCK) != 0) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    long count = read_retrying(output.get(), buffer, sizeof buffer);
-    if (count > 0) {
-      text.append(buffer, static_cast<std::size_t>(count));
-    } else if (count == 0 || errno == EAGAIN) {
-      return text;
-    } else {
-      return std::nullopt;
-    }
-  }
 }
 
 std::optional<std::int64_t> milliseconds_from(std::string_view output) {
@@ -164,7 +144,7 @@ MediaProbe probe_media(const RadioApp& app, const fs::path& media_file) {
     }
     std::this_thread::sleep_for(kProbePollInterval);
   }
-  auto output = drain_ended_output(child->take_output());
+  auto output = platform::process::read_ended_output(child->take_output());
   if (!output) return {};
   return probe_from(*output);
 }

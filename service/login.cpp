@@ -43,11 +43,13 @@ bool is_browser_url(std::string_view url) {
          !parsed->has_userinfo();
 }
 
-Status open_system_browser(ServiceState& state, const std::string& url) {
-  Status opened = state.hooks.open_url ? state.hooks.open_url(url) : Status(error(errc::browser_unavailable));
-  if (opened.ok()) return {};
+boost::asio::awaitable<Status> open_system_browser(ServiceState& state, std::string url) {
+  Status opened = error(errc::browser_unavailable);
+  // g++ 12 destroys a temporary twice when a co_await is one branch of `?:`.
+  if (state.hooks.open_url) opened = co_await state.hooks.open_url(std::move(url));
+  if (opened.ok()) co_return Status();
   std::cerr << "Failed to launch system browser: " << opened.error().text() << '\n';
-  return error(errc::browser_unavailable);
+  co_return error(errc::browser_unavailable);
 }
 
 void cancel_login(ServiceState& state) { ++state.sign_in_generation; }
@@ -71,7 +73,7 @@ boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
   if (!is_browser_url(url)) co_return error(errc::invalid_response);
   const Json sign_in_state = answer->value("state", Json(nullptr));
 
-  if (!open_system_browser(state, url).ok()) state.hooks.show_sign_in_address(url);
+  if (!(co_await open_system_browser(state, url)).ok()) state.hooks.show_sign_in_address(url);
 
   const platform::http::HttpRequest exchange = sign_in_request(
       state, "/api/v1/auth/exchange", Json{{"state", sign_in_state}, {"verifier", pkce.verifier}});
@@ -105,7 +107,7 @@ boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
 boost::asio::awaitable<Result<Json>> logout(ServiceState& state) {
   if (state.hooks.disconnect_voice) co_await state.hooks.disconnect_voice();
   // The member asked to sign out: a failed hide, already told on standard error, stops nothing.
-  (void)state.hooks.hide_overlay();
+  (void)co_await state.hooks.hide_overlay();
 
   (void)co_await api_request(state, "POST", "/api/v1/auth/logout", Json::object());
 

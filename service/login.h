@@ -27,7 +27,7 @@ void cancel_login(ServiceState& state);
 boost::asio::awaitable<Result<Json>> logout(ServiceState& state);
 
 // "browser_unavailable" after telling standard error why.
-Status open_system_browser(ServiceState& state, const std::string& url);
+boost::asio::awaitable<Status> open_system_browser(ServiceState& state, std::string url);
 
 // Only an absolute https URL with a host is handed to the browser.
 bool is_browser_url(std::string_view url);

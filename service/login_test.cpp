@@ -40,17 +40,17 @@ class Login : public ServiceFixture {
  protected:
   AccountHooks hooks(Status browser = {}, Status overlay = {}) {
     AccountHooks hooks;
-    hooks.open_url = [this, browser](const std::string& url) {
+    hooks.open_url = [this, browser](std::string url) -> awaitable<Status> {
       journal_.add("browser " + url);
-      return browser;
+      co_return browser;
     };
     hooks.disconnect_voice = [this]() -> awaitable<void> {
       journal_.add("disconnect voice");
       co_return;
     };
-    hooks.hide_overlay = [this, overlay] {
+    hooks.hide_overlay = [this, overlay]() -> awaitable<Status> {
       journal_.add("hide overlay");
-      return overlay;
+      co_return overlay;
     };
     hooks.clear_voice_permissions = [this] { journal_.add("clear voice permissions"); };
     return hooks;

@@ -15,6 +15,4 @@ Pkce make_pkce();
 
 std::string pkce_challenge(std::string_view verifier);
 
-std::string base64url(std::string_view bytes);
-
 }  // namespace nubrel::service

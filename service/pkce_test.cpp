@@ -27,8 +27,6 @@ TEST(Pkce, ChallengeIsTheDigestOfTheVerifierText) {
   // Reference digests from Python's hashlib and base64.
   EXPECT_EQ(pkce_challenge("dBjftJeZ4CVP-mJ92K9FNtFEG6t4e0WxhHTb9s0v7Ue"),
             "0YCpoZt7JI0DpioJi5ZKlC-3n6vNEvr8T1y8wQ1aEMo");
-  EXPECT_EQ(base64url("\xfb\xff"), "-_8");
-  EXPECT_EQ(base64url(""), "");
 }
 
 }  // namespace

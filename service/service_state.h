@@ -28,11 +28,12 @@ struct AccountHooks {
   // Leaves every voice room.
   std::function<boost::asio::awaitable<void>()> disconnect_voice;
   // Hides the overlay window; fails with "overlay_unavailable" after a line on standard error.
-  std::function<Status()> hide_overlay = [] { return Status(); };
+  std::function<boost::asio::awaitable<Status>()> hide_overlay =
+      []() -> boost::asio::awaitable<Status> { co_return Status(); };
   // Empties the per-network receive and transmit rights.
   std::function<void()> clear_voice_permissions = [] {};
   // Opens a URL in the system browser; the error's text is the opener's own message.
-  std::function<Status(const std::string& url)> open_url;
+  std::function<boost::asio::awaitable<Status>(std::string url)> open_url;
   // Shows the member a sign-in address that no browser could open.
   std::function<void(const std::string& url)> show_sign_in_address = [](const std::string&) {};
   // Tells the page, once a run, that the session lives in memory only and ends with the client.

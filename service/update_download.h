@@ -1,5 +1,5 @@
-// A streaming HTTPS GET for update packages: the answer's chunks are handed over as they arrive,
-// with the size the answer announces, if any.
+// An HTTPS GET for update packages through the service's HTTP client: the answer's chunks are
+// told as they arrive, with the size the answer announces, if any.
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/http/http_client.h"
 
 namespace nubrel::service {
 
@@ -22,7 +23,7 @@ inline constexpr std::size_t kLargestUpdatePackage = 512u * 1024 * 1024;
 
 // The whole body of a 2xx answer. Fails with "download_failed" (no connection, TLS or
 // certificate failure, another status, a broken or oversized body, 30 s without data).
-boost::asio::awaitable<Result<std::vector<std::uint8_t>>> download_update_package(std::string url,
-                                                                                  DownloadProgress progress);
+boost::asio::awaitable<Result<std::vector<std::uint8_t>>> download_update_package(
+    platform::http::HttpClient& http, std::string url, DownloadProgress progress);
 
 }  // namespace nubrel::service

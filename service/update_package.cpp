@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "base/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 namespace nubrel::service {
 
@@ -42,9 +42,11 @@ Result<fs::path> keep_debian_package(const fs::path& folder, std::string_view ve
   for (const auto& entry : fs::directory_iterator(folder, failed)) {
     if (entry.path() != target) earlier.push_back(entry.path());
   }
-  for (const auto& path : earlier) remove_file_quietly(path);
+  for (const auto& path : earlier) platform::files::remove_file_quietly(path);
   const std::string_view bytes(reinterpret_cast<const char*>(package.data()), package.size());
-  if (!write_file_atomically(target, bytes).ok()) return error(errc::install_failed);
+  if (!platform::files::write_file_atomically(target, bytes).ok()) {
+    return error(errc::install_failed);
+  }
   return target;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "service/base64.h"
+#include "base/base64.h"
 
 namespace nubrel::service {
 

@@ -63,7 +63,7 @@ boost::asio::awaitable<Result<std::optional<OfferedUpdate>>> Updater::check() {
 boost::asio::awaitable<Result<std::vector<std::uint8_t>>> Updater::download(const OfferedUpdate& update,
                                                                            DownloadProgress progress) {
   // No coroutine of its own: the download takes the address by value.
-  return download_update_package(update.url, std::move(progress));
+  return download_update_package(*http_, update.url, std::move(progress));
 }
 
 Status Updater::verify(const OfferedUpdate& update, std::span<const std::uint8_t> package) const {

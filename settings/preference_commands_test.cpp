@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "base/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "settings/preferences_store.h"
 #include "settings/testing/app_folder_fixture.h"
 #include "settings/testing/recording_services.h"
@@ -15,6 +15,8 @@ namespace nubrel::settings {
 namespace {
 
 using PreferenceCommands = nubrel::settings::testing::AppFolderTest;
+using platform::files::FileStep;
+using platform::files::inject_file_fault_for_testing;
 
 const Uuid kNetwork = *parse_uuid("0e3c9f5a-7b21-4d8e-9a6f-1c2b3d4e5f60");
 constexpr std::string_view kParticipant = "2f1c4e0a-9b7d-4c1e-8f3a-5d6b7c8d9e0f";

@@ -8,15 +8,21 @@
 #include <vector>
 
 #include "base/app_folder.h"
-#include "base/atomic_file.h"
-#include "base/regular_file.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/regular_file.h"
 
 namespace nubrel::settings {
 
 namespace {
 
+using platform::files::remove_file_quietly;
+using platform::files::replace_file_atomically;
+using platform::files::temporary_path_for;
+using platform::files::write_file_atomically;
+using platform::files::write_flushed_file;
+
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  return read_regular_file(path, kPreferencesFileLimit);
+  return platform::files::read_regular_file(path, kPreferencesFileLimit);
 }
 
 struct Candidate {

@@ -5,14 +5,16 @@
 
 #include <thread>
 
-#include "base/atomic_file.h"
-#include "base/testing/spoiled_file.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/testing/spoiled_file.h"
 #include "settings/testing/app_folder_fixture.h"
 
 namespace nubrel::settings {
 namespace {
 
 using PreferencesStore = nubrel::settings::testing::AppFolderTest;
+using platform::files::FileStep;
+using platform::files::inject_file_fault_for_testing;
 
 constexpr std::string_view kUnreadable = "{\"language\": ";
 
@@ -184,8 +186,9 @@ TEST_F(PreferencesStore, ANumberBeyondTheFloatRangeTakesItsDefaultAndTheFileStil
 
 TEST_F(PreferencesStore, ASpoiledMainFileIsPassedOverForTheBackupWithoutBlocking) {
   write_app_file(kPreferencesBackupFile, stored("bak", true));
-  for (const auto& spoiled : nubrel::testing::spoiled_files()) {
-    nubrel::testing::spoil_file(app_file(kPreferencesFile), spoiled.spoil, kPreferencesFileLimit);
+  namespace spoiling = platform::files::testing;
+  for (const auto& spoiled : spoiling::spoiled_files()) {
+    spoiling::spoil_file(app_file(kPreferencesFile), spoiled.spoil, kPreferencesFileLimit);
     auto loaded = load_preferences(app_folder());
     EXPECT_EQ(loaded.preferences.language, "bak") << spoiled.name;
     EXPECT_TRUE(loaded.changed) << spoiled.name;

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <utility>
 
-#include "ui/utf8.h"
+#include "base/unicode_text.h"
 
 namespace nubrel::ui {
 
@@ -29,7 +29,7 @@ std::string percent_decoded(std::string_view path) {
       bytes.push_back(path[i]);
     }
   }
-  return to_valid_utf8(bytes);
+  return replace_invalid_utf8_subparts(bytes);
 }
 
 bool ends_with(std::string_view text, std::string_view suffix) {
@@ -160,7 +160,7 @@ std::optional<platform::shell::SchemeResponse> resolve_asset(const AssetStore& s
   platform::shell::SchemeResponse response;
   response.content_type = content_type_for(request_path, *bytes);
   if (ends_with(resolved, ".html") && !policy.empty()) {
-    *bytes = to_valid_utf8(*bytes);
+    *bytes = replace_invalid_utf8_subparts(*bytes);
     response.content_security_policy = policy_with_hashes(policy, store.csp_hashes(resolved));
   }
   response.body = std::move(*bytes);

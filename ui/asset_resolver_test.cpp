@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/unicode_text.h"
 #include "ui/testing/test_page_assets.h"
-#include "ui/utf8.h"
 
 namespace nubrel::ui {
 namespace {
@@ -110,7 +110,7 @@ TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
   };
-  for (const auto& c : cases) EXPECT_EQ(to_valid_utf8(c.bytes), c.text);
+  for (const auto& c : cases) EXPECT_EQ(replace_invalid_utf8_subparts(c.bytes), c.text);
 }
 
 }  // namespace

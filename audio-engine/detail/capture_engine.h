@@ -13,7 +13,8 @@
 
 namespace nubrel::audio_engine {
 
-// A room's native audio source: takes one 48 kHz mono frame and returns once it has it.
+// A room's native audio source: takes one 48 kHz mono frame without waiting; frames reach the room
+// in the order given.
 class MicrophoneSource {
  public:
   virtual ~MicrophoneSource() = default;

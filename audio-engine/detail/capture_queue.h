@@ -2,8 +2,6 @@
 // (one consumer). Storage is preallocated: offering a frame never allocates, locks or waits.
 #pragma once
 
-#include <semaphore.h>
-
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <optional>
 
 #include "audio-engine/detail/capture_frame.h"
+#include "platform/threads/realtime_semaphore.h"
 
 namespace nubrel::audio_engine {
 
@@ -20,8 +19,7 @@ class CaptureQueue {
 
   enum class Wait { frame, timeout, closed };
 
-  CaptureQueue();
-  ~CaptureQueue();
+  CaptureQueue() = default;
   CaptureQueue(const CaptureQueue&) = delete;
   CaptureQueue& operator=(const CaptureQueue&) = delete;
 
@@ -44,7 +42,7 @@ class CaptureQueue {
   std::atomic<std::size_t> head_{0};  // next slot to read, written by the consumer only
   std::atomic<std::size_t> tail_{0};  // next slot to write, written by the producer only
   std::atomic<bool> closed_{false};
-  sem_t available_;
+  platform::threads::RealtimeSemaphore available_;
 };
 
 }  // namespace nubrel::audio_engine

@@ -23,8 +23,8 @@ struct CaptureThreads {
 
 // The denoiser is made on the pump's thread as it starts. Neither thread keeps the engine alive:
 // the pump ends at the first frame after the engine is gone (or when the queue closes), the gate
-// when the engine's transmit-state broadcast closes; both end on a stop. Frames are handed to the rooms' sources on
-// `executor`, one awaited after the other.
+// when the engine's transmit-state broadcast closes; both end on a stop. The pump hands frames to
+// the rooms' sources through a microphone lane on `executor` and never waits for them.
 CaptureThreads start_engine_capture(const std::shared_ptr<AudioEngine>& engine,
                                     std::shared_ptr<GuardedSessions> sessions,
                                     std::shared_ptr<CaptureQueue> queue,

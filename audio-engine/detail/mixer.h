@@ -61,8 +61,6 @@ struct MixerSource {
 double playback_rate(std::size_t buffered);
 // Fewest buffered samples a playing source needs to play a whole block at that rate.
 std::size_t underrun_threshold(double rate);
-// Soft knee above 0.9; the result stays below 0.97 in magnitude.
-float soft_limit(float x);
 
 class Mixer {
  public:

@@ -56,7 +56,8 @@ class Deadlines {
  public:
   using Clock = std::chrono::steady_clock;
   Deadlines(Clock::duration limit, const std::optional<HttpRequest::Pace>& pace)
-      : whole_(Clock::now() + (pace ? pace->whole : limit)), stall_(pace ? std::optional(pace->stall) : std::nullopt) {}
+      : whole_(after(pace ? pace->whole : limit)),
+        stall_(pace ? std::optional(pace->stall) : std::nullopt) {}
 
   Clock::time_point next_step() const { return stall_ ? std::min(whole_, Clock::now() + *stall_) : whole_; }
   // After a step ran out of time: whether it was the stall limit rather than the deadline.
@@ -67,6 +68,12 @@ class Deadlines {
   }
 
  private:
+  // Now plus `limit`, at most the clock's last time point.
+  static Clock::time_point after(Clock::duration limit) {
+    const auto now = Clock::now();
+    return limit >= Clock::time_point::max() - now ? Clock::time_point::max() : now + limit;
+  }
+
   Clock::time_point whole_;
   std::optional<Clock::duration> stall_;
 };

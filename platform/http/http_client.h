@@ -31,8 +31,9 @@ struct HttpRequest {
   std::string content_type = "application/json";
   // A longer answer body is not read: `body` stays empty.
   std::size_t body_limit = kDefaultBodyLimit;
-  // In place of the client's deadline: the whole request may take up to `whole`, and fails with
-  // "timeout" as soon as no byte has moved for `stall`, before the answer head or after it.
+  // In place of the client's deadline: the whole request may take up to `whole` (no limit at
+  // `duration::max()`), and fails with "timeout" as soon as no byte has moved for `stall`, before
+  // the answer head or after it.
   struct Pace {
     std::chrono::steady_clock::duration stall;
     std::chrono::steady_clock::duration whole;

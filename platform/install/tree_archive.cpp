@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/file_descriptor.h"
-#include "platform/install/detail/folder_sync.h"
+#include "platform/files/file_handle.h"
+#include "platform/files/open_file.h"
 
 namespace nubrel::platform::install {
 
@@ -103,7 +103,8 @@ Result<std::string> read_small_entry(zip_t* archive, const Entry& entry) {
 Status write_file_entry(zip_t* archive, const Entry& entry, const fs::path& path) {
   std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(archive, entry.index, 0));
   if (!file) return error(errc::invalid_package);
-  UniqueFd out(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, entry.permissions));
+  const int creating = O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
+  files::FileHandle out(::open(path.c_str(), creating, entry.permissions));
   if (!out) return error(errc::install_failed);
   std::vector<char> buffer(256 * 1024);
   zip_uint64_t written = 0;
@@ -111,14 +112,15 @@ Status write_file_entry(zip_t* archive, const Entry& entry, const fs::path& path
     const zip_int64_t read = zip_fread(file.get(), buffer.data(), buffer.size());
     if (read < 0) return error(errc::invalid_package);
     if (read == 0) break;
-    if (!write_all(out.get(), std::string_view(buffer.data(), static_cast<std::size_t>(read)))) {
+    if (!out.write_all(std::string_view(buffer.data(), static_cast<std::size_t>(read)))) {
       return error(errc::install_failed);
     }
     written += static_cast<zip_uint64_t>(read);
   }
   if (written != entry.size) return error(errc::invalid_package);
   // The mode given at creation is narrowed by the umask; the archive's bits are meant as they are.
-  if (::fchmod(out.get(), entry.permissions) != 0 || ::fsync(out.get()) != 0 || !out.close()) {
+  if (::fchmod(static_cast<int>(out.native()), entry.permissions) != 0 || !out.flush() ||
+      !out.close()) {
     return error(errc::install_failed);
   }
   return {};
@@ -137,9 +139,11 @@ Status make_link(zip_t* archive, const Entry& entry, const fs::path& path) {
 Status sync_folders(const fs::path& root) {
   std::error_code failed;
   for (fs::recursive_directory_iterator it(root, failed), end; !failed && it != end; it.increment(failed)) {
-    if (it->is_directory(failed) && !it->is_symlink(failed) && !detail::sync_folder(it->path())) return error(errc::install_failed);
+    if (it->is_directory(failed) && !it->is_symlink(failed) && !files::flush_folder(it->path())) {
+      return error(errc::install_failed);
+    }
   }
-  if (failed || !detail::sync_folder(root)) return error(errc::install_failed);
+  if (failed || !files::flush_folder(root)) return error(errc::install_failed);
   return {};
 }
 
@@ -150,9 +154,10 @@ Status check_tree(const fs::path& folder) {
       !fs::is_directory(fs::symlink_status(folder / kTreeLibraries, failed))) {
     return error(errc::invalid_package);
   }
-  UniqueFd in(::open((folder / kTreeProgram).c_str(), O_RDONLY | O_CLOEXEC));
+  files::FileHandle in(::open((folder / kTreeProgram).c_str(), O_RDONLY | O_CLOEXEC));
   std::array<char, 4> magic{};
-  if (!in || read_retrying(in.get(), magic.data(), magic.size()) != 4 || std::string_view(magic.data(), 4) != "\x7f" "ELF") {
+  if (!in || in.read(magic.data(), magic.size()) != 4 ||
+      std::string_view(magic.data(), 4) != "\x7f" "ELF") {
     return error(errc::invalid_package);
   }
   return {};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/install/detail/folder_sync.h"
+#include "platform/files/open_file.h"
 #include "platform/install/tree_archive.h"
 
 namespace nubrel::platform::install {
@@ -32,8 +32,8 @@ class Renames {
   Status move(const fs::path& from, const fs::path& to) {
     if (stop_ && !stop_(count_++)) return error(errc::install_failed);
     if (::rename(from.c_str(), to.c_str()) != 0) return error(errc::install_failed);
-    detail::sync_folder(to.parent_path());
-    if (from.parent_path() != to.parent_path()) detail::sync_folder(from.parent_path());
+    files::flush_folder(to.parent_path());
+    if (from.parent_path() != to.parent_path()) files::flush_folder(from.parent_path());
     return {};
   }
 
@@ -87,7 +87,7 @@ Status roll_forward(const fs::path& prefix, Renames& renames) {
   if (is_there(update / kTreeProgram)) NUBREL_TRY_STATUS(renames.move(update / kTreeProgram, prefix / kTreeProgram));
   remove_quietly(update);
   remove_quietly(replaced);
-  detail::sync_folder(prefix / "lib");
+  files::flush_folder(prefix / "lib");
   return {};
 }
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "base/private_library.h"
+#include "platform/libraries/private_library.h"
 #include "platform/livekit/detail/ffi_call.h"
 #include "platform/livekit/detail/ffi_objects.h"
 #include "platform/livekit/redact.h"
@@ -90,7 +90,7 @@ class FfiRoomClient final : public RoomClient {
 }  // namespace
 }  // namespace detail
 
-void load_room_client_library() { (void)open_private_library(detail::kFfiLibraryName); }
+void load_room_client_library() { (void)libraries::open_private_library(detail::kFfiLibraryName); }
 
 Result<std::shared_ptr<RoomClient>> make_livekit_room_client(Executor executor) {
   NUBREL_TRY(auto* library, detail::FfiLibrary::instance());

@@ -23,14 +23,14 @@ namespace nubrel::platform::process {
 namespace {
 
 struct Pipe {
-  UniqueFd read;
-  UniqueFd write;
+  files::FileHandle read;
+  files::FileHandle write;
 };
 
 std::optional<Pipe> make_pipe() {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
-  return Pipe{UniqueFd(ends[0]), UniqueFd(ends[1])};
+  return Pipe{files::FileHandle(ends[0]), files::FileHandle(ends[1])};
 }
 
 // The spawn's file actions and attributes, freed on every path.
@@ -58,7 +58,8 @@ bool connect(SpawnSetup& setup, int target, Stream stream, std::optional<Pipe>& 
            0;
   }
   pipe = make_pipe();
-  return pipe && ::posix_spawn_file_actions_adddup2(&setup.actions, pipe->write.get(), target) == 0;
+  return pipe && ::posix_spawn_file_actions_adddup2(
+                     &setup.actions, static_cast<int>(pipe->write.native()), target) == 0;
 }
 
 // The signal mask and ignored signals of this process (SIGPIPE, say) are no business of a child.
@@ -129,14 +130,16 @@ Result<Child> Child::start(const Command& command) {
                     environ) != 0) {
     return error(kStartFailed);
   }
-  Child child(pid, command.own_process_group, UniqueFd(open_exit_watch(pid)), output ? std::move(output->read) : UniqueFd(),
-              error_output ? std::move(error_output->read) : UniqueFd());
+  Child child(pid, command.own_process_group, files::FileHandle(open_exit_watch(pid)),
+              output ? std::move(output->read) : files::FileHandle(),
+              error_output ? std::move(error_output->read) : files::FileHandle());
   // Without a descriptor to watch, its exit could never be awaited.
   if (!child.exit_watch_) return error(kStartFailed);
   return child;
 }
 
-Child::Child(int pid, bool group, UniqueFd exit_watch, UniqueFd output, UniqueFd error)
+Child::Child(int pid, bool group, files::FileHandle exit_watch, files::FileHandle output,
+             files::FileHandle error)
     : pid_(pid),
       group_(group),
       exit_watch_(std::move(exit_watch)),
@@ -221,7 +224,7 @@ Result<ExitStatus> Child::wait() {
 boost::asio::awaitable<Result<ExitStatus>> Child::async_wait() {
   if (status_) co_return *status_;
   // The watch closes its own copy, so a wait abandoned mid-way leaves ours intact.
-  int copy = ::fcntl(exit_watch_.get(), F_DUPFD_CLOEXEC, 0);
+  int copy = ::fcntl(static_cast<int>(exit_watch_.native()), F_DUPFD_CLOEXEC, 0);
   if (copy < 0) co_return error(kWaitFailed);
   boost::asio::posix::stream_descriptor exit_watch(co_await boost::asio::this_coro::executor, copy);
   boost::system::error_code failed;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "base/file_descriptor.h"
 #include "base/result.h"
+#include "platform/files/file_handle.h"
 
 namespace nubrel::platform::process {
 
@@ -76,9 +76,10 @@ class Child {
 
   int pid() const { return pid_; }
 
-  // The read ends of the pipes, once each; an empty descriptor when the stream is no pipe.
-  UniqueFd take_output() { return std::move(output_); }
-  UniqueFd take_error() { return std::move(error_); }
+  // The read ends of the pipes, once each (read them with platform/process/pipe_reader.h); an
+  // empty handle when the stream is no pipe.
+  files::FileHandle take_output() { return std::move(output_); }
+  files::FileHandle take_error() { return std::move(error_); }
 
   // Never blocks: the exit status once the child has ended, none while it runs.
   Result<std::optional<ExitStatus>> try_wait();
@@ -98,7 +99,8 @@ class Child {
   void detach();
 
  private:
-  Child(int pid, bool group, UniqueFd exit_watch, UniqueFd output, UniqueFd error);
+  Child(int pid, bool group, files::FileHandle exit_watch, files::FileHandle output,
+        files::FileHandle error);
   void release();
   Result<std::optional<ExitStatus>> learn_exit(int options);
 
@@ -106,9 +108,9 @@ class Child {
   // A group leader's exit is learnt without reaping it, so its id cannot name another group
   // before the group is killed.
   bool group_ = false;
-  UniqueFd exit_watch_;  // readable once the child has ended
-  UniqueFd output_;
-  UniqueFd error_;
+  files::FileHandle exit_watch_;  // readable once the child has ended
+  files::FileHandle output_;
+  files::FileHandle error_;
   std::optional<ExitStatus> status_;
 };
 

@@ -21,10 +21,10 @@ namespace {
 using nubrel::testing::TempFolder;
 using testing::write_script;
 
-std::string read_to_end(UniqueFd fd) {
+std::string read_to_end(files::FileHandle fd) {
   std::string text;
   char buffer[4096];
-  for (long count; (count = read_retrying(fd.get(), buffer, sizeof buffer)) > 0;) {
+  for (long count; (count = fd.read(buffer, sizeof buffer)) > 0;) {
     text.append(buffer, static_cast<std::size_t>(count));
   }
   return text;
@@ -86,7 +86,7 @@ TEST(Child, StartsWithNullInputNoDescriptorOfOursAndDefaultSignals) {
                               "sed -n 's/^SigIgn:\\t//p' /proc/$$/status");
   auto child = start_ok({program, {}, Stream::pipe, Stream::pipe});
   auto output = child.take_output();
-  EXPECT_TRUE(::fcntl(output.get(), F_GETFD) & FD_CLOEXEC);
+  EXPECT_TRUE(::fcntl(static_cast<int>(output.native()), F_GETFD) & FD_CLOEXEC);
   auto lines = read_to_end(std::move(output));
   EXPECT_EQ(lines.substr(0, 17), "/dev/null\nclosed\n");
   auto ignored = std::stoull(lines.substr(17), nullptr, 16);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,10 +23,20 @@
 #include <utility>
 
 #include "base/contained.h"
+#include "platform/files/file_handle.h"
 
 namespace nubrel::platform::shell {
 
 namespace {
+
+using files::FileHandle;
+
+struct Address {
+  sockaddr_un socket{};
+  socklen_t length = 0;
+};
+
+int fd_of(const FileHandle& handle) { return static_cast<int>(handle.native()); }
 
 constexpr std::size_t kMaxMessage = 1 << 20;
 constexpr int kPollMs = 200;
@@ -37,7 +49,7 @@ constexpr char kTaken = '1';
 constexpr int kNotListeningRetries = 10;
 constexpr auto kNotListeningPause = std::chrono::milliseconds(20);
 
-UniqueFd stream_socket() { return UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)); }
+FileHandle stream_socket() { return FileHandle(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)); }
 
 bool peer_is_this_user(int fd) {
   ucred peer{};
@@ -105,14 +117,14 @@ void serve(int listening_fd, std::stop_token stop, const std::function<void(Seco
   while (!stop.stop_requested()) {
     pollfd waiting{listening_fd, POLLIN, 0};
     if (poll(&waiting, 1, kPollMs) <= 0) continue;
-    UniqueFd peer(accept4(listening_fd, nullptr, nullptr, SOCK_CLOEXEC));
-    if (peer.get() < 0 || !peer_is_this_user(peer.get())) continue;
-    limit(peer.get(), SO_RCVTIMEO, kReadLimit);
-    limit(peer.get(), SO_SNDTIMEO, kReadLimit);
-    auto start = read_message(peer.get());
+    FileHandle peer(accept4(listening_fd, nullptr, nullptr, SOCK_CLOEXEC));
+    if (!peer || !peer_is_this_user(fd_of(peer))) continue;
+    limit(fd_of(peer), SO_RCVTIMEO, kReadLimit);
+    limit(fd_of(peer), SO_SNDTIMEO, kReadLimit);
+    auto start = read_message(fd_of(peer));
     if (!start) continue;
     deliver(std::move(*start));
-    (void)send_all(peer.get(), std::string_view(&kTaken, 1));
+    (void)send_all(fd_of(peer), std::string_view(&kTaken, 1));
   }
 }
 
@@ -135,6 +147,17 @@ std::set<std::string> bound_socket_inodes(const std::set<std::string>& addresses
 
 }  // namespace
 
+struct SingleInstance::Held {
+  std::string name;
+  Address address;
+  FileHandle listening;
+  FileHandle lock_file;
+};
+
+SingleInstance::SingleInstance(std::unique_ptr<Held> held) : held_(std::move(held)) {}
+
+bool SingleInstance::first() const { return held_->listening.valid(); }
+
 Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string& name) {
   if (name.empty() || name.size() >= sizeof(sockaddr_un::sun_path)) return error(errc::instance_lock_unavailable);
   Address abstract;
@@ -143,22 +166,25 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string&
   std::memcpy(abstract.socket.sun_path + 1, name.data(), name.size());
   abstract.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 
-  UniqueFd fd = stream_socket();
+  FileHandle fd = stream_socket();
   if (!fd) return error(errc::instance_lock_unavailable);
-  if (bind(fd.get(), reinterpret_cast<const sockaddr*>(&abstract.socket), abstract.length) == 0) {
-    if (::listen(fd.get(), 16) != 0) return error(errc::instance_lock_unavailable);
-    return std::unique_ptr<SingleInstance>(new SingleInstance(name, abstract, fd.release(), UniqueFd()));
+  if (bind(fd_of(fd), reinterpret_cast<const sockaddr*>(&abstract.socket), abstract.length) == 0) {
+    if (::listen(fd_of(fd), 16) != 0) return error(errc::instance_lock_unavailable);
+    return std::unique_ptr<SingleInstance>(
+        new SingleInstance(std::make_unique<Held>(Held{name, abstract, std::move(fd), {}})));
   }
   if (errno != EADDRINUSE) return error(errc::instance_lock_unavailable);
   // A listener's credentials are those it had when it began to listen.
   for (int attempt = 0;; ++attempt) {
-    UniqueFd probe = stream_socket();
+    FileHandle probe = stream_socket();
     if (!probe) return error(errc::instance_lock_unavailable);
     // A listener that never accepts must not hold the start at a full queue.
-    limit(probe.get(), SO_SNDTIMEO, kReadLimit);
-    if (connect(probe.get(), reinterpret_cast<const sockaddr*>(&abstract.socket), abstract.length) == 0) {
-      if (peer_is_this_user(probe.get())) {
-        return std::unique_ptr<SingleInstance>(new SingleInstance(name, abstract, -1, UniqueFd()));
+    limit(fd_of(probe), SO_SNDTIMEO, kReadLimit);
+    const auto* peer = reinterpret_cast<const sockaddr*>(&abstract.socket);
+    if (connect(fd_of(probe), peer, abstract.length) == 0) {
+      if (peer_is_this_user(fd_of(probe))) {
+        return std::unique_ptr<SingleInstance>(
+            new SingleInstance(std::make_unique<Held>(Held{name, abstract, {}, {}})));
       }
       break;
     }
@@ -178,20 +204,24 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim_in_runtime_folder(
   std::memcpy(address.socket.sun_path, path.c_str(), path.size() + 1);
   address.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
 
-  UniqueFd lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  FileHandle lock(
+      ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!lock) return error(errc::instance_lock_unavailable);
-  if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+  if (flock(fd_of(lock), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return error(errc::instance_lock_unavailable);
-    return std::unique_ptr<SingleInstance>(new SingleInstance(name, address, -1, UniqueFd()));
+    return std::unique_ptr<SingleInstance>(
+        new SingleInstance(std::make_unique<Held>(Held{name, address, {}, {}})));
   }
   // The lock is ours, so a socket left under the name is a dead holder's.
   ::unlink(path.c_str());
-  UniqueFd fd = stream_socket();
-  if (!fd || bind(fd.get(), reinterpret_cast<const sockaddr*>(&address.socket), address.length) != 0 ||
-      ::listen(fd.get(), 16) != 0) {
+  FileHandle fd = stream_socket();
+  const auto* own = reinterpret_cast<const sockaddr*>(&address.socket);
+  if (!fd || bind(fd_of(fd), own, address.length) != 0 ||
+      ::listen(fd_of(fd), 16) != 0) {
     return error(errc::instance_lock_unavailable);
   }
-  return std::unique_ptr<SingleInstance>(new SingleInstance(name, address, fd.release(), std::move(lock)));
+  auto held = std::make_unique<Held>(Held{name, address, std::move(fd), std::move(lock)});
+  return std::unique_ptr<SingleInstance>(new SingleInstance(std::move(held)));
 }
 
 SingleInstance::~SingleInstance() {
@@ -200,24 +230,29 @@ SingleInstance::~SingleInstance() {
     listener_.join();
   }
   // Still under the lock file's lock, which goes last.
-  if (first() && lock_file_) ::unlink(address_.socket.sun_path);
-  if (listening_fd_ >= 0) close(listening_fd_);
+  if (first() && held_->lock_file) ::unlink(held_->address.socket.sun_path);
+  held_->listening.reset();
+  held_->lock_file.reset();
 }
 
 Status SingleInstance::hand_over(const std::vector<std::string>& args, const std::string& cwd) const {
   const auto failed = [] { return error(errc::instance_handover_failed); };
-  UniqueFd fd = stream_socket();
+  FileHandle fd = stream_socket();
   if (!fd) return failed();
-  limit(fd.get(), SO_RCVTIMEO, kHandOverLimit);
-  limit(fd.get(), SO_SNDTIMEO, kHandOverLimit);
-  if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address_.socket), address_.length) != 0) return failed();
+  limit(fd_of(fd), SO_RCVTIMEO, kHandOverLimit);
+  limit(fd_of(fd), SO_SNDTIMEO, kHandOverLimit);
+  const Address& address = held_->address;
+  const auto* holder = reinterpret_cast<const sockaddr*>(&address.socket);
+  if (connect(fd_of(fd), holder, address.length) != 0) return failed();
   // Another user could hold the name: the arguments (a sign-in link among them) stay here then.
-  if (!peer_is_this_user(fd.get())) return failed();
-  if (!send_all(fd.get(), message_of(args, cwd)) || shutdown(fd.get(), SHUT_WR) != 0) return failed();
+  if (!peer_is_this_user(fd_of(fd))) return failed();
+  if (!send_all(fd_of(fd), message_of(args, cwd)) || shutdown(fd_of(fd), SHUT_WR) != 0) {
+    return failed();
+  }
   char answer = 0;
   ssize_t count;
   do {
-    count = recv(fd.get(), &answer, 1, 0);
+    count = recv(fd_of(fd), &answer, 1, 0);
   } while (count < 0 && errno == EINTR);
   if (count != 1 || answer != kTaken) return failed();
   return {};
@@ -225,14 +260,15 @@ Status SingleInstance::hand_over(const std::vector<std::string>& args, const std
 
 void SingleInstance::listen(std::function<void(SecondStart)> deliver) {
   if (!first() || listener_.joinable()) return;
-  listener_ = std::jthread([fd = listening_fd_, deliver = std::move(deliver)](std::stop_token stop) {
+  const int listening = fd_of(held_->listening);
+  listener_ = std::jthread([fd = listening, deliver = std::move(deliver)](std::stop_token stop) {
     run_contained("single-instance listener", [&] { serve(fd, stop, deliver); });
   });
 }
 
 bool SingleInstance::held_by(int pid) const {
-  std::set<std::string> addresses{"@" + name_};
-  if (auto folder = runtime_folder()) addresses.insert(*folder + "/" + name_);
+  std::set<std::string> addresses{"@" + held_->name};
+  if (auto folder = runtime_folder()) addresses.insert(*folder + "/" + held_->name);
   const auto inodes = bound_socket_inodes(addresses);
   if (inodes.empty()) return false;
   std::error_code failed;

@@ -4,16 +4,12 @@
 // first; then the socket lies in this user's own runtime folder, guarded by a lock file there.
 #pragma once
 
-#include <sys/socket.h>
-#include <sys/un.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "base/file_descriptor.h"
 #include "base/result.h"
 
 namespace nubrel::platform::shell {
@@ -38,7 +34,7 @@ class SingleInstance {
   SingleInstance& operator=(const SingleInstance&) = delete;
 
   // True when this process holds the name.
-  bool first() const { return listening_fd_ >= 0; }
+  bool first() const;
 
   // Second start only: hands the arguments to the holder and waits for it to take them. Fails
   // with "instance_handover_failed", also when the holder is another user's process.
@@ -53,19 +49,14 @@ class SingleInstance {
   bool held_by(int pid) const;
 
  private:
-  struct Address {
-    sockaddr_un socket{};
-    socklen_t length = 0;
-  };
+  // The socket's address, and for the first start its listening socket and (in the runtime
+  // folder) the lock file.
+  struct Held;
 
-  SingleInstance(std::string name, Address address, int listening_fd, UniqueFd lock_file)
-      : name_(std::move(name)), address_(address), listening_fd_(listening_fd), lock_file_(std::move(lock_file)) {}
+  explicit SingleInstance(std::unique_ptr<Held> held);
   static Result<std::unique_ptr<SingleInstance>> claim_in_runtime_folder(const std::string& name);
 
-  std::string name_;
-  Address address_;
-  int listening_fd_;
-  UniqueFd lock_file_;
+  std::unique_ptr<Held> held_;
   std::jthread listener_;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/soft_limit.h"
+
 namespace nubrel::radio::media {
 
 namespace {
@@ -12,8 +14,6 @@ constexpr float kMaxGainDb = 12.0f;
 // 10^(12/20) to seven digits, for a gain beyond the range.
 constexpr float kMaxGainFactor = 3.981072f;
 constexpr float kMaxFrameGain = 8.0f;
-constexpr float kKnee = 0.9f;
-constexpr float kKneeSpan = 0.07f;
 constexpr double kSilentLevel = 0.001;
 constexpr double kFloorDbfs = -60.0;
 
@@ -31,9 +31,7 @@ std::int16_t limit_sample(std::int16_t sample, float frame_gain) {
   const float k = std::clamp(frame_gain, 0.0f, kMaxFrameGain);
   const float x = k * static_cast<float>(sample) / 32768.0f;
   if (std::isnan(x)) return 0;
-  float d = std::fabs(x);
-  if (d > kKnee) d = kKnee + kKneeSpan * (1.0f - std::exp(-(d - kKnee) / kKneeSpan));
-  const float out = std::round(std::copysign(d, x) * 32767.0f);
+  const float out = std::round(soft_limit(x) * 32767.0f);
   return static_cast<std::int16_t>(std::clamp(out, -32768.0f, 32767.0f));
 }
 

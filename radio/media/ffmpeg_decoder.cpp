@@ -1,9 +1,5 @@
 #include "radio/media/ffmpeg_decoder.h"
 
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/buffer.hpp>
-#include <boost/asio/use_awaitable.hpp>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -55,9 +51,9 @@ Result<FfmpegDecoder> FfmpegDecoder::start(boost::asio::any_io_executor executor
   if (failed) return error(errc::ffmpeg_unavailable);
   auto child = Child::start({program, ffmpeg_decode_arguments(start_ms, input), Stream::pipe, Stream::null});
   if (!child.ok()) return error(errc::ffmpeg_unavailable);
-  UniqueFd output = child->take_output();
+  auto output = child->take_output();
   if (!output) return error(errc::ffmpeg_unavailable);
-  boost::asio::posix::stream_descriptor stream(executor, output.release());
+  platform::process::PipeReader stream(executor, std::move(output));
   return FfmpegDecoder(std::move(*child), std::move(stream));
 }
 
@@ -65,13 +61,12 @@ boost::asio::awaitable<FfmpegDecoder::Read> FfmpegDecoder::read_block(std::span<
                                                                      Duration silence_limit) {
   std::size_t filled = 0;
   while (filled < block.size()) {
-    auto read = co_await with_timeout(
-        silence_limit, output_.async_read_some(boost::asio::buffer(block.data() + filled, block.size() - filled),
-                                               boost::asio::as_tuple(boost::asio::use_awaitable)));
+    const std::span<char> rest(reinterpret_cast<char*>(block.data()) + filled,
+                               block.size() - filled);
+    auto read = co_await with_timeout(silence_limit, output_.read_some(rest));
     if (!read) co_return Read::silent;
-    auto [failure, count] = *read;
-    if (failure) co_return Read::ended;
-    filled += count;
+    if (!read->ok() || **read == 0) co_return Read::ended;
+    filled += **read;
   }
   co_return Read::block;
 }

@@ -4,7 +4,6 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/posix/stream_descriptor.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -13,6 +12,7 @@
 
 #include "base/result.h"
 #include "platform/process/child_process.h"
+#include "platform/process/pipe_reader.h"
 
 namespace nubrel::radio::media {
 
@@ -36,11 +36,11 @@ class FfmpegDecoder {
   boost::asio::awaitable<void> stop();
 
  private:
-  FfmpegDecoder(platform::process::Child child, boost::asio::posix::stream_descriptor output)
+  FfmpegDecoder(platform::process::Child child, platform::process::PipeReader output)
       : child_(std::move(child)), output_(std::move(output)) {}
 
   platform::process::Child child_;
-  boost::asio::posix::stream_descriptor output_;
+  platform::process::PipeReader output_;
 };
 
 }  // namespace nubrel::radio::media

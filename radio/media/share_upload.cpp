@@ -5,13 +5,12 @@
 #include <span>
 
 #include "base/error_codes.h"
-#include "base/file_descriptor.h"
 #include "base/runtime.h"
+#include "platform/files/regular_file.h"
 #include "radio/library_store.h"
 #include "radio/media/transfer_records.h"
 #include "radio/media_files.h"
-#include "base/regular_file.h"
-#include "service/base64.h"
+#include "base/base64.h"
 
 namespace nubrel::radio::media {
 
@@ -22,7 +21,7 @@ constexpr int kStallLimit = 3;
 
 struct Outgoing {
   RadioMedia media;
-  RegularFile file;
+  platform::files::RegularFile file;
   std::string filename;
 };
 
@@ -32,7 +31,7 @@ Result<Outgoing> open_outgoing(const RadioApp& app, const Uuid& media_id) {
                             [&](const RadioMedia& media) { return media.id == media_id; });
   if (found == library.media.end()) return error(errc::radio_media_missing);
   NUBREL_TRY(auto path, radio_media_path(app, found->local_path));
-  auto file = open_regular_file(path);
+  auto file = platform::files::open_regular_file(path);
   if (!file) return error(errc::radio_media_missing);
   auto filename = media_transfer_filename(*found, found->local_path);
   return Outgoing{std::move(*found), std::move(*file), std::move(filename)};
@@ -114,8 +113,8 @@ Task<Status> radio_share_upload(std::shared_ptr<const TransferContext> context, 
   int stalls = 0;
   while (received < size) {
     auto length = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), size - received));
-    auto read = [fd = outgoing.file.fd.get(), buffer = piece.data(), length, received] {
-      return read_at(fd, reinterpret_cast<char*>(buffer), length, received);
+    auto read = [file = &outgoing.file.file, buffer = piece.data(), length, received] {
+      return file->read_at(reinterpret_cast<char*>(buffer), length, received);
     };
     long count = co_await run_blocking(context->blocking, std::move(read));
     // None at all: the file is shorter than its record says, and could never complete.
@@ -123,7 +122,8 @@ Task<Status> radio_share_upload(std::shared_ptr<const TransferContext> context, 
     Json chunk = {{"organization_id", uuid_text(*organization)},
                   {"transfer_id", created.id},
                   {"offset", received},
-                  {"data", service::encode_base64(std::span(piece.data(), static_cast<std::size_t>(count)))}};
+                  {"data",
+                   encode_base64(std::span(piece.data(), static_cast<std::size_t>(count)))}};
     NUBREL_CO_TRY(auto chunk_reply,
                   co_await context->api_request("POST", kTransferChunkPath, std::move(chunk)));
     NUBREL_CO_TRY(received, read_acknowledged(chunk_reply, size));

@@ -6,7 +6,7 @@
 
 #include "radio/media/testing/transfer_fixture.h"
 #include "base/error_codes.h"
-#include "service/base64.h"
+#include "base/base64.h"
 
 namespace nubrel::radio::media {
 namespace {
@@ -46,7 +46,8 @@ TEST_F(ShareUpload, SendsPiecesFromTheServicesCountThenOnlyAnnouncesWhatItAlread
   EXPECT_EQ(created[0]["body"]["recipient_user_id"], kBrunoId);
   std::vector<std::pair<std::int64_t, std::size_t>> pieces;
   for (const auto& chunk : requests_to(kTransferChunkPath)) {
-    pieces.emplace_back(chunk["body"]["offset"], service::decode_base64(chunk["body"]["data"].get<std::string>())->size());
+    const auto data = decode_base64(chunk["body"]["data"].get<std::string>());
+    pieces.emplace_back(chunk["body"]["offset"], data->size());
   }
   EXPECT_EQ(pieces, (std::vector<std::pair<std::int64_t, std::size_t>>{{0, 98'304}, {98'304, 98'304}, {196'608, 53'392}}));
 

@@ -1,10 +1,9 @@
 #include "radio/media/transfer_file_type.h"
 
-#include "base/file_descriptor.h"
 #include "base/error_codes.h"
 #include "radio/media_files.h"
 #include "base/error_codes.h"
-#include "base/regular_file.h"
+#include "platform/files/regular_file.h"
 
 namespace nubrel::radio::media {
 
@@ -38,10 +37,10 @@ std::optional<std::string> audio_kind_of_head(std::string_view head) {
 
 Result<std::string> check_transfer_file(const std::filesystem::path& file, std::string_view filename) {
   if (auto named = check_radio_file_format(std::filesystem::path(filename)); named.ok()) return named;
-  auto opened = open_regular_file(file);
+  auto opened = platform::files::open_regular_file(file);
   if (!opened) return error(errc::radio_transfer_unavailable);
   char head[kHeadSize];
-  long count = read_at(opened->fd.get(), head, sizeof head, 0);
+  long count = opened->file.read_at(head, sizeof head, 0);
   if (count < 0) return error(errc::radio_transfer_unavailable);
   auto kind = audio_kind_of_head(std::string_view(head, static_cast<std::size_t>(count)));
   if (!kind) return error(errc::radio_unsupported_format);

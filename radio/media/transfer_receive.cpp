@@ -1,26 +1,26 @@
 #include "radio/media/transfer_receive.h"
 
-#include <fcntl.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <span>
 
-#include "base/atomic_file.h"
 #include "base/error_codes.h"
-#include "base/file_descriptor.h"
 #include "base/runtime.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/open_file.h"
 #include "radio/library_store.h"
 #include "radio/media/transfer_file_type.h"
 #include "radio/media_files.h"
 #include "radio/media_import.h"
-#include "service/base64.h"
+#include "base/base64.h"
 
 namespace nubrel::radio::media {
 
 namespace {
 
 namespace fs = std::filesystem;
+using platform::files::FileHandle;
+using platform::files::remove_file_quietly;
 
 constexpr char kDefaultFilename[] = "shared-audio.bin";
 constexpr char kDefaultTitle[] = "Shared audio";
@@ -35,7 +35,8 @@ class PartFile {
  public:
   static Result<PartFile> create(fs::path path) {
     // Not through a link that someone left under this name.
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    FileHandle fd =
+        platform::files::create_or_empty_file(path, platform::files::FileAccess::everyone_reads);
     if (!fd) return error(errc::radio_transfer_unavailable);
     return PartFile(std::move(path), std::move(fd));
   }
@@ -51,7 +52,8 @@ class PartFile {
   const fs::path& path() const { return path_; }
 
   Status append(std::span<const std::uint8_t> bytes) {
-    if (!write_all(fd_.get(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!fd_.write_all(text)) {
       return error(errc::radio_transfer_unavailable);
     }
     return {};
@@ -74,10 +76,10 @@ class PartFile {
   }
 
  private:
-  PartFile(fs::path path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+  PartFile(fs::path path, FileHandle fd) : path_(std::move(path)), fd_(std::move(fd)) {}
 
   fs::path path_;
-  UniqueFd fd_;
+  FileHandle fd_;
 };
 
 struct Download {
@@ -107,7 +109,7 @@ Result<Piece> take_piece(const Json& reply, Download& download) {
   Piece piece;
   if (const std::string* text = reply_text(reply, "data")) {
     if (text->size() > kMaxPieceText) return error(errc::invalid_response);
-    auto decoded = service::decode_base64(*text);
+    auto decoded = decode_base64(*text);
     if (!decoded || decoded->size() > kTransferChunkMax) return error(errc::invalid_response);
     piece.data = std::move(*decoded);
   }

@@ -1,9 +1,6 @@
 #include "radio/media/youtube_analysis.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/posix/stream_descriptor.hpp>
-#include <boost/asio/read_until.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
@@ -19,7 +16,7 @@
 #include "base/timeout.h"
 #include "base/unicode_text.h"
 #include "platform/process/child_process.h"
-#include "radio/media/child_output.h"
+#include "platform/process/pipe_reader.h"
 #include "radio/media/youtube_listing.h"
 #include "radio/media/yt_dlp_install.h"
 
@@ -32,8 +29,8 @@ namespace fs = std::filesystem;
 namespace urls = boost::urls;
 using platform::process::Child;
 using platform::process::Stream;
-using Pipe = asio::posix::stream_descriptor;
-constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+using platform::process::PipeReader;
+using platform::process::read_capped;
 
 constexpr std::array<std::string_view, 5> kYoutubeHosts = {
     "youtu.be", "youtube.com", "www.youtube.com", "m.youtube.com", "music.youtube.com"};
@@ -79,20 +76,22 @@ Status take_line(std::string_view line, YoutubeListing& listing, EventSink& even
 }
 
 // Reads the listing to its end; on a bad line yt-dlp is killed, so its error output ends too.
-asio::awaitable<Status> read_listing(Pipe& output, Child& child, YoutubeListing& listing, EventSink& events,
+asio::awaitable<Status> read_listing(PipeReader& output, Child& child, YoutubeListing& listing,
+                                     EventSink& events,
                                      const std::optional<std::string>& analysis_id) {
   std::string pending;
   for (;;) {
-    auto [failed, size] = co_await asio::async_read_until(output, asio::dynamic_buffer(pending, kMaxListingLine), '\n', kTuple);
+    auto size = co_await platform::process::read_line(output, pending, kMaxListingLine);
     Status taken;
-    if (failed == asio::error::eof) {
+    if (size.ok() && *size == 0) {
       taken = take_line(pending, listing, events, analysis_id);
       if (taken.ok()) co_return taken;
-    } else if (failed) {
+    } else if (!size.ok()) {
       taken = error(errc::youtube_metadata_failed);
     } else {
-      taken = take_line(std::string_view(pending).substr(0, size - 1), listing, events, analysis_id);
-      pending.erase(0, size);
+      const std::string_view line = std::string_view(pending).substr(0, *size - 1);
+      taken = take_line(line, listing, events, analysis_id);
+      pending.erase(0, *size);
       if (taken.ok()) continue;
     }
     child.kill();
@@ -151,12 +150,12 @@ asio::awaitable<Result<YoutubeMetadata>> analyze_youtube_url(const YoutubeContex
   auto started = Child::start(listing_run);
   if (!started.ok()) co_return error(errc::yt_dlp_unavailable);
   Child child = std::move(*started);
-  UniqueFd output_fd = child.take_output();
-  UniqueFd error_fd = child.take_error();
-  if (!output_fd || !error_fd) co_return error(errc::youtube_metadata_failed);
+  auto output_pipe = child.take_output();
+  auto error_pipe = child.take_error();
+  if (!output_pipe || !error_pipe) co_return error(errc::youtube_metadata_failed);
   auto executor = co_await asio::this_coro::executor;
-  Pipe output(executor, output_fd.release());
-  Pipe errors(executor, error_fd.release());
+  PipeReader output(executor, std::move(output_pipe));
+  PipeReader errors(executor, std::move(error_pipe));
 
   YoutubeListing listing;
   const auto deadline = std::chrono::steady_clock::now() + context.analysis_limit;

@@ -1,8 +1,6 @@
 #include "radio/media/youtube_download.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/this_coro.hpp>
 
 #include <algorithm>
@@ -18,8 +16,8 @@
 #include "base/unicode_text.h"
 #include "base/uuid.h"
 #include "platform/process/child_process.h"
+#include "platform/process/pipe_reader.h"
 #include "radio/library_store.h"
-#include "radio/media/child_output.h"
 #include "radio/media/youtube_analysis.h"
 #include "radio/media/yt_dlp_install.h"
 #include "radio/media_files.h"
@@ -34,7 +32,8 @@ namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using platform::process::Child;
 using platform::process::Stream;
-using Pipe = asio::posix::stream_descriptor;
+using platform::process::PipeReader;
+using platform::process::read_capped;
 
 constexpr char kReportSeparator[] = "|||";
 
@@ -186,12 +185,12 @@ asio::awaitable<Result<std::vector<RadioMedia>>> radio_youtube_download(const Yo
   if (!started.ok()) co_return error(errc::yt_dlp_unavailable);
   Child child = std::move(*started);
   Leftovers leftovers(child, downloads, call_id + "-");
-  UniqueFd output_fd = child.take_output();
-  UniqueFd error_fd = child.take_error();
-  if (!output_fd || !error_fd) co_return error(errc::yt_dlp_unavailable);
+  auto output_pipe = child.take_output();
+  auto error_pipe = child.take_error();
+  if (!output_pipe || !error_pipe) co_return error(errc::yt_dlp_unavailable);
   auto executor = co_await asio::this_coro::executor;
-  Pipe output(executor, output_fd.release());
-  Pipe errors(executor, error_fd.release());
+  PipeReader output(executor, std::move(output_pipe));
+  PipeReader errors(executor, std::move(error_pipe));
 
   const auto deadline = std::chrono::steady_clock::now() + context.download_limit;
   auto read = co_await with_deadline(deadline,

@@ -1,9 +1,5 @@
 #include "radio/media/yt_dlp_install.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
@@ -13,12 +9,11 @@
 #include <system_error>
 
 #include "base/error_codes.h"
-#include "base/file_descriptor.h"
 #include "base/json.h"
 #include "base/page_names.h"
 #include "base/runtime.h"
 #include "base/timeout.h"
-#include "base/uuid.h"
+#include "platform/files/atomic_file.h"
 #include "radio/media/yt_dlp_pins.h"
 #include "radio/media_files.h"
 #include "radio/tools.h"
@@ -139,17 +134,8 @@ bool has_digest(const fs::path& program, const std::string& digest) {
 // The program changes only by the final rename, so a running yt-dlp or a concurrent reader
 // never sees a half-written file.
 bool install_program(const fs::path& installed, const std::string& bytes) {
-  auto temporary = installed;
-  temporary.replace_extension(uuid_text(random_uuid()) + ".download");
-  UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0700));
-  if (!file) return false;
-  if (::fchmod(file.get(), 0700) != 0 || !write_all(file.get(), bytes) || ::fsync(file.get()) != 0 ||
-      !file.close()) {
-    return false;
-  }
-  std::error_code failed;
-  fs::rename(temporary, installed, failed);
-  return !failed;
+  using platform::files::FileAccess;
+  return platform::files::write_file_atomically(installed, bytes, FileAccess::owner_runs).ok();
 }
 
 fs::path absolute_path(const fs::path& path) {

@@ -1,7 +1,5 @@
 #include "platform/livekit/detail/ffi_library.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -9,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "base/private_library.h"
+#include "platform/libraries/private_library.h"
 #include "platform/livekit/redact.h"
 
 namespace nubrel::platform::livekit::detail {
@@ -67,11 +65,11 @@ FfiLibrary::FfiLibrary(const Symbols& symbols) : state_(std::make_shared<State>(
 
 Result<FfiLibrary*> FfiLibrary::instance() {
   static const Result<FfiLibrary*> library = []() -> Result<FfiLibrary*> {
-    void* module = open_private_library(kFfiLibraryName);
+    const auto* module = libraries::open_private_library(kFfiLibraryName);
     if (!module) return error(errc::livekit_unavailable);
-    auto initialize = reinterpret_cast<InitializeFn>(dlsym(module, "livekit_ffi_initialize"));
-    Symbols symbols{reinterpret_cast<RequestFn>(dlsym(module, "livekit_ffi_request")),
-                    reinterpret_cast<DropHandleFn>(dlsym(module, "livekit_ffi_drop_handle"))};
+    auto initialize = module->function<InitializeFn>("livekit_ffi_initialize");
+    Symbols symbols{module->function<RequestFn>("livekit_ffi_request"),
+                    module->function<DropHandleFn>("livekit_ffi_drop_handle")};
     if (!initialize || !symbols.request || !symbols.drop_handle) {
       write_diagnostic("the FFI library lacks its entry points", "");
       return error(errc::livekit_unavailable);

@@ -1,0 +1,126 @@
+#include "platform/files/atomic_file.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+
+#include "base/uuid.h"
+
+namespace nubrel::platform::files {
+
+namespace {
+
+constexpr int kNoFault = -1;
+std::atomic<int> injected_fault{kNoFault};
+
+bool fault_at(FileStep step) {
+  return injected_fault.load(std::memory_order_relaxed) == static_cast<int>(step);
+}
+
+ErrorCode unavailable() { return error(errc::config_unavailable); }
+
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// The writer's process id: the first part of the name between dots made of digits alone, which
+// also reads the names of earlier builds ("preferences.<pid>.<n>.tmp", "window.<pid>.tmp").
+std::optional<pid_t> writer_of(std::string_view name) {
+  if (!name.ends_with(kTemporarySuffix)) return std::nullopt;
+  name.remove_suffix(kTemporarySuffix.size());
+  for (std::size_t dot = name.find('.'); dot != std::string_view::npos;
+       dot = name.find('.', dot + 1)) {
+    auto part = name.substr(dot + 1, name.find('.', dot + 1) - dot - 1);
+    if (part.empty() ||
+        !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    pid_t pid = 0;
+    auto [end, failed] = std::from_chars(part.data(), part.data() + part.size(), pid);
+    if (failed == std::errc() && end == part.data() + part.size() && pid > 0) return pid;
+  }
+  return std::nullopt;
+}
+
+bool is_running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Creates the file, lets `write` fill it and flushes it.
+Status write_new_file(const std::filesystem::path& path,
+                      const std::function<Status(const FileHandle&)>& write, FileAccess access) {
+  if (fault_at(FileStep::create)) return unavailable();
+  FileHandle file = create_new_file(path, access);
+  if (!file.valid()) return unavailable();
+  if (fault_at(FileStep::write)) return unavailable();
+  NUBREL_TRY_STATUS(write(file));
+  if (fault_at(FileStep::flush) || !file.flush()) return unavailable();
+  if (!file.close()) return unavailable();
+  return {};
+}
+
+std::function<Status(const FileHandle&)> writing(std::string_view bytes) {
+  return
+      [bytes](const FileHandle& file) { return file.write_all(bytes) ? Status() : unavailable(); };
+}
+
+}  // namespace
+
+std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
+  auto name = target.stem().string() + "." + std::to_string(::getpid()) + "." +
+              uuid_text(random_uuid()) + std::string(kTemporarySuffix);
+  return target.parent_path() / name;
+}
+
+Status write_flushed_file(const std::filesystem::path& path, std::string_view bytes,
+                          FileAccess access) {
+  return write_new_file(path, writing(bytes), access);
+}
+
+Status replace_file_atomically(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (fault_at(FileStep::rename) || std::rename(from.c_str(), to.c_str()) != 0) {
+    return unavailable();
+  }
+  auto folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+  if (fault_at(FileStep::flush_folder) || !flush_folder(folder)) return unavailable();
+  return {};
+}
+
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                             FileAccess access) {
+  return write_file_atomically(target, writing(bytes), access);
+}
+
+Status write_file_atomically(const std::filesystem::path& target,
+                             const std::function<Status(const FileHandle&)>& write,
+                             FileAccess access) {
+  auto temporary = temporary_path_for(target);
+  Status written = write_new_file(temporary, write, access);
+  if (written.ok()) written = replace_file_atomically(temporary, target);
+  if (!written.ok()) remove_file_quietly(temporary);
+  return written;
+}
+
+void remove_file_quietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+void remove_dead_temporaries(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code failed;
+  fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied,
+                                         failed);
+  for (; !failed && entry != fs::recursive_directory_iterator(); entry.increment(failed)) {
+    std::error_code unknown;
+    if (entry->symlink_status(unknown).type() == fs::file_type::directory) continue;
+    auto writer = writer_of(entry->path().filename().native());
+    if (writer && !is_running(*writer)) remove_file_quietly(entry->path());
+  }
+}
+
+void inject_file_fault_for_testing(std::optional<FileStep> step) {
+  injected_fault.store(step ? static_cast<int>(*step) : kNoFault, std::memory_order_relaxed);
+}
+
+}  // namespace nubrel::platform::files

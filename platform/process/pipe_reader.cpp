@@ -1,0 +1,82 @@
+#include "platform/process/pipe_reader.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <array>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <cerrno>
+
+namespace nubrel::platform::process {
+
+struct PipeReader::Stream {
+  Stream(const boost::asio::any_io_executor& executor, files::FileHandle pipe)
+      : descriptor(executor, static_cast<int>(pipe.release())) {}
+  boost::asio::posix::stream_descriptor descriptor;
+};
+
+PipeReader::PipeReader(const boost::asio::any_io_executor& executor, files::FileHandle pipe)
+    : stream_(std::make_unique<Stream>(executor, std::move(pipe))) {}
+
+PipeReader::PipeReader(PipeReader&& other) noexcept = default;
+PipeReader& PipeReader::operator=(PipeReader&& other) noexcept = default;
+PipeReader::~PipeReader() = default;
+
+boost::asio::awaitable<Result<std::size_t>> PipeReader::read_some(std::span<char> buffer) {
+  constexpr auto kTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
+  auto [failed, count] = co_await stream_->descriptor.async_read_some(
+      boost::asio::buffer(buffer.data(), buffer.size()), kTuple);
+  if (failed == boost::asio::error::eof) co_return std::size_t{0};
+  if (failed) co_return error(kReadFailed);
+  co_return count;
+}
+
+boost::asio::awaitable<std::string> read_capped(PipeReader& pipe, std::size_t limit) {
+  std::string kept;
+  std::array<char, 8192> block;
+  for (;;) {
+    auto count = co_await pipe.read_some(block);
+    if (!count.ok() || *count == 0) co_return kept;
+    kept.append(block.data(), std::min(*count, limit - kept.size()));
+  }
+}
+
+boost::asio::awaitable<Result<std::size_t>> read_line(PipeReader& pipe, std::string& pending,
+                                                      std::size_t limit) {
+  std::size_t searched = 0;
+  std::array<char, 8192> block;
+  for (;;) {
+    const auto newline = pending.find('\n', searched);
+    if (newline != std::string::npos) co_return newline + 1;
+    searched = pending.size();
+    if (pending.size() >= limit) co_return error(kReadFailed);
+    const std::size_t room = std::min(block.size(), limit - pending.size());
+    auto count = co_await pipe.read_some(std::span<char>(block.data(), room));
+    if (!count.ok()) co_return count.error();
+    if (*count == 0) co_return std::size_t{0};
+    pending.append(block.data(), *count);
+  }
+}
+
+std::optional<std::string> read_ended_output(files::FileHandle pipe) {
+  const int fd = static_cast<int>(pipe.native());
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    long count = pipe.read(buffer, sizeof buffer);
+    if (count > 0) {
+      text.append(buffer, static_cast<std::size_t>(count));
+    } else if (count == 0 || errno == EAGAIN) {
+      return text;
+    } else {
+      return std::nullopt;
+    }
+  }
+}
+
+}  // namespace nubrel::platform::process
