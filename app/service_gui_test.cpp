@@ -3,6 +3,9 @@
 // in.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "app/testing/program.h"
 #include "app/testing/sign_in_fixture.h"
 #include "base/testing/temp_folder.h"
@@ -45,15 +48,22 @@ TEST_F(ServiceGuiTest, SigningInThroughThePageLastsOverARestart) {
 // The README's way without a browser: the page shows the address, and an approval from a shell
 // through the local service's control API completes the sign-in.
 TEST_F(ServiceGuiTest, WithoutABrowserThePageShowsTheAddressAndAnApprovalFromAShellSignsIn) {
-  // No desktop entry anywhere: nothing handles https.
+  // No desktop entry anywhere, so nothing handles https; the schemas, MIME data and icons every
+  // desktop has stay, as GTK and GIO misbehave without them.
   nubrel::testing::TempFolder bare;
+  std::filesystem::create_directories(bare / "system");
+  for (const char* kept : {"glib-2.0", "mime", "icons"}) {
+    std::filesystem::create_directory_symlink(std::filesystem::path("/usr/share") / kept, bare / "system" / kept);
+  }
   Program program({}, {{"XDG_DATA_HOME", (bare / "data").string()},
                        {"XDG_CONFIG_HOME", (bare / "config").string()},
                        {"XDG_DATA_DIRS", (bare / "system").string()}});
   ASSERT_GT(program.pid(), 0);
   ASSERT_TRUE(program.probe("main", "clicked"));
   auto address = program.probe("main", "address");
-  ASSERT_TRUE(address) << "the page never showed the sign-in address";
+  std::string printed;
+  for (const auto& line : program.lines()) printed += line + "\n";
+  ASSERT_TRUE(address) << "the page never showed the sign-in address; the program printed:\n" << printed;
   EXPECT_TRUE(program.wait_for("Failed to launch system browser", std::chrono::seconds(1)));
 
   const nubrel::Json pending = control("GET", "/control/auth/pending");

@@ -13,7 +13,6 @@ import {
   pollAudioDevices,
   refreshOrganization,
   repeat,
-  startMainPage,
 } from "./lifecycle";
 import { OverlayPage } from "./overlay/OverlayPage";
 import { usePage } from "./pageContext";
@@ -39,8 +38,6 @@ function useMainPageLifecycle() {
   const userKnown = state.user !== null;
   const devicesWanted = state.onboarding || state.view === "settings";
   const brandingKey = JSON.stringify([organization?.id, organization?.branding]);
-
-  useEffect(() => (insideShell ? startMainPage(ctx) : undefined), [ctx]);
 
   useEffect(() => {
     if (!insideShell || !userKnown) return;

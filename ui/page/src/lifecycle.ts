@@ -196,11 +196,13 @@ export function releaseOnFocusLoss(ctx: PageContext): Release {
   return () => window.removeEventListener("blur", onBlur);
 }
 
-export function startMainPage(ctx: PageContext): Release {
+// Runs for the page's whole life.
+export function startMainPage(ctx: PageContext): void {
   void startupUpdateCheck(ctx);
   void accountChain(ctx);
-  const releases = registerEvents(ctx);
+  registerEvents(ctx);
   void loadGlobalShortcuts(ctx);
-  releases.push(followMaximized(ctx), pollConnectionQuality(ctx), releaseOnFocusLoss(ctx));
-  return () => releases.forEach((release) => release());
+  followMaximized(ctx);
+  pollConnectionQuality(ctx);
+  releaseOnFocusLoss(ctx);
 }
