@@ -9,6 +9,17 @@
 
 namespace nubrel::platform::livekit::testing {
 
+namespace {
+
+// A hung peer: the call ends only when its task is cancelled.
+Task<void> wait_until_cancelled() {
+  boost::asio::steady_timer never(co_await boost::asio::this_coro::executor, std::chrono::hours(24));
+  auto [failure] = co_await never.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable_t<Executor>{}));
+  (void)failure;
+}
+
+}  // namespace
+
 Task<Status> FakeAudioSource::capture_frame(AudioFrame frame) {
   std::lock_guard lock(mutex_);
   if (failure_) co_return *failure_;
@@ -79,9 +90,7 @@ Task<Status> FakeRoom::disconnect() {
     hang = disconnect_hang_;
   }
   if (hang) {
-    boost::asio::steady_timer never(co_await boost::asio::this_coro::executor, std::chrono::hours(24));
-    auto [failure] = co_await never.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable_t<Executor>{}));
-    (void)failure;
+    co_await wait_until_cancelled();
     co_return error(errc::cancelled);
   }
   {
@@ -127,9 +136,7 @@ Task<Result<SessionStats>> FakeRoom::session_stats() {
     hang = stats_hang_;
   }
   if (hang) {
-    boost::asio::steady_timer never(co_await boost::asio::this_coro::executor, std::chrono::hours(24));
-    auto [failure] = co_await never.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable_t<Executor>{}));
-    (void)failure;
+    co_await wait_until_cancelled();
     co_return error(errc::cancelled);
   }
   std::lock_guard lock(mutex_);
