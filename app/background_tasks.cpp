@@ -50,7 +50,7 @@ void apply_voice_state(Native& native, const settings::VoiceState& update) {
     if (!native.audio_engine->holds_live_room(update.network_id)) {
       native.voice_permissions.with([&](auto& permissions) { permissions.erase(update.network_id); });
     }
-    native.ptt_latch.with([&](PttLatch& latch) { release_ptt_latch_network(latch, update.network_id); });
+    native.ptt.latch.release_network(update.network_id);
   }
   native.speakers.with([&](auto& speakers) { speakers[uuid_text(update.network_id)] = update.speakers; });
   emit(native, page_event::voice_state, to_json_text(update, Layout::compact));

@@ -151,7 +151,7 @@ TEST(PttStateForwarder, EndsWhenTheChannelCloses) {
 TEST(VoiceStateForwarder, DisconnectedExactlyDropsRightsAndLatchAndSpeakersAreReplaced) {
   NativeFixture fixture;
   fixture.native->voice_permissions.replace({{network(1), {true, true}}, {network(2), {true, false}}});
-  fixture.native->ptt_latch.replace(PttLatch{"screen", network(1)});
+  fixture.native->ptt.latch.replace(ptt::PttLatch{"screen", network(1)});
   auto task = voice_state_forwarder(fixture.native);
   fixture.engine->voice->send(settings::VoiceState{network(1), "CONNECTED", {"Ana"}});
   fixture.engine->voice->send(settings::VoiceState{network(2), "disconnected", {}});
@@ -160,7 +160,7 @@ TEST(VoiceStateForwarder, DisconnectedExactlyDropsRightsAndLatchAndSpeakersAreRe
   ASSERT_TRUE(fixture.run_until([&] { return fixture.app->events().size() >= 3; }));
 
   EXPECT_EQ(fixture.native->voice_permissions.copy(), (std::map<Uuid, service::VoicePermission>{{network(2), {true, false}}}));
-  EXPECT_EQ(fixture.native->ptt_latch.copy(), PttLatch{});
+  EXPECT_EQ(fixture.native->ptt.latch.copy(), ptt::PttLatch{});
   auto speakers = fixture.native->speakers.copy();
   EXPECT_EQ(speakers[uuid_text(network(1))], std::vector<std::string>{});
   EXPECT_EQ(fixture.app->events_named("voice-state").front().payload,
@@ -182,7 +182,7 @@ TEST(VoiceStateForwarder, ANetworkWhoseRoomIsUpAgainKeepsItsRights) {
 
 TEST(VoiceStateForwarder, LostItemsAreSkipped) {
   NativeFixture fixture;
-  fixture.native->ptt_latch.replace(PttLatch{"screen", network(2)});
+  fixture.native->ptt.latch.replace(ptt::PttLatch{"screen", network(2)});
   auto task = voice_state_forwarder(fixture.native);
   fixture.engine->voice->send(settings::VoiceState{network(2), "DISCONNECTED", {}});
   for (int i = 0; i < 65; ++i) fixture.engine->voice->send(settings::VoiceState{network(1), "CONNECTED", {std::to_string(i)}});
@@ -190,7 +190,7 @@ TEST(VoiceStateForwarder, LostItemsAreSkipped) {
   ASSERT_TRUE(fixture.run_until([&] { return fixture.app->events().size() >= 64; }));
   fixture.io.poll();
   EXPECT_EQ(fixture.app->events().size(), 64u);
-  EXPECT_EQ(fixture.native->ptt_latch.copy(), (PttLatch{"screen", network(2)}));
+  EXPECT_EQ(fixture.native->ptt.latch.copy(), (ptt::PttLatch{"screen", network(2)}));
   EXPECT_EQ(fixture.native->speakers.copy()[uuid_text(network(1))], std::vector<std::string>{"64"});
 }
 

@@ -16,13 +16,12 @@
 
 #include "app/app_handle.h"
 #include "audio-engine/engine.h"
-#include "app/input_state.h"
+#include "app/ptt/ptt_state.h"
 #include "app/window_geometry.h"
 #include "base/async_lock.h"
 #include "base/guarded.h"
 #include "base/json.h"
 #include "base/uuid.h"
-#include "base/wake_signal.h"
 #include "radio/radio_runtime.h"
 #include "service/account_state.h"
 #include "service/service_state.h"
@@ -75,20 +74,16 @@ struct Native {
   Guarded<settings::Preferences> prefs;
   Guarded<std::string> organization_name{kDefaultOrganizationName};
   Guarded<std::string> user_name;
-  Guarded<PttLatch> ptt_latch;
   Guarded<std::vector<Json>> joined_networks;
   Guarded<std::vector<Json>> networks;
   Guarded<std::map<std::string, std::vector<std::string>>> speakers;  // by network id text
-  Guarded<std::set<HeldInput>> held_inputs;
-  // Each new press into `held_inputs`: the poll thread looks at once, then at its held pace.
-  WakeSignal input_pressed;
-  Guarded<std::optional<HeldInput>> capture_candidate;
+  // The latch, the held inputs and the binding capture, over the preferences and joined networks.
+  ptt::PttState ptt{prefs, joined_networks, *app};
   AsyncLock refresh_lock;
   Guarded<std::map<Uuid, service::VoicePermission>> voice_permissions;
   Guarded<std::optional<WindowGeometry>> window_geometry;
   std::atomic<std::uint64_t> geometry_revision{0};
   const bool overlay_wayland_limited = false;
-  std::atomic<bool> capturing_binding{false};
 };
 
 }  // namespace nubrel::app

@@ -17,17 +17,6 @@ class RuntimeBroadcastGain final : public settings::RadioBroadcastGain {
   std::shared_ptr<radio::RadioRuntime> runtime_;
 };
 
-class LatchReset final : public settings::PttLatchReset {
- public:
-  explicit LatchReset(Native& native) : native_(native) {}
-  void clear_ptt_latch() override {
-    native_.ptt_latch.with([](PttLatch& latch) { latch = PttLatch{}; });
-  }
-
- private:
-  Native& native_;
-};
-
 class EngineInputDevices final : public settings::InputDeviceList {
  public:
   explicit EngineInputDevices(std::shared_ptr<const AppServices> services) : services_(std::move(services)) {}
@@ -40,12 +29,11 @@ class EngineInputDevices final : public settings::InputDeviceList {
 struct PreferenceWiring {
   PreferenceWiring(const std::shared_ptr<Native>& native, std::shared_ptr<const AppServices> services)
       : engine(native->audio_engine),
-        latch(*native),
         radio(native->radio_runtime),
         devices(std::move(services)),
-        commands{native->prefs, native->user_name, latch, *engine, *engine, radio, devices, *native->app} {}
+        commands{native->prefs, native->user_name, native->ptt.latch, *engine,
+                 *engine, radio, devices, *native->app} {}
   std::shared_ptr<audio_engine::Engine> engine;
-  LatchReset latch;
   RuntimeBroadcastGain radio;
   EngineInputDevices devices;
   settings::PreferenceServices commands;

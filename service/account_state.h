@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "audio-engine/engine.h"
 #include "base/async_lock.h"
 #include "base/event_sink.h"
 #include "base/guarded.h"
@@ -19,6 +18,8 @@
 #include "base/result.h"
 #include "base/uuid.h"
 #include "service/service_state.h"
+#include "service/voice_rooms.h"
+#include "settings/engine_targets.h"
 #include "settings/preferences.h"
 
 namespace nubrel::service {
@@ -58,8 +59,8 @@ struct AccountState {
   Guarded<std::map<std::string, std::vector<std::string>>>& speakers;
   PttLatchAccess& ptt_latch;
   // The refresh only ever clears the transmit targets.
-  audio_engine::TransmitTargets& transmit;
-  audio_engine::VoiceRooms& voice;
+  settings::TransmitTargets& transmit;
+  VoiceRooms& voice;
   RadioTransport& radio;
   EventSink& events;
 };

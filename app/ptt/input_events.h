@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ptt/ptt_ports.h"
+#include "app/ptt/ptt_state.h"
 #include "base/json.h"
 #include "base/uuid.h"
 #include "input-engine/input_event.h"
@@ -20,7 +21,7 @@ namespace nubrel::app::ptt {
 using input_engine::HeldInput;
 using input_engine::InputEvent;
 
-void handle_input_event(const PttPorts& ports, Native& native, const InputEvent& event);
+void handle_input_event(const PttPorts& ports, PttState& state, const InputEvent& event);
 
 // The network voice activation may open: the active one, while it is joined, grants transmit
 // and does not demand push-to-talk.

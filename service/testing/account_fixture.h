@@ -25,7 +25,7 @@ inline constexpr char kOpenSpaceOrganization[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a
 inline constexpr char kCommandNetwork[] = "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e01";
 inline constexpr char kOpenSpaceCode[] = "demo-open-space-invitation-code-0123456789abcdef";
 
-class RecordingVoiceRooms final : public audio_engine::VoiceRooms {
+class RecordingVoiceRooms final : public VoiceRooms {
  public:
   boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json networks) override {
     overlapping_ = overlapping_ || busy_.exchange(true);
@@ -59,7 +59,7 @@ class RecordingVoiceRooms final : public audio_engine::VoiceRooms {
   std::atomic<bool> overlapping_ = false;
 };
 
-class RecordingTransmitTargets final : public audio_engine::TransmitTargets {
+class RecordingTransmitTargets final : public settings::TransmitTargets {
  public:
   void set_voice_activation_network(std::optional<Uuid> network) override {
     if (!network) ++clears;

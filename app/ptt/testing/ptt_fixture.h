@@ -56,14 +56,19 @@ struct PttFixture {
 
   explicit PttFixture(settings::Preferences prefs = settings::default_preferences()) : base(std::move(prefs)) {
     ports.engine = engine;
-    ports.write_preferences = [this](Native& native) { saved.push_back(native.prefs.copy()); };
+    ports.write_preferences = [this] { saved.push_back(native().prefs.copy()); };
     ports.list_input_devices = [this] { return devices; };
   }
 
   Native& native() { return *base.native; }
+  PttState& state() { return native().ptt; }
+  // Shares the ownership of the whole shared state, as the poll thread's does.
+  std::shared_ptr<PttState> shared_state() {
+    return std::shared_ptr<PttState>(base.native, &base.native->ptt);
+  }
 
   void input(const std::string& device, std::uint16_t code, bool pressed) {
-    handle_input_event(ports, native(), InputEvent{device, code, pressed});
+    handle_input_event(ports, state(), InputEvent{device, code, pressed});
   }
   void press(const std::string& device, std::uint16_t code) { input(device, code, true); }
   void release(const std::string& device, std::uint16_t code) { input(device, code, false); }
