@@ -74,7 +74,7 @@ struct Native {
   Guarded<settings::Preferences> prefs;
   Guarded<std::string> organization_name{kDefaultOrganizationName};
   Guarded<std::string> user_name;
-  Guarded<std::vector<Json>> joined_networks;
+  Guarded<std::vector<service::NetworkRecord>> joined_networks;
   Guarded<std::vector<Json>> networks;
   Guarded<std::map<std::string, std::vector<std::string>>> speakers;  // by network id text
   // The latch, the held inputs and the binding capture, over the preferences and joined networks.

@@ -17,6 +17,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "base/uuid.h"
+#include "service/network_records.h"
 #include "service/service_state.h"
 #include "service/voice_rooms.h"
 #include "settings/engine_targets.h"
@@ -54,7 +55,7 @@ struct AccountState {
   Guarded<std::string>& organization_name;
   Guarded<std::string>& user_name;
   Guarded<std::map<Uuid, VoicePermission>>& voice_permissions;
-  Guarded<std::vector<Json>>& joined_networks;
+  Guarded<std::vector<NetworkRecord>>& joined_networks;
   Guarded<std::vector<Json>>& networks;
   Guarded<std::map<std::string, std::vector<std::string>>>& speakers;
   PttLatchAccess& ptt_latch;

@@ -66,7 +66,8 @@ awaitable<Status> refresh_open_space(AccountState& state, const settings::Prefer
     if (found != answer->end() && found->is_string()) name += found->get<std::string>();
   }
   state.organization_name.replace(std::move(name));
-  co_return co_await state.voice.connect_voice(snapshot, std::move(networks));
+  NUBREL_CO_TRY(NetworkList list, read_network_list(networks));
+  co_return co_await state.voice.connect_voice(snapshot, std::move(list));
 }
 
 awaitable<Status> refresh_organization(AccountState& state, const settings::Preferences& snapshot) {
@@ -90,7 +91,8 @@ awaitable<Status> refresh_organization(AccountState& state, const settings::Pref
     if (is_access_code(networks.error().text())) co_return co_await give_up(state, networks.error(), organization);
     co_return networks.error();
   }
-  co_return co_await state.voice.connect_voice(snapshot, std::move(*networks));
+  NUBREL_CO_TRY(NetworkList list, read_network_list(*networks));
+  co_return co_await state.voice.connect_voice(snapshot, std::move(list));
 }
 
 bool earlier_choice_left(AccountState& state, const settings::Preferences& snapshot) {

@@ -4,8 +4,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "base/json.h"
 #include "base/result.h"
+#include "service/network_records.h"
 #include "settings/preferences.h"
 
 namespace nubrel::service {
@@ -15,7 +15,7 @@ class VoiceRooms {
  public:
   virtual ~VoiceRooms() = default;
   virtual boost::asio::awaitable<Status> connect_voice(settings::Preferences preferences,
-                                                       Json networks) = 0;
+                                                       NetworkList networks) = 0;
   virtual boost::asio::awaitable<void> disconnect_voice() = 0;
   // At once, whatever the service does: the mixer bus of every joined network with a room
   // takes its gain, pan and mute from these preferences.

@@ -6,13 +6,12 @@
 #include "app/ptt/binding_capture.h"
 #include "app/ptt/ptt_latch.h"
 #include "base/error_codes.h"
+#include "base/json.h"
 #include "base/page_names.h"
 
 namespace nubrel::app::ptt {
 
 namespace {
-
-bool is_true(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 
 bool is_toggle(const settings::Preferences& prefs) { return prefs.mode == settings::PttMode::toggle; }
 
@@ -35,21 +34,16 @@ void handle_device_removal(const PttPorts& ports, PttState& state, const InputEv
   state.events.emit(page_event::input_disconnected, Json{{"device", event.device}}.dump());
 }
 
-std::optional<Uuid> network_with_binding_key(const std::vector<Json>& joined, const std::string& key) {
+std::optional<Uuid> network_with_binding_key(const std::vector<NetworkRecord>& joined, const std::string& key) {
   for (const auto& network : joined) {
-    const auto found = network.find("binding_key");
-    if (found == network.end() || !found->is_string() || found->get_ref<const std::string&>() != key) continue;
-    const auto id = network.find("id");
-    if (id == network.end() || !id->is_string()) return std::nullopt;
-    auto parsed = parse_uuid(id->get_ref<const std::string&>());
-    return parsed.ok() ? std::optional<Uuid>(*parsed) : std::nullopt;
+    if (network.binding_key == key) return network.id;
   }
   return std::nullopt;
 }
 
 // A switch ends any transmission, whoever held it. True when the active network moved.
 bool switch_active_network(const PttPorts& ports, PttState& state, settings::Preferences& prefs,
-                           const std::vector<Json>& joined, bool next) {
+                           const std::vector<NetworkRecord>& joined, bool next) {
   const auto ids = joined_network_ids(joined);
   if (ids.empty()) return false;
   const std::size_t n = ids.size();
@@ -86,7 +80,7 @@ struct SwitchDone {
 SwitchDone act_on_press(const PttPorts& ports, PttState& state, const settings::Binding& binding,
                         const std::string& source) {
   return state.prefs.with([&](settings::Preferences& prefs) {
-    return state.joined_networks.with([&](const std::vector<Json>& joined) {
+    return state.joined_networks.with([&](const std::vector<NetworkRecord>& joined) {
       SwitchDone done;
       if (binding.action == "next" || binding.action == "previous") {
         done.switched = switch_active_network(ports, state, prefs, joined, binding.action == "next");
@@ -121,28 +115,20 @@ std::string binding_source(const settings::Binding& binding) {
   return binding.device + ":" + std::to_string(binding.code);
 }
 
-std::vector<Uuid> joined_network_ids(const std::vector<Json>& joined) {
+std::vector<Uuid> joined_network_ids(const std::vector<NetworkRecord>& joined) {
   std::vector<Uuid> ids;
   for (const auto& network : joined) {
-    const auto id = network.find("id");
-    if (id == network.end() || !id->is_string()) continue;
-    if (auto parsed = parse_uuid(id->get_ref<const std::string&>()); parsed.ok()) ids.push_back(*parsed);
+    if (network.id) ids.push_back(*network.id);
   }
   return ids;
 }
 
-std::optional<Uuid> check_transmit_allowed(const settings::Preferences& prefs, const std::vector<Json>& joined) {
+std::optional<Uuid> check_transmit_allowed(const settings::Preferences& prefs,
+                                           const std::vector<NetworkRecord>& joined) {
   if (!prefs.active_network || !prefs.voice_activation) return std::nullopt;
   for (const auto& network : joined) {
-    const auto id = network.find("id");
-    if (id == network.end()) continue;
     // As UUIDs: a service that writes ids in capitals names the same network.
-    const auto listed = from_json_value<Uuid>(*id);
-    if (!listed.ok() || *listed != *prefs.active_network) continue;
-    const auto tx = network.find("tx");
-    if (tx == network.end() || !is_true(*tx)) continue;
-    const auto required = network.find("ptt_required");
-    if (required != network.end() && is_true(*required)) continue;
+    if (network.id != prefs.active_network || !network.tx || network.ptt_required) continue;
     return prefs.active_network;
   }
   return std::nullopt;

@@ -13,6 +13,7 @@ using testing::joined_network;
 using testing::network;
 using testing::PttFixture;
 using testing::quoted;
+using testing::records_of;
 
 constexpr char kKeyboard[] = "raw:keyboard-1";
 constexpr char kOtherKeyboard[] = "raw:keyboard-2";
@@ -282,14 +283,14 @@ TEST(CheckTransmitAllowed, OnlyTheActiveJoinedNetworkThatGrantsTransmitWithoutPu
     settings::Preferences prefs;
     prefs.voice_activation = c.voice_activation;
     prefs.active_network = c.active;
-    EXPECT_EQ(check_transmit_allowed(prefs, c.joined), c.allowed) << c.name;
+    EXPECT_EQ(check_transmit_allowed(prefs, records_of(c.joined)), c.allowed) << c.name;
   }
 }
 
 TEST(JoinedNetworkIds, KeepsEveryIdThatReadsAsAUuidInListOrder) {
   const std::vector<Json> joined{Json{{"id", uuid_text(kY)}}, Json{{"id", 5}}, Json::object(),
                                  Json{{"id", "nope"}}, Json{{"id", uuid_text(kX)}}};
-  EXPECT_EQ(joined_network_ids(joined), (std::vector<Uuid>{kY, kX}));
+  EXPECT_EQ(joined_network_ids(records_of(joined)), (std::vector<Uuid>{kY, kX}));
 }
 
 }  // namespace

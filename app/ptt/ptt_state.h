@@ -11,11 +11,11 @@
 #include "app/ptt/ptt_latch.h"
 #include "base/event_sink.h"
 #include "base/guarded.h"
-#include "base/json.h"
 #include "base/uuid.h"
 #include "base/wake_signal.h"
 #include "input-engine/input_event.h"
 #include "service/account_state.h"
+#include "service/network_records.h"
 #include "settings/preference_services.h"
 #include "settings/preferences.h"
 
@@ -49,14 +49,14 @@ class GuardedLatch final : public service::PttLatchAccess, public settings::PttL
 };
 
 struct PttState {
-  PttState(Guarded<settings::Preferences>& prefs, Guarded<std::vector<Json>>& joined_networks,
-           EventSink& events)
+  PttState(Guarded<settings::Preferences>& prefs,
+           Guarded<std::vector<service::NetworkRecord>>& joined_networks, EventSink& events)
       : prefs(prefs), joined_networks(joined_networks), events(events) {}
   PttState(const PttState&) = delete;
   PttState& operator=(const PttState&) = delete;
 
   Guarded<settings::Preferences>& prefs;
-  Guarded<std::vector<Json>>& joined_networks;
+  Guarded<std::vector<service::NetworkRecord>>& joined_networks;
   EventSink& events;
   GuardedLatch latch;
   Guarded<std::set<HeldInput>> held_inputs;

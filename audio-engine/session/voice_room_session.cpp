@@ -11,7 +11,7 @@ class ReconcilingVoiceSession final : public VoiceRoomSession {
   ReconcilingVoiceSession(ReconcileState state, std::shared_ptr<VoiceRoomEngine> voice)
       : state_(std::move(state)), voice_(std::move(voice)) {}
 
-  Task<Status> connect_voice(settings::Preferences preferences, Json networks) override {
+  Task<Status> connect_voice(settings::Preferences preferences, service::NetworkList networks) override {
     return session::connect_voice(state_, voice_, std::move(preferences), std::move(networks));
   }
   Task<void> disconnect_voice() override { return session::disconnect_voice(voice_); }

@@ -27,12 +27,12 @@ inline constexpr char kOpenSpaceCode[] = "demo-open-space-invitation-code-012345
 
 class RecordingVoiceRooms final : public VoiceRooms {
  public:
-  boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json networks) override {
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences, NetworkList networks) override {
     overlapping_ = overlapping_ || busy_.exchange(true);
     co_await sleep_for(std::chrono::milliseconds(50));
     busy_ = false;
     std::lock_guard lock(mutex_);
-    connected_.push_back(std::move(networks));
+    connected_.push_back(Json(std::move(networks.written)));
     co_return Status{};
   }
   boost::asio::awaitable<void> disconnect_voice() override {
@@ -152,7 +152,7 @@ class AccountTest : public ServiceFixture {
   Guarded<std::string> organization_name{"Organisation"};
   Guarded<std::string> user_name;
   Guarded<std::map<Uuid, VoicePermission>> voice_permissions;
-  Guarded<std::vector<Json>> joined_networks;
+  Guarded<std::vector<NetworkRecord>> joined_networks;
   Guarded<std::vector<Json>> networks;
   Guarded<std::map<std::string, std::vector<std::string>>> speakers;
   RecordingLatch latch;

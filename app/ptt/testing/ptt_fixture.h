@@ -47,6 +47,13 @@ class FakePttEngine final : public PttEngine {
   void set_deafen(bool value) override { deafened = value; }
 };
 
+// The records the service client reads from these network objects.
+inline std::vector<service::NetworkRecord> records_of(const std::vector<Json>& networks) {
+  std::vector<service::NetworkRecord> records;
+  for (const Json& network : networks) records.push_back(service::read_network_record(network));
+  return records;
+}
+
 struct PttFixture {
   app::testing::NativeFixture base;
   std::shared_ptr<FakePttEngine> engine = std::make_shared<FakePttEngine>();
@@ -85,7 +92,7 @@ struct PttFixture {
     engine->calls.clear();
   }
 
-  void join(std::vector<Json> networks) { native().joined_networks.replace(std::move(networks)); }
+  void join(const std::vector<Json>& networks) { native().joined_networks.replace(records_of(networks)); }
   void set_prefs(const std::function<void(settings::Preferences&)>& change) {
     native().prefs.with([&](settings::Preferences& prefs) { change(prefs); });
   }

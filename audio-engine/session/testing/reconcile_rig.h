@@ -12,6 +12,9 @@
 
 namespace nubrel::audio_engine::session::testing {
 
+// The list as the service client reads it before it hands it to the reconcile.
+inline service::NetworkList read_list(const Json& list) { return *service::read_network_list(list); }
+
 class ReconcileRig {
  public:
   explicit ReconcileRig(service::ServiceState& service)
@@ -30,7 +33,7 @@ class ReconcileRig {
 
   Guarded<settings::Preferences> prefs{settings::default_preferences()};
   Guarded<std::map<Uuid, service::VoicePermission>> voice_permissions;
-  Guarded<std::vector<Json>> joined_networks;
+  Guarded<std::vector<service::NetworkRecord>> joined_networks;
   Guarded<std::vector<Json>> networks;
   std::mutex released_lock;
   std::vector<Uuid> released;
