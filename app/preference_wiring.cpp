@@ -7,16 +7,6 @@ namespace nubrel::app {
 
 namespace {
 
-// A saved record's broadcast volume reaches a running broadcast from its next frame.
-class RuntimeBroadcastGain final : public settings::RadioBroadcastGain {
- public:
-  explicit RuntimeBroadcastGain(std::shared_ptr<radio::RadioRuntime> runtime) : runtime_(std::move(runtime)) {}
-  void set_broadcast_gain(float gain) override { runtime_->broadcast_volume = gain; }
-
- private:
-  std::shared_ptr<radio::RadioRuntime> runtime_;
-};
-
 class EngineInputDevices final : public settings::InputDeviceList {
  public:
   explicit EngineInputDevices(std::shared_ptr<const AppServices> services) : services_(std::move(services)) {}
@@ -32,9 +22,9 @@ struct PreferenceWiring {
         radio(native->radio_runtime),
         devices(std::move(services)),
         commands{native->prefs, native->user_name, native->ptt.latch, *engine,
-                 *engine, radio, devices, *native->app} {}
+                 *engine, *radio, devices, *native->app} {}
   std::shared_ptr<audio_engine::Engine> engine;
-  RuntimeBroadcastGain radio;
+  std::shared_ptr<radio::RadioRuntime> radio;
   EngineInputDevices devices;
   settings::PreferenceServices commands;
 };

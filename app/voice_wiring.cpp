@@ -24,7 +24,7 @@ void plug_voice_session(audio_engine::RunningEngine& engine, Native& native, boo
       native.voice_permissions,
       native.joined_networks,
       native.networks,
-      [&native](const Uuid& network) { native.ptt.latch.release_network(network); },
+      native.ptt.latch,
       *native.app,
       std::string(kVersion)};
   engine.plug_voice_session(

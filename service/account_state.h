@@ -21,6 +21,7 @@
 #include "service/service_state.h"
 #include "service/voice_rooms.h"
 #include "settings/engine_targets.h"
+#include "settings/preference_services.h"
 #include "settings/preferences.h"
 
 namespace nubrel::service {
@@ -34,12 +35,13 @@ class RadioTransport {
   virtual boost::asio::awaitable<void> refresh_radio_state() = 0;
 };
 
-// The push-to-talk latch, each call under the latch's own lock.
-class PttLatchAccess {
+// The push-to-talk latch as the layers below push-to-talk reach it, each call under the latch's
+// own lock; the preferences' reset is its first call.
+class PttLatchAccess : public settings::PttLatchReset {
  public:
-  virtual ~PttLatchAccess() = default;
   virtual bool has_target() = 0;
-  virtual void clear_ptt_latch() = 0;
+  // Frees the latch when it transmits to that network.
+  virtual void release_network(const Uuid& network) = 0;
 };
 
 struct VoicePermission {

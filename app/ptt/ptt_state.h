@@ -16,7 +16,6 @@
 #include "input-engine/input_event.h"
 #include "service/account_state.h"
 #include "service/network_records.h"
-#include "settings/preference_services.h"
 #include "settings/preferences.h"
 
 namespace nubrel::app::ptt {
@@ -24,8 +23,8 @@ namespace nubrel::app::ptt {
 using input_engine::HeldInput;
 
 // The one way to the latch: push-to-talk's steps under its lock, and the few calls the account,
-// the preferences, the updater and the voice rooms make.
-class GuardedLatch final : public service::PttLatchAccess, public settings::PttLatchReset {
+// the preferences, the updater, the voice rooms and their states make.
+class GuardedLatch final : public service::PttLatchAccess {
  public:
   bool has_target() override {
     return latch_.with([](PttLatch& latch) { return latch.target.has_value(); });
@@ -33,8 +32,7 @@ class GuardedLatch final : public service::PttLatchAccess, public settings::PttL
   void clear_ptt_latch() override {
     latch_.with([](PttLatch& latch) { ptt::clear_ptt_latch(latch); });
   }
-  // Frees the latch when it transmits to that network.
-  void release_network(const Uuid& network) {
+  void release_network(const Uuid& network) override {
     latch_.with([&](PttLatch& latch) { release_ptt_latch_network(latch, network); });
   }
   template <class F>

@@ -33,7 +33,7 @@ Task<void> leave_networks_no_longer_joined(ReconcileState& state, const std::sha
     if (listed_by_id(joined, network)) continue;
     co_await leave_network_room(voice, network);
     state.voice_permissions.with([&](auto& permissions) { permissions.erase(network); });
-    state.release_ptt_latch_network(network);
+    state.ptt_latch.release_network(network);
   }
 }
 
@@ -99,7 +99,7 @@ Task<Status> reconcile_network(ReconcileState& state, const std::shared_ptr<Voic
   if (!stored && too_old) co_return Status{};
   // The running attempt's outcome decides; a later reconcile follows it up.
   if (room_attempt_running(*voice, *id)) co_return Status{};
-  state.release_ptt_latch_network(*id);
+  state.ptt_latch.release_network(*id);
   NUBREL_CO_TRY(RoomCredential credential, co_await room_credential(state, preferences, *id));
   RoomPlan plan{*id, std::move(credential.url), std::move(credential.token), rights.tx,
                 [&prefs = state.prefs, network] { return network_bus_settings(prefs.copy(), network); },

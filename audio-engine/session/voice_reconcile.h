@@ -28,8 +28,7 @@ struct ReconcileState {
   Guarded<std::map<Uuid, service::VoicePermission>>& voice_permissions;
   Guarded<std::vector<service::NetworkRecord>>& joined_networks;
   Guarded<std::vector<Json>>& networks;
-  // Frees the push-to-talk latch when it transmits to that network.
-  std::function<void(const Uuid&)> release_ptt_latch_network;
+  service::PttLatchAccess& ptt_latch;
   EventSink& events;
   std::string client_version;
 };

@@ -92,6 +92,7 @@ class RecordingLatch final : public PttLatchAccess {
  public:
   bool has_target() override { return latched; }
   void clear_ptt_latch() override { ++clears; }
+  void release_network(const Uuid&) override {}
   std::atomic<bool> latched = false;
   std::atomic<int> clears = 0;
 };
