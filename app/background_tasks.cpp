@@ -23,7 +23,7 @@ void emit(Native& native, std::string_view event, const std::string& payload) {
 }
 
 Task<bool> signed_in(Native& native) {
-  auto session = co_await native.session.lock();
+  auto session = co_await native.service->session.lock();
   co_return session->has_value();
 }
 

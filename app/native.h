@@ -47,29 +47,19 @@ struct Native {
   explicit Native(NativeParts parts)
       : service(std::move(parts.service)),
         app(std::move(parts.app)),
-        api_base_url(service->api_base_url),
         audio_engine(std::move(parts.audio_engine)),
-        http(service->http),
         radio_runtime(std::move(parts.radio_runtime)),
-        session(service->session),
-        session_generation(service->session_generation),
-        auth_lock(service->auth_lock),
         prefs(std::move(parts.prefs)),
         window_geometry(std::move(parts.window_geometry)) {}
   Native(const Native&) = delete;
   Native& operator=(const Native&) = delete;
 
-  // Owns the members below that name its parts; they are not copies.
+  // The service client's address, HTTP client, session and sign-in lock: their one owner.
   const std::shared_ptr<service::ServiceState> service;
   const std::shared_ptr<AppHandle> app;
-  const std::string& api_base_url;
   const std::shared_ptr<audio_engine::Engine> audio_engine;
-  platform::http::HttpClient& http;
   const std::string overlay_backend = kOverlayBackend;
   const std::shared_ptr<radio::RadioRuntime> radio_runtime;
-  AsyncMutex<std::optional<service::Session>>& session;
-  std::atomic<std::uint64_t>& session_generation;
-  AsyncLock& auth_lock;
   AsyncLock tool_install_lock;
   Guarded<settings::Preferences> prefs;
   Guarded<std::string> organization_name{kDefaultOrganizationName};

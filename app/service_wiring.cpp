@@ -121,7 +121,7 @@ void ServiceWiring::fill_services(AppServices& services) {
   services.api_request = api_request_for;
   services.events_socket = [this](std::shared_ptr<Native>) { return service::events_socket(*account_); };
   services.check_for_update = [this]() -> Task<Result<std::optional<std::string>>> {
-    auto updater = service::Updater::build(updater_config(), native_->http);
+    auto updater = service::Updater::build(updater_config(), native_->service->http);
     if (!updater.ok()) co_return updater.error();
     auto offered = co_await updater->check();
     if (!offered.ok()) co_return offered.error();
@@ -149,7 +149,7 @@ Status ServiceWiring::register_commands(CommandRegistry& registry) {
   auto update_body = [this](bool install) -> Task<CommandResult> {
     auto app_folder = resolve_app_data_dir();
     auto services = std::make_unique<service::UpdateServices>(service::UpdateServices{
-        updater_config(), native_->http, native_->ptt.latch, *adapters_->engine, *native_->app,
+        updater_config(), native_->service->http, native_->ptt.latch, *adapters_->engine, *native_->app,
         app_folder.ok() ? *app_folder / "updates" : std::filesystem::path(),
         // The run ends as quitting ends it, its windows and web processes closed, before the new
         // program takes this process's place.
