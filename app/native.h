@@ -23,6 +23,7 @@
 #include "base/json.h"
 #include "base/uuid.h"
 #include "radio/radio_runtime.h"
+#include "service/account.h"
 #include "service/account_state.h"
 #include "service/service_state.h"
 #include "settings/preferences.h"
@@ -62,15 +63,10 @@ struct Native {
   const std::shared_ptr<radio::RadioRuntime> radio_runtime;
   AsyncLock tool_install_lock;
   Guarded<settings::Preferences> prefs;
-  Guarded<std::string> organization_name{kDefaultOrganizationName};
-  Guarded<std::string> user_name;
-  Guarded<std::vector<service::NetworkRecord>> joined_networks;
-  Guarded<std::vector<Json>> networks;
-  Guarded<std::map<std::string, std::vector<std::string>>> speakers;  // by network id text
+  // The names, the network lists, the rooms' rights and speakers, and the refresh's lock.
+  service::Account account{kDefaultOrganizationName};
   // The latch, the held inputs and the binding capture, over the preferences and joined networks.
-  ptt::PttState ptt{prefs, joined_networks, *app};
-  AsyncLock refresh_lock;
-  Guarded<std::map<Uuid, service::VoicePermission>> voice_permissions;
+  ptt::PttState ptt{prefs, account.joined_networks, *app};
   Guarded<std::optional<WindowGeometry>> window_geometry;
   std::atomic<std::uint64_t> geometry_revision{0};
   const bool overlay_wayland_limited = false;

@@ -21,7 +21,7 @@ struct PreferenceWiring {
       : engine(native->audio_engine),
         radio(native->radio_runtime),
         devices(std::move(services)),
-        commands{native->prefs, native->user_name, native->ptt.latch, *engine,
+        commands{native->prefs, native->account.user_name, native->ptt.latch, *engine,
                  *engine, *radio, devices, *native->app} {}
   std::shared_ptr<audio_engine::Engine> engine;
   std::shared_ptr<radio::RadioRuntime> radio;

@@ -89,7 +89,7 @@ Result<std::shared_ptr<service::ServiceState>> ServiceWiring::make_service_state
     return call_posted(to_main_, std::move(hide), Status());
   };
   hooks.clear_voice_permissions = [this] {
-    native_->voice_permissions.with([](auto& permissions) { permissions.clear(); });
+    native_->account.voice_permissions.with([](auto& permissions) { permissions.clear(); });
   };
   hooks.open_url = [this](std::string url) {
     return call_posted(to_main_, [open = open_url_, url = std::move(url)] { return open(url); },
@@ -105,9 +105,7 @@ Result<std::shared_ptr<service::ServiceState>> ServiceWiring::make_service_state
 void ServiceWiring::attach(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services) {
   native_ = std::move(native);
   adapters_ = std::make_unique<Adapters>(native_, std::move(services));
-  account_.reset(new service::AccountState{*native_->service, native_->prefs, native_->refresh_lock,
-                                  native_->organization_name, native_->user_name, native_->voice_permissions,
-                                  native_->joined_networks, native_->networks, native_->speakers,
+  account_.reset(new service::AccountState{*native_->service, native_->prefs, native_->account,
                                   native_->ptt.latch, *adapters_->engine, *adapters_->engine, adapters_->radio,
                                   *native_->app});
 }

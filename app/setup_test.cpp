@@ -115,7 +115,7 @@ TEST(Setup, StepsRunInOrder) {
   EXPECT_EQ(fixture.http_limit, std::chrono::seconds(12));
   EXPECT_EQ(fixture.registered, *native);
   EXPECT_EQ((*native)->service->session.try_lock().value()->value().access_token, "a");
-  EXPECT_EQ((*native)->organization_name.copy(), "Organisation");
+  EXPECT_EQ((*native)->account.organization_name.copy(), "Organisation");
   EXPECT_EQ((*native)->overlay_backend, "WebView");
 }
 

@@ -21,9 +21,7 @@ void plug_voice_session(audio_engine::RunningEngine& engine, Native& native, boo
   audio_engine::session::ReconcileState state{
       *native.service,
       native.prefs,
-      native.voice_permissions,
-      native.joined_networks,
-      native.networks,
+      native.account,
       native.ptt.latch,
       *native.app,
       std::string(kVersion)};

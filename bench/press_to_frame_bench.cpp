@@ -121,7 +121,7 @@ class Rig {
       for (auto code : codes) states.push_back(code == kKey ? std::optional(key_down.load()) : std::nullopt);
       return states;
     };
-    fixture.native->joined_networks.replace(
+    fixture.native->account.joined_networks.replace(
         {service::read_network_record(Json{{"id", uuid_text(network)}, {"tx", true}, {"rx", true}})});
     fixture.native->prefs.with([&](settings::Preferences& prefs) {
       prefs.active_network = network;

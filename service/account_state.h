@@ -17,6 +17,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "base/uuid.h"
+#include "service/account.h"
 #include "service/network_records.h"
 #include "service/service_state.h"
 #include "service/voice_rooms.h"
@@ -44,22 +45,10 @@ class PttLatchAccess : public settings::PttLatchReset {
   virtual void release_network(const Uuid& network) = 0;
 };
 
-struct VoicePermission {
-  bool rx = false;
-  bool tx = false;
-  friend bool operator==(const VoicePermission&, const VoicePermission&) = default;
-};
-
 struct AccountState {
   ServiceState& service;
   Guarded<settings::Preferences>& prefs;
-  AsyncLock& refresh_lock;
-  Guarded<std::string>& organization_name;
-  Guarded<std::string>& user_name;
-  Guarded<std::map<Uuid, VoicePermission>>& voice_permissions;
-  Guarded<std::vector<NetworkRecord>>& joined_networks;
-  Guarded<std::vector<Json>>& networks;
-  Guarded<std::map<std::string, std::vector<std::string>>>& speakers;
+  Account& account;
   PttLatchAccess& ptt_latch;
   // The refresh only ever clears the transmit targets.
   settings::TransmitTargets& transmit;

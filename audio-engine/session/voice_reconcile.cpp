@@ -25,14 +25,14 @@ Task<void> leave_networks_no_longer_joined(ReconcileState& state, const std::sha
                                            const std::vector<NetworkRecord>& joined) {
   // Whatever state a room is in, dead or still connecting, it goes with its network.
   std::set<Uuid> held;
-  state.voice_permissions.with([&](const auto& permissions) {
+  state.account.voice_permissions.with([&](const auto& permissions) {
     for (const auto& [network, rights] : permissions) held.insert(network);
   });
   for (const Uuid& network : networks_with_rooms(*voice)) held.insert(network);
   for (const Uuid& network : held) {
     if (listed_by_id(joined, network)) continue;
     co_await leave_network_room(voice, network);
-    state.voice_permissions.with([&](auto& permissions) { permissions.erase(network); });
+    state.account.voice_permissions.with([&](auto& permissions) { permissions.erase(network); });
     state.ptt_latch.release_network(network);
   }
 }
@@ -75,10 +75,10 @@ Task<Result<RoomCredential>> room_credential(ReconcileState& state, const settin
 void note_room_outcome(ReconcileState& state, const Uuid& network, service::VoicePermission rights,
                        const Status& opened) {
   if (opened.ok()) {
-    state.voice_permissions.with([&](auto& permissions) { permissions[network] = rights; });
+    state.account.voice_permissions.with([&](auto& permissions) { permissions[network] = rights; });
     return;
   }
-  state.voice_permissions.with([&](auto& permissions) { permissions.erase(network); });
+  state.account.voice_permissions.with([&](auto& permissions) { permissions.erase(network); });
   state.events.emit(page_event::voice_error, Json(errc::voice_connection_failed).dump());
 }
 
@@ -87,7 +87,7 @@ Task<Status> reconcile_network(ReconcileState& state, const std::shared_ptr<Voic
   const auto id = network.id;
   if (!id) co_return error(errc::invalid_response);
   const service::VoicePermission rights{network.rx, network.tx};
-  const auto stored = state.voice_permissions.with([&](const auto& permissions) -> std::optional<service::VoicePermission> {
+  const auto stored = state.account.voice_permissions.with([&](const auto& permissions) -> std::optional<service::VoicePermission> {
     const auto found = permissions.find(*id);
     if (found == permissions.end()) return std::nullopt;
     return found->second;
@@ -130,9 +130,9 @@ Task<Status> connect_voice(ReconcileState& state, std::shared_ptr<VoiceRoomEngin
     const auto target = same_choice(live, preferences) ? voice_activation_target(live, joined) : std::nullopt;
     voice->engine->set_voice_activation_network(target ? TransmitTarget::to(*target) : TransmitTarget::none());
   });
-  state.joined_networks.replace(joined);
+  state.account.joined_networks.replace(joined);
   const std::string written = Json(networks.written).dump();
-  state.networks.replace(std::move(networks.written));
+  state.account.networks.replace(std::move(networks.written));
   state.events.emit(page_event::networks_updated, written);
   co_return Status{};
 }

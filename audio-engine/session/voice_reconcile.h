@@ -25,9 +25,8 @@ using platform::livekit::Task;
 struct ReconcileState {
   service::ServiceState& service;
   Guarded<settings::Preferences>& prefs;
-  Guarded<std::map<Uuid, service::VoicePermission>>& voice_permissions;
-  Guarded<std::vector<service::NetworkRecord>>& joined_networks;
-  Guarded<std::vector<Json>>& networks;
+  // Its rights per room and the lists, which the reconcile writes.
+  service::Account& account;
   service::PttLatchAccess& ptt_latch;
   EventSink& events;
   std::string client_version;

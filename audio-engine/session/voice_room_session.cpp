@@ -16,7 +16,7 @@ class ReconcilingVoiceSession final : public VoiceRoomSession {
   }
   Task<void> disconnect_voice() override { return session::disconnect_voice(voice_); }
   void apply_network_settings(const settings::Preferences& preferences) override {
-    session::apply_network_settings(*voice_, preferences, state_.joined_networks.copy());
+    session::apply_network_settings(*voice_, preferences, state_.account.joined_networks.copy());
   }
   Task<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
     return session::collect_session_stats(voice_);

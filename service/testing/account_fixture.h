@@ -124,8 +124,7 @@ class AccountTest : public ServiceFixture {
   }
 
   AccountState state_for(ServiceState& client) {
-    return AccountState{client, prefs, refresh_lock, organization_name, user_name, voice_permissions,
-                        joined_networks, networks, speakers, latch, transmit, voice, radio, events};
+    return AccountState{client, prefs, account, latch, transmit, voice, radio, events};
   }
 
   void choose(std::optional<std::string> organization, std::optional<std::string> token = std::nullopt) {
@@ -149,13 +148,14 @@ class AccountTest : public ServiceFixture {
   std::optional<std::string> saved_data_home_;
   std::unique_ptr<ServiceState> account_client_;
   Guarded<settings::Preferences> prefs{settings::default_preferences()};
-  AsyncLock refresh_lock;
-  Guarded<std::string> organization_name{"Organisation"};
-  Guarded<std::string> user_name;
-  Guarded<std::map<Uuid, VoicePermission>> voice_permissions;
-  Guarded<std::vector<NetworkRecord>> joined_networks;
-  Guarded<std::vector<Json>> networks;
-  Guarded<std::map<std::string, std::vector<std::string>>> speakers;
+  Account account{"Organisation"};
+  AsyncLock& refresh_lock = account.refresh_lock;
+  Guarded<std::string>& organization_name = account.organization_name;
+  Guarded<std::string>& user_name = account.user_name;
+  Guarded<std::map<Uuid, VoicePermission>>& voice_permissions = account.voice_permissions;
+  Guarded<std::vector<NetworkRecord>>& joined_networks = account.joined_networks;
+  Guarded<std::vector<Json>>& networks = account.networks;
+  Guarded<std::map<std::string, std::vector<std::string>>>& speakers = account.speakers;
   RecordingLatch latch;
   RecordingTransmitTargets transmit;
   RecordingVoiceRooms voice;

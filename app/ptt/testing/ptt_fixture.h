@@ -92,7 +92,7 @@ struct PttFixture {
     engine->calls.clear();
   }
 
-  void join(const std::vector<Json>& networks) { native().joined_networks.replace(records_of(networks)); }
+  void join(const std::vector<Json>& networks) { native().account.joined_networks.replace(records_of(networks)); }
   void set_prefs(const std::function<void(settings::Preferences&)>& change) {
     native().prefs.with([&](settings::Preferences& prefs) { change(prefs); });
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio-engine/session/voice_reconcile.h"
+#include "service/account.h"
 #include "base/event_sink.h"
 
 namespace nubrel::audio_engine::session::testing {
@@ -31,7 +32,7 @@ class ReleaseRecordingLatch final : public service::PttLatchAccess {
 class ReconcileRig {
  public:
   explicit ReconcileRig(service::ServiceState& service)
-      : state(ReconcileState{service, prefs, voice_permissions, joined_networks, networks, latch, events, "0.5.5"}) {}
+      : state(ReconcileState{service, prefs, account, latch, events, "0.5.5"}) {}
 
   std::vector<std::string> emitted(std::string_view name) const {
     std::vector<std::string> payloads;
@@ -40,9 +41,10 @@ class ReconcileRig {
   }
 
   Guarded<settings::Preferences> prefs{settings::default_preferences()};
-  Guarded<std::map<Uuid, service::VoicePermission>> voice_permissions;
-  Guarded<std::vector<service::NetworkRecord>> joined_networks;
-  Guarded<std::vector<Json>> networks;
+  service::Account account{""};
+  Guarded<std::map<Uuid, service::VoicePermission>>& voice_permissions = account.voice_permissions;
+  Guarded<std::vector<service::NetworkRecord>>& joined_networks = account.joined_networks;
+  Guarded<std::vector<Json>>& networks = account.networks;
   ReleaseRecordingLatch latch;
   std::mutex& released_lock = latch.released_lock;
   std::vector<Uuid>& released = latch.released;
