@@ -98,7 +98,9 @@ Status AppCore::setup(platform::shell::Shell& shell) {
     native_ = native;
     plug_voice_session(*audio_, *native, runtime_.task_executor());
     ptt_ports->engine = native->audio_engine;
-    ptt_ports->write_preferences = [services = services_](Native& shared) { (void)services->write_preferences(shared, {}); };
+    ptt_ports->write_preferences = [services = services_, shared = std::weak_ptr<Native>(native)] {
+      if (auto alive = shared.lock()) (void)services->write_preferences(*alive, {});
+    };
     // Told on the engine's own threads, so the engine is there.
     input_engine->on_global_shortcuts_changed(
         [engine = input_engine.get(), shared = std::weak_ptr<Native>(native)] {

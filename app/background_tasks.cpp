@@ -23,13 +23,13 @@ void emit(Native& native, std::string_view event, const std::string& payload) {
 }
 
 Task<bool> signed_in(Native& native) {
-  auto session = co_await native.session.lock();
+  auto session = co_await native.service->session.lock();
   co_return session->has_value();
 }
 
 Task<void> leave_voice(Native& native) {
   co_await native.audio_engine->disconnect_voice();
-  native.voice_permissions.with([](auto& permissions) { permissions.clear(); });
+  native.account.voice_permissions.with([](auto& permissions) { permissions.clear(); });
 }
 
 Task<void> forward_transmit_state(std::shared_ptr<Native> native, BroadcastReceiver<audio_engine::TransmitState> receiver) {
@@ -48,11 +48,11 @@ void apply_voice_state(Native& native, const settings::VoiceState& update) {
     // A rights change reconnects at once: the old room's end may come after the new room's rights
     // were stored, and dropping them would have the next reconcile connect it yet again.
     if (!native.audio_engine->holds_live_room(update.network_id)) {
-      native.voice_permissions.with([&](auto& permissions) { permissions.erase(update.network_id); });
+      native.account.voice_permissions.with([&](auto& permissions) { permissions.erase(update.network_id); });
     }
-    native.ptt_latch.with([&](PttLatch& latch) { release_ptt_latch_network(latch, update.network_id); });
+    native.ptt.latch.release_network(update.network_id);
   }
-  native.speakers.with([&](auto& speakers) { speakers[uuid_text(update.network_id)] = update.speakers; });
+  native.account.speakers.with([&](auto& speakers) { speakers[uuid_text(update.network_id)] = update.speakers; });
   emit(native, page_event::voice_state, to_json_text(update, Layout::compact));
 }
 

@@ -70,7 +70,7 @@ TEST(ControlStateWatcher, VoiceIsLeftOnlyPastTheOfflineLimitOrOnAnExpiredSession
   fixture.services->refresh_organizations = [&](std::shared_ptr<Native>) -> Task<Status> {
     if (calls > 0) {
       disconnects_seen.push_back(fixture.engine->disconnects);
-      rights_cleared.push_back(fixture.native->voice_permissions.copy().empty());
+      rights_cleared.push_back(fixture.native->account.voice_permissions.copy().empty());
     }
     if (calls == std::size(cycles)) {
       fixture.io.stop();
@@ -78,7 +78,7 @@ TEST(ControlStateWatcher, VoiceIsLeftOnlyPastTheOfflineLimitOrOnAnExpiredSession
     }
     const auto& cycle = cycles[calls++];
     now = start + cycle.at;
-    fixture.native->voice_permissions.with([](auto& map) { map[network(1)] = service::VoicePermission{true, true}; });
+    fixture.native->account.voice_permissions.with([](auto& map) { map[network(1)] = service::VoicePermission{true, true}; });
     if (cycle.failure) co_return error(*cycle.failure);
     co_return Status{};
   };
@@ -150,8 +150,8 @@ TEST(PttStateForwarder, EndsWhenTheChannelCloses) {
 
 TEST(VoiceStateForwarder, DisconnectedExactlyDropsRightsAndLatchAndSpeakersAreReplaced) {
   NativeFixture fixture;
-  fixture.native->voice_permissions.replace({{network(1), {true, true}}, {network(2), {true, false}}});
-  fixture.native->ptt_latch.replace(PttLatch{"screen", network(1)});
+  fixture.native->account.voice_permissions.replace({{network(1), {true, true}}, {network(2), {true, false}}});
+  fixture.native->ptt.latch.replace(ptt::PttLatch{"screen", network(1)});
   auto task = voice_state_forwarder(fixture.native);
   fixture.engine->voice->send(settings::VoiceState{network(1), "CONNECTED", {"Ana"}});
   fixture.engine->voice->send(settings::VoiceState{network(2), "disconnected", {}});
@@ -159,9 +159,9 @@ TEST(VoiceStateForwarder, DisconnectedExactlyDropsRightsAndLatchAndSpeakersAreRe
   fixture.spawn(std::move(task));
   ASSERT_TRUE(fixture.run_until([&] { return fixture.app->events().size() >= 3; }));
 
-  EXPECT_EQ(fixture.native->voice_permissions.copy(), (std::map<Uuid, service::VoicePermission>{{network(2), {true, false}}}));
-  EXPECT_EQ(fixture.native->ptt_latch.copy(), PttLatch{});
-  auto speakers = fixture.native->speakers.copy();
+  EXPECT_EQ(fixture.native->account.voice_permissions.copy(), (std::map<Uuid, service::VoicePermission>{{network(2), {true, false}}}));
+  EXPECT_EQ(fixture.native->ptt.latch.copy(), ptt::PttLatch{});
+  auto speakers = fixture.native->account.speakers.copy();
   EXPECT_EQ(speakers[uuid_text(network(1))], std::vector<std::string>{});
   EXPECT_EQ(fixture.app->events_named("voice-state").front().payload,
             R"({"network_id":")" + uuid_text(network(1)) + R"(","state":"CONNECTED","speakers":["Ana"]})");
@@ -169,7 +169,7 @@ TEST(VoiceStateForwarder, DisconnectedExactlyDropsRightsAndLatchAndSpeakersAreRe
 
 TEST(VoiceStateForwarder, ANetworkWhoseRoomIsUpAgainKeepsItsRights) {
   NativeFixture fixture;
-  fixture.native->voice_permissions.replace({{network(1), {true, true}}, {network(2), {true, true}}});
+  fixture.native->account.voice_permissions.replace({{network(1), {true, true}}, {network(2), {true, true}}});
   fixture.engine->live_rooms = {network(1)};
   auto task = voice_state_forwarder(fixture.native);
   fixture.engine->voice->send(settings::VoiceState{network(1), "DISCONNECTED", {}});
@@ -177,12 +177,12 @@ TEST(VoiceStateForwarder, ANetworkWhoseRoomIsUpAgainKeepsItsRights) {
   fixture.spawn(std::move(task));
   ASSERT_TRUE(fixture.run_until([&] { return fixture.app->events().size() >= 2; }));
 
-  EXPECT_EQ(fixture.native->voice_permissions.copy(), (std::map<Uuid, service::VoicePermission>{{network(1), {true, true}}}));
+  EXPECT_EQ(fixture.native->account.voice_permissions.copy(), (std::map<Uuid, service::VoicePermission>{{network(1), {true, true}}}));
 }
 
 TEST(VoiceStateForwarder, LostItemsAreSkipped) {
   NativeFixture fixture;
-  fixture.native->ptt_latch.replace(PttLatch{"screen", network(2)});
+  fixture.native->ptt.latch.replace(ptt::PttLatch{"screen", network(2)});
   auto task = voice_state_forwarder(fixture.native);
   fixture.engine->voice->send(settings::VoiceState{network(2), "DISCONNECTED", {}});
   for (int i = 0; i < 65; ++i) fixture.engine->voice->send(settings::VoiceState{network(1), "CONNECTED", {std::to_string(i)}});
@@ -190,8 +190,8 @@ TEST(VoiceStateForwarder, LostItemsAreSkipped) {
   ASSERT_TRUE(fixture.run_until([&] { return fixture.app->events().size() >= 64; }));
   fixture.io.poll();
   EXPECT_EQ(fixture.app->events().size(), 64u);
-  EXPECT_EQ(fixture.native->ptt_latch.copy(), (PttLatch{"screen", network(2)}));
-  EXPECT_EQ(fixture.native->speakers.copy()[uuid_text(network(1))], std::vector<std::string>{"64"});
+  EXPECT_EQ(fixture.native->ptt.latch.copy(), (ptt::PttLatch{"screen", network(2)}));
+  EXPECT_EQ(fixture.native->account.speakers.copy()[uuid_text(network(1))], std::vector<std::string>{"64"});
 }
 
 TEST(UpdateChecker, AnyFlatpakIdEvenEmptySkipsTheCheck) {

@@ -7,7 +7,6 @@
 #include <stop_token>
 #include <thread>
 
-#include "app/input_state.h"
 #include "app/native.h"
 #include "base/blocking_channel.h"
 #include "base/result.h"

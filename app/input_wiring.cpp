@@ -27,10 +27,10 @@ std::shared_ptr<ptt::PttPorts> make_ptt_ports(std::shared_ptr<input_engine::Inpu
 
 void fill_input_ports(InputPorts& input, std::shared_ptr<const ptt::PttPorts> ports) {
   input.handle_input_event = [ports](Native& native, const InputEvent& event) {
-    ptt::handle_input_event(*ports, native, event);
+    ptt::handle_input_event(*ports, native.ptt, event);
   };
   input.input_poll_loop = [ports](std::shared_ptr<Native> native, std::stop_token stop) {
-    ptt::input_poll_loop(*ports, std::move(native), stop);
+    ptt::input_poll_loop(*ports, std::shared_ptr<ptt::PttState>(native, &native->ptt), stop);
   };
 }
 
@@ -66,15 +66,15 @@ Status register_input_commands(CommandRegistry& registry, std::shared_ptr<input_
     return global_shortcuts_reply(*engine, *native);
   }));
   NUBREL_TRY_STATUS(registry.add_sync("ptt", [ports, native](const PttArgs& args) -> CommandResult {
-    NUBREL_TRY_STATUS(ptt::ptt_command(*ports, *native, args.pressed));
+    NUBREL_TRY_STATUS(ptt::ptt_command(*ports, native->ptt, args.pressed));
     return Json(nullptr);
   }));
   NUBREL_TRY_STATUS(registry.add_sync("mute", [ports, native](const MuteArgs& args) -> CommandResult {
-    ptt::mute_command(*ports, *native, args.microphone, args.deafen);
+    ptt::mute_command(*ports, native->ptt, args.microphone, args.deafen);
     return Json(nullptr);
   }));
   return registry.add_sync("capture_binding", [ports, native](const EnabledArgs& args) -> CommandResult {
-    ptt::capture_binding_command(*ports, *native, args.enabled);
+    ptt::capture_binding_command(*ports, native->ptt, args.enabled);
     return Json(nullptr);
   });
 }

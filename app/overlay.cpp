@@ -124,11 +124,11 @@ Status overlay_content_height(Native& native, double height) {
 }
 
 Json overlay_snapshot(Native& native) {
-  auto speakers = native.speakers.copy();
+  auto speakers = native.account.speakers.copy();
   Json snapshot = Json::object();
-  snapshot["organization"] = native.organization_name.copy();
-  snapshot["local_user"] = native.user_name.copy();
-  snapshot["networks"] = native.networks.copy();
+  snapshot["organization"] = native.account.organization_name.copy();
+  snapshot["local_user"] = native.account.user_name.copy();
+  snapshot["networks"] = native.account.networks.copy();
   snapshot["preferences"] = native.prefs.with([](const settings::Preferences& prefs) { return preferences_to_json_value(prefs); });
   Json speaking = Json::object();
   for (const auto& [network, names] : speakers) speaking[network] = names;

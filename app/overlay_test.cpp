@@ -176,9 +176,9 @@ TEST(OverlayCommand, PositionIsStoredUnchangedSavedAndAnnounced) {
 
 TEST(OverlayCommand, SnapshotKeysInByteOrder) {
   NativeFixture fixture;
-  fixture.native->user_name.replace("Ana");
-  fixture.native->networks.replace({Json{{"id", uuid_text(network(1))}}});
-  fixture.native->speakers.replace({{uuid_text(network(1)), {"Bo"}}});
+  fixture.native->account.user_name.replace("Ana");
+  fixture.native->account.networks.replace({Json{{"id", uuid_text(network(1))}}});
+  fixture.native->account.speakers.replace({{uuid_text(network(1)), {"Bo"}}});
   auto snapshot = overlay_snapshot(*fixture.native);
   std::vector<std::string> keys;
   for (const auto& [key, value] : snapshot.items()) keys.push_back(key);

@@ -7,27 +7,6 @@ namespace nubrel::app {
 
 namespace {
 
-// A saved record's broadcast volume reaches a running broadcast from its next frame.
-class RuntimeBroadcastGain final : public settings::RadioBroadcastGain {
- public:
-  explicit RuntimeBroadcastGain(std::shared_ptr<radio::RadioRuntime> runtime) : runtime_(std::move(runtime)) {}
-  void set_broadcast_gain(float gain) override { runtime_->broadcast_volume = gain; }
-
- private:
-  std::shared_ptr<radio::RadioRuntime> runtime_;
-};
-
-class LatchReset final : public settings::PttLatchReset {
- public:
-  explicit LatchReset(Native& native) : native_(native) {}
-  void clear_ptt_latch() override {
-    native_.ptt_latch.with([](PttLatch& latch) { latch = PttLatch{}; });
-  }
-
- private:
-  Native& native_;
-};
-
 class EngineInputDevices final : public settings::InputDeviceList {
  public:
   explicit EngineInputDevices(std::shared_ptr<const AppServices> services) : services_(std::move(services)) {}
@@ -40,13 +19,12 @@ class EngineInputDevices final : public settings::InputDeviceList {
 struct PreferenceWiring {
   PreferenceWiring(const std::shared_ptr<Native>& native, std::shared_ptr<const AppServices> services)
       : engine(native->audio_engine),
-        latch(*native),
         radio(native->radio_runtime),
         devices(std::move(services)),
-        commands{native->prefs, native->user_name, latch, *engine, *engine, radio, devices, *native->app} {}
+        commands{native->prefs, native->account.user_name, native->ptt.latch, *engine,
+                 *engine, *radio, devices, *native->app} {}
   std::shared_ptr<audio_engine::Engine> engine;
-  LatchReset latch;
-  RuntimeBroadcastGain radio;
+  std::shared_ptr<radio::RadioRuntime> radio;
   EngineInputDevices devices;
   settings::PreferenceServices commands;
 };

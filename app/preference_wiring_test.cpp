@@ -29,8 +29,7 @@ class SavePreferences : public nubrel::service::testing::AccountTest {
     native_ = std::make_shared<Native>(NativeParts{std::make_shared<testing::RecordingApp>(), service_, engine_,
                                                    std::make_shared<radio::RadioRuntime>(1.0f), settings::default_preferences(), {}});
     account_ = std::make_unique<service::AccountState>(service::AccountState{
-        *service_, native_->prefs, native_->refresh_lock, native_->organization_name, native_->user_name,
-        native_->voice_permissions, native_->joined_networks, native_->networks, native_->speakers, latch, transmit,
+        *service_, native_->prefs, native_->account, latch, transmit,
         voice, radio, *native_->app});
     auto services = std::make_shared<AppServices>();
     services->blocking = runtime_.blocking_executor();

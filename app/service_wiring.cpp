@@ -16,20 +16,6 @@ namespace nubrel::app {
 
 namespace {
 
-class NativeLatch final : public service::PttLatchAccess {
- public:
-  explicit NativeLatch(Native& native) : native_(native) {}
-  bool has_target() override {
-    return native_.ptt_latch.with([](PttLatch& latch) { return latch.target.has_value(); });
-  }
-  void clear_ptt_latch() override {
-    native_.ptt_latch.with([](PttLatch& latch) { latch = PttLatch{}; });
-  }
-
- private:
-  Native& native_;
-};
-
 class NativeRadio final : public service::RadioTransport {
  public:
   NativeRadio(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services)
@@ -68,9 +54,8 @@ Task<CommandResult> logout_body(std::shared_ptr<Native> native) {
 
 struct ServiceWiring::Adapters {
   Adapters(const std::shared_ptr<Native>& native, std::shared_ptr<const AppServices> services)
-      : engine(native->audio_engine), latch(*native), radio(native, std::move(services)) {}
+      : engine(native->audio_engine), radio(native, std::move(services)) {}
   std::shared_ptr<audio_engine::Engine> engine;
-  NativeLatch latch;
   NativeRadio radio;
 };
 
@@ -104,7 +89,7 @@ Result<std::shared_ptr<service::ServiceState>> ServiceWiring::make_service_state
     return call_posted(to_main_, std::move(hide), Status());
   };
   hooks.clear_voice_permissions = [this] {
-    native_->voice_permissions.with([](auto& permissions) { permissions.clear(); });
+    native_->account.voice_permissions.with([](auto& permissions) { permissions.clear(); });
   };
   hooks.open_url = [this](std::string url) {
     return call_posted(to_main_, [open = open_url_, url = std::move(url)] { return open(url); },
@@ -120,10 +105,8 @@ Result<std::shared_ptr<service::ServiceState>> ServiceWiring::make_service_state
 void ServiceWiring::attach(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services) {
   native_ = std::move(native);
   adapters_ = std::make_unique<Adapters>(native_, std::move(services));
-  account_.reset(new service::AccountState{*native_->service, native_->prefs, native_->refresh_lock,
-                                  native_->organization_name, native_->user_name, native_->voice_permissions,
-                                  native_->joined_networks, native_->networks, native_->speakers,
-                                  adapters_->latch, *adapters_->engine, *adapters_->engine, adapters_->radio,
+  account_.reset(new service::AccountState{*native_->service, native_->prefs, native_->account,
+                                  native_->ptt.latch, *adapters_->engine, *adapters_->engine, adapters_->radio,
                                   *native_->app});
 }
 
@@ -136,7 +119,7 @@ void ServiceWiring::fill_services(AppServices& services) {
   services.api_request = api_request_for;
   services.events_socket = [this](std::shared_ptr<Native>) { return service::events_socket(*account_); };
   services.check_for_update = [this]() -> Task<Result<std::optional<std::string>>> {
-    auto updater = service::Updater::build(updater_config(), native_->http);
+    auto updater = service::Updater::build(updater_config(), native_->service->http);
     if (!updater.ok()) co_return updater.error();
     auto offered = co_await updater->check();
     if (!offered.ok()) co_return offered.error();
@@ -164,7 +147,7 @@ Status ServiceWiring::register_commands(CommandRegistry& registry) {
   auto update_body = [this](bool install) -> Task<CommandResult> {
     auto app_folder = resolve_app_data_dir();
     auto services = std::make_unique<service::UpdateServices>(service::UpdateServices{
-        updater_config(), native_->http, adapters_->latch, *adapters_->engine, *native_->app,
+        updater_config(), native_->service->http, native_->ptt.latch, *adapters_->engine, *native_->app,
         app_folder.ok() ? *app_folder / "updates" : std::filesystem::path(),
         // The run ends as quitting ends it, its windows and web processes closed, before the new
         // program takes this process's place.

@@ -114,8 +114,8 @@ TEST(Setup, StepsRunInOrder) {
                                "unminimize main", "show main", "focus main", "create_tray NUBREL show=NUBREL quit=Quit"}));
   EXPECT_EQ(fixture.http_limit, std::chrono::seconds(12));
   EXPECT_EQ(fixture.registered, *native);
-  EXPECT_EQ((*native)->session.try_lock().value()->value().access_token, "a");
-  EXPECT_EQ((*native)->organization_name.copy(), "Organisation");
+  EXPECT_EQ((*native)->service->session.try_lock().value()->value().access_token, "a");
+  EXPECT_EQ((*native)->account.organization_name.copy(), "Organisation");
   EXPECT_EQ((*native)->overlay_backend, "WebView");
 }
 
@@ -172,7 +172,7 @@ TEST(Setup, AnUnreadableSessionMeansSignedOut) {
     fixture.store_session_text(stored);
     auto native = fixture.run();
     ASSERT_TRUE(native.ok());
-    EXPECT_FALSE((*native)->session.try_lock().value()->has_value());
+    EXPECT_FALSE((*native)->service->session.try_lock().value()->has_value());
     EXPECT_EQ(fixture.store.secret(service::kSessionEntry).has_value(), !stored.empty()) << "nothing is deleted";
   }
 }

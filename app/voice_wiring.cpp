@@ -21,12 +21,8 @@ void plug_voice_session(audio_engine::RunningEngine& engine, Native& native, boo
   audio_engine::session::ReconcileState state{
       *native.service,
       native.prefs,
-      native.voice_permissions,
-      native.joined_networks,
-      native.networks,
-      [&native](const Uuid& network) {
-        native.ptt_latch.with([&](PttLatch& latch) { release_ptt_latch_network(latch, network); });
-      },
+      native.account,
+      native.ptt.latch,
       *native.app,
       std::string(kVersion)};
   engine.plug_voice_session(

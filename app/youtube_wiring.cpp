@@ -29,7 +29,7 @@ Status register_youtube_commands(CommandRegistry& registry, std::shared_ptr<Nati
                                  radio::media::YtDlpRelease release) {
   auto context = std::make_shared<const YoutubeContext>(YoutubeContext{
       std::move(radio),
-      std::shared_ptr<platform::http::HttpClient>(native, &native->http),
+      std::shared_ptr<platform::http::HttpClient>(native, &native->service->http),
       std::shared_ptr<AsyncLock>(native, &native->tool_install_lock),
       native->app,
       services->blocking,

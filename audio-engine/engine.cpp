@@ -28,7 +28,9 @@ std::shared_ptr<platform::sound::SoundSystem> open_sound_system() {
 // Before set-up plugs the voice room session in: no rooms.
 class NoVoiceRooms final : public VoiceRoomSession {
  public:
-  boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json) override { co_return Status{}; }
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences, service::NetworkList) override {
+    co_return Status{};
+  }
   boost::asio::awaitable<void> disconnect_voice() override { co_return; }
   void apply_network_settings(const settings::Preferences&) override {}
   boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
@@ -143,7 +145,8 @@ boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> StartedEngine:
   co_return co_await voice->collect_session_stats();
 }
 
-boost::asio::awaitable<Status> StartedEngine::connect_voice(settings::Preferences preferences, Json networks) {
+boost::asio::awaitable<Status> StartedEngine::connect_voice(settings::Preferences preferences,
+                                                            service::NetworkList networks) {
   auto voice = voice_.copy();
   co_return co_await voice->connect_voice(std::move(preferences), std::move(networks));
 }

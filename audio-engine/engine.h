@@ -4,8 +4,9 @@
 // roles below, each given to the code that needs only it. Everything else in audio-engine/ is the
 // engine's own (audio-engine/detail/).
 //
-// The roles are interfaces only, over base and the settings records, so the layers under the
-// engine (settings, service) can name what they use of it.
+// The roles are interfaces only, over base and the settings records. The three that the layers
+// under the engine use are theirs (settings/engine_targets.h, service/voice_rooms.h), so they
+// name what they use of it without including this header.
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>
@@ -26,8 +27,10 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "base/uuid.h"
+#include "service/voice_rooms.h"
 #include "settings/audio_settings.h"
 #include "settings/diagnostics_records.h"
+#include "settings/engine_targets.h"
 #include "settings/event_records.h"
 #include "settings/preferences.h"
 
@@ -41,13 +44,7 @@ using TransmitState = std::optional<Uuid>;
 
 inline constexpr std::size_t kBroadcastCapacity = 64;
 
-// Push-to-talk's and voice activation's networks; nothing clears a target.
-class TransmitTargets {
- public:
-  virtual ~TransmitTargets() = default;
-  virtual void set_voice_activation_network(std::optional<Uuid> network) = 0;
-  virtual void set_ptt_target(std::optional<Uuid> network) = 0;
-};
+using settings::TransmitTargets;
 
 // What push-to-talk steers. Each call takes the engine's own locks, which come last in the lock
 // order.
@@ -62,16 +59,7 @@ class PushToTalk : public TransmitTargets {
   virtual void set_deafen(bool deafen) = 0;
 };
 
-// What the saved preferences set in the engine.
-class EngineSettings {
- public:
-  virtual ~EngineSettings() = default;
-  virtual void set_tx_attenuation(bool enabled, float level_db) = 0;
-  virtual void apply_participant_volumes(std::map<std::string, float> volumes) = 0;
-  virtual void apply_participant_volume(const std::string& participant, float gain) = 0;
-  virtual void set_capture_settings(const settings::Dsp& dsp) = 0;
-  virtual void play_network_change_cue() = 0;
-};
+using settings::EngineSettings;
 
 // What the page's meters read and switch.
 class EngineLevels {
@@ -98,16 +86,7 @@ class EngineDiagnostics {
   virtual boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() = 0;
 };
 
-// The voice reconcile and leaving every room.
-class VoiceRooms {
- public:
-  virtual ~VoiceRooms() = default;
-  virtual boost::asio::awaitable<Status> connect_voice(settings::Preferences preferences, Json networks) = 0;
-  virtual boost::asio::awaitable<void> disconnect_voice() = 0;
-  // At once, whatever the service does: the mixer bus of every joined network with a room
-  // takes its gain, pan and mute from these preferences.
-  virtual void apply_network_settings(const settings::Preferences& preferences) = 0;
-};
+using service::VoiceRooms;
 
 // Every role, with the two states the page follows and the device choice.
 class Engine : public PushToTalk,

@@ -146,8 +146,8 @@ TEST(StartedEngine, ConnectionQualityFollowsTheRoomsStatesBetweenMeasurements) {
 
 class RecordingVoiceSession final : public VoiceRoomSession {
  public:
-  boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json networks) override {
-    connected.replace(networks);
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences, service::NetworkList networks) override {
+    connected.replace(Json(networks.written));
     co_return Status{};
   }
   boost::asio::awaitable<void> disconnect_voice() override {
@@ -175,7 +175,7 @@ TEST(StartedEngine, ThePluggedSessionGetsTheEnginesStateAndAnswersForTheRooms) {
   EngineUnderTest under_test;
   auto& started = under_test.started;
   // Before it is plugged in nothing is joined and nothing measured.
-  EXPECT_TRUE(nubrel::testing::run_task(io, started.connect_voice(settings::default_preferences(), Json::array())).ok());
+  EXPECT_TRUE(nubrel::testing::run_task(io, started.connect_voice(settings::default_preferences(), service::NetworkList{})).ok());
   EXPECT_TRUE(nubrel::testing::run_task(io, started.collect_session_stats()).empty());
 
   auto plugged = std::make_shared<RecordingVoiceSession>();
@@ -185,7 +185,7 @@ TEST(StartedEngine, ThePluggedSessionGetsTheEnginesStateAndAnswersForTheRooms) {
     return plugged;
   });
   const Json networks = Json::array({Json{{"id", "n"}}});
-  EXPECT_TRUE(nubrel::testing::run_task(io, started.connect_voice(settings::default_preferences(), networks)).ok());
+  EXPECT_TRUE(nubrel::testing::run_task(io, started.connect_voice(settings::default_preferences(), service::NetworkList{{networks[0]}, {}})).ok());
   EXPECT_EQ(plugged->connected.copy(), networks);
   EXPECT_EQ(nubrel::testing::run_task(io, started.collect_session_stats()).size(), 1u);
 

@@ -121,7 +121,8 @@ class Rig {
       for (auto code : codes) states.push_back(code == kKey ? std::optional(key_down.load()) : std::nullopt);
       return states;
     };
-    fixture.native->joined_networks.replace(std::vector<Json>{Json{{"id", uuid_text(network)}, {"tx", true}, {"rx", true}}});
+    fixture.native->account.joined_networks.replace(
+        {service::read_network_record(Json{{"id", uuid_text(network)}, {"tx", true}, {"rx", true}})});
     fixture.native->prefs.with([&](settings::Preferences& prefs) {
       prefs.active_network = network;
       settings::Binding binding;
@@ -215,21 +216,21 @@ void measure(benchmark::State& state, Rig& rig, Press press, Release release, co
 void BM_PressToFirstFrameFromInputEvent(benchmark::State& state) {
   Rig rig;
   if (!rig.start(state)) return;
-  Native& native = *rig.fixture.native;
+  PttState& ptt = rig.fixture.native->ptt;
   measure(
       state, rig,
       [&] {
         const auto pressed = Clock::now();
-        handle_input_event(rig.ports, native, InputEvent{kKeyboard, kKey, true});
+        handle_input_event(rig.ports, ptt, InputEvent{kKeyboard, kKey, true});
         return pressed;
       },
-      [&] { handle_input_event(rig.ports, native, InputEvent{kKeyboard, kKey, false}); }, "input event");
+      [&] { handle_input_event(rig.ports, ptt, InputEvent{kKeyboard, kKey, false}); }, "input event");
 }
 
 void BM_PressToFirstFrameFromPoll(benchmark::State& state) {
   Rig rig;
   if (!rig.start(state)) return;
-  std::jthread poll([&](std::stop_token stop) { input_poll_loop(rig.ports, rig.fixture.native, stop); });
+  std::jthread poll([&](std::stop_token stop) { input_poll_loop(rig.ports, {rig.fixture.native, &rig.fixture.native->ptt}, stop); });
   measure(
       state, rig,
       [&] {

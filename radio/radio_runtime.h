@@ -24,6 +24,7 @@
 #include "base/task_handle.h"
 #include "base/uuid.h"
 #include "radio/stop_signal.h"
+#include "settings/preference_services.h"
 
 namespace nubrel::radio {
 
@@ -36,12 +37,15 @@ struct RadioPlayback {
   friend bool operator==(const RadioPlayback&, const RadioPlayback&) = default;
 };
 
-class RadioRuntime {
+class RadioRuntime final : public settings::RadioBroadcastGain {
  public:
   // The volume is clamped to 0..2.
   explicit RadioRuntime(float broadcast_volume);
   RadioRuntime(const RadioRuntime&) = delete;
   RadioRuntime& operator=(const RadioRuntime&) = delete;
+
+  // A saved record's broadcast volume reaches a running broadcast from its next frame.
+  void set_broadcast_gain(float gain) override { broadcast_volume = gain; }
 
   AsyncLock control_lock;
   AsyncLock transport_lock;

@@ -7,17 +7,12 @@
 #include "platform/livekit/room_url.h"
 #include "radio/library_store.h"
 #include "radio/playback_runner.h"
+#include "service/answer_text.h"
 #include "base/error_codes.h"
 
 namespace nubrel::radio {
 
 namespace {
-
-std::optional<std::string> text_member(const Json& reply, const char* key) {
-  auto found = reply.find(key);
-  if (found == reply.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
 
 float volume_cap(const Json& reply) {
   auto found = reply.find("max_volume");
@@ -35,8 +30,8 @@ Json credential_request(const Uuid& organization, std::int64_t revision) {
 
 Result<RadioCredential> read_radio_credential(const Json& reply) {
   if (!reply.is_object()) return error(errc::invalid_response);
-  auto url = text_member(reply, "url");
-  auto token = text_member(reply, "token");
+  auto url = service::text_member(reply, "url");
+  auto token = service::text_member(reply, "token");
   // The token goes to whatever server the URL names, so it must be one we trust to receive it.
   if (!url || !token || !platform::livekit::check_room_url(*url).ok()) return error(errc::invalid_response);
   return RadioCredential{std::move(*url), std::move(*token), volume_cap(reply)};

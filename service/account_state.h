@@ -11,14 +11,18 @@
 #include <utility>
 #include <vector>
 
-#include "audio-engine/engine.h"
 #include "base/async_lock.h"
 #include "base/event_sink.h"
 #include "base/guarded.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "base/uuid.h"
+#include "service/account.h"
+#include "service/network_records.h"
 #include "service/service_state.h"
+#include "service/voice_rooms.h"
+#include "settings/engine_targets.h"
+#include "settings/preference_services.h"
 #include "settings/preferences.h"
 
 namespace nubrel::service {
@@ -32,34 +36,23 @@ class RadioTransport {
   virtual boost::asio::awaitable<void> refresh_radio_state() = 0;
 };
 
-// The push-to-talk latch, each call under the latch's own lock.
-class PttLatchAccess {
+// The push-to-talk latch as the layers below push-to-talk reach it, each call under the latch's
+// own lock; the preferences' reset is its first call.
+class PttLatchAccess : public settings::PttLatchReset {
  public:
-  virtual ~PttLatchAccess() = default;
   virtual bool has_target() = 0;
-  virtual void clear_ptt_latch() = 0;
-};
-
-struct VoicePermission {
-  bool rx = false;
-  bool tx = false;
-  friend bool operator==(const VoicePermission&, const VoicePermission&) = default;
+  // Frees the latch when it transmits to that network.
+  virtual void release_network(const Uuid& network) = 0;
 };
 
 struct AccountState {
   ServiceState& service;
   Guarded<settings::Preferences>& prefs;
-  AsyncLock& refresh_lock;
-  Guarded<std::string>& organization_name;
-  Guarded<std::string>& user_name;
-  Guarded<std::map<Uuid, VoicePermission>>& voice_permissions;
-  Guarded<std::vector<Json>>& joined_networks;
-  Guarded<std::vector<Json>>& networks;
-  Guarded<std::map<std::string, std::vector<std::string>>>& speakers;
+  Account& account;
   PttLatchAccess& ptt_latch;
   // The refresh only ever clears the transmit targets.
-  audio_engine::TransmitTargets& transmit;
-  audio_engine::VoiceRooms& voice;
+  settings::TransmitTargets& transmit;
+  VoiceRooms& voice;
   RadioTransport& radio;
   EventSink& events;
 };

@@ -5,6 +5,7 @@
 #include <boost/url/url.hpp>
 
 #include "base/json.h"
+#include "service/answer_text.h"
 
 namespace nubrel::service {
 
@@ -12,12 +13,6 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kOrganizationPrefixes = {
     "network_", "operation_", "membership_", "participant_", "manager_", "group_", "discord_roles_"};
-
-std::optional<std::string_view> text_member(const Json& frame, const char* name) {
-  auto found = frame.find(name);
-  if (found == frame.end() || !found->is_string()) return std::nullopt;
-  return std::string_view(found->get_ref<const std::string&>());
-}
 
 }  // namespace
 
@@ -37,8 +32,9 @@ EventRefreshes classify_event_kind(std::string_view kind, std::optional<std::str
 EventRefreshes refreshes_for_frame(std::string_view text) {
   auto frame = parse_json_text(text);
   if (!frame.ok() || !frame->is_object()) return {};
-  return classify_event_kind(text_member(*frame, "kind").value_or(std::string_view()),
-                             text_member(*frame, "change_kind"));
+  const auto change_kind = text_member(*frame, "change_kind");
+  return classify_event_kind(text_member(*frame, "kind").value_or(std::string()),
+                             change_kind ? std::optional<std::string_view>(*change_kind) : std::nullopt);
 }
 
 Result<std::string> events_url(std::string_view api_base_url) {

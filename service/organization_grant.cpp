@@ -1,5 +1,7 @@
 #include "service/organization_grant.h"
 
+#include "service/answer_text.h"
+
 namespace nubrel::service {
 
 namespace {
@@ -19,12 +21,6 @@ const Json* find_by_id(const Json& organizations, const Uuid& id) {
 bool is_true(const Json& object, const char* name) {
   auto found = object.find(name);
   return found != object.end() && found->is_boolean() && found->get<bool>();
-}
-
-std::optional<std::string> text_member(const Json& object, const char* name) {
-  auto found = object.find(name);
-  if (found == object.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ awaitable<Status> refresh_open_space(AccountState& state, const settings::Prefer
     auto found = answer->find("name");
     if (found != answer->end() && found->is_string()) name += found->get<std::string>();
   }
-  state.organization_name.replace(std::move(name));
-  co_return co_await state.voice.connect_voice(snapshot, std::move(networks));
+  state.account.organization_name.replace(std::move(name));
+  NUBREL_CO_TRY(NetworkList list, read_network_list(networks));
+  co_return co_await state.voice.connect_voice(snapshot, std::move(list));
 }
 
 awaitable<Status> refresh_organization(AccountState& state, const settings::Preferences& snapshot) {
@@ -81,8 +82,8 @@ awaitable<Status> refresh_organization(AccountState& state, const settings::Pref
     if (is_access_code(grant.error().text())) co_return co_await give_up(state, grant.error(), organization);
     co_return grant.error();
   }
-  if (grant->name) state.organization_name.replace(std::move(*grant->name));
-  if (grant->display_name) state.user_name.replace(std::move(*grant->display_name));
+  if (grant->name) state.account.organization_name.replace(std::move(*grant->name));
+  if (grant->display_name) state.account.user_name.replace(std::move(*grant->display_name));
 
   auto networks = co_await api_request(state.service, 
       "GET", "/api/v1/me/networks?organization_id=" + uuid_text(organization), std::nullopt);
@@ -90,14 +91,15 @@ awaitable<Status> refresh_organization(AccountState& state, const settings::Pref
     if (is_access_code(networks.error().text())) co_return co_await give_up(state, networks.error(), organization);
     co_return networks.error();
   }
-  co_return co_await state.voice.connect_voice(snapshot, std::move(*networks));
+  NUBREL_CO_TRY(NetworkList list, read_network_list(*networks));
+  co_return co_await state.voice.connect_voice(snapshot, std::move(list));
 }
 
 bool earlier_choice_left(AccountState& state, const settings::Preferences& snapshot) {
-  return snapshot.operation || snapshot.active_network || !state.organization_name.copy().empty() ||
-         state.voice_permissions.with([](auto& map) { return !map.empty(); }) ||
-         state.joined_networks.with([](auto& list) { return !list.empty(); }) ||
-         state.networks.with([](auto& list) { return !list.empty(); }) ||
+  return snapshot.operation || snapshot.active_network || !state.account.organization_name.copy().empty() ||
+         state.account.voice_permissions.with([](auto& map) { return !map.empty(); }) ||
+         state.account.joined_networks.with([](auto& list) { return !list.empty(); }) ||
+         state.account.networks.with([](auto& list) { return !list.empty(); }) ||
          state.radio.current_broadcast_media().has_value() || state.radio.is_radio_transport_running();
 }
 
@@ -108,7 +110,7 @@ bool is_access_code(std::string_view code) {
 }
 
 awaitable<Status> refresh_organizations(AccountState& state) {
-  auto held = co_await state.refresh_lock.lock();
+  auto held = co_await state.account.refresh_lock.lock();
   const settings::Preferences snapshot = state.prefs.copy();
   if (snapshot.open_nubrel_token) co_return co_await refresh_open_space(state, snapshot);
   if (snapshot.organization) co_return co_await refresh_organization(state, snapshot);
@@ -123,9 +125,9 @@ awaitable<Status> apply_organization_state(AccountState& state, std::optional<st
   if (!names_organization(state.prefs, expected)) co_return Status{};
   co_await state.voice.disconnect_voice();
   co_await state.radio.reset_radio_transport();
-  state.voice_permissions.replace({});
-  state.joined_networks.replace({});
-  state.networks.replace({});
+  state.account.voice_permissions.replace({});
+  state.account.joined_networks.replace({});
+  state.account.networks.replace({});
   state.ptt_latch.clear_ptt_latch();
   clear_transmit_targets(state);
 
@@ -142,8 +144,8 @@ awaitable<Status> apply_organization_state(AccountState& state, std::optional<st
   if (!cleared) co_return Status{};
 
   state.events.emit(page_event::preferences_updated, compact_preferences(*cleared));
-  state.organization_name.replace({});
-  state.speakers.replace({});
+  state.account.organization_name.replace({});
+  state.account.speakers.replace({});
   state.events.emit(page_event::networks_updated, "[]");
   state.events.emit(page_event::ptt_state, "null");
   state.events.emit(page_event::control_state, "\"OFFLINE\"");

@@ -23,7 +23,7 @@ struct UpdateServices {
   UpdaterConfig config;
   platform::http::HttpClient& http;
   PttLatchAccess& ptt_latch;
-  audio_engine::VoiceRooms& voice;
+  VoiceRooms& voice;
   EventSink& events;
   // Where a Debian package waits for the system's installer.
   std::filesystem::path package_folder;

@@ -1,18 +1,9 @@
 #include "service/update_offer.h"
 
 #include "base/json.h"
+#include "service/answer_text.h"
 
 namespace nubrel::service {
-
-namespace {
-
-std::optional<std::string> text_member(const Json& object, const char* name) {
-  auto found = object.find(name);
-  if (found == object.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
-}  // namespace
 
 Result<OfferedUpdate> read_update_offer(std::string_view answer) {
   auto parsed = parse_json_text(answer);

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "audio-engine/engine.h"
 #include "base/event_sink.h"
 #include "base/guarded.h"
 #include "base/result.h"
 #include "base/uuid.h"
 #include "settings/audio_settings.h"
 #include "settings/diagnostics_records.h"
+#include "settings/engine_targets.h"
 #include "settings/preferences.h"
 
 namespace nubrel::settings {
@@ -42,8 +42,8 @@ struct PreferenceServices {
   Guarded<Preferences>& prefs;
   Guarded<std::string>& user_name;
   PttLatchReset& ptt_latch;
-  audio_engine::TransmitTargets& transmit;
-  audio_engine::EngineSettings& audio_engine;
+  TransmitTargets& transmit;
+  EngineSettings& audio_engine;
   RadioBroadcastGain& radio;
   InputDeviceList& input_devices;
   EventSink& events;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/native.h"
+#include "app/ptt/ptt_state.h"
 #include "app/ptt/testing/ptt_fixture.h"
 
 namespace nubrel::app::ptt {
@@ -71,18 +71,18 @@ TEST(BindingCapture, TheFirstCompletingInputIsAnnouncedOnce) {
     PttFixture f;
     f.devices = {{kKeyboard, "Keyboard", true}, {kOtherKeyboard, "Keyboard", true}, {kMouse, "Mouse", true}};
     for (const auto& step : c.before) f.input(step.device, step.code, step.pressed);
-    capture_binding_command(f.ports, f.native(), true);
+    capture_binding_command(f.ports, f.state(), true);
     for (const auto& step : c.steps) f.input(step.device, step.code, step.pressed);
     auto events = f.base.app->events_named("binding-captured");
     if (!c.announced) {
       EXPECT_TRUE(events.empty()) << c.name;
-      EXPECT_TRUE(f.native().capturing_binding.load()) << c.name;
+      EXPECT_TRUE(f.state().capturing_binding.load()) << c.name;
       continue;
     }
     ASSERT_EQ(events.size(), 1u) << c.name;
     EXPECT_EQ(Json::parse(events[0].payload), *c.announced) << c.name;
-    EXPECT_FALSE(f.native().capturing_binding.load()) << c.name;
-    EXPECT_EQ(f.native().capture_candidate.copy(), std::nullopt) << c.name;
+    EXPECT_FALSE(f.state().capturing_binding.load()) << c.name;
+    EXPECT_EQ(f.state().capture_candidate.copy(), std::nullopt) << c.name;
   }
 }
 
@@ -95,14 +95,14 @@ TEST(BindingCapture, StartingOrCancellingEndsTransmissionAndCancelSendsNothing) 
   f.press(kKeyboard, kA);
   ASSERT_EQ(f.engine->target, x);
 
-  capture_binding_command(f.ports, f.native(), true);
+  capture_binding_command(f.ports, f.state(), true);
   EXPECT_EQ(f.engine->target, std::nullopt);
-  EXPECT_EQ(f.native().ptt_latch.copy(), PttLatch{});
+  EXPECT_EQ(f.state().latch.copy(), PttLatch{});
   // The release of the key held from before capture is not a capture.
   f.release(kKeyboard, kA);
   f.press(kKeyboard, kCtrl);
-  capture_binding_command(f.ports, f.native(), false);
-  EXPECT_EQ(f.native().capture_candidate.copy(), std::nullopt);
+  capture_binding_command(f.ports, f.state(), false);
+  EXPECT_EQ(f.state().capture_candidate.copy(), std::nullopt);
   f.release(kKeyboard, kCtrl);
   EXPECT_TRUE(f.base.app->events_named("binding-captured").empty());
 
@@ -117,7 +117,7 @@ TEST(BindingCapture, TheReleaseOfTheCapturedKeyReachesTheBindings) {
   f.join({joined_network(x, "alpha")});
   f.engine->allowed = {x};
   f.set_prefs([](settings::Preferences& prefs) { prefs.bindings = {binding(kKeyboard, kA, "alpha")}; });
-  capture_binding_command(f.ports, f.native(), true);
+  capture_binding_command(f.ports, f.state(), true);
   f.press(kKeyboard, kA);
   f.clear();
   f.release(kKeyboard, kA);

@@ -10,24 +10,27 @@
 #include <vector>
 
 #include "app/ptt/ptt_ports.h"
-#include "base/json.h"
+#include "app/ptt/ptt_state.h"
 #include "base/uuid.h"
 #include "input-engine/input_event.h"
+#include "service/network_records.h"
 #include "settings/preferences.h"
 
 namespace nubrel::app::ptt {
 
 using input_engine::HeldInput;
 using input_engine::InputEvent;
+using service::NetworkRecord;
 
-void handle_input_event(const PttPorts& ports, Native& native, const InputEvent& event);
+void handle_input_event(const PttPorts& ports, PttState& state, const InputEvent& event);
 
 // The network voice activation may open: the active one, while it is joined, grants transmit
 // and does not demand push-to-talk.
-std::optional<Uuid> check_transmit_allowed(const settings::Preferences& prefs, const std::vector<Json>& joined);
+std::optional<Uuid> check_transmit_allowed(const settings::Preferences& prefs,
+                                           const std::vector<NetworkRecord>& joined);
 
-// Every joined network's "id" that reads as a UUID, in list order.
-std::vector<Uuid> joined_network_ids(const std::vector<Json>& joined);
+// Every joined network's id that reads as a UUID, in list order.
+std::vector<Uuid> joined_network_ids(const std::vector<NetworkRecord>& joined);
 
 // The first binding for the event's key; a press also needs each of its modifiers held on some
 // device.

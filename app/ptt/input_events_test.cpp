@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/native.h"
+#include "app/ptt/ptt_state.h"
 #include "app/ptt/testing/ptt_fixture.h"
 
 namespace nubrel::app::ptt {
@@ -13,6 +13,7 @@ using testing::joined_network;
 using testing::network;
 using testing::PttFixture;
 using testing::quoted;
+using testing::records_of;
 
 constexpr char kKeyboard[] = "raw:keyboard-1";
 constexpr char kOtherKeyboard[] = "raw:keyboard-2";
@@ -36,7 +37,7 @@ struct TwoNetworks : PttFixture {
   void bind(std::vector<settings::Binding> bindings) {
     set_prefs([&](settings::Preferences& prefs) { prefs.bindings = std::move(bindings); });
   }
-  std::optional<Uuid> latched() { return native().ptt_latch.copy().target; }
+  std::optional<Uuid> latched() { return state().latch.copy().target; }
 };
 
 TEST(HandleInputEvent, HoldingAKeyTransmitsOnItsNetworkUntilItsRelease) {
@@ -46,7 +47,7 @@ TEST(HandleInputEvent, HoldingAKeyTransmitsOnItsNetworkUntilItsRelease) {
   f.press(kKeyboard, kA);
   EXPECT_EQ(f.events(), std::vector<std::string>{"ptt-state " + quoted(kY)});
   EXPECT_EQ(f.engine->target, kY);
-  EXPECT_EQ(f.native().ptt_latch.copy(), (PttLatch{std::string(kKeyboard) + ":65", kY}));
+  EXPECT_EQ(f.state().latch.copy(), (PttLatch{std::string(kKeyboard) + ":65", kY}));
 
   f.clear();
   f.press(kKeyboard, kA);  // the system's key repeat
@@ -189,7 +190,7 @@ TEST(HandleInputEvent, NextAndPreviousMoveTheActiveNetworkAroundTheJoinedList) {
     f.set_prefs([&](settings::Preferences& prefs) { prefs.active_network = c.active; });
     f.bind({binding(kKeyboard, kN, c.action)});
     f.press(kKeyboard, kN);
-    EXPECT_EQ(f.native().prefs.copy().active_network, c.now_active) << c.name;
+    EXPECT_EQ(f.state().prefs.copy().active_network, c.now_active) << c.name;
     EXPECT_EQ(f.events(), std::vector<std::string>{"active-network " + quoted(c.now_active)}) << c.name;
     ASSERT_EQ(f.saved.size(), 1u) << c.name;
     EXPECT_EQ(f.saved[0].active_network, c.now_active) << c.name;
@@ -233,21 +234,21 @@ TEST(HandleInputEvent, ARemovedDeviceEndsTransmissionWhoeverHeldIt) {
   EXPECT_EQ(f.events(), std::vector<std::string>{"input-disconnected {\"device\":\"raw:keyboard-1\"}"});
   EXPECT_EQ(f.latched(), std::nullopt);
   EXPECT_EQ(f.engine->calls, std::vector<std::string>{"set_ptt_target null"});
-  EXPECT_EQ(f.native().held_inputs.copy(), (std::set<HeldInput>{{kOtherKeyboard, kB}}));
+  EXPECT_EQ(f.state().held_inputs.copy(), (std::set<HeldInput>{{kOtherKeyboard, kB}}));
 
   // The page's button is ended too, and capture survives a removal.
-  f.native().ptt_latch.replace(PttLatch{"screen", kX});
-  f.native().capturing_binding = true;
+  f.state().latch.replace(PttLatch{"screen", kX});
+  f.state().capturing_binding = true;
   f.input(kOtherKeyboard, input_engine::kDeviceRemovedCode, false);
   EXPECT_EQ(f.latched(), std::nullopt);
-  EXPECT_TRUE(f.native().capturing_binding.load());
-  EXPECT_TRUE(f.native().held_inputs.copy().empty());
+  EXPECT_TRUE(f.state().capturing_binding.load());
+  EXPECT_TRUE(f.state().held_inputs.copy().empty());
 }
 
 TEST(HandleInputEvent, NoBindingActsWhileCaptureIsOn) {
   TwoNetworks f;
   f.bind({binding(kKeyboard, kA, "alpha")});
-  f.native().capturing_binding = true;
+  f.state().capturing_binding = true;
   f.press(kKeyboard, kA);
   EXPECT_EQ(f.latched(), std::nullopt);
   EXPECT_TRUE(f.engine->calls.empty());
@@ -282,14 +283,14 @@ TEST(CheckTransmitAllowed, OnlyTheActiveJoinedNetworkThatGrantsTransmitWithoutPu
     settings::Preferences prefs;
     prefs.voice_activation = c.voice_activation;
     prefs.active_network = c.active;
-    EXPECT_EQ(check_transmit_allowed(prefs, c.joined), c.allowed) << c.name;
+    EXPECT_EQ(check_transmit_allowed(prefs, records_of(c.joined)), c.allowed) << c.name;
   }
 }
 
 TEST(JoinedNetworkIds, KeepsEveryIdThatReadsAsAUuidInListOrder) {
   const std::vector<Json> joined{Json{{"id", uuid_text(kY)}}, Json{{"id", 5}}, Json::object(),
                                  Json{{"id", "nope"}}, Json{{"id", uuid_text(kX)}}};
-  EXPECT_EQ(joined_network_ids(joined), (std::vector<Uuid>{kY, kX}));
+  EXPECT_EQ(joined_network_ids(records_of(joined)), (std::vector<Uuid>{kY, kX}));
 }
 
 }  // namespace

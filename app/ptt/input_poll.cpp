@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/native.h"
+#include "app/ptt/ptt_state.h"
 #include "app/ptt/input_events.h"
 
 namespace nubrel::app::ptt {
@@ -39,30 +39,30 @@ void order_synthesized_events(std::vector<SynthesizedEvent>& events) {
                    [](const SynthesizedEvent& a, const SynthesizedEvent& b) { return rank(a) < rank(b); });
 }
 
-std::vector<SynthesizedEvent> poll_once(const PttPorts& ports, Native& native) {
-  const auto bindings = native.prefs.with([](const settings::Preferences& prefs) { return prefs.bindings; });
-  const auto held = native.held_inputs.copy();
+std::vector<SynthesizedEvent> poll_once(const PttPorts& ports, PttState& state) {
+  const auto bindings = state.prefs.with([](const settings::Preferences& prefs) { return prefs.bindings; });
+  const auto held = state.held_inputs.copy();
   const auto inputs = polled_inputs(bindings);
   std::vector<SynthesizedEvent> events;
   if (inputs.empty()) return events;
   std::vector<std::uint16_t> codes;
   for (const auto& [input, is_modifier] : inputs) codes.push_back(input.code);
   // One look at the system serves every input: the cycle runs up to 100 times a second.
-  const auto states = ports.codes_pressed(codes);
-  auto state = states.begin();
+  const auto answers = ports.codes_pressed(codes);
+  auto answer = answers.begin();
   for (const auto& [input, is_modifier] : inputs) {
-    if (state == states.end()) break;
-    if (auto event = diff_polled_input(held, input, is_modifier, *state++)) events.push_back(std::move(*event));
+    if (answer == answers.end()) break;
+    if (auto event = diff_polled_input(held, input, is_modifier, *answer++)) events.push_back(std::move(*event));
   }
   order_synthesized_events(events);
   return events;
 }
 
-std::chrono::milliseconds next_poll_period(Native& native) {
+std::chrono::milliseconds next_poll_period(PttState& state) {
   const auto bindings =
-      native.prefs.with([](const settings::Preferences& prefs) { return prefs.bindings; });
+      state.prefs.with([](const settings::Preferences& prefs) { return prefs.bindings; });
   const auto watched = polled_inputs(bindings);
-  const auto held = native.held_inputs.copy();
+  const auto held = state.held_inputs.copy();
   const bool watched_held =
       std::any_of(held.begin(), held.end(),
                   [&](const input_engine::HeldInput& input) { return watched.contains(input); });
@@ -70,13 +70,13 @@ std::chrono::milliseconds next_poll_period(Native& native) {
 }
 
 // A stop ends the wait at once.
-void input_poll_loop(const PttPorts& ports, std::shared_ptr<Native> native, std::stop_token stop) {
+void input_poll_loop(const PttPorts& ports, std::shared_ptr<PttState> state, std::stop_token stop) {
   auto period = kIdlePollPeriod;
   while (!stop.stop_requested()) {
-    native->input_pressed.wait_for(period, stop);
+    state->input_pressed.wait_for(period, stop);
     if (stop.stop_requested()) return;
-    for (const auto& synthesized : poll_once(ports, *native)) handle_input_event(ports, *native, synthesized.event);
-    period = next_poll_period(*native);
+    for (const auto& synthesized : poll_once(ports, *state)) handle_input_event(ports, *state, synthesized.event);
+    period = next_poll_period(*state);
   }
 }
 

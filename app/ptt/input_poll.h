@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ptt/ptt_ports.h"
+#include "app/ptt/ptt_state.h"
 #include "input-engine/input_event.h"
 #include "settings/binding.h"
 
@@ -42,13 +43,13 @@ std::optional<SynthesizedEvent> diff_polled_input(const std::set<input_engine::H
 void order_synthesized_events(std::vector<SynthesizedEvent>& events);
 
 // One cycle: what the bindings and the held set say now, against the system's key state.
-std::vector<SynthesizedEvent> poll_once(const PttPorts& ports, Native& native);
+std::vector<SynthesizedEvent> poll_once(const PttPorts& ports, PttState& state);
 
 // The wait before the next cycle: the short period while the held set holds an input that the
 // bindings watch.
-std::chrono::milliseconds next_poll_period(Native& native);
+std::chrono::milliseconds next_poll_period(PttState& state);
 
 // Until stop is requested.
-void input_poll_loop(const PttPorts& ports, std::shared_ptr<Native> native, std::stop_token stop);
+void input_poll_loop(const PttPorts& ports, std::shared_ptr<PttState> state, std::stop_token stop);
 
 }  // namespace nubrel::app::ptt

@@ -6,7 +6,7 @@
 #include <map>
 #include <thread>
 
-#include "app/native.h"
+#include "app/ptt/ptt_state.h"
 #include "app/ptt/testing/ptt_fixture.h"
 
 namespace nubrel::app::ptt {
@@ -88,7 +88,7 @@ struct PolledFixture : PttFixture {
     engine->allowed = {network(1)};
   }
   void cycle() {
-    for (const auto& made : poll_once(ports, native())) handle_input_event(ports, native(), made.event);
+    for (const auto& made : poll_once(ports, state())) handle_input_event(ports, state(), made.event);
   }
 };
 
@@ -98,7 +98,7 @@ TEST(PollOnce, AKeyMissedByRawInputActsUnderTheBindingsDeviceWithinOneCycle) {
   // Pressed on another keyboard: raw input saw a key no binding names.
   f.press(kOtherKeyboard, kA);
   f.system = {{kCtrl, true}, {kA, true}};
-  auto made = poll_once(f.ports, f.native());
+  auto made = poll_once(f.ports, f.state());
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[0].event, (InputEvent{kKeyboard, kCtrl, true}));
   EXPECT_EQ(made[1].event, (InputEvent{kKeyboard, kA, true}));
@@ -110,7 +110,7 @@ TEST(PollOnce, AKeyMissedByRawInputActsUnderTheBindingsDeviceWithinOneCycle) {
   EXPECT_TRUE(f.events().empty()) << "a cycle without differences does nothing";
 
   f.system = {{kCtrl, false}, {kA, false}};
-  made = poll_once(f.ports, f.native());
+  made = poll_once(f.ports, f.state());
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[0].event, (InputEvent{kKeyboard, kA, false}));
   EXPECT_EQ(made[1].event, (InputEvent{kKeyboard, kCtrl, false}));
@@ -126,14 +126,14 @@ TEST(PollOnce, OneLookAtTheSystemServesEveryBindingOfACycle) {
     }
   });
   f.system = {{kCtrl, true}, {0x73, true}};
-  auto made = poll_once(f.ports, f.native());
+  auto made = poll_once(f.ports, f.state());
   EXPECT_EQ(f.looks, 1);
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[0].event, (InputEvent{kKeyboard, kCtrl, true}));
   EXPECT_EQ(made[1].event, (InputEvent{kKeyboard, 0x73, true}));
 
   f.set_prefs([](settings::Preferences& prefs) { prefs.bindings.clear(); });
-  EXPECT_TRUE(poll_once(f.ports, f.native()).empty());
+  EXPECT_TRUE(poll_once(f.ports, f.state()).empty());
   EXPECT_EQ(f.looks, 1) << "without bindings the system is not asked";
 }
 
@@ -141,7 +141,7 @@ TEST(PollOnce, ControllerBindingsAreNeverPolled) {
   PolledFixture f;
   f.set_prefs([](settings::Preferences& prefs) { prefs.bindings = {binding("raw:pad", kControllerButton, "alpha")}; });
   f.press("raw:pad", kControllerButton);
-  EXPECT_TRUE(poll_once(f.ports, f.native()).empty());
+  EXPECT_TRUE(poll_once(f.ports, f.state()).empty());
 }
 
 // Quick only while a release could be missed: an input a binding watches is held.
@@ -163,14 +163,14 @@ TEST(NextPollPeriod, ShortWhileAWatchedInputIsHeld) {
     prefs.bindings = {binding(kKeyboard, kA, "alpha", {kCtrl})};
   });
   for (const auto& c : cases) {
-    f.native().held_inputs.replace(std::set<HeldInput>(c.held.begin(), c.held.end()));
-    EXPECT_EQ(next_poll_period(f.native()), c.period) << c.what;
+    f.state().held_inputs.replace(std::set<HeldInput>(c.held.begin(), c.held.end()));
+    EXPECT_EQ(next_poll_period(f.state()), c.period) << c.what;
   }
 }
 
 TEST(NextPollPeriod, EachNewPressWakesThePollThread) {
   PolledFixture f;
-  auto& wake = f.native().input_pressed;
+  auto& wake = f.state().input_pressed;
   f.press(kKeyboard, kA);
   EXPECT_TRUE(wake.wait_for(std::chrono::milliseconds(0), {}));
   f.press(kKeyboard, kA);
@@ -183,14 +183,14 @@ TEST(InputPollLoop, RunsUntilStoppedAndActsOnAKeyHeldAtStart) {
   PolledFixture f;
   f.set_prefs([](settings::Preferences& prefs) { prefs.bindings = {binding(kKeyboard, kA, "alpha")}; });
   f.system = {{kA, true}};
-  std::jthread poller([&](std::stop_token stop) { input_poll_loop(f.ports, f.base.native, stop); });
+  std::jthread poller([&](std::stop_token stop) { input_poll_loop(f.ports, f.shared_state(), stop); });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!f.native().ptt_latch.copy().target && std::chrono::steady_clock::now() < deadline) {
+  while (!f.state().latch.copy().target && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   poller.request_stop();
   poller.join();
-  EXPECT_EQ(f.native().ptt_latch.copy().target, network(1));
+  EXPECT_EQ(f.state().latch.copy().target, network(1));
 }
 
 }  // namespace

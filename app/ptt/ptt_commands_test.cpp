@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/native.h"
+#include "app/ptt/ptt_state.h"
 #include "app/ptt/testing/ptt_fixture.h"
 
 namespace nubrel::app::ptt {
@@ -29,7 +29,7 @@ struct Commands : PttFixture {
     });
   }
   std::string ptt(bool pressed) {
-    auto status = ptt_command(ports, native(), pressed);
+    auto status = ptt_command(ports, state(), pressed);
     return status.ok() ? "ok" : status.error().text();
   }
 };
@@ -48,7 +48,7 @@ TEST(PttCommand, FailsWithoutAnActiveNetworkOrPermissionAndThenChangesNothing) {
   }
   EXPECT_TRUE(f.events().empty());
   EXPECT_TRUE(f.engine->calls.empty());
-  EXPECT_EQ(f.native().ptt_latch.copy(), PttLatch{});
+  EXPECT_EQ(f.state().latch.copy(), PttLatch{});
 }
 
 TEST(PttCommand, HoldAndToggleOnTheActiveNetwork) {
@@ -87,8 +87,8 @@ TEST(MuteCommand, EveryCallEmptiesTheLatchAndTakesTheMicrophoneOffAir) {
     Commands f;
     ASSERT_EQ(f.ptt(true), "ok");
     f.clear();
-    mute_command(f.ports, f.native(), c.microphone, c.deafen);
-    EXPECT_EQ(f.native().ptt_latch.copy(), PttLatch{}) << c.microphone << c.deafen;
+    mute_command(f.ports, f.state(), c.microphone, c.deafen);
+    EXPECT_EQ(f.state().latch.copy(), PttLatch{}) << c.microphone << c.deafen;
     EXPECT_EQ(f.engine->target, std::nullopt) << c.microphone << c.deafen;
     EXPECT_EQ(f.engine->muted, c.microphone);
     EXPECT_EQ(f.engine->deafened, c.deafen);
@@ -98,7 +98,7 @@ TEST(MuteCommand, EveryCallEmptiesTheLatchAndTakesTheMicrophoneOffAir) {
 
 TEST(MuteCommand, AKeyPressWhileMutedIsRefused) {
   Commands f;
-  mute_command(f.ports, f.native(), true, false);
+  mute_command(f.ports, f.state(), true, false);
   f.press(kKeyboard, kA);
   EXPECT_EQ(f.events(), (std::vector<std::string>{"voice-error \"microphone_muted\"", "ptt-state null"}));
 }

@@ -1,4 +1,4 @@
-// What push-to-talk reaches beyond `Native`: the audio engine's transmit side, the preferences
+// What push-to-talk reaches beyond its state: the audio engine's transmit side, the preferences
 // file, and the input engine's device list and key state.
 #pragma once
 
@@ -12,18 +12,14 @@
 #include "audio-engine/engine.h"
 #include "input-engine/input_device.h"
 
-namespace nubrel::app {
-struct Native;
-}
-
 namespace nubrel::app::ptt {
 
 using PttEngine = audio_engine::PushToTalk;
 
 struct PttPorts {
   std::shared_ptr<PttEngine> engine;
-  // Takes `prefs` itself; its failure is ignored here.
-  std::function<void(Native&)> write_preferences = [](Native&) {};
+  // Saves the preferences, taking their lock itself; its failure is ignored here.
+  std::function<void()> write_preferences = [] {};
   std::function<std::vector<input_engine::InputDevice>()> list_input_devices = [] {
     return std::vector<input_engine::InputDevice>();
   };

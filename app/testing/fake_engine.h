@@ -54,7 +54,9 @@ class FakeEngine final : public audio_engine::Engine {
   Status may_transmit_on(const Uuid&) override { return error(errc::tx_denied); }
   void set_microphone_muted(bool) override {}
   void set_deafen(bool) override {}
-  boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json) override { co_return Status{}; }
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences, service::NetworkList) override {
+    co_return Status{};
+  }
   void apply_network_settings(const settings::Preferences& preferences) override {
     note("apply_network_settings");
     std::lock_guard lock(network_settings_lock);

@@ -49,7 +49,8 @@ class StartedEngine final : public RunningEngine {
   bool output_alive() const override;
   boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override;
 
-  boost::asio::awaitable<Status> connect_voice(settings::Preferences preferences, Json networks) override;
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences preferences,
+                                               service::NetworkList networks) override;
   boost::asio::awaitable<void> disconnect_voice() override;
   void apply_network_settings(const settings::Preferences& preferences) override;
 

@@ -2,35 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include "service/network_records.h"
+
 namespace nubrel::audio_engine::session {
 namespace {
 
 constexpr char kChosen[] = "aaaaaaaa-0000-4000-8000-000000000001";
 constexpr char kOther[] = "aaaaaaaa-0000-4000-8000-000000000002";
 
-Json network(const char* id, Json extra = Json::object()) {
+Json network(const std::string& id, Json extra = Json::object()) {
   Json value = {{"id", id}, {"joined", true}};
   value.update(extra);
   return value;
 }
 
-std::vector<std::string> ids(const std::vector<Json>& networks) {
+// Network "n" of the list below.
+std::string listed(int n) { return "bbbbbbbb-0000-4000-8000-00000000000" + std::to_string(n); }
+
+std::vector<std::string> ids(const std::vector<NetworkRecord>& networks) {
   std::vector<std::string> out;
-  for (const auto& n : networks) out.push_back(n["id"]);
+  for (const auto& n : networks) out.push_back(uuid_text(*n.id).substr(35));
   return out;
 }
 
+std::vector<NetworkRecord> records(const Json& list) { return service::read_network_list(list)->records; }
+
 TEST(JoinedNetworks, FollowTheChosenOperationOutsideTheOpenSpaceOnly) {
   const Json list = Json::array({
-      network("1"),
-      network("2", {{"joined", false}}),
-      network("3", {{"joined", "true"}}),
-      network("4", {{"operation_id", nullptr}}),
-      network("5", {{"operation_id", kChosen}}),
-      network("6", {{"operation_id", kOther}}),
-      network("7", {{"operation_id", "not-a-uuid"}}),
-      network("8", {{"operation_id", 12}}),
-      network("9", {{"operation_id", "AAAAAAAA-0000-4000-8000-000000000001"}}),
+      network(listed(1)),
+      network(listed(2), {{"joined", false}}),
+      network(listed(3), {{"joined", "true"}}),
+      network(listed(4), {{"operation_id", nullptr}}),
+      network(listed(5), {{"operation_id", kChosen}}),
+      network(listed(6), {{"operation_id", kOther}}),
+      network(listed(7), {{"operation_id", "not-a-uuid"}}),
+      network(listed(8), {{"operation_id", 12}}),
+      network(listed(9), {{"operation_id", "AAAAAAAA-0000-4000-8000-000000000001"}}),
   });
   struct Case {
     const char* name;
@@ -47,9 +54,9 @@ TEST(JoinedNetworks, FollowTheChosenOperationOutsideTheOpenSpaceOnly) {
     settings::Preferences preferences = settings::default_preferences();
     if (c.operation) preferences.operation = *parse_uuid(*c.operation);
     preferences.open_nubrel_token = c.open_space;
-    EXPECT_EQ(ids(select_joined_networks(preferences, list)), c.joined) << c.name;
+    EXPECT_EQ(ids(select_joined_networks(preferences, records(list))), c.joined) << c.name;
   }
-  EXPECT_TRUE(select_joined_networks(settings::default_preferences(), Json::object()).empty());
+  EXPECT_FALSE(service::read_network_list(Json::object()).ok()) << "a list that is no array joins nothing";
 }
 
 TEST(NetworkBus, TakesMixingFromTheUserAndPriorityPolicyDuckingFromTheService) {
@@ -92,7 +99,8 @@ TEST(NetworkBus, TakesMixingFromTheUserAndPriorityPolicyDuckingFromTheService) {
       {"ducking as text", {{"duck_db", "-6"}}, {0.75f, 0.5f, false, 0, settings::MixPolicy::mix, -12.0f}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(network_bus_settings(preferences, network("1", c.extra)), c.expected) << c.name;
+    EXPECT_EQ(network_bus_settings(preferences, service::read_network_record(network(listed(1), c.extra))), c.expected)
+        << c.name;
   }
 }
 
@@ -115,7 +123,7 @@ TEST(VoiceActivationTarget, IsTheActiveNetworkOnlyWhenItMayTransmitWithoutPushTo
     settings::Preferences preferences = settings::default_preferences();
     preferences.voice_activation = c.voice_activation;
     preferences.active_network = *parse_uuid(kChosen);
-    const auto target = voice_activation_target(preferences, {network(kOther), c.active});
+    const auto target = voice_activation_target(preferences, records(Json::array({network(kOther), c.active})));
     EXPECT_EQ(target.has_value(), c.target) << c.name;
   }
 }

@@ -13,6 +13,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "service/account_state.h"
+#include "service/network_records.h"
 #include "service/service_state.h"
 #include "settings/preferences.h"
 
@@ -24,25 +25,23 @@ using platform::livekit::Task;
 struct ReconcileState {
   service::ServiceState& service;
   Guarded<settings::Preferences>& prefs;
-  Guarded<std::map<Uuid, service::VoicePermission>>& voice_permissions;
-  Guarded<std::vector<Json>>& joined_networks;
-  Guarded<std::vector<Json>>& networks;
-  // Frees the push-to-talk latch when it transmits to that network.
-  std::function<void(const Uuid&)> release_ptt_latch_network;
+  // Its rights per room and the lists, which the reconcile writes.
+  service::Account& account;
+  service::PttLatchAccess& ptt_latch;
   EventSink& events;
   std::string client_version;
 };
 
 // Fails with the service's code or "invalid_response"; what was done before a failure stays done,
-// and the stored lists and "networks-updated" wait for a success. Rooms open in the background:
+// and the stored lists and "networks-updated" (the list as written) wait for a success. Rooms open in the background:
 // the reconcile waits for none, and one that cannot be opened is a "voice-error"
 // ("voice_connection_failed") with "DISCONNECTED" for its network.
 Task<Status> connect_voice(ReconcileState& state, std::shared_ptr<VoiceRoomEngine> voice,
-                           settings::Preferences preferences, Json networks);
+                           settings::Preferences preferences, service::NetworkList networks);
 
-// The bus of every joined network that has one, from `preferences` and the network objects;
+// The bus of every joined network that has one, from `preferences` and the network records;
 // networks without a room get none.
 void apply_network_settings(VoiceRoomEngine& voice, const settings::Preferences& preferences,
-                            const std::vector<Json>& joined);
+                            const std::vector<service::NetworkRecord>& joined);
 
 }  // namespace nubrel::audio_engine::session

@@ -56,7 +56,9 @@ class VoiceReconcile : public service::testing::ServiceFixture, public testing::
 
   // The reconcile, and then the rooms it set out to open.
   Status reconcile(const Json& list) {
-    auto result = run(connect_voice(rig->state, voice, rig->prefs.copy(), list));
+    auto read = service::read_network_list(list);
+    if (!read.ok()) return read.error();
+    auto result = run(connect_voice(rig->state, voice, rig->prefs.copy(), std::move(*read)));
     EXPECT_TRUE(attempts_ended());
     return result;
   }
@@ -139,7 +141,7 @@ TEST_F(VoiceReconcile, NoReconcileWaitsForAConnectAndNoneStartsASecondOne) {
   rooms->delay_connects(std::chrono::hours(1));
   const Json list = Json::array({network(kGeneral[0])});
   for (int pass = 0; pass < 3; ++pass) {
-    EXPECT_TRUE(run(with_timeout(5s, connect_voice(rig->state, voice, rig->prefs.copy(), list))).value_or(error("waited")).ok());
+    EXPECT_TRUE(run(with_timeout(5s, connect_voice(rig->state, voice, rig->prefs.copy(), testing::read_list(list)))).value_or(error("waited")).ok());
   }
   EXPECT_EQ(rooms->connect_calls(), 1);
   EXPECT_EQ(requests_to(credential_path(kGeneral[0])).size(), 1u);
@@ -278,7 +280,7 @@ TEST_F(VoiceReconcile, VoiceActivationFollowsTheLivePreferencesUnlessTheChoiceMo
   // The organisation changed while the reconcile ran: its snapshot is stale.
   auto snapshot = rig->prefs.copy();
   rig->prefs.with([](settings::Preferences& live) { live.organization = *parse_uuid("0b9a7c52-7d4e-4f0e-8a55-6f1b2a3c4d02"); });
-  ASSERT_TRUE(run(connect_voice(rig->state, voice, snapshot, Json::array({network(kGeneral[0])}))).ok());
+  ASSERT_TRUE(run(connect_voice(rig->state, voice, snapshot, testing::read_list(Json::array({network(kGeneral[0])})))).ok());
   EXPECT_EQ(voice->engine->voice_activation_network(), TransmitTarget::none());
 }
 

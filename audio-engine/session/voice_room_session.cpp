@@ -11,12 +11,12 @@ class ReconcilingVoiceSession final : public VoiceRoomSession {
   ReconcilingVoiceSession(ReconcileState state, std::shared_ptr<VoiceRoomEngine> voice)
       : state_(std::move(state)), voice_(std::move(voice)) {}
 
-  Task<Status> connect_voice(settings::Preferences preferences, Json networks) override {
+  Task<Status> connect_voice(settings::Preferences preferences, service::NetworkList networks) override {
     return session::connect_voice(state_, voice_, std::move(preferences), std::move(networks));
   }
   Task<void> disconnect_voice() override { return session::disconnect_voice(voice_); }
   void apply_network_settings(const settings::Preferences& preferences) override {
-    session::apply_network_settings(*voice_, preferences, state_.joined_networks.copy());
+    session::apply_network_settings(*voice_, preferences, state_.account.joined_networks.copy());
   }
   Task<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
     return session::collect_session_stats(voice_);

@@ -91,7 +91,7 @@ class VoiceRoom : public service::testing::ServiceFixture {
 
   // The reconcile, and then the rooms it set out to open.
   Status reconcile(const Json& list) {
-    auto result = run_here(connect_voice(rig->state, voice, rig->prefs.copy(), list));
+    auto result = run_here(connect_voice(rig->state, voice, rig->prefs.copy(), testing::read_list(list)));
     EXPECT_TRUE(eventually([&] {
       std::lock_guard lock(voice->attempts.lock);
       return voice->attempts.running.empty();
@@ -264,7 +264,7 @@ TEST_F(VoiceRoom, WithMediaUnreachableNoReconcileWaitsAndTheNetworkJoinsOnceAtAT
   const auto window_end = std::chrono::steady_clock::now() + 12s;
   while (std::chrono::steady_clock::now() < window_end) {
     // Well before the connect limit: the reconcile waits for no room.
-    const auto reconciled = run_here(with_timeout(1s, connect_voice(rig->state, voice, rig->prefs.copy(), list)));
+    const auto reconciled = run_here(with_timeout(1s, connect_voice(rig->state, voice, rig->prefs.copy(), testing::read_list(list))));
     EXPECT_TRUE(reconciled && reconciled->ok()) << "the reconcile waited for the room";
     auto sids = own.server().participant_sids(kNetworkA);
     if (sids.ok()) joins.insert(sids->begin(), sids->end());

@@ -25,14 +25,14 @@ inline constexpr char kOpenSpaceOrganization[] = "0b9a7c52-7d4e-4f0e-8a55-6f1b2a
 inline constexpr char kCommandNetwork[] = "7c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e01";
 inline constexpr char kOpenSpaceCode[] = "demo-open-space-invitation-code-0123456789abcdef";
 
-class RecordingVoiceRooms final : public audio_engine::VoiceRooms {
+class RecordingVoiceRooms final : public VoiceRooms {
  public:
-  boost::asio::awaitable<Status> connect_voice(settings::Preferences, Json networks) override {
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences, NetworkList networks) override {
     overlapping_ = overlapping_ || busy_.exchange(true);
     co_await sleep_for(std::chrono::milliseconds(50));
     busy_ = false;
     std::lock_guard lock(mutex_);
-    connected_.push_back(std::move(networks));
+    connected_.push_back(Json(std::move(networks.written)));
     co_return Status{};
   }
   boost::asio::awaitable<void> disconnect_voice() override {
@@ -59,7 +59,7 @@ class RecordingVoiceRooms final : public audio_engine::VoiceRooms {
   std::atomic<bool> overlapping_ = false;
 };
 
-class RecordingTransmitTargets final : public audio_engine::TransmitTargets {
+class RecordingTransmitTargets final : public settings::TransmitTargets {
  public:
   void set_voice_activation_network(std::optional<Uuid> network) override {
     if (!network) ++clears;
@@ -92,6 +92,7 @@ class RecordingLatch final : public PttLatchAccess {
  public:
   bool has_target() override { return latched; }
   void clear_ptt_latch() override { ++clears; }
+  void release_network(const Uuid&) override {}
   std::atomic<bool> latched = false;
   std::atomic<int> clears = 0;
 };
@@ -123,8 +124,7 @@ class AccountTest : public ServiceFixture {
   }
 
   AccountState state_for(ServiceState& client) {
-    return AccountState{client, prefs, refresh_lock, organization_name, user_name, voice_permissions,
-                        joined_networks, networks, speakers, latch, transmit, voice, radio, events};
+    return AccountState{client, prefs, account, latch, transmit, voice, radio, events};
   }
 
   void choose(std::optional<std::string> organization, std::optional<std::string> token = std::nullopt) {
@@ -148,13 +148,14 @@ class AccountTest : public ServiceFixture {
   std::optional<std::string> saved_data_home_;
   std::unique_ptr<ServiceState> account_client_;
   Guarded<settings::Preferences> prefs{settings::default_preferences()};
-  AsyncLock refresh_lock;
-  Guarded<std::string> organization_name{"Organisation"};
-  Guarded<std::string> user_name;
-  Guarded<std::map<Uuid, VoicePermission>> voice_permissions;
-  Guarded<std::vector<Json>> joined_networks;
-  Guarded<std::vector<Json>> networks;
-  Guarded<std::map<std::string, std::vector<std::string>>> speakers;
+  Account account{"Organisation"};
+  AsyncLock& refresh_lock = account.refresh_lock;
+  Guarded<std::string>& organization_name = account.organization_name;
+  Guarded<std::string>& user_name = account.user_name;
+  Guarded<std::map<Uuid, VoicePermission>>& voice_permissions = account.voice_permissions;
+  Guarded<std::vector<NetworkRecord>>& joined_networks = account.joined_networks;
+  Guarded<std::vector<Json>>& networks = account.networks;
+  Guarded<std::map<std::string, std::vector<std::string>>>& speakers = account.speakers;
   RecordingLatch latch;
   RecordingTransmitTargets transmit;
   RecordingVoiceRooms voice;

@@ -26,7 +26,7 @@ class CallLog {
   std::vector<std::string> entries_;
 };
 
-class RecordingAudioEngine final : public audio_engine::TransmitTargets, public audio_engine::EngineSettings {
+class RecordingAudioEngine final : public TransmitTargets, public EngineSettings {
  public:
   explicit RecordingAudioEngine(CallLog& log) : log_(log) {}
   void set_voice_activation_network(std::optional<Uuid> network) override {

@@ -47,6 +47,13 @@ class FakePttEngine final : public PttEngine {
   void set_deafen(bool value) override { deafened = value; }
 };
 
+// The records the service client reads from these network objects.
+inline std::vector<service::NetworkRecord> records_of(const std::vector<Json>& networks) {
+  std::vector<service::NetworkRecord> records;
+  for (const Json& network : networks) records.push_back(service::read_network_record(network));
+  return records;
+}
+
 struct PttFixture {
   app::testing::NativeFixture base;
   std::shared_ptr<FakePttEngine> engine = std::make_shared<FakePttEngine>();
@@ -56,14 +63,19 @@ struct PttFixture {
 
   explicit PttFixture(settings::Preferences prefs = settings::default_preferences()) : base(std::move(prefs)) {
     ports.engine = engine;
-    ports.write_preferences = [this](Native& native) { saved.push_back(native.prefs.copy()); };
+    ports.write_preferences = [this] { saved.push_back(native().prefs.copy()); };
     ports.list_input_devices = [this] { return devices; };
   }
 
   Native& native() { return *base.native; }
+  PttState& state() { return native().ptt; }
+  // Shares the ownership of the whole shared state, as the poll thread's does.
+  std::shared_ptr<PttState> shared_state() {
+    return std::shared_ptr<PttState>(base.native, &base.native->ptt);
+  }
 
   void input(const std::string& device, std::uint16_t code, bool pressed) {
-    handle_input_event(ports, native(), InputEvent{device, code, pressed});
+    handle_input_event(ports, state(), InputEvent{device, code, pressed});
   }
   void press(const std::string& device, std::uint16_t code) { input(device, code, true); }
   void release(const std::string& device, std::uint16_t code) { input(device, code, false); }
@@ -80,7 +92,7 @@ struct PttFixture {
     engine->calls.clear();
   }
 
-  void join(std::vector<Json> networks) { native().joined_networks.replace(std::move(networks)); }
+  void join(const std::vector<Json>& networks) { native().account.joined_networks.replace(records_of(networks)); }
   void set_prefs(const std::function<void(settings::Preferences&)>& change) {
     native().prefs.with([&](settings::Preferences& prefs) { change(prefs); });
   }
