@@ -11,13 +11,14 @@ endfunction()
 
 # nubrel_tests(NAME SOURCES ... [DEPS ...] [LABEL unit|integration|gui] [ENVIRONMENT ...]
 #              [RESOURCE_LOCK "name;..."]): one GoogleTest binary per library; every test case becomes
-# one CTest test. Cases that share a RESOURCE_LOCK never run at the same time.
+# one CTest test. Cases that share a RESOURCE_LOCK never run at the same time. Only the labels in
+# NUBREL_TEST_LABELS are built, so each build compiles the tests it runs.
 function(nubrel_tests name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
-  if(NUBREL_FUZZ OR (NUBREL_UNIT_ONLY AND NOT ARG_LABEL STREQUAL "unit"))
+  if(NUBREL_FUZZ OR NOT ARG_LABEL IN_LIST NUBREL_TEST_LABELS)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
