@@ -21,7 +21,7 @@
 #include "base/async_lock.h"
 #include "base/guarded.h"
 #include "base/json.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "base/wake_signal.h"
 #include "radio/radio_runtime.h"
 #include "service/account_state.h"

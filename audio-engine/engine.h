@@ -25,7 +25,7 @@
 #include "base/guarded.h"
 #include "base/json.h"
 #include "base/result.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "settings/audio_settings.h"
 #include "settings/diagnostics_records.h"
 #include "settings/event_records.h"

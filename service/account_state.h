@@ -17,7 +17,7 @@
 #include "base/guarded.h"
 #include "base/json.h"
 #include "base/result.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "service/service_state.h"
 #include "settings/preferences.h"
 

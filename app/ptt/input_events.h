@@ -11,7 +11,7 @@
 
 #include "app/ptt/ptt_ports.h"
 #include "base/json.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "input-engine/input_event.h"
 #include "settings/preferences.h"
 

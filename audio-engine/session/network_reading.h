@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "settings/audio_settings.h"
 #include "settings/preferences.h"
 
