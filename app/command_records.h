@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/command_arguments.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "settings/audio_settings.h"
 #include "settings/overlay_options.h"
 #include "settings/preferences.h"

@@ -26,7 +26,7 @@
 #include "base/guarded.h"
 #include "base/json.h"
 #include "base/result.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "service/voice_rooms.h"
 #include "settings/audio_settings.h"
 #include "settings/diagnostics_records.h"

@@ -1,4 +1,4 @@
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -10,18 +10,24 @@ function(nubrel_library name)
 endfunction()
 
 # nubrel_tests(NAME SOURCES ... [DEPS ...] [LABEL unit|integration|gui] [ENVIRONMENT ...]
-#              [RESOURCE_LOCK "name;..."]): one GoogleTest binary per library; every test case becomes
-# one CTest test. Cases that share a RESOURCE_LOCK never run at the same time.
+#              [RESOURCE_LOCK "name;..."] [LOCAL_SERVICE]): one GoogleTest binary per library; every
+# test case becomes one CTest test. Cases that share a RESOURCE_LOCK never run at the same time; a
+# LOCAL_SERVICE case runs beside a local service of its own (scripts/with-local-service). Only the
+# labels in NUBREL_TEST_LABELS are built, so each build compiles the tests it runs.
 function(nubrel_tests name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "LOCAL_SERVICE" "LABEL" "SOURCES;DEPS;ENVIRONMENT;RESOURCE_LOCK"
+    ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
-  if(NUBREL_FUZZ OR (NUBREL_UNIT_ONLY AND NOT ARG_LABEL STREQUAL "unit"))
+  if(NUBREL_FUZZ OR NOT ARG_LABEL IN_LIST NUBREL_TEST_LABELS)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  if(ARG_LOCAL_SERVICE)
+    nubrel_with_local_service(${name})
+  endif()
   # An empty property value would swallow the next property's name.
   set(properties LABELS ${ARG_LABEL})
   if(ARG_ENVIRONMENT)
@@ -37,6 +43,13 @@ function(nubrel_tests name)
       "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK \"${ARG_RESOURCE_LOCK}\")\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${locks_file}")
   endif()
+endfunction()
+
+# nubrel_with_local_service(TARGET): each run of TARGET's cases, though not their listing, starts a
+# local service of its own on free ports.
+function(nubrel_with_local_service target)
+  set_target_properties(${target} PROPERTIES
+    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-local-service)
 endfunction()
 
 # nubrel_benchmark(NAME SOURCES ... [DEPS ...]): built with the project, run by scripts/bench.

@@ -11,7 +11,7 @@
 #include "base/json.h"
 #include "base/json_reply.h"
 #include "base/result.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "radio/radio_context.h"
 
 namespace nubrel::radio {

@@ -7,7 +7,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "radio/radio_context.h"
 
 namespace nubrel::radio {

@@ -16,7 +16,7 @@
 #include "base/guarded.h"
 #include "base/json.h"
 #include "base/result.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "platform/dialogs/file_chooser.h"
 #include "radio/radio_broadcast.h"
 #include "radio/radio_app.h"

@@ -11,7 +11,7 @@
 
 #include "base/json_record.h"
 #include "base/result.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 
 namespace nubrel::radio {
 

@@ -16,7 +16,7 @@
 #include "base/guarded.h"
 #include "base/json.h"
 #include "base/result.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "service/account.h"
 #include "service/network_records.h"
 #include "service/service_state.h"

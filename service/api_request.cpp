@@ -6,7 +6,7 @@
 
 #include "base/error_codes.h"
 #include "base/runtime.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "service/session_store.h"
 #include "service/shown_names.h"
 

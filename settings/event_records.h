@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/json_record.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 
 namespace nubrel::settings {
 

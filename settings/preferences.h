@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/json_record.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "settings/audio_settings.h"
 #include "settings/binding.h"
 #include "settings/overlay_options.h"

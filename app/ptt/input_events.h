@@ -11,7 +11,8 @@
 
 #include "app/ptt/ptt_ports.h"
 #include "app/ptt/ptt_state.h"
-#include "base/uuid.h"
+#include "base/json.h"
+#include "base/uuid_codec.h"
 #include "input-engine/input_event.h"
 #include "service/network_records.h"
 #include "settings/preferences.h"

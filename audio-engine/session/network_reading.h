@@ -5,7 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "base/uuid.h"
+#include "base/json.h"
+#include "base/uuid_codec.h"
 #include "service/network_records.h"
 #include "settings/audio_settings.h"
 #include "settings/preferences.h"

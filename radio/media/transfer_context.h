@@ -14,7 +14,7 @@
 #include "base/event_sink.h"
 #include "base/json.h"
 #include "base/result.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 #include "radio/media/transfer_locks.h"
 #include "radio/radio_app.h"
 

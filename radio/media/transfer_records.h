@@ -13,7 +13,7 @@
 #include "base/json.h"
 #include "base/json_record.h"
 #include "base/result.h"
-#include "base/uuid.h"
+#include "base/uuid_codec.h"
 
 namespace nubrel::radio::media {
 

@@ -1,8 +1,9 @@
 # The local service on loopback: HTTPS API and events WebSocket on NUBREL_SERVICE_PORT (8443, as the
-# client's default NUBREL_API_URL), control API on NUBREL_SERVICE_CONTROL_PORT (8444). Room tokens
-# are minted for the local LiveKit server, dev mode by default. With NUBREL_UPDATE_RELEASE naming a
-# release folder (tests/service/release.py, as scripts/run makes one), older clients are offered it.
-# Sourced by scripts/test-services.
+# client's default NUBREL_API_URL), control API on NUBREL_SERVICE_CONTROL_PORT (8444); 0 picks free
+# ones, as scripts/test-env does. Room tokens are minted for the local LiveKit server, dev mode by
+# default. With NUBREL_UPDATE_RELEASE naming a release folder (tests/service/release.py, as
+# scripts/run makes one), older clients are offered it. Tests that script its faults start one of
+# their own instead (scripts/with-local-service). Sourced by scripts/test-services.
 local_service_root=$NUBREL_TEST_ROOT/service
 local_service_port=${NUBREL_SERVICE_PORT:-8443}
 local_service_control_port=${NUBREL_SERVICE_CONTROL_PORT:-8444}
@@ -30,9 +31,15 @@ local_service_start() {
     sleep 0.1
   done
   [ -f "$ready" ] || return 1
-  export NUBREL_API_URL=https://127.0.0.1:$local_service_port
-  export NUBREL_SERVICE_CONTROL_URL=http://127.0.0.1:$local_service_control_port
-  export SSL_CERT_FILE=$local_service_root/tls/ca-bundle.pem
+  # The ready file has the ports the service took.
+  local urls
+  urls=$("$root/.venv/bin/python" -c 'import json, sys
+ready = json.load(open(sys.argv[1]))
+print(ready["api_url"], ready["control_url"], ready["ca_bundle"], sep="\n")' "$ready") || return 1
+  {
+    read -r NUBREL_API_URL && read -r NUBREL_SERVICE_CONTROL_URL && read -r SSL_CERT_FILE
+  } <<<"$urls"
+  export NUBREL_API_URL NUBREL_SERVICE_CONTROL_URL SSL_CERT_FILE
 }
 
 stop_commands+=(local_service_stop)

@@ -1,5 +1,6 @@
-// Tests against the local service that the test command starts (NUBREL_API_URL, its control
-// API at NUBREL_SERVICE_CONTROL_URL, SSL_CERT_FILE trusting its test CA).
+// Tests against the local service that scripts/with-local-service starts for their program alone
+// (NUBREL_API_URL, its control API at NUBREL_SERVICE_CONTROL_URL, SSL_CERT_FILE trusting its test
+// CA), so that faults one scripts never reach another test.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -143,7 +143,9 @@ describe("radio console", () => {
     for (let step = 0; step < 3; step += 1) {
       const revision = 10 + step;
       const reads = await stationReads(fake);
-      await putOnAir(fake, { revision, current_media_hash: hashes[step] });
+      await putOnAir(fake, { revision, current_media_hash: hashes[step], current_position_ms: (step + 1) * 60_000 });
+      // An end counts against the station the page holds, which it takes as it draws it.
+      await expect.poll(() => positionText(fake)).toBe(`${step + 1}:00`);
       await fake.emit("radio-media-ended", { media_id: order[step], sha256: hashes[step], revision });
       if (step < 2 || repeat) await expect.poll(() => stationReads(fake)).toBeGreaterThan(reads);
     }
