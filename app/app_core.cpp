@@ -53,6 +53,7 @@ std::optional<std::filesystem::path> AppCore::program_to_restart() const {
 
 void AppCore::stop() {
   input_.reset();
+  starting_.reset();
   if (audio_) audio_->stop();
 }
 
@@ -87,7 +88,13 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   ports.normalize_loaded_preferences = settings::normalize_loaded_preferences;
   ports.read_stored_session = [service = service_] { return service->read_stored_session(); };
   ports.construct_engine_in_runtime = [this] {
-    return construct_audio_engine(runtime_.task_executor(), services_->blocking, audio_);
+    starting_ = audio_engine::start_engine(runtime_.task_executor(), services_->blocking);
+    return starting_;
+  };
+  ports.finish_engine = [this](audio_engine::session::ReconcileState state) {
+    audio_ = finish_with_voice_session(*starting_, std::move(state), runtime_.task_executor());
+    starting_.reset();
+    return audio_;
   };
   ports.make_service_state = [service = service_](const std::string& base, const Timing& timing,
                                                   std::optional<service::Session> stored) {
@@ -96,7 +103,6 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   ports.make_radio_runtime = [](float volume) { return std::make_shared<radio::RadioRuntime>(volume); };
   ports.register_managed_state = [this, input_engine, ptt_ports](std::shared_ptr<Native> native) -> Status {
     native_ = native;
-    plug_voice_session(*audio_, *native, runtime_.task_executor());
     ptt_ports->engine = native->audio_engine;
     ptt_ports->write_preferences = [services = services_, shared = std::weak_ptr<Native>(native)] {
       if (auto alive = shared.lock()) (void)services->write_preferences(*alive, {});

@@ -50,6 +50,8 @@ class AppCore {
   std::shared_ptr<AppHandle> app_;
   std::shared_ptr<AppServices> services_;
   std::shared_ptr<Native> native_;
+  // The engine's start until set-up finishes it into `audio_`.
+  std::shared_ptr<audio_engine::StartingEngine> starting_;
   std::shared_ptr<audio_engine::RunningEngine> audio_;
   std::shared_ptr<RadioWiring> radio_;
   // Last, so the input threads stop first when the core goes.

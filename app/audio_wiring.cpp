@@ -30,13 +30,6 @@ boost::asio::awaitable<CommandResult> diagnostics(std::shared_ptr<audio_engine::
 
 }  // namespace
 
-std::shared_ptr<audio_engine::Engine> construct_audio_engine(boost::asio::any_io_executor executor,
-                                                             boost::asio::any_io_executor blocking,
-                                                             std::shared_ptr<audio_engine::RunningEngine>& running) {
-  running = audio_engine::start_engine(std::move(executor), std::move(blocking));
-  return running;
-}
-
 Status register_audio_engine_commands(CommandRegistry& registry, std::shared_ptr<audio_engine::RunningEngine> engine,
                                       std::shared_ptr<Native> native) {
   NUBREL_TRY_STATUS(registry.add_task("audio_devices", [engine] { return audio_devices(engine); }));

@@ -1,5 +1,4 @@
-// The audio engine in the running client: the engine set-up hands to `Native`, and the engine's
-// commands.
+// The audio engine's commands in the running client.
 #pragma once
 
 #include <memory>
@@ -10,11 +9,6 @@
 #include "base/result.h"
 
 namespace nubrel::app {
-
-// The engine, kept in `running` for its commands and its stop.
-std::shared_ptr<audio_engine::Engine> construct_audio_engine(boost::asio::any_io_executor executor,
-                                                             boost::asio::any_io_executor blocking,
-                                                             std::shared_ptr<audio_engine::RunningEngine>& running);
 
 // audio_devices, configure_audio, preview_dsp, diagnostics, capture_meter, microphone_test and
 // connection_quality.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,9 +17,11 @@
 
 #include "app/app_handle.h"
 #include "audio-engine/engine.h"
+#include "audio-engine/session/voice_reconcile.h"
 #include "app/ptt/ptt_state.h"
 #include "app/window_geometry.h"
 #include "base/async_lock.h"
+#include "base/build_info.h"
 #include "base/guarded.h"
 #include "base/json.h"
 #include "base/uuid_codec.h"
@@ -34,12 +37,17 @@ namespace nubrel::app {
 inline constexpr char kDefaultOrganizationName[] = "Organisation";
 inline constexpr char kOverlayBackend[] = "WebView";
 
+// Builds the engine around its voice room session, whose state is `Native`'s own.
+using EngineBuilder =
+    std::function<std::shared_ptr<audio_engine::Engine>(audio_engine::session::ReconcileState)>;
+
 // What set-up hands to the constructor; every other member starts empty, free or zero.
 struct NativeParts {
   std::shared_ptr<AppHandle> app;
   // The address, HTTP client, session and sign-in lock of the service client.
   std::shared_ptr<service::ServiceState> service;
-  std::shared_ptr<audio_engine::Engine> audio_engine;
+  // Called once, by the constructor.
+  EngineBuilder audio_engine;
   std::shared_ptr<radio::RadioRuntime> radio_runtime;
   settings::Preferences prefs;
   std::optional<WindowGeometry> window_geometry;
@@ -49,9 +57,10 @@ struct Native {
   explicit Native(NativeParts parts)
       : service(std::move(parts.service)),
         app(std::move(parts.app)),
-        audio_engine(std::move(parts.audio_engine)),
         radio_runtime(std::move(parts.radio_runtime)),
         prefs(std::move(parts.prefs)),
+        audio_engine(
+            parts.audio_engine({*service, prefs, account, ptt.latch, *app, std::string(kVersion)})),
         window_geometry(std::move(parts.window_geometry)) {}
   Native(const Native&) = delete;
   Native& operator=(const Native&) = delete;
@@ -59,7 +68,6 @@ struct Native {
   // The service client's address, HTTP client, session and sign-in lock: their one owner.
   const std::shared_ptr<service::ServiceState> service;
   const std::shared_ptr<AppHandle> app;
-  const std::shared_ptr<audio_engine::Engine> audio_engine;
   const std::string overlay_backend = kOverlayBackend;
   const std::shared_ptr<radio::RadioRuntime> radio_runtime;
   AsyncLock tool_install_lock;
@@ -68,6 +76,8 @@ struct Native {
   service::Account account{kDefaultOrganizationName};
   // The latch, the held inputs and the binding capture, over the preferences and joined networks.
   ptt::PttState ptt{prefs, account.joined_networks, *app};
+  // After the state its voice room session holds, so it is built over it and let go first.
+  const std::shared_ptr<audio_engine::Engine> audio_engine;
   Guarded<std::optional<WindowGeometry>> window_geometry;
   std::atomic<std::uint64_t> geometry_revision{0};
   const bool overlay_wayland_limited = false;

@@ -26,7 +26,8 @@ class SavePreferences : public nubrel::service::testing::AccountTest {
   void start(std::optional<int> expires_in) {
     service_ = make_state(open_session(expires_in));
     engine_ = std::make_shared<testing::FakeEngine>();
-    native_ = std::make_shared<Native>(NativeParts{std::make_shared<testing::RecordingApp>(), service_, engine_,
+    native_ = std::make_shared<Native>(NativeParts{std::make_shared<testing::RecordingApp>(), service_,
+                                                   testing::building(engine_),
                                                    std::make_shared<radio::RadioRuntime>(1.0f), settings::default_preferences(), {}});
     account_ = std::make_unique<service::AccountState>(service::AccountState{
         *service_, native_->prefs, native_->account, latch, transmit,

@@ -25,7 +25,8 @@ class RadioCommands : public nubrel::service::testing::AccountTest {
     if (IsSkipped()) return;
     settings::Preferences prefs = settings::default_preferences();
     prefs.organization = *parse_uuid(nubrel::service::testing::kOrganization);
-    native_ = std::make_shared<Native>(NativeParts{app_, make_state(open_session()), std::make_shared<testing::FakeEngine>(),
+    native_ = std::make_shared<Native>(NativeParts{app_, make_state(open_session()),
+                                                   testing::building(std::make_shared<testing::FakeEngine>()),
                                                    std::make_shared<radio::RadioRuntime>(1.0f), prefs, {}});
     services_->blocking = runtime_.blocking_executor();
     services_->refresh_organizations = [](std::shared_ptr<Native>) -> Task<Status> { co_return Status{}; };

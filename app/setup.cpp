@@ -27,7 +27,8 @@ Stored read_stored(const SetupPorts& ports) {
   return stored;
 }
 
-void apply_preferences_to_engine(audio_engine::Engine& engine, const settings::Preferences& prefs) {
+void apply_preferences_to_engine(settings::EngineSettings& engine,
+                                 const settings::Preferences& prefs) {
   engine.set_capture_settings(prefs.dsp);
   engine.apply_participant_volumes(prefs.participant_volumes);
   engine.set_tx_attenuation(prefs.dsp.tx_attenuation, prefs.dsp.tx_attenuation_db);
@@ -70,11 +71,12 @@ Result<std::shared_ptr<Native>> setup(const SetupPorts& ports, const std::shared
   bool recalibrated = ports.normalize_loaded_preferences(prefs);
   auto session = ports.read_stored_session();
 
-  auto engine = ports.construct_engine_in_runtime();
-  apply_preferences_to_engine(*engine, prefs);
+  auto starting = ports.construct_engine_in_runtime();
+  apply_preferences_to_engine(*starting, prefs);
   NUBREL_TRY(auto service, ports.make_service_state(ports.api_base, services->timing, std::move(session)));
 
-  auto native = std::make_shared<Native>(NativeParts{ports.app, std::move(service), engine,
+  auto native = std::make_shared<Native>(NativeParts{ports.app, std::move(service),
+                                                     ports.finish_engine,
                                                      ports.make_radio_runtime(broadcast_gain(prefs)),
                                                      clone_preferences(prefs), stored.geometry});
   NUBREL_TRY_STATUS(ports.register_managed_state(native));

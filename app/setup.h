@@ -31,8 +31,11 @@ struct SetupPorts {
   std::function<bool(settings::Preferences& record)> normalize_loaded_preferences;
   // Signed out (nothing) on any failure.
   std::function<std::optional<service::Session>()> read_stored_session;
-  // Waits on the calling thread while the engine is built inside the runtime.
-  std::function<std::shared_ptr<audio_engine::Engine>()> construct_engine_in_runtime;
+  // Starts the engine's sound and threads inside the runtime, waiting on the calling thread; set-up
+  // hands the start the saved settings.
+  std::function<std::shared_ptr<settings::EngineSettings>()> construct_engine_in_runtime;
+  // Finishes that start with its voice room session as `Native` is built, before any command.
+  EngineBuilder finish_engine;
   // The service client: its HTTP client limits each request to `timing.http_request_limit`.
   std::function<Result<std::shared_ptr<service::ServiceState>>(const std::string& api_base, const Timing& timing,
                                                        std::optional<service::Session> stored)>

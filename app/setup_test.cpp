@@ -64,6 +64,7 @@ struct SetupFixture {
       calls.push_back("construct_engine_in_runtime");
       return engine;
     };
+    ports.finish_engine = testing::building(engine);
     ports.make_service_state = [this](const std::string& base, const Timing& timing,
                                       std::optional<service::Session> stored) -> Result<std::shared_ptr<service::ServiceState>> {
       calls.push_back("make_service_state");

@@ -50,7 +50,7 @@ class TransferCommands : public platform::http::testing::LocalService {
     auto prefs = settings::default_preferences();
     prefs.organization = parse_uuid(kOrganization).value();
     made->native = std::make_shared<Native>(NativeParts{made->page, std::move(service),
-                                                        std::make_shared<testing::FakeEngine>(),
+                                                        testing::building(std::make_shared<testing::FakeEngine>()),
                                                         std::make_shared<radio::RadioRuntime>(1.0f), prefs, {}});
     EXPECT_TRUE(register_transfer_commands(made->registry, made->native, services_, made->radio).ok());
     return made;

@@ -4,13 +4,18 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
-#include "app/native.h"
+#include <memory>
+
 #include "audio-engine/engine.h"
+#include "audio-engine/session/voice_reconcile.h"
 
 namespace nubrel::app {
 
-// Room tasks run on `executor`. Without the room library every room connect fails, and standard
-// error says why.
-void plug_voice_session(audio_engine::RunningEngine& engine, Native& native, boost::asio::any_io_executor executor);
+// The engine `starting` becomes with its voice room session over `state`, whose owner outlives
+// it. Room tasks run on `executor`. Without the room library every room connect fails, and
+// standard error says why.
+std::shared_ptr<audio_engine::RunningEngine> finish_with_voice_session(
+    audio_engine::StartingEngine& starting, audio_engine::session::ReconcileState state,
+    boost::asio::any_io_executor executor);
 
 }  // namespace nubrel::app

@@ -25,20 +25,6 @@ std::shared_ptr<platform::sound::SoundSystem> open_sound_system() {
   return platform::sound::make_absent_sound_system();
 }
 
-// Before set-up plugs the voice room session in: no rooms.
-class NoVoiceRooms final : public VoiceRoomSession {
- public:
-  boost::asio::awaitable<Status> connect_voice(settings::Preferences, service::NetworkList) override {
-    co_return Status{};
-  }
-  boost::asio::awaitable<void> disconnect_voice() override { co_return; }
-  void apply_network_settings(const settings::Preferences&) override {}
-  boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
-    co_return std::vector<settings::NetworkDiagnostics>{};
-  }
-  void stop() override {}
-};
-
 // The diagnostics read the rooms' records as the page reads them.
 class SessionStatsForDiagnostics final : public VoiceSessionStats {
  public:
@@ -64,10 +50,33 @@ class SessionStatsForDiagnostics final : public VoiceSessionStats {
 
 }  // namespace
 
-StartedEngine::StartedEngine(EngineParts parts)
-    : parts_(std::move(parts)), voice_(std::make_shared<NoVoiceRooms>()) {}
+StartedEngine::StartedEngine(EngineParts parts, std::shared_ptr<VoiceRoomSession> voice)
+    : parts_(std::move(parts)), voice_(std::move(voice)) {}
 
-std::shared_ptr<RunningEngine> start_engine(boost::asio::any_io_executor executor,
+EngineStart::EngineStart(EngineParts parts) : engine_(parts.engine), parts_(std::move(parts)) {}
+
+void EngineStart::set_tx_attenuation(bool enabled, float level_db) {
+  engine_->set_tx_attenuation(enabled, level_db);
+}
+
+void EngineStart::apply_participant_volumes(std::map<std::string, float> volumes) {
+  engine_->apply_participant_volumes(volumes);
+}
+
+void EngineStart::apply_participant_volume(const std::string& participant, float gain) {
+  engine_->apply_participant_volume(participant, gain);
+}
+
+void EngineStart::set_capture_settings(const settings::Dsp& dsp) { engine_->apply_dsp(dsp); }
+
+void EngineStart::play_network_change_cue() { engine_->play_network_change_cue(); }
+
+std::shared_ptr<RunningEngine> EngineStart::finish(const VoiceRoomSessionMaker& make) {
+  auto voice = make(parts_.engine, parts_.sessions);
+  return std::make_shared<StartedEngine>(std::move(parts_), std::move(voice));
+}
+
+std::shared_ptr<StartingEngine> start_engine(boost::asio::any_io_executor executor,
                                             boost::asio::any_io_executor blocking) {
   EngineParts parts;
   parts.sound = open_sound_system();
@@ -78,7 +87,7 @@ std::shared_ptr<RunningEngine> start_engine(boost::asio::any_io_executor executo
   parts.device = start_audio_device_thread(parts.engine, parts.sound, frames);
   parts.capture = start_engine_capture(parts.engine, parts.sessions, std::move(frames), std::move(executor),
                                        create_capture_denoiser);
-  return std::make_shared<StartedEngine>(std::move(parts));
+  return std::make_shared<EngineStart>(std::move(parts));
 }
 
 void StartedEngine::set_voice_activation_network(std::optional<Uuid> network) {
@@ -139,25 +148,25 @@ bool StartedEngine::input_alive() const { return parts_.engine->input_alive.load
 
 bool StartedEngine::output_alive() const { return parts_.engine->output_alive.load(); }
 
-// Each holds the session it started with.
+// Each holds the session for as long as it runs.
 boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> StartedEngine::collect_session_stats() {
-  auto voice = voice_.copy();
+  auto voice = voice_;
   co_return co_await voice->collect_session_stats();
 }
 
 boost::asio::awaitable<Status> StartedEngine::connect_voice(settings::Preferences preferences,
                                                             service::NetworkList networks) {
-  auto voice = voice_.copy();
+  auto voice = voice_;
   co_return co_await voice->connect_voice(std::move(preferences), std::move(networks));
 }
 
 boost::asio::awaitable<void> StartedEngine::disconnect_voice() {
-  auto voice = voice_.copy();
+  auto voice = voice_;
   co_await voice->disconnect_voice();
 }
 
 void StartedEngine::apply_network_settings(const settings::Preferences& preferences) {
-  voice_.copy()->apply_network_settings(preferences);
+  voice_->apply_network_settings(preferences);
 }
 
 bool StartedEngine::holds_live_room(const Uuid& network) { return audio_engine::holds_live_room(*parts_.sessions, network); }
@@ -194,20 +203,16 @@ boost::asio::awaitable<Result<Json>> StartedEngine::configure_audio(std::optiona
 Result<Json> StartedEngine::preview_dsp(const settings::Dsp& dsp) { return preview_dsp_command(*parts_.engine, dsp); }
 
 boost::asio::awaitable<Json> StartedEngine::diagnostics(DiagnosticsContext context, bool detailed_stats) {
-  SessionStatsForDiagnostics sessions(voice_.copy(), *parts_.engine, *parts_.sessions);
+  SessionStatsForDiagnostics sessions(voice_, *parts_.engine, *parts_.sessions);
   DiagnosticsSources sources{*parts_.engine,  context.prefs,           sessions,
                              context.version, context.overlay_wayland_limited, context.overlay_backend};
   co_return co_await diagnostics_command(sources, detailed_stats);
 }
 
-void StartedEngine::plug_voice_session(const VoiceRoomSessionMaker& make) {
-  voice_.replace(make(parts_.engine, parts_.sessions));
-}
-
 void StartedEngine::stop() {
   parts_.capture = {};
   parts_.device.thread = {};
-  voice_.copy()->stop();
+  voice_->stop();
 }
 
 }  // namespace nubrel::audio_engine

@@ -1,8 +1,8 @@
 // The audio engine's front door. `start_engine` starts the sound system, the capture queue and
-// the device and capture threads; the engine it returns owns them all and stops and joins its
-// threads when the last holder lets it go. The rest of the client meets the engine through the
-// roles below, each given to the code that needs only it. Everything else in audio-engine/ is the
-// engine's own (audio-engine/detail/).
+// the device and capture threads; finishing that start with the voice room session gives the
+// engine, which owns them all and stops and joins its threads when the last holder lets it go.
+// The rest of the client meets the engine through the roles below, each given to the code that
+// needs only it. Everything else in audio-engine/ is the engine's own (audio-engine/detail/).
 //
 // The roles are interfaces only, over base and the settings records. The three that the layers
 // under the engine use are theirs (settings/engine_targets.h, service/voice_rooms.h), so they
@@ -150,19 +150,26 @@ class RunningEngine : public Engine {
   // Never fails: statistics that take too long leave `network` empty and say so.
   virtual boost::asio::awaitable<Json> diagnostics(DiagnosticsContext context, bool detailed_stats) = 0;
 
-  // Until set-up plugs the voice room session in, no room is joined, left or measured.
-  virtual void plug_voice_session(const VoiceRoomSessionMaker& make) = 0;
-
   // Stops and joins the device and capture threads, which closes the sound streams; the last
   // holder letting the engine go does the same.
   virtual void stop() = 0;
 };
 
+// The engine between its start and its voice room session: the sound and the threads run and take
+// the saved settings, but there is no engine to command yet. Set-up finishes it once, before any
+// command can run; left unfinished, it stops and joins its threads as it goes.
+class StartingEngine : public EngineSettings {
+ public:
+  // Once: the engine takes over the sound system and the threads, and holds its voice room
+  // session for as long as it runs.
+  virtual std::shared_ptr<RunningEngine> finish(const VoiceRoomSessionMaker& make) = 0;
+};
+
 // Frames reach the voice rooms on `executor`; device listings run on `blocking`. When the sound
 // layer cannot start, the engine runs without devices, so its commands answer as for unplugged
 // ones, and says so on standard error.
-std::shared_ptr<RunningEngine> start_engine(boost::asio::any_io_executor executor,
-                                            boost::asio::any_io_executor blocking);
+std::shared_ptr<StartingEngine> start_engine(boost::asio::any_io_executor executor,
+                                             boost::asio::any_io_executor blocking);
 
 // Loads the noise suppressor's shipped library at program start, before any engine: the running
 // program then never mixes its code with files an update put in place since.

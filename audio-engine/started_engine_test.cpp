@@ -11,11 +11,37 @@
 namespace nubrel::audio_engine {
 namespace {
 
+class RecordingVoiceSession final : public VoiceRoomSession {
+ public:
+  boost::asio::awaitable<Status> connect_voice(settings::Preferences, service::NetworkList networks) override {
+    connected.replace(Json(networks.written));
+    co_return Status{};
+  }
+  boost::asio::awaitable<void> disconnect_voice() override {
+    disconnected.replace(true);
+    co_return;
+  }
+  void apply_network_settings(const settings::Preferences& preferences) override {
+    applied.replace(preferences.network_settings);
+  }
+  boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
+    settings::NetworkDiagnostics record;
+    record.state = "CONNECTED";
+    record.quality = 2;
+    co_return std::vector<settings::NetworkDiagnostics>{record};
+  }
+  void stop() override { stopped.replace(true); }
+  Guarded<Json> connected;
+  Guarded<bool> disconnected{false};
+  Guarded<std::map<std::string, settings::BusSettings>> applied;
+  Guarded<bool> stopped{false};
+};
+
 // A started engine without sound or threads, over state the test can reach.
 struct EngineUnderTest {
   std::shared_ptr<AudioEngine> engine = create_audio_engine();
   std::shared_ptr<GuardedSessions> sessions = std::make_shared<GuardedSessions>();
-  StartedEngine started{parts()};
+  StartedEngine started{parts(), std::make_shared<RecordingVoiceSession>()};
 
   EngineParts parts() const {
     EngineParts parts;
@@ -144,49 +170,21 @@ TEST(StartedEngine, ConnectionQualityFollowsTheRoomsStatesBetweenMeasurements) {
   }
 }
 
-class RecordingVoiceSession final : public VoiceRoomSession {
- public:
-  boost::asio::awaitable<Status> connect_voice(settings::Preferences, service::NetworkList networks) override {
-    connected.replace(Json(networks.written));
-    co_return Status{};
-  }
-  boost::asio::awaitable<void> disconnect_voice() override {
-    disconnected.replace(true);
-    co_return;
-  }
-  void apply_network_settings(const settings::Preferences& preferences) override {
-    applied.replace(preferences.network_settings);
-  }
-  boost::asio::awaitable<std::vector<settings::NetworkDiagnostics>> collect_session_stats() override {
-    settings::NetworkDiagnostics record;
-    record.state = "CONNECTED";
-    record.quality = 2;
-    co_return std::vector<settings::NetworkDiagnostics>{record};
-  }
-  void stop() override { stopped.replace(true); }
-  Guarded<Json> connected;
-  Guarded<bool> disconnected{false};
-  Guarded<std::map<std::string, settings::BusSettings>> applied;
-  Guarded<bool> stopped{false};
-};
-
-TEST(StartedEngine, ThePluggedSessionGetsTheEnginesStateAndAnswersForTheRooms) {
+TEST(StartedEngine, TheFinishedEngineGivesItsSessionItsStateAndTheSessionAnswersForTheRooms) {
   boost::asio::io_context io;
   EngineUnderTest under_test;
-  auto& started = under_test.started;
-  // Before it is plugged in nothing is joined and nothing measured.
-  EXPECT_TRUE(nubrel::testing::run_task(io, started.connect_voice(settings::default_preferences(), service::NetworkList{})).ok());
-  EXPECT_TRUE(nubrel::testing::run_task(io, started.collect_session_stats()).empty());
-
-  auto plugged = std::make_shared<RecordingVoiceSession>();
-  started.plug_voice_session([&](std::shared_ptr<AudioEngine> given, std::shared_ptr<GuardedSessions> table) {
-    EXPECT_EQ(given, under_test.engine);
-    EXPECT_EQ(table, under_test.sessions);
-    return plugged;
-  });
+  EngineStart start{under_test.parts()};
+  auto made = std::make_shared<RecordingVoiceSession>();
+  auto running =
+      start.finish([&](std::shared_ptr<AudioEngine> given, std::shared_ptr<GuardedSessions> table) {
+        EXPECT_EQ(given, under_test.engine);
+        EXPECT_EQ(table, under_test.sessions);
+        return made;
+      });
+  auto& started = *running;
   const Json networks = Json::array({Json{{"id", "n"}}});
   EXPECT_TRUE(nubrel::testing::run_task(io, started.connect_voice(settings::default_preferences(), service::NetworkList{{networks[0]}, {}})).ok());
-  EXPECT_EQ(plugged->connected.copy(), networks);
+  EXPECT_EQ(made->connected.copy(), networks);
   EXPECT_EQ(nubrel::testing::run_task(io, started.collect_session_stats()).size(), 1u);
 
   Guarded<settings::Preferences> prefs{settings::default_preferences()};
@@ -200,14 +198,14 @@ TEST(StartedEngine, ThePluggedSessionGetsTheEnginesStateAndAnswersForTheRooms) {
     co_return true;
   };
   EXPECT_TRUE(nubrel::testing::run_task(io, left()));
-  EXPECT_TRUE(plugged->disconnected.copy());
+  EXPECT_TRUE(made->disconnected.copy());
 
   settings::Preferences saved = settings::default_preferences();
   saved.network_settings["alpha"].muted = true;
   started.apply_network_settings(saved);
-  EXPECT_EQ(plugged->applied.copy(), saved.network_settings);
+  EXPECT_EQ(made->applied.copy(), saved.network_settings);
   started.stop();
-  EXPECT_TRUE(plugged->stopped.copy()) << "the rooms' background work stops with the engine";
+  EXPECT_TRUE(made->stopped.copy()) << "the rooms' background work stops with the engine";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "app/native.h"
 #include "audio-engine/engine.h"
 
 namespace nubrel::app::testing {
@@ -103,5 +104,10 @@ class FakeEngine final : public audio_engine::Engine {
     if (calls != nullptr) calls->push_back(call);
   }
 };
+
+// `Native`'s engine, with the voice room session's state left unused.
+inline EngineBuilder building(std::shared_ptr<FakeEngine> engine) {
+  return [engine = std::move(engine)](audio_engine::session::ReconcileState) { return engine; };
+}
 
 }  // namespace nubrel::app::testing

@@ -41,7 +41,8 @@ struct NativeFixture {
   explicit NativeFixture(settings::Preferences prefs = settings::default_preferences(), std::optional<service::Session> session = std::nullopt) {
     auto service = std::make_shared<service::ServiceState>("https://127.0.0.1:8443", services->timing, store,
                                                   io.get_executor(), std::move(session), service::AccountHooks{});
-    native = std::make_shared<Native>(NativeParts{app, std::move(service), engine, radio, std::move(prefs), {}});
+    native = std::make_shared<Native>(
+        NativeParts{app, std::move(service), building(engine), radio, std::move(prefs), {}});
   }
 
   // Closing the engine's channels ends forwarders still waiting on them, which would otherwise

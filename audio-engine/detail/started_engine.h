@@ -1,5 +1,6 @@
 // The real engine behind the front door: it owns the engine's state, the sound system, the voice
-// sessions and the device and capture threads, which it stops and joins as it goes.
+// sessions, its voice room session and the device and capture threads, which it stops and joins
+// as it goes.
 #pragma once
 
 #include <memory>
@@ -24,7 +25,7 @@ struct EngineParts {
 
 class StartedEngine final : public RunningEngine {
  public:
-  explicit StartedEngine(EngineParts parts);
+  StartedEngine(EngineParts parts, std::shared_ptr<VoiceRoomSession> voice);
 
   void set_voice_activation_network(std::optional<Uuid> network) override;
   void set_ptt_target(std::optional<Uuid> network) override;
@@ -67,12 +68,31 @@ class StartedEngine final : public RunningEngine {
                                                        std::optional<std::string> output) override;
   Result<Json> preview_dsp(const settings::Dsp& dsp) override;
   boost::asio::awaitable<Json> diagnostics(DiagnosticsContext context, bool detailed_stats) override;
-  void plug_voice_session(const VoiceRoomSessionMaker& make) override;
   void stop() override;
 
  private:
   EngineParts parts_;
-  Guarded<std::shared_ptr<VoiceRoomSession>> voice_;
+  const std::shared_ptr<VoiceRoomSession> voice_;
+};
+
+// The parts before their voice room session: they take the saved settings, and `finish` hands
+// them to the engine.
+class EngineStart final : public StartingEngine {
+ public:
+  explicit EngineStart(EngineParts parts);
+
+  void set_tx_attenuation(bool enabled, float level_db) override;
+  void apply_participant_volumes(std::map<std::string, float> volumes) override;
+  void apply_participant_volume(const std::string& participant, float gain) override;
+  void set_capture_settings(const settings::Dsp& dsp) override;
+  void play_network_change_cue() override;
+
+  std::shared_ptr<RunningEngine> finish(const VoiceRoomSessionMaker& make) override;
+
+ private:
+  // Kept past `finish`, so a late setting still lands in the engine.
+  const std::shared_ptr<AudioEngine> engine_;
+  EngineParts parts_;
 };
 
 }  // namespace nubrel::audio_engine

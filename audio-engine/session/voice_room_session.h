@@ -1,5 +1,5 @@
-// The voice room session as the running engine plugs it in: the reconcile, leaving every room
-// and the call-quality statistics, over the engine's own state and voice-session table.
+// The voice room session the engine is finished with: the reconcile, leaving every room and the
+// call-quality statistics, over the engine's own state and voice-session table.
 #pragma once
 
 #include <memory>
@@ -10,7 +10,7 @@
 
 namespace nubrel::audio_engine::session {
 
-// For `RunningEngine::plug_voice_session`. What `state` names must outlive the engine. Without
+// For `StartingEngine::finish`. What `state` names must outlive the engine. Without
 // `rooms` (the room library did not load) every connect fails; room tasks run on `executor`.
 VoiceRoomSessionMaker voice_room_session_maker(ReconcileState state,
                                                std::shared_ptr<platform::livekit::RoomClient> rooms,
