@@ -57,7 +57,7 @@ bool peer_is_this_user(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
 }
 
-// The runtime folder when it is this user's alone, as the desktop's specification has it; a
+// The runtime folder when it is this user's alone (owned by the user, closed to everyone else); a
 // folder that others can enter or that another user owns could hold a planted socket.
 std::optional<std::string> runtime_folder() {
   const char* folder = std::getenv("XDG_RUNTIME_DIR");
