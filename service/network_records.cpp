@@ -11,16 +11,15 @@ namespace nubrel::service {
 
 namespace {
 
-Json member_or_null(const Json& value, const char* name) {
-  if (!value.is_object()) return nullptr;
-  auto found = value.find(name);
-  return found == value.end() ? Json(nullptr) : *found;
-}
-
 const Json* member(const Json& object, const char* key) {
   if (!object.is_object()) return nullptr;
   const auto found = object.find(key);
   return found == object.end() ? nullptr : &*found;
+}
+
+Json member_or_null(const Json& value, const char* name) {
+  const Json* found = member(value, name);
+  return found ? *found : Json(nullptr);
 }
 
 bool flag(const Json& network, const char* key) {
