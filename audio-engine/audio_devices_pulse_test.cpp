@@ -194,7 +194,9 @@ TEST_F(AudioDevicesPulseTest, ARemoteSourceArrivingOnAClosedOutputIsHeardWhole) 
   // The first step is the one the opening could cut. A loaded machine may starve the device for a
   // moment later on, and the server then drops what came too late: later steps need only be there.
   EXPECT_NEAR(double(runs[0].second), 480.0, 8.0);
-  for (int step = 0; step < kSteps; ++step) EXPECT_EQ(runs[step].first, step_value(step)) << "step " << step;
+  for (int step = 0; step < kSteps; ++step) {
+    EXPECT_EQ(runs[step].first, step_value(step)) << "step " << step;
+  }
   EXPECT_TRUE(engine_->stream_demand().output_open());
   EXPECT_EQ(engine_->collect_mixer_diagnostics().dropped_samples, 0u);
 }
