@@ -2,9 +2,10 @@
 // start hands its arguments over: first one in the abstract namespace, named after the user id,
 // which follows no environment variable and vanishes with its process. Another user can bind that
 // name first; then the socket lies in this user's own runtime folder, guarded by a lock file there.
-// On Windows the first start holds the named mutex "Local\<name>" (the session's namespace) for
-// the installer and other copies to see, and a named pipe that only this user can open takes the
-// hand-overs; the pipe's name carries the user and the session.
+// On Windows every start creates the named mutex "Local\<name>" (the session's namespace), which
+// lasts as long as its process, for an installer to see; the first start holds a named pipe that
+// only this user can open, which takes the hand-overs; the pipe's name carries the user and the
+// session.
 #pragma once
 
 #include <functional>

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <utility>
 
@@ -113,8 +115,9 @@ std::string message_of(const std::vector<std::string>& args, const std::string& 
 std::optional<SecondStart> read_message(HANDLE pipe, HANDLE stop) {
   const auto deadline = Clock::now() + kReadLimit;
   unsigned char prefix[4];
-  if (!transfer_all(pipe, false, reinterpret_cast<char*>(prefix), 4, deadline, stop))
+  if (!transfer_all(pipe, false, reinterpret_cast<char*>(prefix), 4, deadline, stop)) {
     return std::nullopt;
+  }
   const std::uint32_t length =
       prefix[0] | prefix[1] << 8 | prefix[2] << 16 | std::uint32_t(prefix[3]) << 24;
   if (length == 0 || length > kMaxMessage) return std::nullopt;
@@ -228,6 +231,18 @@ FileHandle connect_to(const std::wstring& name, Clock::time_point deadline) {
   }
 }
 
+// The mutex is never waited on, only seen, and never closed: it lasts as long as the process, so
+// an installer that finds it knows a client still runs, also while one shuts down.
+void hold_mutex(const std::string& name) {
+  static std::mutex guard;
+  static std::set<std::string> held;
+  std::lock_guard lock(guard);
+  if (held.contains(name)) return;
+  if (CreateMutexW(nullptr, FALSE, files::wide_from_utf8("Local\\" + name).c_str()) != nullptr) {
+    held.insert(name);
+  }
+}
+
 }  // namespace
 
 std::wstring detail::instance_pipe_name(const std::string& name) {
@@ -244,8 +259,6 @@ std::string program_instance_name(std::string_view scope) {
 
 struct SingleInstance::Held {
   std::wstring pipe_name;
-  // Held for as long as the instance, never waited on: only its existence tells.
-  FileHandle mutex;
   FileHandle listening;
 };
 
@@ -259,16 +272,17 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(const std::string&
   }
   auto held = std::make_unique<Held>();
   held->pipe_name = detail::instance_pipe_name(name);
-  // No mutex (another user's object under the name) leaves the pipe to decide alone.
-  held->mutex =
-      owned(CreateMutexW(nullptr, FALSE, files::wide_from_utf8("Local\\" + name).c_str()));
+  // A mutex that cannot be made (another user's object under the name) changes nothing: the
+  // pipe alone tells whether an instance runs.
+  hold_mutex(name);
   const OwnUser user;
   held->listening = create_pipe(held->pipe_name, user);
   if (!held->listening) {
     const DWORD failure = GetLastError();
     // The name is taken: by this user's running instance, or else the hand-over will refuse it.
-    if (failure != ERROR_ACCESS_DENIED && failure != ERROR_PIPE_BUSY)
+    if (failure != ERROR_ACCESS_DENIED && failure != ERROR_PIPE_BUSY) {
       return error(errc::instance_lock_unavailable);
+    }
   }
   return std::unique_ptr<SingleInstance>(new SingleInstance(std::move(held)));
 }
@@ -279,7 +293,6 @@ SingleInstance::~SingleInstance() {
     listener_.join();
   }
   held_->listening.reset();
-  held_->mutex.reset();
 }
 
 Status SingleInstance::hand_over(const std::vector<std::string>& args,
@@ -298,8 +311,9 @@ Status SingleInstance::hand_over(const std::vector<std::string>& args,
     return failed();
   }
   char answer = 0;
-  if (!transfer_all(handle_of(pipe), false, &answer, 1, deadline) || answer != kTaken)
+  if (!transfer_all(handle_of(pipe), false, &answer, 1, deadline) || answer != kTaken) {
     return failed();
+  }
   return {};
 }
 

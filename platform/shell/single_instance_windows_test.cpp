@@ -92,7 +92,10 @@ TEST(SingleInstanceWindows, TheHolderHoldsTheMutexAndAPipeOnlyItsUserMayOpen) {
 
   second->reset();
   holder->reset();
-  EXPECT_FALSE(mutex_exists()) << "the mutex went with the starts that held it";
+  EXPECT_TRUE(mutex_exists()) << "the mutex lasts as long as the process";
+  auto next = SingleInstance::claim(test_name());
+  ASSERT_TRUE(next.ok());
+  EXPECT_TRUE((*next)->first()) << "the pipe went with its holder";
 }
 
 // A pipe of the same name that another owner made first is no instance of this user's: it gets
