@@ -46,6 +46,8 @@ TEST(SingleInstance, ANameAnotherUserHoldsMovesToTheUsersRuntimeFolder) {
   testing::SocketHolder squatter({.name = test_name(), .user = kNobody});
   ASSERT_TRUE(squatter.ready());
   nubrel::testing::TempFolder runtime;
+  // As the session manager makes it: this user's alone.
+  std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
   RuntimeFolder scope(runtime.path());
 
   auto holder = SingleInstance::claim(test_name());
