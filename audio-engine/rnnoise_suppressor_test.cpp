@@ -10,6 +10,7 @@
 #include "audio-engine/testing/fake_capture_engine.h"
 #include "audio-engine/testing/suppression_quality.h"
 #include "audio-engine/testing/test_signals.h"
+#include "base/testing/environment.h"
 
 namespace nubrel::audio_engine {
 namespace {
@@ -40,9 +41,9 @@ TEST(RnnoiseSuppressor, MissingLibraryIsUnavailable) {
 
 TEST(RnnoiseSuppressor, CaptureDenoiserFallsBackWhenTheFirstLibraryIsMissing) {
   const std::string saved = rnnoise_library_path();
-  setenv("NUBREL_RNNOISE_LIBRARY", "/nonexistent/librnnoise.so", 1);
+  nubrel::testing::set_environment("NUBREL_RNNOISE_LIBRARY", "/nonexistent/librnnoise.so");
   const auto denoiser = create_capture_denoiser();
-  setenv("NUBREL_RNNOISE_LIBRARY", saved.c_str(), 1);
+  nubrel::testing::set_environment("NUBREL_RNNOISE_LIBRARY", saved);
   ASSERT_TRUE(denoiser);
   std::array<float, kCaptureFrameSamples> in{}, out{};
   EXPECT_GE(denoiser->process_frame(in, out), 0.0f);

@@ -156,4 +156,28 @@ std::u32string_view trim_unicode_white_space(std::u32string_view scalars) {
   return scalars;
 }
 
+std::optional<std::string> path_text(const std::filesystem::path& path) {
+  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+    if (!is_valid_utf8(path.native())) return std::nullopt;
+    return std::string(path.native());
+  } else {
+    std::u32string scalars;
+    const auto& units = path.native();
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const char32_t unit = static_cast<char16_t>(units[i]);
+      if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size()) {
+        const char32_t low = static_cast<char16_t>(units[i + 1]);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          scalars += 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+          ++i;
+          continue;
+        }
+      }
+      if (unit >= 0xD800 && unit <= 0xDFFF) return std::nullopt;
+      scalars += unit;
+    }
+    return encode_utf8(scalars);
+  }
+}
+
 }  // namespace nubrel

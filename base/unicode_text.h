@@ -2,6 +2,7 @@
 // lengths counted in scalar values rather than bytes.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ std::optional<std::u32string> decode_utf8(std::string_view bytes);
 bool is_valid_utf8(std::string_view bytes);
 
 std::string encode_utf8(std::u32string_view scalars);
+
+// A path as UTF-8 text, or none when the system's name is no valid text: bytes that are no
+// UTF-8, or UTF-16 with an unpaired surrogate where names are UTF-16.
+std::optional<std::string> path_text(const std::filesystem::path& path);
 
 // The White_Space property.
 bool is_unicode_white_space(char32_t scalar);

@@ -5,12 +5,13 @@
 #include <cstdlib>
 
 #include "base/json.h"
+#include "base/testing/environment.h"
 
 namespace nubrel::input_engine {
 namespace {
 
 TEST(InputEngine, WithoutADisplayItStopsAtOnceAndAnswersNothing) {
-  unsetenv("DISPLAY");
+  nubrel::testing::unset_environment("DISPLAY");
   InputEngine engine;
   InputChannel channel(kInputChannelCapacity);
   ::testing::internal::CaptureStderr();

@@ -28,7 +28,9 @@ std::string stored_file_name(const RadioImportDetails& details, const fs::path& 
     if (auto cleaned = clean_file_name(*details.original_filename)) return *cleaned;
   }
   // The cleaner keeps only what follows the last slash: the path's last component.
-  if (auto cleaned = clean_file_name(source.native())) return *cleaned;
+  if (auto text = path_text(source)) {
+    if (auto cleaned = clean_file_name(*text)) return *cleaned;
+  }
   return "audio." + std::string(extension);
 }
 
@@ -54,7 +56,7 @@ std::string media_title(const RadioImportDetails& details, const fs::path& sourc
 // it was hashed never lands under the old digest.
 Status place_media_file(const RadioApp& app, const FileHandle& source, const FileDigest& digest,
                         const fs::path& target) {
-  if (auto existing = radio_media_path(app, target.native()); existing.ok()) {
+  if (auto existing = radio_media_path(app, path_text(target).value_or("")); existing.ok()) {
     auto file = platform::files::open_regular_file(*existing);
     if (file && digest_of_file(file->file) == digest) return {};
   }
@@ -72,7 +74,7 @@ Result<fs::path> media_target(const RadioApp& app, const FileDigest& digest,
   NUBREL_TRY(auto folder, radio_storage_dir(app));
   auto target = folder / kMediaFolder / (digest.sha256 + "." + std::string(extension));
   // The path is stored as text; one that is no valid UTF-8 would make the library unreadable.
-  if (!is_valid_utf8(target.native())) return error(errc::radio_storage_unavailable);
+  if (!path_text(target)) return error(errc::radio_storage_unavailable);
   return target;
 }
 

@@ -9,6 +9,7 @@
 #include "radio/testing/hostile_media.h"
 #include "radio/testing/media.h"
 #include "radio/testing/test_app.h"
+#include "base/testing/environment.h"
 
 namespace nubrel::radio {
 namespace {
@@ -22,7 +23,7 @@ using testing::TestApp;
 class Tools : public ::testing::Test {
  protected:
   void SetUp() override { saved_path_ = std::getenv("PATH"); }
-  void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
+  void TearDown() override { nubrel::testing::set_environment("PATH", saved_path_); }
 
   // A fake ffprobe in the managed tools folder, which the lookup finds first.
   fs::path fake_ffprobe(const TestApp& test, std::string_view body) {
@@ -53,7 +54,7 @@ TEST_F(Tools, LooksInTheManagedFolderThenBesideTheProgramThenOnTheSearchPath) {
     if (c.program_tools) write_script(test.root() / "program" / kToolsFolder / "yt-dlp", "exit 0");
     if (c.program) write_script(test.root() / "program" / "yt-dlp", "exit 0");
     if (c.on_path) write_script(test.root() / "bin" / "yt-dlp", "exit 0");
-    ::setenv("PATH", ("relative:" + (test.root() / "bin").string()).c_str(), 1);
+    nubrel::testing::set_environment("PATH", "relative:" + (test.root() / "bin").string());
     auto found = resolve_tool_path(test.app(), "yt-dlp");
     EXPECT_EQ(found, c.found == "yt-dlp" ? fs::path("yt-dlp") : test.root() / c.found);
   }
@@ -129,7 +130,7 @@ TEST_F(Tools, MeasuresRealMediaWithTheInstalledFfprobe) {
   auto probe = probe_media(test.app(), test.root() / "tone.wav");
   EXPECT_EQ(probe.verdict, MediaProbe::Verdict::audio);
   EXPECT_EQ(probe.duration_ms, 2000);
-  ::setenv("PATH", (test.root() / "empty").c_str(), 1);
+  nubrel::testing::set_environment("PATH", (test.root() / "empty").string());
   EXPECT_EQ(probe_media(test.app(), test.root() / "tone.wav").verdict, MediaProbe::Verdict::unknown)
       << "no ffprobe anywhere";
 }

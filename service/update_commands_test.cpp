@@ -10,6 +10,7 @@
 #include "platform/process/testing/script.h"
 #include "service/testing/account_fixture.h"
 #include "service/testing/update_signer.h"
+#include "base/testing/environment.h"
 
 namespace nubrel::service {
 namespace {
@@ -30,11 +31,11 @@ class UpdateCommands : public nubrel::service::testing::ServiceFixture {
     ServiceFixture::SetUp();
     if (IsSkipped()) return;
     control("POST", "/control/reset");
-    ::unsetenv("FLATPAK_ID");
+    nubrel::testing::unset_environment("FLATPAK_ID");
     platform::install::testing::install_entries(prefix(), tree_entries("1"));
   }
   void TearDown() override {
-    ::unsetenv("FLATPAK_ID");
+    nubrel::testing::unset_environment("FLATPAK_ID");
     ServiceFixture::TearDown();
   }
 
@@ -112,7 +113,7 @@ TEST_F(UpdateCommands, CheckAsksForThePackageOfTheInstallAndAnswersWhatIsOffered
 TEST_F(UpdateCommands, FlatpakAndTheLatchComeFirst) {
   auto updates = services(signer.public_key());
   offer_tree(signer);
-  ::setenv("FLATPAK_ID", "", 1);
+  nubrel::testing::set_environment("FLATPAK_ID", "");
   EXPECT_EQ(run(check_update_command(updates)).error().text(), "update_via_flatpak");
   EXPECT_EQ(run(install_update_command(updates)).error().text(), "update_via_flatpak");
   latch.latched = true;
@@ -224,9 +225,9 @@ class DebianUpdate : public UpdateCommands {
     UpdateCommands::SetUp();
     if (IsSkipped()) return;
     for (const char* made : {"bin", "data", "system"}) fs::create_directories(folder / made);
-    ::setenv("PATH", (folder / "bin").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    ::setenv("XDG_DATA_DIRS", (folder / "system").c_str(), 1);
+    nubrel::testing::set_environment("PATH", (folder / "bin").string());
+    nubrel::testing::set_environment("XDG_DATA_HOME", (folder / "data").string());
+    nubrel::testing::set_environment("XDG_DATA_DIRS", (folder / "system").string());
     offer(signer, std::vector<std::uint8_t>(kDebianPackage.begin(), kDebianPackage.end()), "deb");
   }
   UpdateServices debian_services() {

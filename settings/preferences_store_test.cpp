@@ -8,6 +8,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/testing/spoiled_file.h"
 #include "settings/testing/app_folder_fixture.h"
+#include "base/testing/environment.h"
 
 namespace nubrel::settings {
 namespace {
@@ -321,13 +322,13 @@ TEST_F(PreferencesStore, AChangeMadeInMemoryWhileAFileIsWrittenIsKept) {
 }
 
 TEST_F(PreferencesStore, AnUnresolvableFolderFailsTheSave) {
-  ::unsetenv("XDG_DATA_HOME");
+  nubrel::testing::unset_environment("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
   std::string saved_home = home ? home : "";
-  ::unsetenv("HOME");
+  nubrel::testing::unset_environment("HOME");
   Guarded<Preferences> prefs(default_preferences());
   auto saved = write_preferences(prefs);
-  if (!saved_home.empty()) ::setenv("HOME", saved_home.c_str(), 1);
+  if (!saved_home.empty()) nubrel::testing::set_environment("HOME", saved_home);
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error(), "config_unavailable");
 }

@@ -3,19 +3,23 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
-
-#include <stdlib.h>
 
 namespace nubrel::testing {
 
 class TempFolder {
  public:
+  // A name nobody else holds: create_directory fails on one that exists.
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nubrel-test.XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    std::random_device random;
+    const auto parent = std::filesystem::temp_directory_path();
+    for (;;) {
+      path_ = parent / ("nubrel-test." + std::to_string(random()));
+      if (std::filesystem::create_directory(path_)) break;
+    }
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

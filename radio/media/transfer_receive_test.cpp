@@ -237,7 +237,7 @@ TEST_F(TransferReceive, ListsTheOffersHeldForTheMember) {
   EXPECT_EQ(offer.filename, "song.mp3");
   EXPECT_EQ(offer.sha256, sent.sha256);
   EXPECT_EQ(offer.state, "AVAILABLE");
-  EXPECT_EQ(std::make_pair(offer.size_bytes, offer.received_bytes), std::make_pair(3'000ul, 3'000ul));
+  EXPECT_EQ(std::make_pair(offer.size_bytes, offer.received_bytes), std::make_pair(std::uint64_t{3'000}, std::uint64_t{3'000}));
   const Json asked = requests_to("/api/v1/me/radio/transfers");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0]["query"], std::string("organization_id=") + testing::kOrganizationId);

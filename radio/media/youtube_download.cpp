@@ -51,7 +51,7 @@ class Leftovers {
     static_cast<void>(child_.wait());
     std::error_code failed;
     for (fs::directory_iterator entry(downloads_, failed), end; !failed && entry != end; entry.increment(failed)) {
-      if (entry->path().filename().native().starts_with(prefix_)) {
+      if (path_text(entry->path().filename()).value_or("").starts_with(prefix_)) {
         std::error_code ignored;
         fs::remove_all(entry->path(), ignored);
       }
@@ -123,8 +123,8 @@ asio::awaitable<Result<std::vector<RadioMedia>>> import_reported(const YoutubeCo
     if (!details.title) {
       if (!analysis.is_playlist) {
         details.title = analysis.title;
-      } else if (is_valid_utf8(path.filename().native())) {
-        details.title = path.filename().string();
+      } else if (auto name = path_text(path.filename())) {
+        details.title = std::move(*name);
       }
     }
     if (details.title) details.original_filename = compose_media_filename(*details.title, media_file_extension(path));

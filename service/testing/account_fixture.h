@@ -16,6 +16,7 @@
 #include "base/testing/temp_folder.h"
 #include "service/testing/service_fixture.h"
 #include "settings/preferences_store.h"
+#include "base/testing/environment.h"
 
 namespace nubrel::service::testing {
 
@@ -105,14 +106,14 @@ class AccountTest : public ServiceFixture {
     control("POST", "/control/reset");
     baseline_ = 0;
     if (const char* old = std::getenv("XDG_DATA_HOME")) saved_data_home_ = old;
-    ::setenv("XDG_DATA_HOME", app_data_.path().c_str(), 1);
+    nubrel::testing::set_environment("XDG_DATA_HOME", app_data_.path().string());
   }
 
   void TearDown() override {
     if (saved_data_home_) {
-      ::setenv("XDG_DATA_HOME", saved_data_home_->c_str(), 1);
+      nubrel::testing::set_environment("XDG_DATA_HOME", *saved_data_home_);
     } else {
-      ::unsetenv("XDG_DATA_HOME");
+      nubrel::testing::unset_environment("XDG_DATA_HOME");
     }
     ServiceFixture::TearDown();
   }

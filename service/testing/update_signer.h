@@ -79,7 +79,7 @@ inline std::vector<std::uint8_t> make_zip(const std::filesystem::path& folder, c
                                           const std::string& content) {
   const auto path = folder / "package.zip";
   int failure = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &failure);
+  zip_t* archive = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &failure);
   zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
   zip_file_add(archive, entry.c_str(), source, ZIP_FL_OVERWRITE);
   zip_close(archive);

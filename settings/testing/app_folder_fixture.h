@@ -10,6 +10,7 @@
 
 #include "base/testing/temp_folder.h"
 #include "settings/preferences.h"
+#include "base/testing/environment.h"
 
 namespace nubrel::settings::testing {
 
@@ -17,14 +18,14 @@ class AppFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* old = std::getenv("XDG_DATA_HOME")) saved_data_home_ = old;
-    ::setenv("XDG_DATA_HOME", temp_.path().c_str(), 1);
+    nubrel::testing::set_environment("XDG_DATA_HOME", temp_.path().string());
     std::filesystem::create_directories(app_folder());
   }
   void TearDown() override {
     if (saved_data_home_) {
-      ::setenv("XDG_DATA_HOME", saved_data_home_->c_str(), 1);
+      nubrel::testing::set_environment("XDG_DATA_HOME", *saved_data_home_);
     } else {
-      ::unsetenv("XDG_DATA_HOME");
+      nubrel::testing::unset_environment("XDG_DATA_HOME");
     }
   }
 
