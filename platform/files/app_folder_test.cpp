@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/testing/environment.h"
+
 namespace nubrel::platform::files {
 namespace {
 
@@ -19,11 +21,8 @@ class ScopedEnv {
 
  private:
   void set(const char* value) {
-#ifdef _WIN32
-    _putenv_s(name_, value ? value : "");  // an empty value removes the variable
-#else
-    value ? setenv(name_, value, 1) : unsetenv(name_);
-#endif
+    value ? nubrel::testing::set_environment(name_, value)
+          : nubrel::testing::unset_environment(name_);
   }
 
   const char* name_;
