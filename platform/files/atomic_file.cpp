@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "base/uuid.h"
-#include "platform/files/detail/writer_process.h"
+#include "platform/files/detail/atomic_file_steps.h"
 
 namespace nubrel::platform::files {
 
@@ -113,7 +113,12 @@ void remove_dead_temporaries(const std::filesystem::path& folder) {
                                          failed);
   for (; !failed && entry != fs::recursive_directory_iterator(); entry.increment(failed)) {
     std::error_code unknown;
-    if (entry->symlink_status(unknown).type() == fs::file_type::directory) continue;
+    // A link to a folder is never entered, which the standard library cannot tell on Windows.
+    if (detail::is_link(entry->path())) {
+      entry.disable_recursion_pending();
+    } else if (entry->symlink_status(unknown).type() == fs::file_type::directory) {
+      continue;
+    }
     auto writer = writer_of(entry->path().filename());
     if (writer && !detail::is_running(*writer)) remove_file_quietly(entry->path());
   }

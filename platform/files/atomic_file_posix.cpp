@@ -1,4 +1,4 @@
-#include "platform/files/detail/writer_process.h"
+#include "platform/files/detail/atomic_file_steps.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -20,6 +20,11 @@ bool is_running(ProcessId process) {
 
 bool rename_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool is_link(const std::filesystem::path& path) {
+  std::error_code unknown;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, unknown));
 }
 
 }  // namespace nubrel::platform::files::detail

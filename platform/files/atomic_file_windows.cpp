@@ -1,4 +1,4 @@
-#include "platform/files/detail/writer_process.h"
+#include "platform/files/detail/atomic_file_steps.h"
 
 #include <windows.h>
 
@@ -21,6 +21,11 @@ bool is_running(ProcessId process) {
 bool rename_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
   return MoveFileExW(from.c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool is_link(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 }  // namespace nubrel::platform::files::detail
