@@ -13,7 +13,7 @@
 #include "app/tray.h"
 #include "app/voice_wiring.h"
 #include "app/window_state.h"
-#include "base/app_folder.h"
+#include "platform/files/app_folder.h"
 #include "settings/preferences_store.h"
 
 #ifndef NUBREL_API_URL
@@ -83,7 +83,7 @@ Status AppCore::setup(platform::shell::Shell& shell) {
   ports.app = app_;
   ports.deep_links = &deep_links_;
   ports.api_base = api_base;
-  ports.resolve_app_data_dir = resolve_app_data_dir;
+  ports.resolve_app_data_dir = platform::files::resolve_app_data_dir;
   ports.load_preferences = settings::load_preferences;
   ports.normalize_loaded_preferences = settings::normalize_loaded_preferences;
   ports.read_stored_session = [service = service_] { return service->read_stored_session(); };

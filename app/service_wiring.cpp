@@ -1,8 +1,8 @@
 #include "app/service_wiring.h"
 
 #include "app/overlay.h"
-#include "base/app_folder.h"
 #include "base/page_names.h"
+#include "platform/files/app_folder.h"
 #include "service/api_request.h"
 #include "service/events_stream.h"
 #include "service/login.h"
@@ -145,7 +145,7 @@ Status ServiceWiring::register_commands(CommandRegistry& registry) {
     return open_nubrel_enter_command(*account_, std::move(args.link));
   }));
   auto update_body = [this](bool install) -> Task<CommandResult> {
-    auto app_folder = resolve_app_data_dir();
+    auto app_folder = platform::files::resolve_app_data_dir();
     auto services = std::make_unique<service::UpdateServices>(service::UpdateServices{
         updater_config(), native_->service->http, native_->ptt.latch, *adapters_->engine, *native_->app,
         app_folder.ok() ? *app_folder / "updates" : std::filesystem::path(),

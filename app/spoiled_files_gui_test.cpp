@@ -78,7 +78,9 @@ TEST_F(SpoiledFilesGuiTest, NoFileToReadAtTheMainNamesStartsOnTheBackup) {
   const struct {
     Spoil spoil;
     const char* name;
-  } cases[] = {{Spoil::fifo, "FIFO"}, {Spoil::link_to_dev_zero, "link to /dev/zero"}, {Spoil::folder, "folder"}};
+  } cases[] = {{Spoil::fifo, "FIFO"},
+               {Spoil::link_to_device, "link to /dev/zero"},
+               {Spoil::folder, "folder"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(folder());

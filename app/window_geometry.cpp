@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "base/app_folder.h"
+#include "platform/files/app_folder.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/regular_file.h"
 
@@ -38,7 +38,7 @@ std::string window_geometry_text(const WindowGeometry& geometry) {
 
 std::vector<std::filesystem::path> window_geometry_candidates(const std::filesystem::path& app_folder) {
   std::vector<std::filesystem::path> candidates{app_folder / kWindowStateFile};
-  auto legacy = legacy_app_data_dir(app_folder);
+  auto legacy = platform::files::legacy_app_data_dir(app_folder);
   if (!legacy.empty()) candidates.push_back(legacy / kWindowStateFile);
   return candidates;
 }

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "base/app_folder.h"
 #include "base/timeout.h"
+#include "platform/files/app_folder.h"
 
 namespace nubrel::app {
 
@@ -63,7 +63,7 @@ Status save_window_state(Native& native) {
   std::lock_guard hold(window_save_lock);
   auto geometry = native.window_geometry.copy();
   if (!geometry) return {};
-  NUBREL_TRY(auto folder, resolve_app_data_dir());
+  NUBREL_TRY(auto folder, platform::files::resolve_app_data_dir());
   return write_window_geometry(folder, *geometry);
 }
 

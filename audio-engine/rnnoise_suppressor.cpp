@@ -13,6 +13,7 @@ namespace nubrel::audio_engine {
 namespace {
 
 using platform::libraries::DynamicLibrary;
+using platform::libraries::library_file_name;
 using platform::libraries::open_private_library;
 using platform::libraries::private_library_candidates;
 
@@ -46,8 +47,9 @@ class RnnoiseSuppressor final : public NoiseSuppressor {
   void* state_;
 };
 
-constexpr char kSimdLibrary[] = "librnnoise-simd.so";
-constexpr char kGenericLibrary[] = "librnnoise.so";
+// The libraries' names, of which platform/libraries makes the files' (librnnoise.so, rnnoise.dll).
+constexpr char kSimdLibrary[] = "rnnoise-simd";
+constexpr char kGenericLibrary[] = "rnnoise";
 
 Result<std::unique_ptr<NoiseSuppressor>> suppressor_from(std::shared_ptr<RnnoiseLibrary> library) {
   const auto unavailable = error(errc::noise_suppressor_unavailable);
@@ -80,7 +82,7 @@ std::string shipped_path(const char* name) {
     std::error_code failed;
     if (std::filesystem::exists(candidate, failed)) return candidate.string();
   }
-  return candidates.empty() ? std::string(name) : candidates.front().string();
+  return candidates.empty() ? library_file_name(name) : candidates.front().string();
 }
 
 const char* chosen_library() {

@@ -64,34 +64,34 @@ std::optional<std::u32string> decode_utf8(std::string_view bytes) {
   std::u32string scalars;
   scalars.reserve(bytes.size());
   for (std::size_t pos = 0; pos < bytes.size();) {
-    auto lead = static_cast<unsigned char>(bytes[pos]);
-    std::size_t extra;
-    char32_t scalar;
-    char32_t smallest;
-    if (lead < 0x80) {
-      scalars.push_back(lead);
-      ++pos;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1, scalar = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2, scalar = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3, scalar = lead & 0x07, smallest = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (bytes.size() - pos <= extra) return std::nullopt;
-    for (std::size_t i = 1; i <= extra; ++i) {
-      auto byte = static_cast<unsigned char>(bytes[pos + i]);
-      if (!is_continuation(byte)) return std::nullopt;
-      scalar = (scalar << 6) | (byte & 0x3F);
-    }
-    if (scalar < smallest || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) {
-      return std::nullopt;
-    }
-    scalars.push_back(scalar);
-    pos += extra + 1;
+  auto lead = static_cast<unsigned char>(bytes[pos]);
+  std::size_t extra;
+  char32_t scalar;
+  char32_t smallest;
+  if (lead < 0x80) {
+    scalars.push_back(lead);
+    ++pos;
+    continue;
+  } else if ((lead & 0xE0) == 0xC0) {
+    extra = 1, scalar = lead & 0x1F, smallest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2, scalar = lead & 0x0F, smallest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3, scalar = lead & 0x07, smallest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (bytes.size() - pos <= extra) return std::nullopt;
+  for (std::size_t i = 1; i <= extra; ++i) {
+    auto byte = static_cast<unsigned char>(bytes[pos + i]);
+    if (!is_continuation(byte)) return std::nullopt;
+    scalar = (scalar << 6) | (byte & 0x3F);
+  }
+  if (scalar < smallest || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  scalars.push_back(scalar);
+  pos += extra + 1;
   }
   return scalars;
 }
@@ -115,8 +115,8 @@ std::string strip_controls_and_bidi_overrides(std::string_view text) {
 std::string cut_to_scalars(std::string_view text, std::size_t limit) {
   std::size_t scalars = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
-    bool starts_scalar = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-    if (starts_scalar && scalars++ == limit) return std::string(text.substr(0, at));
+  bool starts_scalar = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+  if (starts_scalar && scalars++ == limit) return std::string(text.substr(0, at));
   }
   return std::string(text);
 }
@@ -125,29 +125,29 @@ std::string encode_utf8(std::u32string_view scalars) {
   std::string bytes;
   bytes.reserve(scalars.size());
   for (char32_t c : scalars) {
-    if (c < 0x80) {
-      bytes += static_cast<char>(c);
-    } else if (c < 0x800) {
-      bytes += static_cast<char>(0xC0 | (c >> 6));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      bytes += static_cast<char>(0xE0 | (c >> 12));
-      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      bytes += static_cast<char>(0xF0 | (c >> 18));
-      bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    }
+  if (c < 0x80) {
+    bytes += static_cast<char>(c);
+  } else if (c < 0x800) {
+    bytes += static_cast<char>(0xC0 | (c >> 6));
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    bytes += static_cast<char>(0xE0 | (c >> 12));
+    bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xF0 | (c >> 18));
+    bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+  }
   }
   return bytes;
 }
 
 bool is_unicode_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+       (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+       c == 0x3000;
 }
 
 std::u32string_view trim_unicode_white_space(std::u32string_view scalars) {
@@ -157,27 +157,27 @@ std::u32string_view trim_unicode_white_space(std::u32string_view scalars) {
 }
 
 std::optional<std::string> path_text(const std::filesystem::path& path) {
-  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-    if (!is_valid_utf8(path.native())) return std::nullopt;
-    return std::string(path.native());
-  } else {
-    std::u32string scalars;
-    const auto& units = path.native();
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      const char32_t unit = static_cast<char16_t>(units[i]);
-      if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size()) {
-        const char32_t low = static_cast<char16_t>(units[i + 1]);
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-          scalars += 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-          ++i;
-          continue;
-        }
+#ifndef _WIN32
+  if (!is_valid_utf8(path.native())) return std::nullopt;
+  return std::string(path.native());
+#else
+  std::u32string scalars;
+  const auto& units = path.native();
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t unit = static_cast<char16_t>(units[i]);
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size()) {
+      const char32_t low = static_cast<char16_t>(units[i + 1]);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        scalars += 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+        continue;
       }
-      if (unit >= 0xD800 && unit <= 0xDFFF) return std::nullopt;
-      scalars += unit;
     }
-    return encode_utf8(scalars);
+    if (unit >= 0xD800 && unit <= 0xDFFF) return std::nullopt;
+    scalars += unit;
   }
+  return encode_utf8(scalars);
+#endif
 }
 
 }  // namespace nubrel

@@ -34,7 +34,5 @@ add_library(Boost::url ALIAS nubrel_boost_url)
 set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 crypt32 bcrypt)
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+# Its own build names the targets GTest::gtest, GTest::gmock and their mains.
 add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-foreach(target gtest gtest_main gmock gmock_main)
-  add_library(GTest::${target} ALIAS ${target})
-endforeach()

@@ -1,6 +1,6 @@
 #include "radio/radio_app.h"
 
-#include "base/app_folder.h"
+#include "platform/files/app_folder.h"
 #include "platform/process/own_process.h"
 
 namespace nubrel::radio {
@@ -19,7 +19,8 @@ RadioApp RadioApp::of_this_process() {
   const auto program = platform::process::own_executable_path();
   std::optional<std::filesystem::path> program_folder;
   if (!program.empty()) program_folder = program.parent_path();
-  return RadioApp([] { return resolve_app_data_dir(); }, std::move(program_folder), process_lock);
+  return RadioApp([] { return platform::files::resolve_app_data_dir(); }, std::move(program_folder),
+                  process_lock);
 }
 
 }  // namespace nubrel::radio

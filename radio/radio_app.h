@@ -20,8 +20,8 @@ class RadioApp {
   // A context of its own, with its own lock: for tests, which point it at a temporary folder.
   RadioApp(FolderResolver app_folder, std::optional<std::filesystem::path> program_folder);
 
-  // The application folder of base/app_folder.h, the folder of this executable, and the lock
-  // that every context of the process made here shares.
+  // The application folder of platform/files/app_folder.h, the folder of this executable, and
+  // the lock that every context of the process made here shares.
   static RadioApp of_this_process();
 
   Result<std::filesystem::path> app_folder() const { return app_folder_(); }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/app_folder.h"
+#include "platform/files/app_folder.h"
 
 namespace nubrel::radio {
 namespace {
@@ -13,14 +13,14 @@ TEST(RadioApp, EveryContextOfTheProcessSharesOneLibraryLock) {
   auto copy = first;
   EXPECT_EQ(&first.library_lock(), &second.library_lock());
   EXPECT_EQ(&first.library_lock(), &copy.library_lock());
-  RadioApp own([] { return resolve_app_data_dir(); }, std::nullopt);
+  RadioApp own([] { return platform::files::resolve_app_data_dir(); }, std::nullopt);
   EXPECT_NE(&own.library_lock(), &first.library_lock());
 
   ASSERT_TRUE(first.program_folder().has_value());
   EXPECT_TRUE(std::filesystem::exists(*first.program_folder() / "nubrel_radio_test"));
   auto app_folder = first.app_folder();
   ASSERT_TRUE(app_folder.ok());
-  EXPECT_EQ(*app_folder, *resolve_app_data_dir());
+  EXPECT_EQ(*app_folder, *platform::files::resolve_app_data_dir());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/app_folder.h"
+#include "platform/files/app_folder.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/regular_file.h"
 
@@ -15,8 +15,10 @@ namespace nubrel::settings {
 
 namespace {
 
+using platform::files::legacy_app_data_dir;
 using platform::files::remove_file_quietly;
 using platform::files::replace_file_atomically;
+using platform::files::resolve_app_data_dir;
 using platform::files::temporary_path_for;
 using platform::files::write_file_atomically;
 using platform::files::write_flushed_file;

@@ -1,15 +1,11 @@
 #include "platform/files/atomic_file.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 
 #include "base/uuid.h"
+#include "platform/files/detail/atomic_file_steps.h"
 
 namespace nubrel::platform::files {
 
@@ -28,23 +24,26 @@ constexpr std::string_view kTemporarySuffix = ".tmp";
 
 // The writer's process id: the first part of the name between dots made of digits alone, which
 // also reads the names of earlier builds ("preferences.<pid>.<n>.tmp", "window.<pid>.tmp").
-std::optional<pid_t> writer_of(std::string_view name) {
-  if (!name.ends_with(kTemporarySuffix)) return std::nullopt;
-  name.remove_suffix(kTemporarySuffix.size());
-  for (std::size_t dot = name.find('.'); dot != std::string_view::npos;
-       dot = name.find('.', dot + 1)) {
+// The name is read in the system's own characters (UTF-16 on Windows), of which only the ASCII
+// ones count.
+std::optional<detail::ProcessId> writer_of(const std::filesystem::path& file_name) {
+  using Char = std::filesystem::path::value_type;
+  std::basic_string_view<Char> name = file_name.native();
+  const std::basic_string<Char> suffix(kTemporarySuffix.begin(), kTemporarySuffix.end());
+  if (!name.ends_with(suffix)) return std::nullopt;
+  name.remove_suffix(suffix.size());
+  for (std::size_t dot = name.find('.'); dot != name.npos; dot = name.find('.', dot + 1)) {
     auto part = name.substr(dot + 1, name.find('.', dot + 1) - dot - 1);
     if (part.empty() ||
-        !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        !std::all_of(part.begin(), part.end(), [](Char c) { return c >= '0' && c <= '9'; }))
       continue;
-    pid_t pid = 0;
-    auto [end, failed] = std::from_chars(part.data(), part.data() + part.size(), pid);
-    if (failed == std::errc() && end == part.data() + part.size() && pid > 0) return pid;
+    const std::string digits(part.begin(), part.end());
+    detail::ProcessId pid = 0;
+    auto [end, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (failed == std::errc() && end == digits.data() + digits.size() && pid > 0) return pid;
   }
   return std::nullopt;
 }
-
-bool is_running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // Creates the file, lets `write` fill it and flushes it.
 Status write_new_file(const std::filesystem::path& path,
@@ -67,8 +66,9 @@ std::function<Status(const FileHandle&)> writing(std::string_view bytes) {
 }  // namespace
 
 std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
-  auto name = target.stem().string() + "." + std::to_string(::getpid()) + "." +
-              uuid_text(random_uuid()) + std::string(kTemporarySuffix);
+  auto name = target.stem();
+  name += "." + std::to_string(detail::own_process_id()) + "." + uuid_text(random_uuid()) +
+          std::string(kTemporarySuffix);
   return target.parent_path() / name;
 }
 
@@ -78,7 +78,7 @@ Status write_flushed_file(const std::filesystem::path& path, std::string_view by
 }
 
 Status replace_file_atomically(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (fault_at(FileStep::rename) || std::rename(from.c_str(), to.c_str()) != 0) {
+  if (fault_at(FileStep::rename) || !detail::rename_replacing(from, to)) {
     return unavailable();
   }
   auto folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
@@ -113,9 +113,14 @@ void remove_dead_temporaries(const std::filesystem::path& folder) {
                                          failed);
   for (; !failed && entry != fs::recursive_directory_iterator(); entry.increment(failed)) {
     std::error_code unknown;
-    if (entry->symlink_status(unknown).type() == fs::file_type::directory) continue;
-    auto writer = writer_of(entry->path().filename().native());
-    if (writer && !is_running(*writer)) remove_file_quietly(entry->path());
+    // A link to a folder is never entered, which the standard library cannot tell on Windows.
+    if (detail::is_link(entry->path())) {
+      entry.disable_recursion_pending();
+    } else if (entry->symlink_status(unknown).type() == fs::file_type::directory) {
+      continue;
+    }
+    auto writer = writer_of(entry->path().filename());
+    if (writer && !detail::is_running(*writer)) remove_file_quietly(entry->path());
   }
 }
 

@@ -3,21 +3,25 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace nubrel::platform::files {
 
 namespace {
+
 HANDLE handle_of(FileHandle::Native handle) { return reinterpret_cast<HANDLE>(handle); }
 
-constexpr std::size_t kLargestCall = std::numeric_limits<DWORD>::max();
+// One call moves at most this much, as its count is 32 bits.
+constexpr std::size_t kLargestCall = 1u << 30;
 
-// A pipe whose writers are all gone has ended, as a descriptor's read gives 0 then.
-long count_or_failure(BOOL done, DWORD count) {
-  if (done) return static_cast<long>(count);
-  const DWORD failure = GetLastError();
-  return failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF ? 0 : -1;
+DWORD call_size(std::size_t size) { return static_cast<DWORD>(std::min(size, kLargestCall)); }
+
+// A read's count, with the end of a file and a pipe whose writer closed its end both read as 0.
+long read_count(BOOL read, DWORD count) {
+  if (read) return static_cast<long>(count);
+  const DWORD reason = GetLastError();
+  return reason == ERROR_HANDLE_EOF || reason == ERROR_BROKEN_PIPE ? 0 : -1;
 }
+
 }  // namespace
 
 void FileHandle::reset(Native handle) {
@@ -30,8 +34,9 @@ bool FileHandle::close() { return !valid() || CloseHandle(handle_of(release())) 
 bool FileHandle::write_all(std::string_view bytes) const {
   while (!bytes.empty()) {
     DWORD written = 0;
-    const auto size = static_cast<DWORD>(std::min(bytes.size(), kLargestCall));
-    if (!WriteFile(handle_of(handle_), bytes.data(), size, &written, nullptr)) return false;
+    if (!WriteFile(handle_of(handle_), bytes.data(), call_size(bytes.size()), &written, nullptr)) {
+      return false;
+    }
     bytes.remove_prefix(written);
   }
   return true;
@@ -39,22 +44,22 @@ bool FileHandle::write_all(std::string_view bytes) const {
 
 long FileHandle::read(char* buffer, std::size_t size) const {
   DWORD count = 0;
-  const BOOL done =
-      ReadFile(handle_of(handle_), buffer, static_cast<DWORD>(std::min(size, kLargestCall)), &count, nullptr);
-  return count_or_failure(done, count);
+  const BOOL read = ReadFile(handle_of(handle_), buffer, call_size(size), &count, nullptr);
+  return read_count(read, count);
 }
 
 long FileHandle::read_at(char* buffer, std::size_t size, std::uint64_t offset) const {
-  // A synchronous handle moves its position with an offset read; it is put back after.
+  // A read at an offset also moves the position of a handle opened for plain reads, so the
+  // position is put back.
   LARGE_INTEGER position{};
-  if (!SetFilePointerEx(handle_of(handle_), LARGE_INTEGER{}, &position, FILE_CURRENT)) return -1;
+  const LARGE_INTEGER here{};
+  if (!SetFilePointerEx(handle_of(handle_), here, &position, FILE_CURRENT)) return -1;
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD count = 0;
-  const BOOL done =
-      ReadFile(handle_of(handle_), buffer, static_cast<DWORD>(std::min(size, kLargestCall)), &count, &at);
-  const long result = count_or_failure(done, count);
+  const BOOL read = ReadFile(handle_of(handle_), buffer, call_size(size), &count, &at);
+  const long result = read_count(read, count);
   SetFilePointerEx(handle_of(handle_), position, nullptr, FILE_BEGIN);
   return result;
 }

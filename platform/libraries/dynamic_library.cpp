@@ -6,6 +6,8 @@
 
 namespace nubrel::platform::libraries {
 
+std::string library_file_name(std::string_view name) { return "lib" + std::string(name) + ".so"; }
+
 Result<DynamicLibrary> DynamicLibrary::load(const std::filesystem::path& path) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {

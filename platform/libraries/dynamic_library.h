@@ -4,15 +4,21 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 
 namespace nubrel::platform::libraries {
 
+// The file of the library `name` ("livekit_ffi"): "liblivekit_ffi.so" on Linux,
+// "livekit_ffi.dll" on Windows.
+std::string library_file_name(std::string_view name);
+
 class DynamicLibrary {
  public:
-  // Binds every symbol at once and shares none with other libraries. Fails with the loader's own
-  // text.
+  // Binds every symbol at once and shares none with other libraries; on Windows the libraries
+  // it needs are looked for in its own folder first. Fails with the loader's own text, which
+  // names the file.
   static Result<DynamicLibrary> load(const std::filesystem::path& path);
 
   DynamicLibrary(DynamicLibrary&& other) noexcept;

@@ -28,7 +28,8 @@ std::filesystem::path program_prefix() {
   return program.empty() ? program : program.parent_path().parent_path();
 }
 
-std::vector<std::filesystem::path> private_library_candidates(std::string_view file_name) {
+std::vector<std::filesystem::path> private_library_candidates(std::string_view name) {
+  const auto file_name = library_file_name(name);
   std::vector<std::filesystem::path> candidates;
   if (auto prefix = program_prefix(); !prefix.empty()) candidates.push_back(prefix / "lib" / "nubrel" / file_name);
 #ifdef NUBREL_BUILD_LIBRARY_DIR
@@ -38,27 +39,27 @@ std::vector<std::filesystem::path> private_library_candidates(std::string_view f
   return candidates;
 }
 
-const DynamicLibrary* open_private_library(std::string_view file_name) {
+const DynamicLibrary* open_private_library(std::string_view name) {
   auto& all = loads();
   std::lock_guard lock(all.mutex);
   // A library that did not load is not tried again: one diagnostic per library and process.
-  if (auto found = all.libraries.find(file_name); found != all.libraries.end()) {
+  if (auto found = all.libraries.find(name); found != all.libraries.end()) {
     return found->second ? &*found->second : nullptr;
   }
-  for (const auto& candidate : private_library_candidates(file_name)) {
+  for (const auto& candidate : private_library_candidates(name)) {
     auto library = DynamicLibrary::load(candidate);
-    LibraryLoad attempt{std::string(file_name), candidate.string(), library.ok(), ""};
+    LibraryLoad attempt{library_file_name(name), candidate.string(), library.ok(), ""};
     if (!library.ok()) {
       attempt.error = library.error().text();
       std::fprintf(stderr, "nubrel: cannot load %s: %s\n", attempt.path.c_str(), attempt.error.c_str());
     }
     all.attempts.push_back(std::move(attempt));
     if (library.ok()) {
-      auto [kept, inserted] = all.libraries.emplace(std::string(file_name), std::move(*library));
+      auto [kept, inserted] = all.libraries.emplace(std::string(name), std::move(*library));
       return &*kept->second;
     }
   }
-  all.libraries.emplace(std::string(file_name), std::nullopt);
+  all.libraries.emplace(std::string(name), std::nullopt);
   return nullptr;
 }
 

@@ -15,7 +15,7 @@ namespace nubrel::platform::libraries {
 
 // One attempt to load a library, as diagnostics reports it.
 struct LibraryLoad {
-  std::string name;
+  std::string name;  // the file's name, "liblivekit_ffi.so" or "livekit_ffi.dll"
   std::string path;
   bool loaded = false;
   std::string error;  // the loader's text, empty when loaded
@@ -25,14 +25,15 @@ struct LibraryLoad {
 // system cannot tell where the executable is.
 std::filesystem::path program_prefix();
 
-// Where `file_name` is looked for, in order.
-std::vector<std::filesystem::path> private_library_candidates(std::string_view file_name);
+// Where the library `name` ("livekit_ffi", whose file library_file_name names) is looked for, in
+// order.
+std::vector<std::filesystem::path> private_library_candidates(std::string_view name);
 
-// Any thread. Loads the first candidate that opens and keeps it for the life of the process, so
+// Any thread. Loads the library `name` from the first candidate that opens and keeps it for the life of the process, so
 // every later call (and a package update of the files on disk) gets the same code. Each failed
 // candidate is written to standard error and recorded; null when none opens, and the callers
 // name their own failure.
-const DynamicLibrary* open_private_library(std::string_view file_name);
+const DynamicLibrary* open_private_library(std::string_view name);
 
 // Every attempt so far, in order, for the diagnostics snapshot.
 std::vector<LibraryLoad> private_library_loads();

@@ -2,30 +2,48 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 
 namespace nubrel::platform::libraries {
 namespace {
 
+// This test program, as the system names it, and the file it gives a library's name.
+#ifdef _WIN32
+std::filesystem::path this_program() {
+  wchar_t path[MAX_PATH];
+  return std::filesystem::path(std::wstring(path, GetModuleFileNameW(nullptr, path, MAX_PATH)));
+}
+constexpr char kExampleFile[] = "example.dll";
+constexpr char kMissingFile[] = "nubrel-never-shipped.dll";
+#else
+std::filesystem::path this_program() { return std::filesystem::read_symlink("/proc/self/exe"); }
+constexpr char kExampleFile[] = "libexample.so";
+constexpr char kMissingFile[] = "libnubrel-never-shipped.so";
+#endif
+
 TEST(PrivateLibrary, IsLookedForBesideTheExecutableFirst) {
-  const auto candidates = private_library_candidates("libexample.so");
+  const auto candidates = private_library_candidates("example");
   ASSERT_FALSE(candidates.empty());
-  const auto program = std::filesystem::read_symlink("/proc/self/exe");
-  EXPECT_EQ(candidates.front(), program.parent_path().parent_path() / "lib" / "nubrel" / "libexample.so");
+  const auto program = this_program();
+  EXPECT_EQ(candidates.front(), program.parent_path().parent_path() / "lib" / "nubrel" / kExampleFile);
 }
 
 TEST(PrivateLibrary, AMissingLibraryIsNamedOnceWithTheLoadersReason) {
-  constexpr char kMissing[] = "libnubrel-never-shipped.so";
+  constexpr char kMissing[] = "nubrel-never-shipped";
   EXPECT_EQ(open_private_library(kMissing), nullptr);
   EXPECT_EQ(open_private_library(kMissing), nullptr);
 
   const auto loads = private_library_loads();
-  const auto tried = std::count_if(loads.begin(), loads.end(), [&](const LibraryLoad& load) { return load.name == kMissing; });
+  const auto tried = std::count_if(loads.begin(), loads.end(), [&](const LibraryLoad& load) { return load.name == kMissingFile; });
   EXPECT_EQ(static_cast<std::size_t>(tried), private_library_candidates(kMissing).size()) << "each place tried once";
   for (const auto& load : loads) {
-    if (load.name != kMissing) continue;
+    if (load.name != kMissingFile) continue;
     EXPECT_FALSE(load.loaded);
-    EXPECT_NE(load.error.find(kMissing), std::string::npos) << load.error;
+    EXPECT_NE(load.error.find(kMissingFile), std::string::npos) << load.error;
   }
 }
 

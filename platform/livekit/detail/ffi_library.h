@@ -14,7 +14,9 @@ namespace nubrel::platform::livekit::detail {
 
 namespace proto = ::livekit::proto;
 
-inline constexpr char kFfiLibraryName[] = "liblivekit_ffi.so";
+// The library's name, of which platform/libraries makes the file's (liblivekit_ffi.so,
+// livekit_ffi.dll).
+inline constexpr char kFfiLibraryName[] = "livekit_ffi";
 
 // An event and the handles it brings; whatever handle nobody took is dropped with it.
 class OwnedEvent {

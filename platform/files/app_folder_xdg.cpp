@@ -1,8 +1,8 @@
-#include "base/app_folder.h"
+#include "platform/files/app_folder.h"
 
 #include <cstdlib>
 
-namespace nubrel {
+namespace nubrel::platform::files {
 
 namespace {
 
@@ -25,10 +25,4 @@ Result<std::filesystem::path> resolve_app_data_dir() {
   return error(errc::config_unavailable);
 }
 
-std::filesystem::path legacy_app_data_dir(const std::filesystem::path& app_folder) {
-  auto parent = app_folder.parent_path();
-  if (parent.empty() || parent == app_folder) return {};
-  return parent / kLegacyAppIdentifier;
-}
-
-}  // namespace nubrel
+}  // namespace nubrel::platform::files

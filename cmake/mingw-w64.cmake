@@ -1,0 +1,36 @@
+# Windows x86-64 with Debian's mingw-w64 (GCC, POSIX threads); the test programs run under Wine.
+# The dependencies come from the prefix that scripts/windows-deps builds once per pinned version.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+set(NUBREL_WINDOWS_DEPS "$ENV{NUBREL_WINDOWS_DEPS}" CACHE PATH "The prefix of scripts/windows-deps")
+if(NUBREL_WINDOWS_DEPS STREQUAL "")
+  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows-deps
+    OUTPUT_VARIABLE deps_output OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE deps_status)
+  if(NOT deps_status EQUAL 0)
+    message(FATAL_ERROR "scripts/windows-deps failed")
+  endif()
+  string(REGEX REPLACE ".*\n" "" deps_prefix "${deps_output}")
+  set(NUBREL_WINDOWS_DEPS "${deps_prefix}" CACHE PATH "The prefix of scripts/windows-deps" FORCE)
+endif()
+
+set(CMAKE_FIND_ROOT_PATH ${NUBREL_WINDOWS_DEPS} /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(OPENSSL_ROOT_DIR ${NUBREL_WINDOWS_DEPS})
+set(OPENSSL_USE_STATIC_LIBS ON)
+set(ENV{PKG_CONFIG_LIBDIR} ${NUBREL_WINDOWS_DEPS}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+set(PKG_CONFIG_ARGN --static)
+
+# Beast's translation units outgrow the COFF section count without -mbig-obj.
+add_compile_definitions(_WIN32_WINNT=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN UNICODE _UNICODE _USE_MATH_DEFINES)
+set(CMAKE_C_FLAGS_INIT "-Wa,-mbig-obj")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run ${NUBREL_WINDOWS_DEPS})
