@@ -1,9 +1,8 @@
 #include "platform/install/install_location.h"
 
-#include <sys/utsname.h>
-#include <unistd.h>
-
+#include "platform/install/detail/install_system.h"
 #include "platform/install/tree_swap.h"
+#include "platform/process/own_process.h"
 
 namespace nubrel::platform::install {
 
@@ -15,8 +14,6 @@ bool is_folder(const fs::path& path) {
   std::error_code failed;
   return fs::is_directory(path, failed);
 }
-
-bool writable(const fs::path& folder) { return ::access(folder.c_str(), W_OK) == 0; }
 
 // Test programs sit deeper in a build tree than the program does.
 bool in_build_tree(const fs::path& folder) {
@@ -35,18 +32,14 @@ InstallLocation locate_install(const fs::path& executable) {
   const fs::path prefix = folder.parent_path();
   if (in_build_tree(folder)) return {InstallKind::build_tree, prefix, executable};
   if (folder.filename() != "bin") return {InstallKind::unmanaged, prefix, executable};
-  if (prefix == "/usr") return {InstallKind::debian_package, prefix, executable};
+  if (prefix == detail::system_package_prefix()) return {InstallKind::debian_package, prefix, executable};
   // Midway through a swap lib/nubrel/ may be gone for a moment; the update folder tells then.
   const bool ours = is_folder(prefix / "lib/nubrel") || is_folder(prefix / "lib" / kUpdateFolder);
-  if (ours && writable(folder) && writable(prefix / "lib")) return {InstallKind::user_prefix, prefix, executable};
+  if (ours && detail::folder_writable(folder) && detail::folder_writable(prefix / "lib")) return {InstallKind::user_prefix, prefix, executable};
   return {InstallKind::unmanaged, prefix, executable};
 }
 
-InstallLocation running_install() {
-  std::error_code failed;
-  auto executable = fs::read_symlink("/proc/self/exe", failed);
-  return failed ? InstallLocation{} : locate_install(executable);
-}
+InstallLocation running_install() { return locate_install(process::own_executable_path()); }
 
 std::string_view install_kind_text(InstallKind kind) {
   switch (kind) {
@@ -60,12 +53,6 @@ std::string_view install_kind_text(InstallKind kind) {
       break;
   }
   return "a tree this user cannot write";
-}
-
-std::string processor_architecture() {
-  struct utsname names {};
-  if (::uname(&names) != 0) return "unknown";
-  return names.machine;
 }
 
 }  // namespace nubrel::platform::install

@@ -19,12 +19,14 @@ struct InstallLocation {
 };
 
 // A build tree has CMakeCache.txt in a folder above the program; /usr/bin/nubrel is the Debian
-// package's; another bin/nubrel beside lib/nubrel/ (or an update of it being swapped in) in
-// folders this user may write is a user prefix; anything else is unmanaged.
+// package's (Windows has no such package); another bin/nubrel beside lib/nubrel/ (or an update
+// of it being swapped in) in folders this user may write is a user prefix; anything else is
+// unmanaged.
 InstallLocation locate_install(const std::filesystem::path& executable);
 
-// The location of this process's program, read from /proc/self/exe: resolve it before an update
-// renames another file over that path. Unmanaged when it cannot be read.
+// The location of this process's program, as the system tells it (platform/process/own_process.h):
+// resolve it before an update renames another file over that path. Unmanaged when it cannot be
+// read.
 InstallLocation running_install();
 
 // "the Debian package", "a user prefix", ... for messages.

@@ -23,7 +23,11 @@ TEST(InstallLocation, TheProgramsFolderTellsTheKind) {
     fs::path prefix;
   };
   const Case cases[] = {
+#ifdef _WIN32
+      {"/usr/bin/nubrel", InstallKind::unmanaged, "/usr"},  // Windows has no Debian package
+#else
       {"/usr/bin/nubrel", InstallKind::debian_package, "/usr"},
+#endif
       {root / "build/app/nubrel", InstallKind::build_tree, root / "build"},
       {root / "prefix/bin/nubrel", InstallKind::user_prefix, root / "prefix"},
       {root / "midway/bin/nubrel", InstallKind::user_prefix, root / "midway"},
@@ -40,7 +44,7 @@ TEST(InstallLocation, TheProgramsFolderTellsTheKind) {
 TEST(InstallLocation, ThisTestRunsFromItsBuildTree) {
   const auto location = running_install();
   EXPECT_EQ(location.kind, InstallKind::build_tree);
-  EXPECT_EQ(location.executable.filename(), "nubrel_platform_install_test");
+  EXPECT_EQ(location.executable.stem(), "nubrel_platform_install_test");
   EXPECT_EQ(location.prefix, location.executable.parent_path().parent_path());
 }
 

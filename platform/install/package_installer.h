@@ -1,6 +1,7 @@
 // Handing a Debian package to the system's installer the way the desktop expects: pkexec running
 // apt-get where both are present, else the desktop's software installer, the package manager
-// application that opens .deb files.
+// application that opens .deb files. On Windows the package is an installer program itself,
+// started as it is.
 #pragma once
 
 #include <filesystem>

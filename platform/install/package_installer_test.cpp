@@ -5,12 +5,41 @@
 
 #include "base/testing/temp_folder.h"
 #include "platform/process/testing/process_watch.h"
+#ifdef _WIN32
+#include "platform/process/testing/test_child.h"
+#else
 #include "platform/process/testing/script.h"
+#endif
 
 namespace nubrel::platform::install {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+
+// The package is the installer: it runs as it is, or after a command given before it.
+TEST(PackageInstaller, ThePackageIsStartedAsAProgramOrWithTheCommandGiven) {
+  nubrel::testing::TempFolder folder;
+  auto installer = find_package_installer();
+  ASSERT_TRUE(installer.ok());
+  EXPECT_TRUE(installer->command.empty());
+  const auto package = folder / "nubrel-setup-0.5.6.exe";
+  fs::copy_file(process::testing::test_child(), package);
+  ASSERT_TRUE(start_package_installer(*installer, package).ok());
+  EXPECT_TRUE(process::testing::appears_within(package.string() + ".ran"));
+
+  const auto copy = folder / "copy";
+  const PackageInstaller copying{{process::testing::test_child().string(), "copy-last", copy.string()}, "", "copier"};
+  ASSERT_TRUE(start_package_installer(copying, package).ok());
+  ASSERT_TRUE(process::testing::appears_within(copy));
+  EXPECT_EQ(nubrel::testing::read_file(copy), nubrel::testing::read_file(package));
+
+  EXPECT_EQ(start_package_installer(*installer, folder / "missing.exe").error(), errc::installer_unavailable);
+}
+
+#else
+
 using process::testing::write_script;
 
 // Each case runs in a process of its own, which reads these before its first lookup.
@@ -89,6 +118,8 @@ TEST_F(PackageInstallerTest, WithNeitherNoInstallerIsFound) {
   write_script(folder_ / "bin/apt-get", "exit 1");
   EXPECT_EQ(find_package_installer().error(), errc::installer_unavailable);
 }
+
+#endif
 
 }  // namespace
 }  // namespace nubrel::platform::install

@@ -1,11 +1,9 @@
 #include "platform/install/tree_archive.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <array>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +11,7 @@
 
 #include "platform/files/file_handle.h"
 #include "platform/files/open_file.h"
+#include "platform/install/detail/tree_files.h"
 
 namespace nubrel::platform::install {
 
@@ -23,6 +22,18 @@ namespace {
 constexpr zip_uint64_t kLargestTree = 2ull << 30;
 constexpr zip_int64_t kMostEntries = 20000;
 constexpr zip_uint64_t kLongestLink = 255;
+
+// An entry's Unix mode as the archive holds it, whatever the system unpacking it.
+constexpr std::uint32_t kTypeBits = 0170000;
+constexpr std::uint32_t kFolderType = 0040000;
+constexpr std::uint32_t kFileType = 0100000;
+constexpr std::uint32_t kLinkType = 0120000;
+
+#ifdef _WIN32
+constexpr std::string_view kProgramMagic = "MZ";
+#else
+constexpr std::string_view kProgramMagic = "\x7f" "ELF";
+#endif
 
 struct ArchiveCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -38,7 +49,7 @@ struct Entry {
   zip_uint64_t index = 0;
   std::string name;  // without a trailing '/'
   EntryType type = EntryType::file;
-  mode_t permissions = 0644;
+  unsigned permissions = 0644;
   zip_uint64_t size = 0;
 };
 
@@ -70,13 +81,13 @@ Result<Entry> read_entry(zip_t* archive, zip_uint64_t index) {
   zip_uint32_t attributes = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX &&
       (attributes >> 16) != 0) {
-    const mode_t mode = attributes >> 16;
+    const std::uint32_t mode = attributes >> 16;
     entry.permissions = mode & 0755;
-    if (S_ISDIR(mode)) {
+    if ((mode & kTypeBits) == kFolderType) {
       entry.type = EntryType::folder;
-    } else if (S_ISLNK(mode)) {
+    } else if ((mode & kTypeBits) == kLinkType) {
       entry.type = EntryType::link;
-    } else if (!S_ISREG(mode)) {
+    } else if ((mode & kTypeBits) != kFileType) {
       return error(errc::invalid_package);
     }
   }
@@ -103,8 +114,7 @@ Result<std::string> read_small_entry(zip_t* archive, const Entry& entry) {
 Status write_file_entry(zip_t* archive, const Entry& entry, const fs::path& path) {
   std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(archive, entry.index, 0));
   if (!file) return error(errc::invalid_package);
-  const int creating = O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
-  files::FileHandle out(::open(path.c_str(), creating, entry.permissions));
+  files::FileHandle out = detail::create_tree_file(path, entry.permissions);
   if (!out) return error(errc::install_failed);
   std::vector<char> buffer(256 * 1024);
   zip_uint64_t written = 0;
@@ -119,8 +129,7 @@ Status write_file_entry(zip_t* archive, const Entry& entry, const fs::path& path
   }
   if (written != entry.size) return error(errc::invalid_package);
   // The mode given at creation is narrowed by the umask; the archive's bits are meant as they are.
-  if (::fchmod(static_cast<int>(out.native()), entry.permissions) != 0 || !out.flush() ||
-      !out.close()) {
+  if (!detail::keep_permissions(out, entry.permissions) || !out.flush() || !out.close()) {
     return error(errc::install_failed);
   }
   return {};
@@ -133,7 +142,7 @@ Status make_link(zip_t* archive, const Entry& entry, const fs::path& path) {
       target == "..") {
     return error(errc::invalid_package);
   }
-  return ::symlink(target.c_str(), path.c_str()) == 0 ? Status{} : error(errc::install_failed);
+  return detail::make_tree_link(target, path) ? Status{} : error(errc::install_failed);
 }
 
 Status sync_folders(const fs::path& root) {
@@ -150,14 +159,13 @@ Status sync_folders(const fs::path& root) {
 Status check_tree(const fs::path& folder) {
   std::error_code failed;
   const auto program = fs::symlink_status(folder / kTreeProgram, failed);
-  if (failed || !fs::is_regular_file(program) || (program.permissions() & fs::perms::owner_exec) == fs::perms::none ||
+  if (failed || !fs::is_regular_file(program) || !detail::runnable(folder / kTreeProgram) ||
       !fs::is_directory(fs::symlink_status(folder / kTreeLibraries, failed))) {
     return error(errc::invalid_package);
   }
-  files::FileHandle in(::open((folder / kTreeProgram).c_str(), O_RDONLY | O_CLOEXEC));
-  std::array<char, 4> magic{};
-  if (!in || in.read(magic.data(), magic.size()) != 4 ||
-      std::string_view(magic.data(), 4) != "\x7f" "ELF") {
+  std::ifstream in(folder / kTreeProgram, std::ios::binary);
+  std::array<char, kProgramMagic.size()> magic{};
+  if (!in.read(magic.data(), magic.size()) || std::string_view(magic.data(), magic.size()) != kProgramMagic) {
     return error(errc::invalid_package);
   }
   return {};

@@ -10,7 +10,12 @@
 
 namespace nubrel::platform::install {
 
+// On Windows the program is bin/nubrel.exe, a PE file, and links in the archive become copies.
+#ifdef _WIN32
+inline constexpr char kTreeProgram[] = "bin/nubrel.exe";
+#else
 inline constexpr char kTreeProgram[] = "bin/nubrel";
+#endif
 inline constexpr char kTreeLibraries[] = "lib/nubrel";
 
 // Unpacks `archive` into `folder` (existing and empty) and checks the tree it gives: an ELF

@@ -10,6 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ArchiveEntry;
+using testing::kFileMode;
+using testing::kLinkMode;
+using testing::kPipeMode;
 using testing::make_archive;
 using testing::tree_entries;
 
@@ -18,14 +21,20 @@ fs::perms permissions_of(const fs::path& path) { return fs::symlink_status(path)
 TEST(TreeArchive, UnpacksTheWholeTreeWithItsModesAndLinksAndFlushesIt) {
   nubrel::testing::TempFolder folder;
   auto entries = tree_entries("2");
-  entries.push_back({"share/icons/hicolor/32x32/apps/nubrel.png", "icon 2", S_IFREG | 0777});
+  entries.push_back({"share/icons/hicolor/32x32/apps/nubrel.png", "icon 2", kFileMode | 0777});
   ASSERT_TRUE(unpack_tree_archive(make_archive(entries), folder.path()).ok());
   EXPECT_EQ(testing::versions_in(folder.path(), entries), std::set<std::string>{"2"});
-  EXPECT_EQ(permissions_of(folder / "bin/nubrel"), static_cast<fs::perms>(0755));
+#ifdef _WIN32
+  // Windows files have no mode bits, and only administrators may make symbolic links.
+  EXPECT_FALSE(fs::is_symlink(folder / "lib/nubrel/librnnoise.so"));
+  EXPECT_EQ(nubrel::testing::read_file(folder / "lib/nubrel/librnnoise.so"), "denoiser 2");
+#else
+  EXPECT_EQ(permissions_of(folder / kTreeProgram), static_cast<fs::perms>(0755));
   EXPECT_EQ(permissions_of(folder / "lib/nubrel/liblivekit_ffi.so"), static_cast<fs::perms>(0644));
   EXPECT_EQ(permissions_of(folder / "share/icons/hicolor/32x32/apps/nubrel.png"), static_cast<fs::perms>(0755))
       << "no file is left writable by others";
   EXPECT_EQ(fs::read_symlink(folder / "lib/nubrel/librnnoise.so"), "librnnoise.so.0");
+#endif
 }
 
 TEST(TreeArchive, AnythingButAWholeTreeOfItsOwnPartsIsRefused) {
@@ -42,7 +51,7 @@ TEST(TreeArchive, AnythingButAWholeTreeOfItsOwnPartsIsRefused) {
   auto not_elf = tree_entries("2");
   not_elf[1].content = "#!/bin/sh program";
   auto not_executable = tree_entries("2");
-  not_executable[1].mode = S_IFREG | 0644;
+  not_executable[1].mode = kFileMode | 0644;
   struct Case {
     const char* name;
     std::vector<std::uint8_t> archive;
@@ -52,13 +61,16 @@ TEST(TreeArchive, AnythingButAWholeTreeOfItsOwnPartsIsRefused) {
       {"another program", with({{"bin/helper", "\x7f" "ELF"}})},
       {"an absolute name", with({{"/lib/nubrel/x", "x"}})},
       {"a name climbing out", with({{"lib/nubrel/../../../evil", "x"}})},
-      {"a link out of its folder", with({{"lib/nubrel/out", "../../bin/nubrel", S_IFLNK | 0777}})},
-      {"a link to an absolute path", with({{"share/x", "/etc/passwd", S_IFLNK | 0777}})},
-      {"a pipe", with({{"share/pipe", "", S_IFIFO | 0644}})},
-      {"no program", without("bin/nubrel")},
+      {"a link out of its folder", with({{"lib/nubrel/out", "../../bin/nubrel", kLinkMode | 0777}})},
+      {"a link to an absolute path", with({{"share/x", "/etc/passwd", kLinkMode | 0777}})},
+      {"a pipe", with({{"share/pipe", "", kPipeMode | 0644}})},
+      {"no program", without(kTreeProgram)},
       {"no libraries folder", without("lib/nubrel")},
-      {"a program that is no ELF file", make_archive(not_elf)},
+      {"a program that is no program of this system", make_archive(not_elf)},
+#ifndef _WIN32
+      // Windows files have no run bit.
       {"a program that cannot run", make_archive(not_executable)},
+#endif
       {"not an archive", {'n', 'o', 't', ' ', 'z', 'i', 'p'}},
       {"nothing", {}},
   };

@@ -1,14 +1,11 @@
 #include "platform/install/tree_swap.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/files/open_file.h"
+#include "platform/install/detail/tree_files.h"
 #include "platform/install/tree_archive.h"
 
 namespace nubrel::platform::install {
@@ -31,7 +28,7 @@ class Renames {
   // The rename, then its folders flushed, so the order on disk is the order here.
   Status move(const fs::path& from, const fs::path& to) {
     if (stop_ && !stop_(count_++)) return error(errc::install_failed);
-    if (::rename(from.c_str(), to.c_str()) != 0) return error(errc::install_failed);
+    if (!detail::rename_entry(from, to)) return error(errc::install_failed);
     files::flush_folder(to.parent_path());
     if (from.parent_path() != to.parent_path()) files::flush_folder(from.parent_path());
     return {};
@@ -91,18 +88,13 @@ Status roll_forward(const fs::path& prefix, Renames& renames) {
   return {};
 }
 
-dev_t device_of(const fs::path& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? info.st_dev : 0;
-}
-
 bool one_file_system(const fs::path& prefix, const fs::path& staged) {
-  const dev_t device = device_of(staged);
-  if (device == 0) return false;
+  const auto volume = detail::volume_of(staged);
+  if (!volume) return false;
   for (const char* folder : {"bin", "lib"}) {
-    if (device_of(prefix / folder) != device) return false;
+    if (detail::volume_of(prefix / folder) != volume) return false;
   }
-  return !is_there(prefix / "share") || device_of(prefix / "share") == device;
+  return !is_there(prefix / "share") || detail::volume_of(prefix / "share") == volume;
 }
 
 }  // namespace
@@ -110,9 +102,9 @@ bool one_file_system(const fs::path& prefix, const fs::path& staged) {
 Status install_tree_archive(const fs::path& prefix, std::span<const std::uint8_t> archive, const SwapStop& stop) {
   const fs::path update = prefix / "lib" / kUpdateFolder;
   if (is_there(update)) return error(errc::install_failed);
-  std::string pattern = (prefix / "lib" / (std::string(kStagingPrefix) + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) return error(errc::install_failed);
-  const fs::path staged(pattern);
+  const auto staging = detail::make_staging_folder(prefix / "lib", kStagingPrefix);
+  if (!staging) return error(errc::install_failed);
+  const fs::path& staged = *staging;
   auto unpacked = unpack_tree_archive(archive, staged);
   if (!unpacked.ok() || !one_file_system(prefix, staged)) {
     remove_quietly(staged);

@@ -4,6 +4,7 @@
 
 #include "base/testing/temp_folder.h"
 #include "platform/install/testing/tree_fixture.h"
+#include "platform/install/tree_archive.h"
 #include "platform/install/testing/update_leftovers.h"
 
 namespace nubrel::platform::install {
@@ -28,7 +29,11 @@ class TreeSwap : public ::testing::Test {
 TEST_F(TreeSwap, TheWholeNewTreeTakesThePlaceOfTheOldAndNothingIsLeftBeside) {
   ASSERT_TRUE(install_tree_archive(prefix(), update_).ok());
   EXPECT_EQ(versions_in(prefix(), tree_entries("2")), whole("2"));
+#ifdef _WIN32
+  EXPECT_EQ(nubrel::testing::read_file(prefix() / "lib/nubrel/librnnoise.so"), "denoiser 2");
+#else
   EXPECT_EQ(fs::read_symlink(prefix() / "lib/nubrel/librnnoise.so"), "librnnoise.so.0");
+#endif
   EXPECT_TRUE(testing::update_leftovers(prefix()).empty());
   EXPECT_EQ(finish_interrupted_update(prefix()).value(), false) << "a finished swap leaves nothing to finish";
 }
@@ -48,9 +53,9 @@ TEST_F(TreeSwap, StoppedAtAnyRenameTheNextStartRunsOneWholeVersion) {
                                    "two swap lib/nubrel, one the program";
         return;
       }
-      ASSERT_TRUE(fs::exists(prefix() / "bin/nubrel"));
+      ASSERT_TRUE(fs::exists(prefix() / kTreeProgram));
       const bool stopped_again = !finish_interrupted_update(prefix(), stop_at(finish_stop)).ok();
-      ASSERT_TRUE(fs::exists(prefix() / "bin/nubrel"));
+      ASSERT_TRUE(fs::exists(prefix() / kTreeProgram));
       const auto finished = finish_interrupted_update(prefix());
       ASSERT_TRUE(finished.ok());
       EXPECT_EQ(versions_in(prefix(), tree_entries("2")), whole(swap_stop == 0 ? "1" : "2"));

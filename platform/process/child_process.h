@@ -1,6 +1,6 @@
 // Child processes started from an argument list, never through a shell. A child reads standard
-// input from /dev/null and inherits no descriptor beyond its three standard ones; the pipes this
-// process keeps are close-on-exec. Releasing a `Child` that still runs kills and reaps it, so no
+// input from the null device and inherits no descriptor or handle beyond its three standard ones;
+// the pipes this process keeps are close-on-exec (not inheritable on Windows). Releasing a `Child` that still runs kills and reaps it, so no
 // child outlives its owner or lingers as a zombie, unless it was detached.
 //
 // A `Child` has one owner at a time and is not used from two threads at once; it may move to
@@ -22,6 +22,9 @@ namespace nubrel::platform::process {
 inline constexpr char kStartFailed[] = "process_start_failed";
 // The exit could not be learnt, or the wait was cancelled.
 inline constexpr char kWaitFailed[] = "process_wait_failed";
+// The exit code of a child that kill() ended where the system has no signals (Windows): the
+// shells' code for a child ended by SIGKILL.
+inline constexpr int kKilledExitCode = 137;
 
 // Where a child's standard output or standard error goes.
 enum class Stream { null, pipe };
@@ -35,8 +38,8 @@ struct Command {
   // Where the child starts; this process's own folder when none. A relative program is then
   // found from that folder.
   std::optional<std::filesystem::path> working_folder;
-  // The child leads a process group of its own, and kill() and releasing the `Child` end the
-  // whole group: what the child starts in turn goes with it.
+  // The child leads a process group of its own (on Windows, a job object), and kill() and
+  // releasing the `Child` end the whole group: what the child starts in turn goes with it.
   bool own_process_group = false;
 };
 
@@ -52,7 +55,7 @@ class ExitStatus {
   std::optional<int> signal() const {
     return signal_ != 0 ? std::optional<int>(signal_) : std::nullopt;
   }
-  // "exit code: 1", "signal: 9 (SIGKILL)".
+  // "exit code: 1", "signal: 9 (SIGKILL)"; a Windows status code in hex ("exit code: 0xc0000005").
   std::string text() const;
 
   friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
@@ -89,7 +92,7 @@ class Child {
   // the wait with kWaitFailed and leaves the child running.
   boost::asio::awaitable<Result<ExitStatus>> async_wait();
 
-  // Sends SIGKILL; a child that has already ended is left as it is, but the rest of its own
+  // Sends SIGKILL (on Windows, terminates it with kKilledExitCode); a child that has already ended is left as it is, but the rest of its own
   // process group is killed all the same.
   void kill();
 
@@ -108,7 +111,8 @@ class Child {
   // A group leader's exit is learnt without reaping it, so its id cannot name another group
   // before the group is killed.
   bool group_ = false;
-  files::FileHandle exit_watch_;  // readable once the child has ended
+  files::FileHandle exit_watch_;  // readable once the child has ended (the process on Windows)
+  files::FileHandle job_;         // the group on Windows
   files::FileHandle output_;
   files::FileHandle error_;
   std::optional<ExitStatus> status_;

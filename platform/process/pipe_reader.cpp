@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
-#include <array>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
@@ -32,33 +30,6 @@ boost::asio::awaitable<Result<std::size_t>> PipeReader::read_some(std::span<char
   if (failed == boost::asio::error::eof) co_return std::size_t{0};
   if (failed) co_return error(kReadFailed);
   co_return count;
-}
-
-boost::asio::awaitable<std::string> read_capped(PipeReader& pipe, std::size_t limit) {
-  std::string kept;
-  std::array<char, 8192> block;
-  for (;;) {
-    auto count = co_await pipe.read_some(block);
-    if (!count.ok() || *count == 0) co_return kept;
-    kept.append(block.data(), std::min(*count, limit - kept.size()));
-  }
-}
-
-boost::asio::awaitable<Result<std::size_t>> read_line(PipeReader& pipe, std::string& pending,
-                                                      std::size_t limit) {
-  std::size_t searched = 0;
-  std::array<char, 8192> block;
-  for (;;) {
-    const auto newline = pending.find('\n', searched);
-    if (newline != std::string::npos) co_return newline + 1;
-    searched = pending.size();
-    if (pending.size() >= limit) co_return error(kReadFailed);
-    const std::size_t room = std::min(block.size(), limit - pending.size());
-    auto count = co_await pipe.read_some(std::span<char>(block.data(), room));
-    if (!count.ok()) co_return count.error();
-    if (*count == 0) co_return std::size_t{0};
-    pending.append(block.data(), *count);
-  }
 }
 
 std::optional<std::string> read_ended_output(files::FileHandle pipe) {

@@ -10,7 +10,7 @@
 #include "base/testing/run_task.h"
 #include "base/testing/temp_folder.h"
 #include "platform/process/child_process.h"
-#include "platform/process/testing/script.h"
+#include "platform/process/testing/test_child.h"
 
 namespace nubrel::platform::process {
 namespace {
@@ -24,10 +24,12 @@ struct LinesRead {
   std::string left;
 };
 
-LinesRead read_lines_of(std::string_view script_body, std::size_t limit) {
+// The child writes `text`, by a script's `body` on POSIX.
+LinesRead read_lines_of(std::string_view body, const std::string& text, std::size_t limit) {
   TempFolder folder;
-  const auto script = testing::write_script(folder / "lines", script_body);
-  auto child = Child::start({script, {}, Stream::pipe});
+  auto command = testing::child_doing(folder / "lines", body, {"print", text});
+  command.output = Stream::pipe;
+  auto child = Child::start(command);
   EXPECT_TRUE(child.ok());
   boost::asio::io_context io;
   PipeReader pipe(io.get_executor(), child->take_output());
@@ -54,17 +56,18 @@ TEST(PipeReader, ReadsLinesWithinTheLimitAndKeepsWhatFollowsTheLast) {
   struct Case {
     const char* name;
     const char* body;
+    const char* text;
     LinesRead expected;
   };
   const std::vector<Case> cases = {
-      {"lines, the last unended", "printf 'one\\ntwo\\nrest'", {{"one\n", "two\n"}, "end", "rest"}},
-      {"a line at the limit", "printf '1234567\\nab\\n'", {{"1234567\n", "ab\n"}, "end", ""}},
-      {"a line past the limit", "printf 'ab\\n123456789\\n'", {{"ab\n"}, kReadFailed, "12345678"}},
-      {"nothing at all", "true", {{}, "end", ""}},
+      {"lines, the last unended", "printf 'one\\ntwo\\nrest'", "one\ntwo\nrest", {{"one\n", "two\n"}, "end", "rest"}},
+      {"a line at the limit", "printf '1234567\\nab\\n'", "1234567\nab\n", {{"1234567\n", "ab\n"}, "end", ""}},
+      {"a line past the limit", "printf 'ab\\n123456789\\n'", "ab\n123456789\n", {{"ab\n"}, kReadFailed, "12345678"}},
+      {"nothing at all", "true", "", {{}, "end", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto read = read_lines_of(c.body, 8);
+    const auto read = read_lines_of(c.body, c.text, 8);
     EXPECT_EQ(read.lines, c.expected.lines);
     EXPECT_EQ(read.last, c.expected.last);
     EXPECT_EQ(read.left, c.expected.left);
@@ -73,9 +76,11 @@ TEST(PipeReader, ReadsLinesWithinTheLimitAndKeepsWhatFollowsTheLast) {
 
 TEST(PipeReader, KeepsTheFirstBytesUpToTheLimitAndReadsOnToTheEnd) {
   TempFolder folder;
-  const auto script = testing::write_script(
-      folder / "much", "head -c 100000 /dev/zero | tr '\\0' x; echo done >&2");
-  auto child = Child::start({script, {}, Stream::pipe, Stream::pipe});
+  auto command = testing::child_doing(folder / "much", "head -c 100000 /dev/zero | tr '\\0' x; echo done >&2",
+                                      {"fill", "100000"});
+  command.output = Stream::pipe;
+  command.error = Stream::pipe;
+  auto child = Child::start(command);
   ASSERT_TRUE(child.ok());
   boost::asio::io_context io;
   PipeReader output(io.get_executor(), child->take_output());

@@ -1,19 +1,79 @@
 #include "platform/process/stale_instances.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include "platform/process/child_process.h"
+#include "platform/process/testing/test_child.h"
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/shell/single_instance.h"
+#include "platform/shell/testing/socket_holder.h"
+#endif
 
 #include <chrono>
 #include <thread>
 
 #include "base/testing/temp_folder.h"
-#include "platform/shell/single_instance.h"
-#include "platform/shell/testing/socket_holder.h"
 
 namespace nubrel::platform::process {
 namespace {
+
+#ifdef _WIN32
+
+const auto no_lock = [](int) { return false; };
+
+// A copy of the test child at `program`, waiting to be ended.
+Child start(const std::filesystem::path& program) {
+  std::filesystem::create_directories(program.parent_path());
+  if (!std::filesystem::exists(program)) std::filesystem::copy_file(testing::test_child(), program);
+  auto child = Child::start({program, {"sleep", "300"}});
+  EXPECT_TRUE(child.ok()) << program;
+  if (!child.ok()) std::abort();
+  return std::move(*child);
+}
+
+bool runs(Child& child) {
+  auto status = child.try_wait();
+  return status.ok() && !status->has_value();
+}
+
+// Windows file names ignore case, so another spelling of the path names the same program.
+TEST(StaleProcesses, OnlyCopiesOfTheSameExecutableAreEnded) {
+  nubrel::testing::TempFolder folder;
+  const auto same = folder / "a" / "client.exe";
+  Child stale = start(same);
+  Child stale_too = start(same);
+  Child others[] = {start(folder / "b" / "client.exe"), start(folder / "a" / "clientx.exe")};
+
+  EXPECT_EQ(terminate_stale_instances({}, no_lock), 0);
+  EXPECT_EQ(terminate_stale_instances(folder / "a" / "CLIENT.EXE", no_lock), 2);
+
+  for (Child* ended : {&stale, &stale_too}) {
+    auto status = ended->wait();
+    ASSERT_TRUE(status.ok());
+    EXPECT_FALSE(status->success());
+  }
+  for (auto& other : others) EXPECT_TRUE(runs(other)) << "left alone";
+}
+
+// A running client is no stale copy. Whether a process holds the instance mutex is the shell's to
+// tell (its own tests); here the answer is given.
+TEST(StaleProcesses, ACopyThatHoldsTheLockIsLeftAlone) {
+  nubrel::testing::TempFolder folder;
+  const auto copy = folder / "client.exe";
+  Child holding = start(copy);
+  Child stale = start(copy);
+  const int holder = holding.pid();
+  EXPECT_EQ(terminate_stale_instances(copy, [&](int pid) { return pid == holder; }), 1);
+  EXPECT_FALSE(stale.wait()->success());
+  EXPECT_TRUE(runs(holding));
+}
+
+#else
 
 pid_t start(const std::filesystem::path& program) {
   pid_t child = fork();
@@ -106,6 +166,8 @@ TEST(StaleProcesses, ACopyThatHoldsTheLockOrLivesInAnotherNamespaceIsLeftAlone) 
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << pid << " was ended";
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace nubrel::platform::process

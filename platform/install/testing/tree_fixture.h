@@ -2,7 +2,6 @@
 // version it belongs to, so a tree that mixes two versions shows it.
 #pragma once
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -13,27 +12,44 @@
 #include <vector>
 
 #include "base/testing/temp_folder.h"
+#include "platform/install/tree_archive.h"
 
 namespace nubrel::platform::install::testing {
+
+// The kinds of an entry's Unix mode, as the archive holds it on every system.
+inline constexpr std::uint32_t kFolderMode = 0040000;
+inline constexpr std::uint32_t kFileMode = 0100000;
+inline constexpr std::uint32_t kLinkMode = 0120000;
+inline constexpr std::uint32_t kPipeMode = 0010000;
+inline constexpr std::uint32_t kTypeBits = 0170000;
+
+// How the program's file starts on this system.
+#ifdef _WIN32
+inline constexpr char kProgramStart[] = "MZ";
+#else
+inline constexpr char kProgramStart[] = "\x7f" "ELF";
+#endif
 
 struct ArchiveEntry {
   std::string name;  // a folder's ends with '/'
   std::string content;  // a link's is its target
-  mode_t mode = S_IFREG | 0644;
+  std::uint32_t mode = kFileMode | 0644;
 };
+
+inline bool is_link(const ArchiveEntry& entry) { return (entry.mode & kTypeBits) == kLinkMode; }
 
 // The tree's files, all of `version`: the program, two libraries (one through a link), the
 // desktop entry and an icon.
 inline std::vector<ArchiveEntry> tree_entries(const std::string& version) {
   return {
-      {"bin/", "", S_IFDIR | 0755},
-      {"bin/nubrel", "\x7f" "ELF program " + version, S_IFREG | 0755},
-      {"lib/nubrel/", "", S_IFDIR | 0755},
-      {"lib/nubrel/liblivekit_ffi.so", "room client " + version, S_IFREG | 0644},
-      {"lib/nubrel/librnnoise.so.0", "denoiser " + version, S_IFREG | 0755},
-      {"lib/nubrel/librnnoise.so", "librnnoise.so.0", S_IFLNK | 0777},
-      {"share/applications/nubrel.desktop", "[Desktop Entry] " + version, S_IFREG | 0644},
-      {"share/icons/hicolor/16x16/apps/nubrel.png", "icon " + version, S_IFREG | 0644},
+      {"bin/", "", kFolderMode | 0755},
+      {kTreeProgram, std::string(kProgramStart) + " program " + version, kFileMode | 0755},
+      {"lib/nubrel/", "", kFolderMode | 0755},
+      {"lib/nubrel/liblivekit_ffi.so", "room client " + version, kFileMode | 0644},
+      {"lib/nubrel/librnnoise.so.0", "denoiser " + version, kFileMode | 0755},
+      {"lib/nubrel/librnnoise.so", "librnnoise.so.0", kLinkMode | 0777},
+      {"share/applications/nubrel.desktop", "[Desktop Entry] " + version, kFileMode | 0644},
+      {"share/icons/hicolor/16x16/apps/nubrel.png", "icon " + version, kFileMode | 0644},
   };
 }
 
@@ -42,7 +58,7 @@ inline std::vector<std::uint8_t> make_archive(const std::vector<ArchiveEntry>& e
   nubrel::testing::TempFolder scratch;
   const auto path = scratch / "tree.zip";
   int failure = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &failure);
+  zip_t* archive = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &failure);
   for (const auto& entry : entries) {
     zip_int64_t index = -1;
     if (entry.name.ends_with('/')) {
@@ -52,26 +68,31 @@ inline std::vector<std::uint8_t> make_archive(const std::vector<ArchiveEntry>& e
       index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
     }
     zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                     static_cast<zip_uint32_t>(entry.mode) << 16);
+                                     entry.mode << 16);
   }
   zip_close(archive);
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Lays the entries out at `prefix` as an install would.
+// Lays the entries out at `prefix` as an install would (a link as a copy on Windows, as the
+// unpack makes it there).
 inline void install_entries(const std::filesystem::path& prefix, const std::vector<ArchiveEntry>& entries) {
   for (const auto& entry : entries) {
     const auto path = prefix / entry.name;
     if (entry.name.ends_with('/')) {
       std::filesystem::create_directories(path);
-    } else if (S_ISLNK(entry.mode)) {
+    } else if (is_link(entry)) {
       std::filesystem::create_directories(path.parent_path());
+#ifdef _WIN32
+      std::filesystem::copy_file(path.parent_path() / entry.content, path);
+#else
       std::filesystem::create_symlink(entry.content, path);
+#endif
     } else {
       std::filesystem::create_directories(path.parent_path());
       nubrel::testing::write_file(path, entry.content);
-      ::chmod(path.c_str(), entry.mode & 07777);
+      std::filesystem::permissions(path, static_cast<std::filesystem::perms>(entry.mode & 07777));
     }
   }
 }
@@ -80,7 +101,7 @@ inline void install_entries(const std::filesystem::path& prefix, const std::vect
 inline std::set<std::string> versions_in(const std::filesystem::path& prefix, const std::vector<ArchiveEntry>& shape) {
   std::set<std::string> versions;
   for (const auto& entry : shape) {
-    if (entry.name.ends_with('/') || S_ISLNK(entry.mode)) continue;
+    if (entry.name.ends_with('/') || is_link(entry)) continue;
     const std::string content = nubrel::testing::read_file(prefix / entry.name);
     versions.insert(content.empty() ? "missing" : content.substr(content.rfind(' ') + 1));
   }

@@ -2,7 +2,11 @@
 // still run, with generous deadlines for a loaded machine.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -18,12 +22,20 @@ inline constexpr auto kProcessWatchLimit = std::chrono::seconds(30);
 
 // True once the process runs no more: gone, or a zombie its new parent has not reaped yet.
 inline bool has_ended(int pid) {
+#ifdef _WIN32
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return true;
+  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+#else
   if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(stat, line);
   auto state = line.rfind(") ");
   return state != std::string::npos && state + 2 < line.size() && line[state + 2] == 'Z';
+#endif
 }
 
 inline bool ends_within(int pid, std::chrono::steady_clock::duration limit = kProcessWatchLimit) {
