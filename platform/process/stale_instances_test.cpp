@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/shell/single_instance.h"
+
 #ifdef _WIN32
+#include <windows.h>
+
 #include "platform/process/child_process.h"
 #include "platform/process/testing/test_child.h"
 #else
@@ -10,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/shell/single_instance.h"
 #include "platform/shell/testing/socket_holder.h"
 #endif
 
@@ -71,6 +74,34 @@ TEST(StaleProcesses, ACopyThatHoldsTheLockIsLeftAlone) {
   EXPECT_EQ(terminate_stale_instances(copy, [&](int pid) { return pid == holder; }), 1);
   EXPECT_FALSE(stale.wait()->success());
   EXPECT_TRUE(runs(holding));
+}
+
+// The instance mutex alone makes no running client: a copy that holds it but takes no hand-overs
+// is ended, the copy that takes them is not.
+TEST(StaleProcesses, ACopyHoldingTheMutexButNotAnsweringIsEndedAndTheAnsweringOneIsNot) {
+  nubrel::testing::TempFolder folder;
+  const auto copy = folder / "client.exe";
+  std::filesystem::copy_file(testing::test_child(), copy);
+  const std::string name = "com.nubrel.app.stale-test." + std::to_string(GetCurrentProcessId());
+  const auto holding = [&](const char* what) {
+    auto child = Child::start({copy, {what, name}, Stream::pipe});
+    EXPECT_TRUE(child.ok());
+    if (!child.ok()) std::abort();
+    char said[5] = {};
+    auto output = child->take_output();
+    EXPECT_EQ(output.read(said, 4), 4) << what;
+    EXPECT_EQ(std::string(said), "held") << what;
+    return std::move(*child);
+  };
+  Child answering = holding("hold-instance");
+  Child silent = holding("hold-mutex");
+
+  auto instance = platform::shell::SingleInstance::claim(name);
+  ASSERT_TRUE(instance.ok());
+  ASSERT_FALSE((*instance)->first());
+  EXPECT_EQ(terminate_stale_instances(copy, [&](int pid) { return (*instance)->held_by(pid); }), 1);
+  EXPECT_FALSE(silent.wait()->success());
+  EXPECT_TRUE(runs(answering));
 }
 
 #else

@@ -4,9 +4,13 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files/wide_text.h"
+#include "platform/shell/single_instance.h"
 
 namespace {
 
@@ -76,6 +80,24 @@ int record_start() {
   return 0;
 }
 
+// Stands for a running client (it serves the instance's hand-overs) or for a stale copy that holds
+// the instance mutex alone; says "held" once it does, then waits to be ended.
+int hold(std::wstring_view what, const std::string& name) {
+  std::unique_ptr<nubrel::platform::shell::SingleInstance> instance;
+  if (what == L"instance") {
+    auto claimed = nubrel::platform::shell::SingleInstance::claim(name);
+    if (!claimed.ok() || !(*claimed)->first()) return 1;
+    instance = std::move(*claimed);
+    instance->listen([](nubrel::platform::shell::SecondStart) {});
+  } else {
+    const std::wstring mutex = nubrel::platform::files::wide_from_utf8("Local\\" + name);
+    if (CreateMutexW(nullptr, FALSE, mutex.c_str()) == nullptr) return 1;
+  }
+  write(STD_OUTPUT_HANDLE, "held\n");
+  Sleep(300 * 1000);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int count, wchar_t** given) {
@@ -112,5 +134,8 @@ int wmain(int count, wchar_t** given) {
   }
   if (job == L"start-sleeper" && arguments.size() == 3) return start_sleeper(arguments[1], arguments[2]);
   if (job == L"copy-last" && arguments.size() >= 3) return copy_last(arguments[1], arguments.back());
+  if ((job == L"hold-instance" || job == L"hold-mutex") && arguments.size() == 2) {
+    return hold(std::wstring_view(job).substr(5), utf8(arguments[1]));
+  }
   return 120;
 }
