@@ -16,7 +16,9 @@ using testing::kPipeMode;
 using testing::make_archive;
 using testing::tree_entries;
 
+#ifndef _WIN32
 fs::perms permissions_of(const fs::path& path) { return fs::symlink_status(path).permissions(); }
+#endif
 
 TEST(TreeArchive, UnpacksTheWholeTreeWithItsModesAndLinksAndFlushesIt) {
   nubrel::testing::TempFolder folder;
@@ -50,8 +52,10 @@ TEST(TreeArchive, AnythingButAWholeTreeOfItsOwnPartsIsRefused) {
   };
   auto not_elf = tree_entries("2");
   not_elf[1].content = "#!/bin/sh program";
+#ifndef _WIN32
   auto not_executable = tree_entries("2");
   not_executable[1].mode = kFileMode | 0644;
+#endif
   struct Case {
     const char* name;
     std::vector<std::uint8_t> archive;
