@@ -62,10 +62,13 @@ TEST(TreeArchive, AnythingButAWholeTreeOfItsOwnPartsIsRefused) {
   };
   const Case cases[] = {
       {"a file outside the tree", with({{"etc/cron.d/nubrel", "x"}})},
-      {"another program", with({{"bin/helper", "\x7f" "ELF"}})},
+      {"another program", with({{"bin/helper",
+                                 "\x7f"
+                                 "ELF"}})},
       {"an absolute name", with({{"/lib/nubrel/x", "x"}})},
       {"a name climbing out", with({{"lib/nubrel/../../../evil", "x"}})},
-      {"a link out of its folder", with({{"lib/nubrel/out", "../../bin/nubrel", kLinkMode | 0777}})},
+      {"a link out of its folder",
+       with({{"lib/nubrel/out", "../../bin/nubrel", kLinkMode | 0777}})},
       {"a link to an absolute path", with({{"share/x", "/etc/passwd", kLinkMode | 0777}})},
       {"a pipe", with({{"share/pipe", "", kPipeMode | 0644}})},
       {"no program", without(kTreeProgram)},
