@@ -34,11 +34,11 @@ using platform::shell::SingleInstance;
 
 // One name per user, whatever the environment says.
 std::string instance_name() {
-  std::string name = "com.nubrel.app.instance-v2." + platform::process::own_user_id();
 #ifdef NUBREL_TEST_HOOKS
-  name += test_hooks::instance_scope();
+  return platform::shell::program_instance_name(test_hooks::instance_scope());
+#else
+  return platform::shell::program_instance_name({});
 #endif
-  return name;
 }
 
 std::string current_folder() {

@@ -72,7 +72,7 @@ ServiceWiring::ServiceWiring(const ui::AppConfig& config, ui::UpdaterSettings up
 ServiceWiring::~ServiceWiring() = default;
 
 std::optional<service::Session> ServiceWiring::read_stored_session() {
-  store_ = platform::keychain::make_secret_service_store();
+  store_ = platform::keychain::make_system_credential_store();
   return service::read_stored_session(*store_);
 }
 

@@ -3,7 +3,8 @@
 # the folder it was built against is nowhere on a user's machine.
 file(COPY_FILE ${SOURCE} ${TARGET})
 # A DLL finds its neighbours in its own folder without a search path.
-if(TARGET MATCHES "\\.dll$")
+get_filename_component(extension ${TARGET} LAST_EXT)
+if(extension STREQUAL ".dll")
   return()
 endif()
 file(READ_ELF ${TARGET} RPATH rpath RUNPATH runpath)

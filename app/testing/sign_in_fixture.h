@@ -29,7 +29,7 @@ class SignInGuiTest : public nubrel::platform::http::testing::LocalService {
     if (IsSkipped()) return;
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (scripts/test-env)";
     control("POST", "/control/reset");
-    store_ = platform::keychain::make_secret_service_store();
+    store_ = platform::keychain::make_system_credential_store();
     if (!store_->open().ok()) GTEST_SKIP() << "needs an unlocked keyring (scripts/test-env)";
     service::delete_stored_session(*store_);
     install_silent_browser(folder_ / "data", folder_ / "config");

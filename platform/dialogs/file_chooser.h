@@ -1,5 +1,6 @@
 // The system's file-open dialog for one existing file: the desktop portal's file chooser over
-// the session bus, else GTK's own chooser, shown on the main thread. Without an owner window.
+// the session bus, else GTK's own chooser, shown on the main thread; on Windows the system's
+// file dialog. Without an owner window.
 #pragma once
 
 #include <functional>
@@ -31,8 +32,8 @@ using PostToMain = std::function<void(std::function<void()>)>;
 
 std::unique_ptr<FileChooser> make_desktop_file_chooser(PostToMain post_to_main);
 
-// Each way on its own. `unavailable`: no portal with a file chooser answers on the session bus,
-// or GTK has no display; the desktop chooser then tries the next way.
+// Each of Linux's ways on its own. `unavailable`: no portal with a file chooser answers on the
+// session bus, or GTK has no display; the desktop chooser then tries the next way.
 struct Choice {
   enum class Outcome { chosen, cancelled, unavailable };
   Outcome outcome = Outcome::unavailable;

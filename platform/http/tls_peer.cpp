@@ -3,12 +3,14 @@
 #include <boost/asio/ip/address.hpp>
 #include <openssl/x509v3.h>
 
+#include "platform/http/detail/system_roots.h"
+
 namespace nubrel::platform::http {
 
 boost::asio::ssl::context& tls_client_context() {
   static boost::asio::ssl::context context = [] {
     boost::asio::ssl::context made(boost::asio::ssl::context::tls_client);
-    made.set_default_verify_paths();
+    detail::use_system_roots(made.native_handle());
     made.set_verify_mode(boost::asio::ssl::verify_peer);
     SSL_CTX_set_min_proto_version(made.native_handle(), TLS1_2_VERSION);
     return made;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/input/input_sources.h"
@@ -7,22 +8,36 @@
 namespace nubrel::platform::input {
 namespace {
 
+struct SessionCase {
+  const char* session_type;
+  const char* wayland_display;
+  bool wayland;
+};
+constexpr SessionCase kSessionCases[] = {
+    {"wayland", "wayland-0", true}, {"wayland", "", true},   {"x11", "", false},
+    {"x11", "wayland-0", false},    {"", "wayland-0", true}, {"", "", false},
+    {"tty", "wayland-1", true},     {"tty", "", false},      {"Wayland", "", false},
+};
+
+#ifdef _WIN32
+// Wine passes a Linux desktop's variables through.
+TEST(DesktopSession, AWindowsDesktopIsNoWaylandSessionWhateverTheVariablesSay) {
+  for (const auto& c : kSessionCases) {
+    EXPECT_FALSE(wayland_session(c.session_type, c.wayland_display))
+        << "XDG_SESSION_TYPE=" << c.session_type << " WAYLAND_DISPLAY=" << c.wayland_display;
+  }
+  _putenv_s("XDG_SESSION_TYPE", "wayland");
+  _putenv_s("WAYLAND_DISPLAY", "wayland-0");
+  EXPECT_FALSE(wayland_session());
+}
+#else
 TEST(DesktopSession, TheSessionTypeDecidesAndAWaylandDisplayOnlyWithoutOne) {
-  struct Case {
-    const char* session_type;
-    const char* wayland_display;
-    bool wayland;
-  };
-  const Case cases[] = {
-      {"wayland", "wayland-0", true}, {"wayland", "", true},   {"x11", "", false},
-      {"x11", "wayland-0", false},    {"", "wayland-0", true}, {"", "", false},
-      {"tty", "wayland-1", true},     {"tty", "", false},      {"Wayland", "", false},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kSessionCases) {
     EXPECT_EQ(wayland_session(c.session_type, c.wayland_display), c.wayland)
         << "XDG_SESSION_TYPE=" << c.session_type << " WAYLAND_DISPLAY=" << c.wayland_display;
   }
 }
+#endif
 
 TEST(PortalTrigger, ModifiersComeOnceInTheirOwnOrderWhateverTheirSide) {
   struct Case {

@@ -1,9 +1,10 @@
 // Our input sources: every keyboard key and mouse button of the desktop, whichever window has
-// the focus, and every game-controller button. Nothing X11-, SDL- or GIO-typed crosses this
-// header.
+// the focus, and every game-controller button. Nothing X11-, Windows-, SDL- or GIO-typed crosses
+// this header.
 // Devices are named by stable texts: a device node's by-id link, else the device's name, with
 // " #2", " #3" ... for later devices of the same text (keyboards, mice), its node path, else its
-// GUID (controllers).
+// GUID (controllers). On Windows a keyboard or mouse is named by its raw-input interface path,
+// a controller by SDL's path for it, else its GUID.
 #pragma once
 
 #include <bitset>
@@ -29,7 +30,7 @@ struct KeyChange {
   bool pressed = false;
 };
 
-// 0 left, 1 right, 2 middle, 3 and 4 the two extra buttons.
+// 0 left, 1 right, 2 middle, 3 and 4 the two extra buttons (mouse_buttons.h).
 struct MouseButtonChange {
   std::string_view device;
   int button = 0;
@@ -57,11 +58,12 @@ struct DeviceRemoved {
 using InputChange = std::variant<KeyChange, MouseButtonChange, ControllerReport, DeviceRemoved>;
 using ChangeSink = std::function<void(const InputChange&)>;
 
-// Keyboards and mice of the X display (an X11 or XWayland session).
+// Keyboards and mice of the X display (an X11 or XWayland session), or of Windows' raw input.
 class DesktopInput {
  public:
-  // "input_window_unavailable" when no display opens; "raw_input_unavailable" when the server
-  // has no XInput 2.2 or refuses the selection.
+  // "input_window_unavailable" when no display opens (on Windows, when its message-only window
+  // cannot be made); "raw_input_unavailable" when the server has no XInput 2.2 or refuses the
+  // selection (on Windows, when raw input refuses the registration).
   static Result<std::unique_ptr<DesktopInput>> open();
   ~DesktopInput();
   DesktopInput(const DesktopInput&) = delete;
@@ -81,7 +83,7 @@ class DesktopInput {
 
 // Whether the desktop runs a Wayland compositor: XDG_SESSION_TYPE says so when it names one of the
 // two, else a WAYLAND_DISPLAY that is set. Under Wayland the X display (XWayland) sees keys only
-// while one of its windows has the focus.
+// while one of its windows has the focus. Never on Windows, whatever the variables say.
 bool wayland_session(std::string_view session_type, std::string_view wayland_display);
 bool wayland_session();
 
@@ -113,7 +115,7 @@ using BoundSink = std::function<void(const std::vector<BoundShortcut>&)>;
 // The desktop portal's global shortcuts (org.freedesktop.portal.GlobalShortcuts), for a Wayland
 // session. A shortcut's activation and deactivation come as presses and releases of its codes
 // (modifiers first, and last on the way up) from the device kDevice; a code shared by two active
-// shortcuts is released with the last of them.
+// shortcuts is released with the last of them. Windows has none: it never opens there.
 class DesktopShortcuts {
  public:
   static constexpr char kDevice[] = "org.freedesktop.portal.GlobalShortcuts";
@@ -162,11 +164,12 @@ class ControllerInput {
   std::unique_ptr<Impl> impl_;
 };
 
-// What is held at this instant, asked of the display on a connection of its own. A key held
-// across a layout change keeps the code it had when first seen down, as its release does.
+// What is held at this instant, asked of the display on a connection of its own (of Windows'
+// key state, there). A key held across a layout change keeps the code it had when first seen
+// down, as its release does.
 class KeyState {
  public:
-  // "input_window_unavailable" when no display opens.
+  // "input_window_unavailable" when no display opens; Windows always answers.
   static Result<std::unique_ptr<KeyState>> open();
   ~KeyState();
   KeyState(const KeyState&) = delete;
@@ -179,7 +182,8 @@ class KeyState {
   // MouseButtonChange.
   std::bitset<5> mouse_buttons_down();
   // Any thread: the keysym name ("a", "F9", "ugrave") that the current layout gives the key of
-  // this code at its first level, keypad digits as with Num Lock on; none for a code no key has.
+  // this code at its first level, keypad digits as with Num Lock on; none for a code no key has,
+  // and on Windows, which has no keysyms.
   std::optional<std::string> keysym_name(std::uint16_t code);
 
   struct Impl;

@@ -93,8 +93,6 @@ constexpr std::uint16_t kOemCodes[] = {0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xC0,
 
 constexpr bool is_letter_code(std::uint16_t code) { return code >= 'A' && code <= 'Z'; }
 
-constexpr unsigned kXButtons[] = {1, 3, 2, 8, 9};
-
 }  // namespace
 
 LayoutCodes virtual_keys_of(const LayoutKeysyms& keysyms) {
@@ -153,14 +151,5 @@ std::optional<std::uint16_t> side_specific_code(std::uint16_t linux_key) {
     default: return std::nullopt;
   }
 }
-
-std::optional<int> mouse_button_index(unsigned x_button) {
-  for (int index = 0; index < 5; ++index) {
-    if (kXButtons[index] == x_button) return index;
-  }
-  return std::nullopt;
-}
-
-unsigned x_button_of(int mouse_button_index) { return kXButtons[mouse_button_index]; }
 
 }  // namespace nubrel::platform::input

@@ -1,5 +1,5 @@
-// Linux keys and X buttons as Windows virtual-key codes and mouse button indexes, so that a
-// stored binding means the same key on every system.
+// Linux keys as Windows virtual-key codes, so that a stored binding means the same key on every
+// system (the mouse buttons' table is mouse_buttons.h).
 #pragma once
 
 #include <linux/input-event-codes.h>
@@ -27,10 +27,5 @@ LayoutCodes virtual_keys_of(const LayoutKeysyms& keysyms);
 
 // 160 to 165 for the left and right Shift, Ctrl and Alt keys: only key-state questions use them.
 std::optional<std::uint16_t> side_specific_code(std::uint16_t linux_key);
-
-// 0 to 4 for X buttons 1, 3, 2, 8 and 9 (left, right, middle, back, forward); nothing for the
-// wheel (4 to 7) and every other button.
-std::optional<int> mouse_button_index(unsigned x_button);
-unsigned x_button_of(int mouse_button_index);
 
 }  // namespace nubrel::platform::input

@@ -133,19 +133,5 @@ TEST(KeyMap, SideSpecificModifierCodesNameOneKey) {
   for (const auto& [key, code] : cases) EXPECT_EQ(side_specific_code(key), code) << key;
 }
 
-TEST(KeyMap, MouseButtonsSkipTheWheel) {
-  const std::pair<unsigned, std::optional<int>> cases[] = {
-      {1, 0}, {3, 1}, {2, 2}, {8, 3}, {9, 4},
-      {4, std::nullopt}, {5, std::nullopt}, {6, std::nullopt}, {7, std::nullopt},
-      {0, std::nullopt}, {10, std::nullopt},
-  };
-  for (const auto& [x_button, index] : cases) {
-    EXPECT_EQ(mouse_button_index(x_button), index) << x_button;
-    if (index) {
-      EXPECT_EQ(x_button_of(*index), x_button);
-    }
-  }
-}
-
 }  // namespace
 }  // namespace nubrel::platform::input

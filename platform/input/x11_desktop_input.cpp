@@ -12,7 +12,7 @@
 #include "platform/input/detail/x_connection.h"
 #include "platform/input/device_links.h"
 #include "platform/input/input_sources.h"
-#include "platform/input/key_map.h"
+#include "platform/input/mouse_buttons.h"
 
 namespace nubrel::platform::input {
 

@@ -9,6 +9,7 @@
 #include "platform/input/detail/x_connection.h"
 #include "platform/input/input_sources.h"
 #include "platform/input/key_map.h"
+#include "platform/input/mouse_buttons.h"
 
 namespace nubrel::platform::input {
 
@@ -109,7 +110,7 @@ std::bitset<5> KeyState::mouse_buttons_down() {
   // The core pointer query knows buttons 1 to 5 only; this one also the two extra buttons.
   if (XIQueryPointer(display, pointer, DefaultRootWindow(display), &root, &child, &root_x, &root_y,
                      &x, &y, &buttons, &modifiers, &group)) {
-    for (int button = 0; button < 5; ++button) {
+    for (int button = 0; button < kMouseButtonCount; ++button) {
       unsigned x_button = x_button_of(button);
       down[button] =
           static_cast<int>(x_button / 8) < buttons.mask_len && XIMaskIsSet(buttons.mask, x_button);

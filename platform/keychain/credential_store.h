@@ -16,6 +16,7 @@ struct CredentialKey {
 
 // Calls block for a short while (a round trip to the store); run them on the blocking pool.
 // Every failure is "secure_storage_unavailable", except a read of an empty entry: "no_entry".
+// Secrets never reach a log.
 class CredentialStore {
  public:
   virtual ~CredentialStore() = default;
@@ -27,7 +28,9 @@ class CredentialStore {
   virtual Status remove(const CredentialKey& key) = 0;
 };
 
-// The desktop's Secret Service over D-Bus. There is no fallback to a plain file.
-std::unique_ptr<CredentialStore> make_secret_service_store();
+// The system's store: on Linux the desktop's Secret Service over D-Bus, on Windows the Credential
+// Manager (a generic credential per entry, its target "<user>.<service>", its secret at most
+// 2,560 bytes of UTF-8). There is no fallback to a plain file.
+std::unique_ptr<CredentialStore> make_system_credential_store();
 
 }  // namespace nubrel::platform::keychain

@@ -115,7 +115,7 @@ class SecretServiceStore final : public CredentialStore {
 
 }  // namespace
 
-std::unique_ptr<CredentialStore> make_secret_service_store() {
+std::unique_ptr<CredentialStore> make_system_credential_store() {
   return std::make_unique<SecretServiceStore>();
 }
 

@@ -147,6 +147,11 @@ std::set<std::string> bound_socket_inodes(const std::set<std::string>& addresses
 
 }  // namespace
 
+// The abstract namespace is every user's: the name carries the user id.
+std::string program_instance_name(std::string_view scope) {
+  return std::string(kProgramInstance) + "." + std::to_string(getuid()) + std::string(scope);
+}
+
 struct SingleInstance::Held {
   std::string name;
   Address address;

@@ -1,12 +1,17 @@
-// One running instance per user. A socket is both the instance lock and the way a second start
-// hands its arguments over: first one in the abstract namespace, named after the user id, which
-// follows no environment variable and vanishes with its process. Another user can bind that name
-// first; then the socket lies in this user's own runtime folder, guarded by a lock file there.
+// One running instance per user. On Linux a socket is both the instance lock and the way a second
+// start hands its arguments over: first one in the abstract namespace, named after the user id,
+// which follows no environment variable and vanishes with its process. Another user can bind that
+// name first; then the socket lies in this user's own runtime folder, guarded by a lock file there.
+// On Windows every start creates the named mutex "Local\<name>" (the session's namespace), which
+// lasts as long as its process, for an installer to see; the first start holds a named pipe that
+// only this user can open, which takes the hand-overs; the pipe's name carries the user and the
+// session.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,13 +24,21 @@ struct SecondStart {
   std::string cwd;
 };
 
+// What every start of the program claims, made this user's by `program_instance_name`. The
+// mutex's name is known outside the program (an installer looks for a running client by it).
+inline constexpr std::string_view kProgramInstance = "com.nubrel.app.instance-v2";
+
+// The name this user's instances of the program claim; `scope` (empty outside tests) keeps a
+// test's instances apart from every other.
+std::string program_instance_name(std::string_view scope);
+
 class SingleInstance {
  public:
-  // Claims `name` (at most 107 bytes): the abstract name, else, when another user's process holds
-  // it, "$XDG_RUNTIME_DIR/<name>" with "<name>.lock" beside it. Fails with
-  // "instance_lock_unavailable" when no socket can be made, or the abstract name is another
-  // user's and the runtime folder is missing or not this user's alone; a name held by a running
-  // instance of this user is no failure.
+  // Claims `name` (at most 107 bytes). Linux: the abstract name, else, when another user's process
+  // holds it, "$XDG_RUNTIME_DIR/<name>" with "<name>.lock" beside it. Fails with
+  // "instance_lock_unavailable" when no socket (pipe) can be made, or on Linux the abstract name is
+  // another user's and the runtime folder is missing or not this user's alone; a name held by a
+  // running instance of this user is no failure.
   static Result<std::unique_ptr<SingleInstance>> claim(const std::string& name);
 
   // Stops and joins the listener.
@@ -44,8 +57,9 @@ class SingleInstance {
   // on the listener's own thread.
   void listen(std::function<void(SecondStart)> deliver);
 
-  // Whether the process `pid`, in this network namespace, holds a socket bound to this name,
-  // abstract or in the runtime folder: a running instance rather than a stale copy.
+  // Whether the process `pid` answers under this name, a running instance rather than a stale
+  // copy: on Linux it holds a socket bound to it (abstract or in the runtime folder) in this
+  // network namespace, on Windows it serves the pipe.
   bool held_by(int pid) const;
 
  private:

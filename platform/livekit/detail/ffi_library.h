@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "base/result.h"
-#include "ffi.pb.h"
+#include "platform/livekit/detail/messages.h"
 
 namespace nubrel::platform::livekit::detail {
 

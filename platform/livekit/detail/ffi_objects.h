@@ -12,7 +12,7 @@
 #include "platform/livekit/detail/async_queue.h"
 #include "platform/livekit/detail/ffi_library.h"
 #include "platform/livekit/room_client.h"
-#include "room.pb.h"
+#include "platform/livekit/detail/messages.h"
 
 namespace nubrel::platform::livekit::detail {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/livekit/stats_entries.h"
-#include "stats.pb.h"
+#include "platform/livekit/detail/messages.h"
 
 namespace nubrel::platform::livekit::detail {
 

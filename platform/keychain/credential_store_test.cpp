@@ -5,10 +5,11 @@
 namespace nubrel::platform::keychain {
 namespace {
 
-// Runs against the keyring daemon that the test command starts on the session bus.
-TEST(SecretServiceStore, WritesReadsReplacesAndRemovesAnEntry) {
-  auto store = make_secret_service_store();
-  ASSERT_TRUE(store->open().ok()) << "no unlocked Secret Service on the session bus";
+// On Linux against the keyring daemon that the test command starts on the session bus, on
+// Windows against the user's Credential Manager.
+TEST(CredentialStore, WritesReadsReplacesAndRemovesAnEntry) {
+  auto store = make_system_credential_store();
+  ASSERT_TRUE(store->open().ok()) << "no store to write to (on Linux: no unlocked Secret Service)";
   const CredentialKey key{"com.nubrel.test", "round-trip"};
   const CredentialKey other{"com.nubrel.test", "other-user"};
 
@@ -16,8 +17,8 @@ TEST(SecretServiceStore, WritesReadsReplacesAndRemovesAnEntry) {
   ASSERT_TRUE(store->write(other, "kept").ok());
   EXPECT_EQ(store->read(key).value_or("?"), R"({"access_token":"a","refresh_token":"r"})");
 
-  ASSERT_TRUE(store->write(key, "second").ok());
-  EXPECT_EQ(store->read(key).value_or("?"), "second");
+  ASSERT_TRUE(store->write(key, "second, caf\xc3\xa9").ok());
+  EXPECT_EQ(store->read(key).value_or("?"), "second, caf\xc3\xa9");
 
   ASSERT_TRUE(store->remove(key).ok());
   auto gone = store->read(key);
