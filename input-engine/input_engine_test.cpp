@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <stop_token>
+#include <thread>
 
 #include "base/json.h"
 #include "base/testing/environment.h"
@@ -10,6 +13,23 @@
 namespace nubrel::input_engine {
 namespace {
 
+#ifdef _WIN32
+// Raw input needs no display: the engine runs until it is asked to stop, and the system answers
+// for the keys and buttons.
+TEST(InputEngine, RunsWithoutADisplayUntilAnotherThreadStopsIt) {
+  InputEngine engine;
+  InputChannel channel(kInputChannelCapacity);
+  std::stop_source stop;
+  std::jthread stopper([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop.request_stop();
+  });
+  EXPECT_TRUE(engine.run(channel, stop.get_token()).ok());
+  const std::uint16_t codes[] = {0x41, 17, 0x100, 0, 0x201, 0xFFFF};
+  EXPECT_EQ(engine.codes_pressed(codes),
+            (std::vector<std::optional<bool>>{false, false, false, {}, {}, {}}));
+}
+#else
 TEST(InputEngine, WithoutADisplayItStopsAtOnceAndAnswersNothing) {
   nubrel::testing::unset_environment("DISPLAY");
   InputEngine engine;
@@ -23,6 +43,7 @@ TEST(InputEngine, WithoutADisplayItStopsAtOnceAndAnswersNothing) {
   const std::uint16_t codes[] = {0x41, 17, 0x100, 0, 0x201, 0xFFFF};
   EXPECT_EQ(engine.codes_pressed(codes), std::vector<std::optional<bool>>(std::size(codes)));
 }
+#endif
 
 TEST(InputEngine, DeviceIdentitiesAreValidTextWhateverTheSystemsBytes) {
   struct Case {

@@ -1,12 +1,12 @@
 #include "radio/library_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
 
 #include "platform/files/atomic_file.h"
+#include "platform/files/testing/spoiled_file.h"
 #include "radio/testing/test_app.h"
 
 namespace nubrel::radio {
@@ -101,12 +101,15 @@ TEST(LibraryStore, FallsBackToTheBackupAndReportsOnlyItsOutcome) {
 }
 
 TEST(LibraryStore, TakesNoFifoOrFolderForTheLibraryFile) {
+  using platform::files::testing::Spoil;
   TestApp test;
   ASSERT_TRUE(radio_storage_dir(test.app()).ok());
-  ASSERT_EQ(::mkfifo(test.library_file().c_str(), 0600), 0);
-  EXPECT_EQ(outcome(load_radio_library(test.app())), errc::radio_library_unavailable);
-  fs::remove(test.library_file());
-  fs::create_directory(test.library_file());
+  for (const auto& spoiled : platform::files::testing::spoiled_files()) {
+    if (spoiled.spoil == Spoil::oversized) continue;
+    platform::files::testing::spoil_file(test.library_file(), spoiled.spoil, kLibraryFileLimit);
+    EXPECT_EQ(outcome(load_radio_library(test.app())), errc::radio_library_unavailable) << spoiled.name;
+  }
+  platform::files::testing::spoil_file(test.library_file(), Spoil::folder, kLibraryFileLimit);
   write_file(test.backup_file(), radio_library_to_pretty_json(library_of({"B"})));
   EXPECT_EQ(outcome(load_radio_library(test.app())), "B");
 }
@@ -227,7 +230,7 @@ TEST(LibraryStore, RemovingAMediaDropsItEverywhereAndDeletesOnlyAFileInTheMediaF
   TestApp test;
   ASSERT_TRUE(radio_storage_dir(test.app()).ok());
   write_file(test.media() / "inside.mp3", "x");
-  ::chmod((test.media() / "inside.mp3").c_str(), 0400);
+  fs::permissions(test.media() / "inside.mp3", fs::perms::owner_read);
   write_file(test.root() / "outside.mp3", "x");
   RadioLibrary library{{media("inside", (test.media() / "inside.mp3").string()),
                         media("outside", (test.root() / "outside.mp3").string()), media("kept")},

@@ -29,6 +29,17 @@ std::optional<std::string_view> last_component(std::string_view path) {
   return last;
 }
 
+// A path as last_component reads it: the system's bytes, with '/' between components. A Windows
+// name with an unpaired surrogate has no UTF-8 and so no component.
+std::string component_text(const std::filesystem::path& path) {
+  try {
+    const auto text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 // Where the extension's dot stands in a file name: the last dot, unless it is the first
 // character.
 std::optional<std::size_t> extension_dot(std::string_view name) {
@@ -106,7 +117,8 @@ Result<FileDigest> file_sha256_hex(const std::filesystem::path& path) {
 }
 
 std::string media_file_extension(const std::filesystem::path& path) {
-  auto name = last_component(path.native());
+  const auto text = component_text(path);
+  auto name = last_component(text);
   auto dot = name ? extension_dot(*name) : std::nullopt;
   if (!dot || !is_valid_utf8(name->substr(*dot + 1))) return "audio";
   std::string extension;
@@ -166,7 +178,8 @@ std::optional<std::size_t> find_media_by_sha256(const std::vector<RadioMedia>& m
 }
 
 std::string title_from_file_stem(const std::filesystem::path& path) {
-  auto name = last_component(path.native());
+  const auto text = component_text(path);
+  auto name = last_component(text);
   if (!name) return "Audio";
   auto stem = name->substr(0, extension_dot(*name).value_or(name->size()));
   if (!is_valid_utf8(stem)) return "Audio";

@@ -1,12 +1,12 @@
 #include "radio/media_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "base/testing/temp_folder.h"
 #include "base/error_codes.h"
 #include "platform/files/open_file.h"
 #include "platform/files/regular_file.h"
+#include "platform/files/testing/spoiled_file.h"
 
 namespace nubrel::radio {
 namespace {
@@ -128,8 +128,13 @@ TEST(MediaFiles, HashesRegularFilesOnly) {
   EXPECT_EQ(*copied, *file_sha256_hex(folder / "big.mp3"));
   EXPECT_EQ(nubrel::testing::read_file(folder / "copy.mp3"), big);
 
-  ASSERT_EQ(::mkfifo((folder / "fifo.mp3").c_str(), 0600), 0);
-  for (auto path : {folder / "fifo.mp3", folder / "missing.mp3", folder.path()}) {
+  std::vector<std::filesystem::path> unreadable{folder / "missing.mp3", folder.path()};
+  for (const auto& spoiled : platform::files::testing::spoiled_files()) {
+    if (spoiled.spoil == platform::files::testing::Spoil::oversized) continue;
+    unreadable.push_back(folder / (std::string(spoiled.name) + ".mp3"));
+    platform::files::testing::spoil_file(unreadable.back(), spoiled.spoil, 0);
+  }
+  for (const auto& path : unreadable) {
     auto digest = file_sha256_hex(path);
     ASSERT_FALSE(digest.ok()) << path;
     EXPECT_EQ(digest.error(), errc::radio_file_unavailable);

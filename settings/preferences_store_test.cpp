@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/files/atomic_file.h"
+#include "platform/files/testing/file_link.h"
 #include "platform/files/testing/spoiled_file.h"
 #include "settings/testing/app_folder_fixture.h"
 #include "base/testing/environment.h"
@@ -197,18 +198,20 @@ TEST_F(PreferencesStore, ASpoiledMainFileIsPassedOverForTheBackupWithoutBlocking
 }
 
 TEST_F(PreferencesStore, ASaveWritesThroughNoPlantedLink) {
+  namespace links = platform::files::testing;
+  if (!links::system_makes_file_links()) GTEST_SKIP() << links::kNoFileLinks;
   auto victim = app_folder().parent_path() / "victim";
   nubrel::testing::write_file(victim, "precious");
   const std::string pid = std::to_string(::getpid());
   const std::string planted[] = {kPreferencesFile, kPreferencesBackupFile, "preferences." + pid + ".0.tmp",
                                  "preferences.backup." + pid + ".0.tmp"};
-  for (const auto& name : planted) std::filesystem::create_symlink(victim, app_file(name));
+  for (const auto& name : planted) ASSERT_TRUE(links::make_file_link(victim, app_file(name)));
 
   Guarded<Preferences> prefs(default_preferences());
   ASSERT_TRUE(write_preferences(prefs).ok());
   EXPECT_EQ(nubrel::testing::read_file(victim), "precious");
   for (const char* name : {kPreferencesFile, kPreferencesBackupFile}) {
-    EXPECT_FALSE(std::filesystem::is_symlink(app_file(name))) << name;
+    EXPECT_FALSE(links::is_file_link(app_file(name))) << name;
     EXPECT_EQ(app_file_text(name), indented_text(default_preferences())) << name;
   }
 }
@@ -219,9 +222,11 @@ TEST_F(PreferencesStore, FirstSaveWritesBothFilesAndTheBackupThenLagsOneSave) {
   auto first = indented_text(default_preferences());
   EXPECT_EQ(app_file_text(kPreferencesFile), first);
   EXPECT_EQ(app_file_text(kPreferencesBackupFile), first);
+#ifndef _WIN32  // Windows has no access bits: the folder's access list covers the file
   EXPECT_EQ(std::filesystem::status(app_file(kPreferencesFile)).permissions() &
                 std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
 
   for (std::string language : {"fr", "de"}) {
     auto before = app_file_text(kPreferencesFile);
@@ -322,6 +327,9 @@ TEST_F(PreferencesStore, AChangeMadeInMemoryWhileAFileIsWrittenIsKept) {
 }
 
 TEST_F(PreferencesStore, AnUnresolvableFolderFailsTheSave) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows always names its folder for local application data";
+#endif
   nubrel::testing::unset_environment("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
   std::string saved_home = home ? home : "";

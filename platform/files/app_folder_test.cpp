@@ -30,16 +30,29 @@ class ScopedEnv {
 };
 
 #ifdef _WIN32
-// The system's own folder for the user's local data, which it also names in the environment;
-// the variables that steer it on Linux mean nothing here.
-TEST(AppFolder, IsInTheLocalApplicationDataFolder) {
+// The variable the system sets to its known folder, else that folder itself; the variables that
+// steer it on Linux mean nothing here.
+TEST(AppFolder, ResolvesFromTheEnvironmentElseTheKnownFolder) {
   const char* local = std::getenv("LOCALAPPDATA");
   ASSERT_NE(local, nullptr);
-  ScopedEnv data_home("XDG_DATA_HOME", "C:\\data");
+  const std::filesystem::path known = std::filesystem::path(local) / "com.nubrel.app";
+  struct Case {
+    const char* local_app_data;
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"C:\\data", "C:\\data\\com.nubrel.app"},
+      {nullptr, known},
+      {"relative\\data", known},
+  };
+  ScopedEnv data_home("XDG_DATA_HOME", "C:\\elsewhere");
   ScopedEnv home("HOME", "C:\\home");
-  auto folder = resolve_app_data_dir();
-  ASSERT_TRUE(folder.ok());
-  EXPECT_EQ(*folder, std::filesystem::path(local) / "com.nubrel.app");
+  for (const auto& c : cases) {
+    ScopedEnv local_app_data("LOCALAPPDATA", c.local_app_data);
+    auto folder = resolve_app_data_dir();
+    ASSERT_TRUE(folder.ok());
+    EXPECT_EQ(*folder, c.expected) << (c.local_app_data ? c.local_app_data : "(unset)");
+  }
 }
 #else
 TEST(AppFolder, ResolvesFromEnvironment) {

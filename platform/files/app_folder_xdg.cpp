@@ -16,7 +16,7 @@ std::filesystem::path absolute_from_env(const char* name) {
 }  // namespace
 
 Result<std::filesystem::path> resolve_app_data_dir() {
-  if (auto data_home = absolute_from_env("XDG_DATA_HOME"); !data_home.empty()) {
+  if (auto data_home = absolute_from_env(kAppDataParentVariable); !data_home.empty()) {
     return data_home / kAppIdentifier;
   }
   if (auto home = absolute_from_env("HOME"); !home.empty()) {

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -25,18 +28,21 @@ constexpr wchar_t kXdotool[] = L"Z:\\usr\\bin\\xdotool";
 constexpr wchar_t kFocusTitle[] = L"NubrelRawInputFocus";
 
 struct Seen {
-  enum Kind { key, button, removed } kind;
+  enum Kind { key, button, other } kind;
   std::string device;
   int code = 0;  // the key's code or the button's index
   bool pressed = false;
+  // The device text is checked on its own.
   bool operator==(const Seen& other) const {
     return kind == other.kind && code == other.code && pressed == other.pressed;
   }
 };
 
 std::ostream& operator<<(std::ostream& out, const Seen& seen) {
-  return out << (seen.kind == Seen::key ? "key " : seen.kind == Seen::button ? "button " : "gone ")
-             << seen.code << (seen.pressed ? " down" : " up");
+  const char* kind = seen.kind == Seen::key      ? "key "
+                     : seen.kind == Seen::button ? "button "
+                                                 : "other ";
+  return out << kind << seen.code << (seen.pressed ? " down" : " up");
 }
 
 Seen key(int code, bool pressed) { return {Seen::key, {}, code, pressed}; }
@@ -53,10 +59,8 @@ class Changes {
             return {Seen::key, std::string(c.device), c.code, c.pressed};
           } else if constexpr (std::is_same_v<Change, MouseButtonChange>) {
             return {Seen::button, std::string(c.device), c.button, c.pressed};
-          } else if constexpr (std::is_same_v<Change, DeviceRemoved>) {
-            return {Seen::removed, std::string(c.device), 0, false};
           } else {
-            return {Seen::removed, std::string(c.device), -1, false};
+            return {Seen::other, std::string(c.device), 0, false};
           }
         },
         change);

@@ -32,10 +32,12 @@ InstallLocation locate_install(const fs::path& executable) {
   const fs::path prefix = folder.parent_path();
   if (in_build_tree(folder)) return {InstallKind::build_tree, prefix, executable};
   if (folder.filename() != "bin") return {InstallKind::unmanaged, prefix, executable};
-  if (prefix == detail::system_package_prefix()) return {InstallKind::debian_package, prefix, executable};
+  if (prefix == detail::system_package_prefix())
+    return {InstallKind::debian_package, prefix, executable};
   // Midway through a swap lib/nubrel/ may be gone for a moment; the update folder tells then.
   const bool ours = is_folder(prefix / "lib/nubrel") || is_folder(prefix / "lib" / kUpdateFolder);
-  if (ours && detail::folder_writable(folder) && detail::folder_writable(prefix / "lib")) return {InstallKind::user_prefix, prefix, executable};
+  if (ours && detail::folder_writable(folder) && detail::folder_writable(prefix / "lib"))
+    return {InstallKind::user_prefix, prefix, executable};
   return {InstallKind::unmanaged, prefix, executable};
 }
 

@@ -8,9 +8,13 @@ namespace nubrel::platform::install {
 
 namespace detail {
 
-bool folder_writable(const std::filesystem::path& folder) { return ::access(folder.c_str(), W_OK) == 0; }
+bool folder_writable(const std::filesystem::path& folder) {
+  return ::access(folder.c_str(), W_OK) == 0;
+}
 
-std::optional<std::filesystem::path> system_package_prefix() { return std::filesystem::path("/usr"); }
+std::optional<std::filesystem::path> system_package_prefix() {
+  return std::filesystem::path("/usr");
+}
 
 }  // namespace detail
 

@@ -11,7 +11,8 @@ namespace detail {
 
 // A folder's access rules are not worth reading: a file made there and gone at once tells.
 bool folder_writable(const std::filesystem::path& folder) {
-  const std::wstring probe = (folder / (L"nubrel-write-probe-" + std::to_wstring(GetCurrentProcessId()))).native();
+  const std::wstring probe =
+      (folder / (L"nubrel-write-probe-" + std::to_wstring(GetCurrentProcessId()))).native();
   HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;

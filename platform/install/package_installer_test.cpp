@@ -30,12 +30,14 @@ TEST(PackageInstaller, ThePackageIsStartedAsAProgramOrWithTheCommandGiven) {
   EXPECT_TRUE(process::testing::appears_within(package.string() + ".ran"));
 
   const auto copy = folder / "copy";
-  const PackageInstaller copying{{process::testing::test_child().string(), "copy-last", copy.string()}, "", "copier"};
+  const PackageInstaller copying{
+      {process::testing::test_child().string(), "copy-last", copy.string()}, "", "copier"};
   ASSERT_TRUE(start_package_installer(copying, package).ok());
   ASSERT_TRUE(process::testing::appears_within(copy));
   EXPECT_EQ(nubrel::testing::read_file(copy), nubrel::testing::read_file(package));
 
-  EXPECT_EQ(start_package_installer(*installer, folder / "missing.exe").error(), errc::installer_unavailable);
+  EXPECT_EQ(start_package_installer(*installer, folder / "missing.exe").error(),
+            errc::installer_unavailable);
 }
 
 #else

@@ -31,7 +31,8 @@ HANDLE inheritable_copy(DWORD which) {
   HANDLE own = GetStdHandle(which);
   HANDLE copy = nullptr;
   if (own == nullptr || own == INVALID_HANDLE_VALUE ||
-      !DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+      !DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE,
+                       DUPLICATE_SAME_ACCESS)) {
     return nullptr;
   }
   return copy;
@@ -43,7 +44,8 @@ bool start_again(const std::filesystem::path& executable) {
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   std::vector<HANDLE> inherited;
-  HANDLE* targets[] = {&startup.StartupInfo.hStdInput, &startup.StartupInfo.hStdOutput, &startup.StartupInfo.hStdError};
+  HANDLE* targets[] = {&startup.StartupInfo.hStdInput, &startup.StartupInfo.hStdOutput,
+                       &startup.StartupInfo.hStdError};
   const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   for (int stream = 0; stream < 3; ++stream) {
     *targets[stream] = inheritable_copy(streams[stream]);
@@ -64,8 +66,9 @@ bool start_again(const std::filesystem::path& executable) {
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
   PROCESS_INFORMATION started{};
-  const bool ok = CreateProcessW(executable.c_str(), line.data(), nullptr, nullptr, startup.lpAttributeList != nullptr,
-                                 flags, nullptr, nullptr, &startup.StartupInfo, &started) != 0;
+  const bool ok = CreateProcessW(executable.c_str(), line.data(), nullptr, nullptr,
+                                 startup.lpAttributeList != nullptr, flags, nullptr, nullptr,
+                                 &startup.StartupInfo, &started) != 0;
   if (ok) {
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);

@@ -32,7 +32,9 @@ constexpr std::uint32_t kLinkType = 0120000;
 #ifdef _WIN32
 constexpr std::string_view kProgramMagic = "MZ";
 #else
-constexpr std::string_view kProgramMagic = "\x7f" "ELF";
+constexpr std::string_view kProgramMagic =
+    "\x7f"
+    "ELF";
 #endif
 
 struct ArchiveCloser {
@@ -165,7 +167,8 @@ Status check_tree(const fs::path& folder) {
   }
   std::ifstream in(folder / kTreeProgram, std::ios::binary);
   std::array<char, kProgramMagic.size()> magic{};
-  if (!in.read(magic.data(), magic.size()) || std::string_view(magic.data(), magic.size()) != kProgramMagic) {
+  if (!in.read(magic.data(), magic.size()) ||
+      std::string_view(magic.data(), magic.size()) != kProgramMagic) {
     return error(errc::invalid_package);
   }
   return {};

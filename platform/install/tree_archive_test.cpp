@@ -16,7 +16,9 @@ using testing::kPipeMode;
 using testing::make_archive;
 using testing::tree_entries;
 
+#ifndef _WIN32
 fs::perms permissions_of(const fs::path& path) { return fs::symlink_status(path).permissions(); }
+#endif
 
 TEST(TreeArchive, UnpacksTheWholeTreeWithItsModesAndLinksAndFlushesIt) {
   nubrel::testing::TempFolder folder;
@@ -50,18 +52,23 @@ TEST(TreeArchive, AnythingButAWholeTreeOfItsOwnPartsIsRefused) {
   };
   auto not_elf = tree_entries("2");
   not_elf[1].content = "#!/bin/sh program";
+#ifndef _WIN32
   auto not_executable = tree_entries("2");
   not_executable[1].mode = kFileMode | 0644;
+#endif
   struct Case {
     const char* name;
     std::vector<std::uint8_t> archive;
   };
   const Case cases[] = {
       {"a file outside the tree", with({{"etc/cron.d/nubrel", "x"}})},
-      {"another program", with({{"bin/helper", "\x7f" "ELF"}})},
+      {"another program", with({{"bin/helper",
+                                 "\x7f"
+                                 "ELF"}})},
       {"an absolute name", with({{"/lib/nubrel/x", "x"}})},
       {"a name climbing out", with({{"lib/nubrel/../../../evil", "x"}})},
-      {"a link out of its folder", with({{"lib/nubrel/out", "../../bin/nubrel", kLinkMode | 0777}})},
+      {"a link out of its folder",
+       with({{"lib/nubrel/out", "../../bin/nubrel", kLinkMode | 0777}})},
       {"a link to an absolute path", with({{"share/x", "/etc/passwd", kLinkMode | 0777}})},
       {"a pipe", with({{"share/pipe", "", kPipeMode | 0644}})},
       {"no program", without(kTreeProgram)},

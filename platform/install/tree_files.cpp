@@ -30,7 +30,9 @@ bool runnable(const fs::path& path) {
   return !failed && (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
 }
 
-bool rename_entry(const fs::path& from, const fs::path& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+bool rename_entry(const fs::path& from, const fs::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
 
 std::optional<std::uint64_t> volume_of(const fs::path& path) {
   struct stat info {};

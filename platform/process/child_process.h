@@ -1,7 +1,8 @@
 // Child processes started from an argument list, never through a shell. A child reads standard
 // input from the null device and inherits no descriptor or handle beyond its three standard ones;
-// the pipes this process keeps are close-on-exec (not inheritable on Windows). Releasing a `Child` that still runs kills and reaps it, so no
-// child outlives its owner or lingers as a zombie, unless it was detached.
+// the pipes this process keeps are close-on-exec (not inheritable on Windows). Releasing a `Child`
+// that still runs kills and reaps it, so no child outlives its owner or lingers as a zombie,
+// unless it was detached.
 //
 // A `Child` has one owner at a time and is not used from two threads at once; it may move to
 // another thread while no wait is pending.
@@ -92,8 +93,8 @@ class Child {
   // the wait with kWaitFailed and leaves the child running.
   boost::asio::awaitable<Result<ExitStatus>> async_wait();
 
-  // Sends SIGKILL (on Windows, terminates it with kKilledExitCode); a child that has already ended is left as it is, but the rest of its own
-  // process group is killed all the same.
+  // Sends SIGKILL (on Windows, terminates it with kKilledExitCode); a child that has already ended
+  // is left as it is, but the rest of its own process group is killed all the same.
   void kill();
 
   // Gives the child up: it runs on past this `Child` and this process, and its exit is never

@@ -66,15 +66,17 @@ Child start_ok(const Command& command) {
   return std::move(*child);
 }
 
-Command with_arguments(Command command, const std::vector<std::string>& arguments, Stream output = Stream::null,
-                       Stream error = Stream::null) {
+Command with_arguments(Command command, const std::vector<std::string>& arguments,
+                       Stream output = Stream::null, Stream error = Stream::null) {
   command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
   command.output = output;
   command.error = error;
   return command;
 }
 
-Command hanging(const TempFolder& folder) { return child_doing(folder / "hang", "exec sleep 60", {"sleep", "60"}); }
+Command hanging(const TempFolder& folder) {
+  return child_doing(folder / "hang", "exec sleep 60", {"sleep", "60"});
+}
 
 TEST(ExitStatus, SaysHowTheChildEnded) {
   EXPECT_EQ(ExitStatus::exited(0).text(), "exit code: 0");
@@ -96,12 +98,15 @@ TEST(ExitStatus, SaysHowTheChildEnded) {
 // before them and at the end, and empty arguments must come through as they were.
 TEST(Child, PassesEachArgumentUnchangedAndPipesTheOutput) {
   TempFolder folder;
-  auto echo = child_doing(folder / "echo-args", "printf '[%s]\\n' \"$@\"; echo oops >&2; exit 3", {"arguments"});
-  auto child = start_ok(with_arguments(
-      echo, {"a b", "$HOME", "*", "; rm -rf /", "", "--", "\"", "a\\", "a\\\\", "a\\\"b", "x\"y z\"", "tab\there"},
-      Stream::pipe));
+  auto echo = child_doing(folder / "echo-args", "printf '[%s]\\n' \"$@\"; echo oops >&2; exit 3",
+                          {"arguments"});
+  auto child = start_ok(with_arguments(echo,
+                                       {"a b", "$HOME", "*", "; rm -rf /", "", "--", "\"", "a\\",
+                                        "a\\\\", "a\\\"b", "x\"y z\"", "tab\there"},
+                                       Stream::pipe));
   EXPECT_EQ(read_to_end(child.take_output()),
-            "[a b]\n[$HOME]\n[*]\n[; rm -rf /]\n[]\n[--]\n[\"]\n[a\\]\n[a\\\\]\n[a\\\"b]\n[x\"y z\"]\n[tab\there]\n");
+            "[a b]\n[$HOME]\n[*]\n[; rm -rf /]\n[]\n[--]\n[\"]\n[a\\]\n[a\\\\]\n[a\\\"b]\n[x\"y "
+            "z\"]\n[tab\there]\n");
   EXPECT_FALSE(child.take_error()) << "standard error goes to the null device";
   auto status = child.wait();
   ASSERT_TRUE(status.ok());
@@ -131,10 +136,11 @@ TEST(Child, StartsWithNullInputNoHandleOfOursAndTheDefaultErrorMode) {
   HANDLE leaked = nullptr;
   ASSERT_TRUE(CreatePipe(&read_end, &leaked, &inheritable, 0));
   const UINT error_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-  auto child = start_ok({testing::test_child(),
-                         {"standard-streams", std::to_string(reinterpret_cast<std::uintptr_t>(leaked))},
-                         Stream::pipe,
-                         Stream::pipe});
+  auto child =
+      start_ok({testing::test_child(),
+                {"standard-streams", std::to_string(reinterpret_cast<std::uintptr_t>(leaked))},
+                Stream::pipe,
+                Stream::pipe});
   auto output = child.take_output();
   DWORD flags = 0;
   ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(output.native()), &flags));
@@ -227,7 +233,8 @@ TEST(Child, AsyncWaitSuspendsTheTaskUntilTheExitAndCanBeAbandoned) {
   auto abandoned = nubrel::testing::run_task(
       runtime, with_timeout(std::chrono::milliseconds(100), hanging_child.async_wait()));
   EXPECT_FALSE(abandoned.has_value());
-  EXPECT_FALSE(hanging_child.try_wait()->has_value()) << "abandoning the wait leaves the child running";
+  EXPECT_FALSE(hanging_child.try_wait()->has_value())
+      << "abandoning the wait leaves the child running";
   hanging_child.kill();
   auto killed = nubrel::testing::run_task(runtime, hanging_child.async_wait());
   ASSERT_TRUE(killed.ok());
@@ -251,9 +258,9 @@ TEST(Child, AGroupOfItsOwnEndsWithEverythingTheChildStarted) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     const auto record = folder / "started";
-    Command command = child_doing(folder / "starter",
-                                  "sleep 600 &\necho $! > '" + record.string() + "'\n" + c.after_start,
-                                  {"start-sleeper", record.string(), c.then});
+    Command command = child_doing(
+        folder / "starter", "sleep 600 &\necho $! > '" + record.string() + "'\n" + c.after_start,
+        {"start-sleeper", record.string(), c.then});
     command.own_process_group = true;
     std::optional<int> started;
     {

@@ -28,8 +28,8 @@ FileHandle owned(HANDLE handle) { return FileHandle(reinterpret_cast<FileHandle:
 // The null device, inheritable, for a child's standard stream.
 FileHandle open_null(DWORD access) {
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  return owned(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,
-                           nullptr));
+  return owned(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                           OPEN_EXISTING, 0, nullptr));
 }
 
 // The handles a child inherits: only those named here, whatever else this process left
@@ -68,7 +68,8 @@ FileHandle make_job() {
   if (handle_of(job) == nullptr) return FileHandle();
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (!SetInformationJobObject(handle_of(job), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+  if (!SetInformationJobObject(handle_of(job), JobObjectExtendedLimitInformation, &limits,
+                               sizeof limits)) {
     return FileHandle();
   }
   return job;
@@ -82,7 +83,8 @@ std::optional<std::filesystem::path> program_path(const Command& command) {
   if (program.is_absolute()) return program;
   // As a relative program is found after the change of folder on POSIX.
   std::error_code failed;
-  auto found = std::filesystem::absolute(command.working_folder ? *command.working_folder / program : program, failed);
+  auto found = std::filesystem::absolute(
+      command.working_folder ? *command.working_folder / program : program, failed);
   if (failed) return std::nullopt;
   return found;
 }
@@ -134,7 +136,8 @@ Result<Child> Child::start(const Command& command) {
   }
 
   std::vector<std::wstring> arguments;
-  for (const auto& argument : command.arguments) arguments.push_back(files::wide_from_utf8(argument));
+  for (const auto& argument : command.arguments)
+    arguments.push_back(files::wide_from_utf8(argument));
   std::wstring line = detail::windows_command_line(program->native(), arguments);
   std::wstring folder = command.working_folder ? command.working_folder->native() : std::wstring();
 
@@ -207,7 +210,8 @@ void Child::detach() {
   // The job would end the group as its handle closes.
   if (job_) {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    SetInformationJobObject(handle_of(job_), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    SetInformationJobObject(handle_of(job_), JobObjectExtendedLimitInformation, &limits,
+                            sizeof limits);
   }
   pid_ = -1;
   job_.reset();
@@ -253,15 +257,16 @@ boost::asio::awaitable<Result<ExitStatus>> Child::async_wait() {
   if (status_) co_return *status_;
   // The watch closes its own copy, so a wait abandoned mid-way leaves ours intact.
   HANDLE copy = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), handle_of(exit_watch_), GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE,
-                       0)) {
+  if (!DuplicateHandle(GetCurrentProcess(), handle_of(exit_watch_), GetCurrentProcess(), &copy,
+                       SYNCHRONIZE, FALSE, 0)) {
     co_return error(kWaitFailed);
   }
   boost::asio::windows::object_handle exit_watch(co_await boost::asio::this_coro::executor, copy);
   // This wait takes no cancellation of its own: the task's is passed on to it by hand.
   auto cancellation = co_await boost::asio::this_coro::cancellation_state;
   auto slot = cancellation.slot();
-  if (slot.is_connected()) slot.assign([&exit_watch](boost::asio::cancellation_type) { exit_watch.cancel(); });
+  if (slot.is_connected())
+    slot.assign([&exit_watch](boost::asio::cancellation_type) { exit_watch.cancel(); });
   boost::system::error_code failed;
   co_await exit_watch.async_wait(boost::asio::redirect_error(boost::asio::use_awaitable, failed));
   if (slot.is_connected()) slot.clear();

@@ -60,9 +60,18 @@ TEST(PipeReader, ReadsLinesWithinTheLimitAndKeepsWhatFollowsTheLast) {
     LinesRead expected;
   };
   const std::vector<Case> cases = {
-      {"lines, the last unended", "printf 'one\\ntwo\\nrest'", "one\ntwo\nrest", {{"one\n", "two\n"}, "end", "rest"}},
-      {"a line at the limit", "printf '1234567\\nab\\n'", "1234567\nab\n", {{"1234567\n", "ab\n"}, "end", ""}},
-      {"a line past the limit", "printf 'ab\\n123456789\\n'", "ab\n123456789\n", {{"ab\n"}, kReadFailed, "12345678"}},
+      {"lines, the last unended",
+       "printf 'one\\ntwo\\nrest'",
+       "one\ntwo\nrest",
+       {{"one\n", "two\n"}, "end", "rest"}},
+      {"a line at the limit",
+       "printf '1234567\\nab\\n'",
+       "1234567\nab\n",
+       {{"1234567\n", "ab\n"}, "end", ""}},
+      {"a line past the limit",
+       "printf 'ab\\n123456789\\n'",
+       "ab\n123456789\n",
+       {{"ab\n"}, kReadFailed, "12345678"}},
       {"nothing at all", "true", "", {{}, "end", ""}},
   };
   for (const auto& c : cases) {
@@ -76,8 +85,8 @@ TEST(PipeReader, ReadsLinesWithinTheLimitAndKeepsWhatFollowsTheLast) {
 
 TEST(PipeReader, KeepsTheFirstBytesUpToTheLimitAndReadsOnToTheEnd) {
   TempFolder folder;
-  auto command = testing::child_doing(folder / "much", "head -c 100000 /dev/zero | tr '\\0' x; echo done >&2",
-                                      {"fill", "100000"});
+  auto command = testing::child_doing(
+      folder / "much", "head -c 100000 /dev/zero | tr '\\0' x; echo done >&2", {"fill", "100000"});
   command.output = Stream::pipe;
   command.error = Stream::pipe;
   auto child = Child::start(command);

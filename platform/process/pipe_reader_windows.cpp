@@ -11,7 +11,9 @@
 namespace nubrel::platform::process {
 
 namespace {
-HANDLE handle_of(const files::FileHandle& handle) { return reinterpret_cast<HANDLE>(handle.native()); }
+HANDLE handle_of(const files::FileHandle& handle) {
+  return reinterpret_cast<HANDLE>(handle.native());
+}
 }  // namespace
 
 // The pipe's end is overlapped (platform/process/detail/windows_pipe.h), so its reads go through
@@ -31,10 +33,11 @@ PipeReader::~PipeReader() = default;
 
 boost::asio::awaitable<Result<std::size_t>> PipeReader::read_some(std::span<char> buffer) {
   constexpr auto kTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
-  auto [failed, count] =
-      co_await stream_->handle.async_read_some(boost::asio::buffer(buffer.data(), buffer.size()), kTuple);
+  auto [failed, count] = co_await stream_->handle.async_read_some(
+      boost::asio::buffer(buffer.data(), buffer.size()), kTuple);
   // Every writer gone is the end of a pipe here.
-  if (failed == boost::asio::error::eof || failed == boost::asio::error::broken_pipe) co_return std::size_t{0};
+  if (failed == boost::asio::error::eof || failed == boost::asio::error::broken_pipe)
+    co_return std::size_t{0};
   if (failed) co_return error(kReadFailed);
   co_return count;
 }
@@ -54,7 +57,8 @@ std::optional<std::string> read_ended_output(files::FileHandle pipe) {
     OVERLAPPED read{};
     DWORD count = 0;
     const auto size = static_cast<DWORD>(std::min<std::size_t>(waiting, sizeof buffer));
-    if (!ReadFile(handle_of(pipe), buffer, size, nullptr, &read) && GetLastError() != ERROR_IO_PENDING) {
+    if (!ReadFile(handle_of(pipe), buffer, size, nullptr, &read) &&
+        GetLastError() != ERROR_IO_PENDING) {
       return std::nullopt;
     }
     if (!GetOverlappedResult(handle_of(pipe), &read, &count, TRUE)) return std::nullopt;

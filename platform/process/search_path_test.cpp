@@ -69,7 +69,8 @@ TEST_F(SearchPath, FindsTheFirstExecutableInAnAbsoluteFolder) {
   const Case cases[] = {
       {(folder / "plain").string() + separator + (folder / "first").string(), first},
       {(folder / "first").string() + separator + (folder / "second").string(), first},
-      {separator + relative.string() + separator + "." + separator + (folder / "second").string(), second},
+      {separator + relative.string() + separator + "." + separator + (folder / "second").string(),
+       second},
       {relative.string(), std::nullopt},
       {"", std::nullopt},
 #ifdef _WIN32
@@ -85,12 +86,14 @@ TEST_F(SearchPath, FindsTheFirstExecutableInAnAbsoluteFolder) {
 #ifdef _WIN32
   EXPECT_EQ(find_on_search_path("first\\tool"), std::nullopt) << "only bare names are looked up";
   set_variable("PATH", (folder / "first").string());
-  EXPECT_EQ(find_on_search_path("tool.cmd"), first) << "a name with a program's extension is taken as it is";
+  EXPECT_EQ(find_on_search_path("tool.cmd"), first)
+      << "a name with a program's extension is taken as it is";
   EXPECT_EQ(find_on_search_path("tool.exe"), std::nullopt);
   const char* extensions = std::getenv("PATHEXT");
   const auto saved_extensions = extensions ? std::optional<std::string>(extensions) : std::nullopt;
   set_variable("PATHEXT", ".EXE");
-  EXPECT_EQ(find_on_search_path("tool"), std::nullopt) << "only the extensions PATHEXT names make programs";
+  EXPECT_EQ(find_on_search_path("tool"), std::nullopt)
+      << "only the extensions PATHEXT names make programs";
   set_variable("PATHEXT", saved_extensions);
 #endif
 }

@@ -30,7 +30,8 @@ std::wstring default_search_path() {
   wchar_t windows[MAX_PATH];
   const UINT system_length = GetSystemDirectoryW(system, MAX_PATH);
   const UINT windows_length = GetWindowsDirectoryW(windows, MAX_PATH);
-  if (system_length == 0 || system_length >= MAX_PATH || windows_length == 0 || windows_length >= MAX_PATH) {
+  if (system_length == 0 || system_length >= MAX_PATH || windows_length == 0 ||
+      windows_length >= MAX_PATH) {
     return L"C:\\Windows\\system32;C:\\Windows";
   }
   return std::wstring(system, system_length) + L";" + std::wstring(windows, windows_length);
@@ -56,8 +57,8 @@ std::vector<std::wstring> entries_of(const std::wstring& list) {
 }
 
 bool same_text_ignoring_case(std::wstring_view a, std::wstring_view b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 // The names a program is found by: as it is when it ends with a program's extension (PATHEXT),
@@ -68,7 +69,8 @@ std::vector<std::wstring> candidate_names(const std::wstring& name) {
   const std::wstring given_extension = std::filesystem::path(name).extension().native();
   for (const auto& extension : entries_of(extensions)) {
     if (extension.empty()) continue;
-    if (!given_extension.empty() && same_text_ignoring_case(given_extension, extension)) return {name};
+    if (!given_extension.empty() && same_text_ignoring_case(given_extension, extension))
+      return {name};
     names.push_back(name + extension);
   }
   return names;

@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/shell/single_instance.h"
-
 #ifdef _WIN32
 #include <windows.h>
 
 #include "platform/process/child_process.h"
 #include "platform/process/testing/test_child.h"
+#include "platform/shell/single_instance.h"
 #else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/shell/single_instance.h"
 #include "platform/shell/testing/socket_holder.h"
 #endif
 
@@ -63,45 +63,33 @@ TEST(StaleProcesses, OnlyCopiesOfTheSameExecutableAreEnded) {
   for (auto& other : others) EXPECT_TRUE(runs(other)) << "left alone";
 }
 
-// A running client is no stale copy. Whether a process holds the instance mutex is the shell's to
-// tell (its own tests); here the answer is given.
+// A copy of the client's stand-in at `program`, once it has done `job` ("hold NAME", "wait").
+Child start_holder(const std::filesystem::path& program, const std::vector<std::string>& job) {
+  if (!std::filesystem::exists(program)) {
+    std::filesystem::copy_file(std::filesystem::absolute(NUBREL_INSTANCE_HOLDER), program);
+  }
+  auto child = Child::start({program, job, Stream::pipe});
+  EXPECT_TRUE(child.ok()) << program;
+  if (!child.ok()) std::abort();
+  char ready[6];
+  EXPECT_EQ(child->take_output().read(ready, sizeof ready), 6) << job.front();
+  return std::move(*child);
+}
+
+// A running client is no stale copy: one that holds the instance, as the shell tells.
 TEST(StaleProcesses, ACopyThatHoldsTheLockIsLeftAlone) {
   nubrel::testing::TempFolder folder;
   const auto copy = folder / "client.exe";
-  Child holding = start(copy);
-  Child stale = start(copy);
-  const int holder = holding.pid();
-  EXPECT_EQ(terminate_stale_instances(copy, [&](int pid) { return pid == holder; }), 1);
-  EXPECT_FALSE(stale.wait()->success());
-  EXPECT_TRUE(runs(holding));
-}
-
-// The instance mutex alone makes no running client: a copy that holds it but takes no hand-overs
-// is ended, the copy that takes them is not.
-TEST(StaleProcesses, ACopyHoldingTheMutexButNotAnsweringIsEndedAndTheAnsweringOneIsNot) {
-  nubrel::testing::TempFolder folder;
-  const auto copy = folder / "client.exe";
-  std::filesystem::copy_file(testing::test_child(), copy);
   const std::string name = "com.nubrel.app.stale-test." + std::to_string(GetCurrentProcessId());
-  const auto holding = [&](const char* what) {
-    auto child = Child::start({copy, {what, name}, Stream::pipe});
-    EXPECT_TRUE(child.ok());
-    if (!child.ok()) std::abort();
-    char said[5] = {};
-    auto output = child->take_output();
-    EXPECT_EQ(output.read(said, 4), 4) << what;
-    EXPECT_EQ(std::string(said), "held") << what;
-    return std::move(*child);
-  };
-  Child answering = holding("hold-instance");
-  Child silent = holding("hold-mutex");
+  Child holding = start_holder(copy, {"hold", name});
+  Child stale = start_holder(copy, {"wait"});
 
   auto instance = platform::shell::SingleInstance::claim(name);
   ASSERT_TRUE(instance.ok());
   ASSERT_FALSE((*instance)->first());
   EXPECT_EQ(terminate_stale_instances(copy, [&](int pid) { return (*instance)->held_by(pid); }), 1);
-  EXPECT_FALSE(silent.wait()->success());
-  EXPECT_TRUE(runs(answering));
+  EXPECT_FALSE(stale.wait()->success());
+  EXPECT_TRUE(runs(holding));
 }
 
 #else

@@ -65,7 +65,8 @@ bool same_session(DWORD pid, DWORD own_session) {
 
 }  // namespace
 
-int terminate_stale_instances(const std::filesystem::path& executable, const std::function<bool(int pid)>& holds_lock) {
+int terminate_stale_instances(const std::filesystem::path& executable,
+                              const std::function<bool(int pid)>& holds_lock) {
   if (executable.empty()) return 0;
   const DWORD own = GetCurrentProcessId();
   DWORD own_session = 0;
@@ -76,12 +77,16 @@ int terminate_stale_instances(const std::filesystem::path& executable, const std
   int killed = 0;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
     if (entry.th32ProcessID == own || entry.th32ProcessID == 0) continue;
     // The handle pins the process, so an id reused after the checks is never hit.
-    OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+    OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                    entry.th32ProcessID));
     if (!process.valid() || !same_path(image_of(process.get()), executable.native())) continue;
-    if (!same_user(user_of(process.get()), own_user) || !same_session(entry.th32ProcessID, own_session)) continue;
+    if (!same_user(user_of(process.get()), own_user) ||
+        !same_session(entry.th32ProcessID, own_session))
+      continue;
     if (holds_lock(static_cast<int>(entry.th32ProcessID))) continue;
     if (TerminateProcess(process.get(), 1)) ++killed;
   }

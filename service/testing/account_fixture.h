@@ -17,6 +17,7 @@
 #include "service/testing/service_fixture.h"
 #include "settings/preferences_store.h"
 #include "base/testing/environment.h"
+#include "platform/files/app_folder.h"
 
 namespace nubrel::service::testing {
 
@@ -105,15 +106,15 @@ class AccountTest : public ServiceFixture {
     if (IsSkipped()) return;
     control("POST", "/control/reset");
     baseline_ = 0;
-    if (const char* old = std::getenv("XDG_DATA_HOME")) saved_data_home_ = old;
-    nubrel::testing::set_environment("XDG_DATA_HOME", app_data_.path().string());
+    if (const char* old = std::getenv(kParentVariable)) saved_data_home_ = old;
+    nubrel::testing::set_environment(kParentVariable, app_data_.path().string());
   }
 
   void TearDown() override {
     if (saved_data_home_) {
-      nubrel::testing::set_environment("XDG_DATA_HOME", *saved_data_home_);
+      nubrel::testing::set_environment(kParentVariable, *saved_data_home_);
     } else {
-      nubrel::testing::unset_environment("XDG_DATA_HOME");
+      nubrel::testing::unset_environment(kParentVariable);
     }
     ServiceFixture::TearDown();
   }
@@ -144,6 +145,8 @@ class AccountTest : public ServiceFixture {
   std::optional<settings::Preferences> saved_preferences() const {
     return settings::parse_preferences_text(nubrel::testing::read_file(app_data_.path() / "com.nubrel.app" / settings::kPreferencesFile));
   }
+
+  static constexpr const char* kParentVariable = platform::files::kAppDataParentVariable;
 
   nubrel::testing::TempFolder app_data_;
   std::optional<std::string> saved_data_home_;

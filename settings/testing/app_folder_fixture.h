@@ -8,24 +8,25 @@
 #include <optional>
 #include <string>
 
-#include "base/testing/temp_folder.h"
-#include "settings/preferences.h"
 #include "base/testing/environment.h"
+#include "base/testing/temp_folder.h"
+#include "platform/files/app_folder.h"
+#include "settings/preferences.h"
 
 namespace nubrel::settings::testing {
 
 class AppFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("XDG_DATA_HOME")) saved_data_home_ = old;
-    nubrel::testing::set_environment("XDG_DATA_HOME", temp_.path().string());
+    if (const char* old = std::getenv(kParentVariable)) saved_data_home_ = old;
+    nubrel::testing::set_environment(kParentVariable, temp_.path().string());
     std::filesystem::create_directories(app_folder());
   }
   void TearDown() override {
     if (saved_data_home_) {
-      nubrel::testing::set_environment("XDG_DATA_HOME", *saved_data_home_);
+      nubrel::testing::set_environment(kParentVariable, *saved_data_home_);
     } else {
-      nubrel::testing::unset_environment("XDG_DATA_HOME");
+      nubrel::testing::unset_environment(kParentVariable);
     }
   }
 
@@ -59,6 +60,8 @@ class AppFolderTest : public ::testing::Test {
   }
 
  private:
+  static constexpr const char* kParentVariable = platform::files::kAppDataParentVariable;
+
   nubrel::testing::TempFolder temp_;
   std::optional<std::string> saved_data_home_;
 };

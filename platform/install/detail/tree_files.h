@@ -33,6 +33,7 @@ bool rename_entry(const std::filesystem::path& from, const std::filesystem::path
 std::optional<std::uint64_t> volume_of(const std::filesystem::path& path);
 
 // A new folder in `parent` named `prefix` and a few random characters, this user's alone.
-std::optional<std::filesystem::path> make_staging_folder(const std::filesystem::path& parent, const std::string& prefix);
+std::optional<std::filesystem::path> make_staging_folder(const std::filesystem::path& parent,
+                                                         const std::string& prefix);
 
 }  // namespace nubrel::platform::install::detail

@@ -27,7 +27,9 @@ inline constexpr std::uint32_t kTypeBits = 0170000;
 #ifdef _WIN32
 inline constexpr char kProgramStart[] = "MZ";
 #else
-inline constexpr char kProgramStart[] = "\x7f" "ELF";
+inline constexpr char kProgramStart[] =
+    "\x7f"
+    "ELF";
 #endif
 
 struct ArchiveEntry {

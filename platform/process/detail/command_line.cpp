@@ -31,7 +31,8 @@ void append_quoted(std::wstring& line, std::wstring_view argument) {
 
 }  // namespace
 
-std::wstring windows_command_line(std::wstring_view program, const std::vector<std::wstring>& arguments) {
+std::wstring windows_command_line(std::wstring_view program,
+                                  const std::vector<std::wstring>& arguments) {
   // The program's name is read up to its closing quote with no escapes, and no file name holds
   // a quote.
   std::wstring line = L"\"";

@@ -8,6 +8,7 @@
 
 namespace nubrel::platform::process::detail {
 
-std::wstring windows_command_line(std::wstring_view program, const std::vector<std::wstring>& arguments);
+std::wstring windows_command_line(std::wstring_view program,
+                                  const std::vector<std::wstring>& arguments);
 
 }  // namespace nubrel::platform::process::detail

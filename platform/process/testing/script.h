@@ -1,7 +1,6 @@
-// Small programs for tests: a shell script written to a path and made executable.
+// Small programs for tests: a shell script written to a path and made executable. Windows runs no
+// such script; tests there start the test child (test_child.h).
 #pragma once
-
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +16,7 @@ inline std::filesystem::path write_script(const std::filesystem::path& path,
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << "#!/bin/sh\n" << body << '\n';
   }
-  ::chmod(path.c_str(), 0755);
+  std::filesystem::permissions(path, static_cast<std::filesystem::perms>(0755));
   return path;
 }
 

@@ -20,7 +20,8 @@ inline std::filesystem::path test_child() { return std::filesystem::absolute(NUB
 
 // The script `body` written to `script`, or the test child given `job`; the caller's arguments
 // follow.
-inline Command child_doing([[maybe_unused]] const std::filesystem::path& script, [[maybe_unused]] std::string_view body,
+inline Command child_doing([[maybe_unused]] const std::filesystem::path& script,
+                           [[maybe_unused]] std::string_view body,
                            [[maybe_unused]] std::vector<std::string> job) {
 #ifdef _WIN32
   return Command{test_child(), std::move(job)};
