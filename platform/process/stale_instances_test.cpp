@@ -63,7 +63,8 @@ TEST(StaleProcesses, OnlyCopiesOfTheSameExecutableAreEnded) {
   for (auto& other : others) EXPECT_TRUE(runs(other)) << "left alone";
 }
 
-// A copy of the client's stand-in at `program`, once it has done `job` ("hold NAME", "wait").
+// A copy of the client's stand-in at `program`, once it has done `job` ("hold NAME",
+// "hold-mutex NAME").
 Child start_holder(const std::filesystem::path& program, const std::vector<std::string>& job) {
   if (!std::filesystem::exists(program)) {
     std::filesystem::copy_file(std::filesystem::absolute(NUBREL_INSTANCE_HOLDER), program);
@@ -82,7 +83,9 @@ TEST(StaleProcesses, ACopyThatHoldsTheLockIsLeftAlone) {
   const auto copy = folder / "client.exe";
   const std::string name = "com.nubrel.app.stale-test." + std::to_string(GetCurrentProcessId());
   Child holding = start_holder(copy, {"hold", name});
-  Child stale = start_holder(copy, {"wait"});
+  // The instance's mutex alone makes no running client: a copy that holds it but takes no
+  // hand-overs is stale.
+  Child stale = start_holder(copy, {"hold-mutex", name});
 
   auto instance = platform::shell::SingleInstance::claim(name);
   ASSERT_TRUE(instance.ok());
