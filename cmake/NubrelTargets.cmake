@@ -33,8 +33,10 @@ function(nubrel_tests name)
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
+  # A listing under Wine may wait for the Wine prefix's first start.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES ${properties} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   # Discovery's property list cannot carry a list value, so the locks are set once the cases exist.
   if(ARG_RESOURCE_LOCK)

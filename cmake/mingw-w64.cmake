@@ -6,15 +6,15 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
-set(NUBREL_WINDOWS_DEPS "$ENV{NUBREL_WINDOWS_DEPS}" CACHE PATH "The prefix of scripts/windows-deps")
+# Asked at every configure (it answers at once once built), so a changed pin takes a new prefix.
+set(NUBREL_WINDOWS_DEPS "$ENV{NUBREL_WINDOWS_DEPS}")
 if(NUBREL_WINDOWS_DEPS STREQUAL "")
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows-deps
     OUTPUT_VARIABLE deps_output OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE deps_status)
   if(NOT deps_status EQUAL 0)
     message(FATAL_ERROR "scripts/windows-deps failed")
   endif()
-  string(REGEX REPLACE ".*\n" "" deps_prefix "${deps_output}")
-  set(NUBREL_WINDOWS_DEPS "${deps_prefix}" CACHE PATH "The prefix of scripts/windows-deps" FORCE)
+  string(REGEX REPLACE ".*\n" "" NUBREL_WINDOWS_DEPS "${deps_output}")
 endif()
 
 set(CMAKE_FIND_ROOT_PATH ${NUBREL_WINDOWS_DEPS} /usr/x86_64-w64-mingw32)

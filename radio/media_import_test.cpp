@@ -1,14 +1,13 @@
 #include "radio/media_import.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <regex>
 #include <thread>
 
+#include "platform/files/testing/spoiled_file.h"
+#include "platform/process/testing/process_watch.h"
 #include "platform/process/testing/script.h"
 #include "radio/library_store.h"
 #include "radio/media_files.h"
@@ -29,10 +28,11 @@ using testing::TestApp;
 
 std::string sha256_of(const fs::path& path) { return file_sha256_hex(path)->sha256; }
 
-ino_t inode_of(const fs::path& path) {
-  struct stat status{};
-  ::stat(path.c_str(), &status);
-  return status.st_ino;
+// A second name, outside its folder, for the file now at `path`: the file there stays the same
+// one for as long as the two names are equivalent.
+fs::path witness_of(const fs::path& path, const fs::path& witness) {
+  fs::create_hard_link(path, witness);
+  return witness;
 }
 
 RadioMedia import_ok(const TestApp& test, const fs::path& source,
@@ -53,18 +53,20 @@ TEST(MediaImport, RefusesFilesByKindSizeAndExtensionBeforeTouchingTheLibrary) {
   make_tone(test.root() / "in" / "song", "wav");
   make_tone(test.root() / "in" / "song.txt", "wav");
   fs::create_directory(test.root() / "in" / "folder.mp3");
-  ASSERT_EQ(::mkfifo((test.root() / "in" / "fifo.mp3").c_str(), 0600), 0);
-
   struct Case {
-    std::string_view name;
+    std::string name;
     std::string_view code;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"missing.mp3", errc::radio_file_unavailable}, {"folder.mp3", errc::radio_file_unavailable},
-      {"fifo.mp3", errc::radio_file_unavailable},    {"empty.mp3", errc::radio_file_too_large},
-      {"big.mp3", errc::radio_file_too_large},        {"song", errc::radio_unsupported_format},
-      {"song.txt", errc::radio_unsupported_format},
+      {"empty.mp3", errc::radio_file_too_large},     {"big.mp3", errc::radio_file_too_large},
+      {"song", errc::radio_unsupported_format},      {"song.txt", errc::radio_unsupported_format},
   };
+  for (const auto& spoiled : platform::files::testing::spoiled_files()) {
+    if (spoiled.spoil == platform::files::testing::Spoil::oversized) continue;
+    cases.push_back({std::string(spoiled.name) + ".mp3", errc::radio_file_unavailable});
+    platform::files::testing::spoil_file(test.root() / "in" / cases.back().name, spoiled.spoil, 0);
+  }
   for (const auto& c : cases) {
     auto media = import_radio_file(test.app(), test.root() / "in" / c.name, "LOCAL_FILE", {});
     ASSERT_FALSE(media.ok()) << c.name;
@@ -228,9 +230,9 @@ TEST(MediaImport, AFileAlreadyAtTheTargetServesOnlyWhenItHoldsTheSameContent) {
   // The same content already there is used as it is.
   ASSERT_TRUE(remove_radio_media(test.app(), replaced.id).ok());
   fs::copy_file(test.root() / "song.wav", target);
-  auto already_there = inode_of(target);
+  const auto already_there = witness_of(target, test.root() / "already-there");
   auto reused = import_ok(test, test.root() / "song.wav");
-  EXPECT_EQ(inode_of(target), already_there) << "nothing was copied";
+  EXPECT_TRUE(fs::equivalent(target, already_there)) << "nothing was copied";
   EXPECT_EQ(test.stored().media, std::vector<RadioMedia>{reused});
   for (const auto& entry : fs::directory_iterator(test.media())) {
     EXPECT_EQ(entry.path(), target) << "no temporary copy is left";
@@ -261,9 +263,9 @@ TEST(MediaImport, AFailedSaveKeepsTheCopyForTheNextImport) {
   ASSERT_TRUE(fs::exists(target));
 
   test.seed({});
-  auto left_behind = inode_of(target);
+  const auto left_behind = witness_of(target, test.root() / "left-behind");
   auto media = import_ok(test, test.root() / "song.wav");
-  EXPECT_EQ(inode_of(target), left_behind) << "the copy is reused, not made again";
+  EXPECT_TRUE(fs::equivalent(target, left_behind)) << "the copy is reused, not made again";
   EXPECT_EQ(media.local_path, target.string());
 }
 
@@ -323,7 +325,7 @@ TEST(MediaImport, AnFfprobeThatHangsIsKilledAfterTenSecondsAndTheImportGoesOn) {
   EXPECT_GE(took, kProbeTimeLimit);
   EXPECT_LT(took, std::chrono::seconds(50)) << "killed long before its 60 s";
   int pid = std::stoi(read_file(test.app_folder() / kToolsFolder / "ffprobe.pid"));
-  EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "killed and reaped";
+  EXPECT_TRUE(platform::process::testing::has_ended(pid)) << "killed and reaped";
 }
 
 }  // namespace

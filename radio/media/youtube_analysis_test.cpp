@@ -1,7 +1,6 @@
 #include "radio/media/youtube_analysis.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <limits>
@@ -9,6 +8,7 @@
 
 #include "base/error_codes.h"
 #include "base/json_codec.h"
+#include "platform/process/testing/process_watch.h"
 #include "radio/media/testing/youtube_fixture.h"
 
 namespace nubrel::radio::media {
@@ -240,7 +240,7 @@ TEST_F(YoutubeAnalysis, AListingThatOutrunsItsLimitIsKilled) {
     ASSERT_FALSE(metadata.ok());
     EXPECT_EQ(metadata.error().text(), errc::youtube_metadata_failed);
     auto pid = std::stoi(file_text(work() / "pid"));
-    EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "yt-dlp was killed and reaped";
+    EXPECT_TRUE(platform::process::testing::has_ended(pid)) << "yt-dlp was killed and reaped";
   }
 }
 

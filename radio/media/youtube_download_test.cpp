@@ -1,7 +1,6 @@
 #include "radio/media/youtube_download.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <regex>
@@ -185,7 +184,7 @@ TEST_F(YoutubeDownload, AnAbandonedDownloadIsKilledAndItsFilesRemoved) {
   ASSERT_FALSE(media.ok());
   EXPECT_EQ(media.error().text(), errc::youtube_download_failed);
   auto pid = std::stoi(file_text(work() / "pid"));
-  EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "yt-dlp was killed and reaped";
+  EXPECT_TRUE(platform::process::testing::has_ended(pid)) << "yt-dlp was killed and reaped";
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(downloads()), {}),
             std::vector<fs::path>{downloads() / "other-call.part"});
 }
@@ -203,7 +202,7 @@ TEST_F(YoutubeDownload, WhatYtDlpStartedIsKilledWithItBeforeTheCleanUp) {
   // Once it has ended nothing can bring a removed file back.
   EXPECT_TRUE(platform::process::testing::ends_within(*converter));
   EXPECT_TRUE(fs::is_empty(downloads()));
-  if (!platform::process::testing::has_ended(*converter)) ::kill(*converter, SIGKILL);
+  if (!platform::process::testing::has_ended(*converter)) platform::process::testing::kill_process(*converter);
 }
 
 }  // namespace

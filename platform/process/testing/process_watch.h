@@ -38,6 +38,18 @@ inline bool has_ended(int pid) {
 #endif
 }
 
+// Ends a process a test left behind, if it still runs.
+inline void kill_process(int pid) {
+#ifdef _WIN32
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return;
+  TerminateProcess(process, 1);
+  CloseHandle(process);
+#else
+  ::kill(pid, SIGKILL);
+#endif
+}
+
 inline bool ends_within(int pid, std::chrono::steady_clock::duration limit = kProcessWatchLimit) {
   for (auto deadline = std::chrono::steady_clock::now() + limit; !has_ended(pid);) {
     if (std::chrono::steady_clock::now() > deadline) return false;
