@@ -97,6 +97,8 @@ export async function openPage(
   prepare: (page: Page) => Promise<void> = async () => {},
 ): Promise<FakePage> {
   const context = await browser.newContext({ viewport: { width: 1280, height: 850 } });
+  // Playwright's own waits end at the polls' limit: a loaded two-core machine passed its 30 s.
+  context.setDefaultTimeout(60000);
   const page = await context.newPage();
   await prepare(page);
   const problems: string[] = [];
