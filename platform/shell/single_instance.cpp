@@ -24,6 +24,7 @@
 
 #include "base/contained.h"
 #include "platform/files/file_handle.h"
+#include "platform/shell/detail/hand_over.h"
 
 namespace nubrel::platform::shell {
 
@@ -83,12 +84,6 @@ bool send_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// Every field ends with a NUL: the working folder, then each argument.
-std::string message_of(const std::vector<std::string>& args, const std::string& cwd) {
-  std::string message = cwd + '\0';
-  for (const auto& arg : args) message += arg + '\0';
-  return message;
-}
 
 std::optional<SecondStart> read_message(int fd) {
   std::string message;
@@ -101,16 +96,7 @@ std::optional<SecondStart> read_message(int fd) {
     message.append(buffer, static_cast<std::size_t>(count));
     if (message.size() > kMaxMessage) return std::nullopt;
   }
-  if (message.empty() || message.back() != '\0') return std::nullopt;
-  SecondStart start;
-  std::size_t begin = message.find('\0') + 1;
-  start.cwd = message.substr(0, begin - 1);
-  while (begin < message.size()) {
-    std::size_t end = message.find('\0', begin);
-    start.args.push_back(message.substr(begin, end - begin));
-    begin = end + 1;
-  }
-  return start;
+  return detail::second_start_of(message);
 }
 
 void serve(int listening_fd, std::stop_token stop, const std::function<void(SecondStart)>& deliver) {
@@ -251,7 +237,7 @@ Status SingleInstance::hand_over(const std::vector<std::string>& args, const std
   if (connect(fd_of(fd), holder, address.length) != 0) return failed();
   // Another user could hold the name: the arguments (a sign-in link among them) stay here then.
   if (!peer_is_this_user(fd_of(fd))) return failed();
-  if (!send_all(fd_of(fd), message_of(args, cwd)) || shutdown(fd_of(fd), SHUT_WR) != 0) {
+  if (!send_all(fd_of(fd), detail::hand_over_fields(args, cwd)) || shutdown(fd_of(fd), SHUT_WR) != 0) {
     return failed();
   }
   char answer = 0;

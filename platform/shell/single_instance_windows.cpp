@@ -17,6 +17,7 @@
 #include "base/contained.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/wide_text.h"
+#include "platform/shell/detail/hand_over.h"
 #include "platform/shell/detail/instance_pipe.h"
 #include "platform/shell/single_instance.h"
 
@@ -101,11 +102,9 @@ bool transfer_all(HANDLE pipe, bool write, char* data, DWORD size, Clock::time_p
   return true;
 }
 
-// A length in four bytes, least significant first, then every field ending with a NUL: the
-// working folder, then each argument.
+// The hand-over's fields after their length in four bytes, least significant first.
 std::string message_of(const std::vector<std::string>& args, const std::string& cwd) {
-  std::string body = cwd + '\0';
-  for (const auto& arg : args) body += arg + '\0';
+  const std::string body = detail::hand_over_fields(args, cwd);
   std::string message(4, '\0');
   const auto length = static_cast<std::uint32_t>(body.size());
   for (int i = 0; i < 4; ++i) message[i] = static_cast<char>((length >> (8 * i)) & 0xff);
@@ -123,16 +122,7 @@ std::optional<SecondStart> read_message(HANDLE pipe, HANDLE stop) {
   if (length == 0 || length > kMaxMessage) return std::nullopt;
   std::string message(length, '\0');
   if (!transfer_all(pipe, false, message.data(), length, deadline, stop)) return std::nullopt;
-  if (message.back() != '\0') return std::nullopt;
-  SecondStart start;
-  std::size_t begin = message.find('\0') + 1;
-  start.cwd = message.substr(0, begin - 1);
-  while (begin < message.size()) {
-    std::size_t end = message.find('\0', begin);
-    start.args.push_back(message.substr(begin, end - begin));
-    begin = end + 1;
-  }
-  return start;
+  return detail::second_start_of(message);
 }
 
 // Waits for the next client on the pipe's one instance; false when stopped.
