@@ -42,7 +42,7 @@ class ControlCommands : public testing::RadioFixture {
   }
 
   void install_ffmpeg(std::string_view body) {
-    platform::process::testing::write_script(test_app_.app_folder() / kToolsFolder / "ffmpeg", body);
+    platform::process::testing::write_script(test_app_.app_folder() / kToolsFolder / tool_file_name("ffmpeg"), body);
   }
 };
 
@@ -93,7 +93,7 @@ TEST_F(ControlCommands, PlayFailsAtItsFirstFailingStep) {
   auto revision = on_air(playing);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(test_app_.app_folder() / kToolsFolder / "ffmpeg");
+    std::filesystem::remove(test_app_.app_folder() / kToolsFolder / tool_file_name("ffmpeg"));
     const auto sent = requests_to("/api/v1/commands").size();
     c.arrange();
     EXPECT_EQ(code_of(run(radio_play(context_, c.media_id))), c.code);

@@ -139,6 +139,12 @@ Status remove_radio_media(const RadioApp& app, const Uuid& id) {
     for (auto& playlist : library.playlists) std::erase(playlist.items, id);
     NUBREL_TRY_STATUS(save_radio_library(app, held, library));
     if (auto file = radio_media_path(app, removed.local_path); file.ok()) {
+#ifdef _WIN32
+      // Windows deletes no read-only file, where POSIX asks only the folder.
+      std::error_code ignored;
+      std::filesystem::permissions(*file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
+                                   ignored);
+#endif
       remove_file_quietly(*file);
     }
     return {};

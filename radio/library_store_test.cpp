@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/files/atomic_file.h"
+#include "platform/files/testing/file_link.h"
 #include "platform/files/testing/spoiled_file.h"
 #include "radio/testing/test_app.h"
 
@@ -192,20 +193,25 @@ TEST(LibraryStore, MediaPathsLeadOnlyToRegularFilesInsideTheMediaFolder) {
   fs::create_directories(test.radio() / "media2");
   write_file(test.radio() / "media2" / "song.mp3", "x");
   fs::create_directory(test.media() / "folder.mp3");
-  fs::create_symlink(test.root() / "outside.mp3", test.media() / "out.mp3");
-  fs::create_symlink(test.media() / "song.mp3", test.media() / "alias.mp3");
+  using platform::files::testing::make_file_link;
+  const bool links = platform::files::testing::system_makes_file_links();
+  if (links) {
+    ASSERT_TRUE(make_file_link(test.root() / "outside.mp3", test.media() / "out.mp3"));
+    ASSERT_TRUE(make_file_link(test.media() / "song.mp3", test.media() / "alias.mp3"));
+  }
   write_file(test.radio() / kLibraryFile, "{}");
 
   auto canonical_song = fs::canonical(test.media() / "song.mp3");
   struct Case {
     fs::path local_path;
     std::optional<fs::path> resolved;
+    bool through_link = false;
   };
   const Case cases[] = {
       {test.media() / "song.mp3", canonical_song},
       {test.media() / "." / "song.mp3", canonical_song},
-      {test.media() / "alias.mp3", canonical_song},
-      {test.media() / "out.mp3", std::nullopt},
+      {test.media() / "alias.mp3", canonical_song, true},
+      {test.media() / "out.mp3", std::nullopt, true},
       {test.radio() / "media2" / "song.mp3", std::nullopt},
       {test.media() / ".." / kLibraryFile, std::nullopt},
       {test.media() / ".." / "media2" / "song.mp3", std::nullopt},
@@ -215,6 +221,7 @@ TEST(LibraryStore, MediaPathsLeadOnlyToRegularFilesInsideTheMediaFolder) {
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
+    if (c.through_link && !links) continue;
     auto path = radio_media_path(test.app(), c.local_path.string());
     if (c.resolved) {
       ASSERT_TRUE(path.ok()) << c.local_path;
@@ -224,6 +231,7 @@ TEST(LibraryStore, MediaPathsLeadOnlyToRegularFilesInsideTheMediaFolder) {
       EXPECT_EQ(path.error(), errc::radio_file_unavailable) << c.local_path;
     }
   }
+  if (!links) GTEST_SKIP() << platform::files::testing::kNoFileLinks;
 }
 
 TEST(LibraryStore, RemovingAMediaDropsItEverywhereAndDeletesOnlyAFileInTheMediaFolder) {

@@ -39,7 +39,16 @@ TEST(MediaFiles, ExtensionsKeepLettersAndDigitsOfTheLastComponent) {
        "audio"},
       {"a.b/song", "audio"},
   };
-  for (const auto& c : cases) EXPECT_EQ(media_file_extension(c.path), c.extension) << c.path;
+  for (const auto& c : cases) {
+#ifdef _WIN32
+    // Windows reads a narrow name in its code page, where every byte is a character.
+    if (c.path.find('\xff') != std::string_view::npos) continue;
+#endif
+    EXPECT_EQ(media_file_extension(c.path), c.extension) << c.path;
+  }
+#ifdef _WIN32
+  EXPECT_EQ(media_file_extension(std::filesystem::path(L"song.mp\xD800" L"3")), "audio") << "an unpaired surrogate";
+#endif
 
   for (auto allowed : kAllowedExtensions) {
     auto format = check_radio_file_format("x." + std::string(allowed));
@@ -103,7 +112,15 @@ TEST(MediaFiles, TitlesComeFromTheStemOfTheLastComponent) {
       {"/music/plain", "plain"},   {"song.", "song"},        {"/", "Audio"},
       {"/music/..", "Audio"},      {"bad\xff.mp3", "Audio"}, {"/music/  .mp3", "  "},
   };
-  for (const auto& c : cases) EXPECT_EQ(title_from_file_stem(c.path), c.title) << c.path;
+  for (const auto& c : cases) {
+#ifdef _WIN32
+    if (c.path.find('\xff') != std::string_view::npos) continue;
+#endif
+    EXPECT_EQ(title_from_file_stem(c.path), c.title) << c.path;
+  }
+#ifdef _WIN32
+  EXPECT_EQ(title_from_file_stem(std::filesystem::path(L"bad\xD800.mp3")), "Audio") << "an unpaired surrogate";
+#endif
 }
 
 TEST(MediaFiles, HashesRegularFilesOnly) {

@@ -314,7 +314,7 @@ TEST(MediaImport, RefusesWhatFfprobeFindsNoAcceptedAudioInAndTakesAudioWhateverI
 TEST(MediaImport, AnFfprobeThatHangsIsKilledAfterTenSecondsAndTheImportGoesOn) {
   TestApp test;
   make_tone(test.root() / "song.wav", "wav");
-  platform::process::testing::write_script(test.app_folder() / kToolsFolder / "ffprobe",
+  platform::process::testing::write_script(test.app_folder() / kToolsFolder / tool_file_name("ffprobe"),
                                            "echo $$ > \"$0.pid\"\nexec sleep 60");
   auto started = std::chrono::steady_clock::now();
   auto media = import_ok(test, test.root() / "song.wav");

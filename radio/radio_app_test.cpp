@@ -17,7 +17,12 @@ TEST(RadioApp, EveryContextOfTheProcessSharesOneLibraryLock) {
   EXPECT_NE(&own.library_lock(), &first.library_lock());
 
   ASSERT_TRUE(first.program_folder().has_value());
-  EXPECT_TRUE(std::filesystem::exists(*first.program_folder() / "nubrel_radio_test"));
+#ifdef _WIN32
+  const char* program_name = "nubrel_radio_test.exe";
+#else
+  const char* program_name = "nubrel_radio_test";
+#endif
+  EXPECT_TRUE(std::filesystem::exists(*first.program_folder() / program_name));
   auto app_folder = first.app_folder();
   ASSERT_TRUE(app_folder.ok());
   EXPECT_EQ(*app_folder, *platform::files::resolve_app_data_dir());

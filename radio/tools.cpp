@@ -86,6 +86,14 @@ MediaProbe probe_from(std::string_view output) {
 
 }  // namespace
 
+std::string tool_file_name(std::string_view tool) {
+#ifdef _WIN32
+  return std::string(tool) + ".exe";
+#else
+  return std::string(tool);
+#endif
+}
+
 Result<fs::path> managed_tool_path(const RadioApp& app, std::string_view tool) {
   auto app_folder = app.app_folder();
   if (!app_folder.ok()) return error(errc::radio_storage_unavailable);
@@ -93,7 +101,7 @@ Result<fs::path> managed_tool_path(const RadioApp& app, std::string_view tool) {
   std::error_code failed;
   fs::create_directories(folder, failed);
   if (failed || !fs::is_directory(folder, failed)) return error(errc::radio_storage_unavailable);
-  return folder / tool;
+  return folder / tool_file_name(tool);
 }
 
 fs::path resolve_tool_path(const RadioApp& app, std::string_view tool) {
@@ -101,7 +109,8 @@ fs::path resolve_tool_path(const RadioApp& app, std::string_view tool) {
     return *managed;
   }
   if (const auto& program_folder = app.program_folder()) {
-    for (const auto& candidate : {*program_folder / kToolsFolder / tool, *program_folder / tool}) {
+    const auto file = tool_file_name(tool);
+    for (const auto& candidate : {*program_folder / kToolsFolder / file, *program_folder / file}) {
       if (names_regular_file(candidate)) return candidate;
     }
   }

@@ -1,5 +1,5 @@
 // The external programs the radio runs (ffmpeg, ffprobe, yt-dlp), where each is looked for,
-// and the ffprobe look at an imported file. A tool's file is its bare name here.
+// and the ffprobe look at an imported file. A tool is named by its bare name here.
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
@@ -19,6 +19,9 @@ namespace nubrel::radio {
 
 inline constexpr char kToolsFolder[] = "tools";
 inline constexpr auto kProbeTimeLimit = std::chrono::seconds(10);
+
+// The file a tool's program is on this system: the bare name, with ".exe" on Windows.
+std::string tool_file_name(std::string_view tool);
 
 // The managed copy's path in the application's tools folder, which is made here; whether the
 // file exists is not tested. Fails with errc::radio_storage_unavailable.

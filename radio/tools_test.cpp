@@ -27,7 +27,7 @@ class Tools : public ::testing::Test {
 
   // A fake ffprobe in the managed tools folder, which the lookup finds first.
   fs::path fake_ffprobe(const TestApp& test, std::string_view body) {
-    return write_script(test.app_folder() / kToolsFolder / "ffprobe", body);
+    return write_script(test.app_folder() / kToolsFolder / tool_file_name("ffprobe"), body);
   }
 
   std::string saved_path_;
@@ -42,21 +42,38 @@ TEST_F(Tools, LooksInTheManagedFolderThenBesideTheProgramThenOnTheSearchPath) {
     std::string_view found;
   };
   const Case cases[] = {
-      {true, true, true, true, "app/tools/yt-dlp"},
-      {false, true, true, true, "program/tools/yt-dlp"},
-      {false, false, true, true, "program/yt-dlp"},
-      {false, false, false, true, "bin/yt-dlp"},
-      {false, false, false, false, "yt-dlp"},
+      {true, true, true, true, "app/tools"},
+      {false, true, true, true, "program/tools"},
+      {false, false, true, true, "program"},
+      {false, false, false, true, "bin"},
+      {false, false, false, false, ""},
   };
+  const auto file = tool_file_name("yt-dlp");
+#ifdef _WIN32
+  const char separator = ';';
+#else
+  const char separator = ':';
+#endif
   for (const auto& c : cases) {
     TestApp test;
-    if (c.managed) write_script(test.app_folder() / kToolsFolder / "yt-dlp", "exit 0");
-    if (c.program_tools) write_script(test.root() / "program" / kToolsFolder / "yt-dlp", "exit 0");
-    if (c.program) write_script(test.root() / "program" / "yt-dlp", "exit 0");
-    if (c.on_path) write_script(test.root() / "bin" / "yt-dlp", "exit 0");
-    nubrel::testing::set_environment("PATH", "relative:" + (test.root() / "bin").string());
+    if (c.managed) write_script(test.app_folder() / kToolsFolder / file, "exit 0");
+    if (c.program_tools) write_script(test.root() / "program" / kToolsFolder / file, "exit 0");
+    if (c.program) write_script(test.root() / "program" / file, "exit 0");
+    if (c.on_path) write_script(test.root() / "bin" / file, "exit 0");
+    nubrel::testing::set_environment("PATH", "relative" + std::string(1, separator) + (test.root() / "bin").string());
     auto found = resolve_tool_path(test.app(), "yt-dlp");
-    EXPECT_EQ(found, c.found == "yt-dlp" ? fs::path("yt-dlp") : test.root() / c.found);
+    if (c.found.empty()) {
+      EXPECT_EQ(found, fs::path("yt-dlp"));
+      continue;
+    }
+    const auto expected = test.root() / c.found / file;
+#ifdef _WIN32
+    // The search path's hit carries the extension as PATHEXT spells it.
+    std::error_code failed;
+    EXPECT_TRUE(found == expected || fs::equivalent(found, expected, failed)) << found << " for " << expected;
+#else
+    EXPECT_EQ(found, expected);
+#endif
   }
 }
 
@@ -64,7 +81,7 @@ TEST_F(Tools, TheManagedPathMakesTheToolsFolderOnly) {
   TestApp test;
   auto managed = managed_tool_path(test.app(), "yt-dlp");
   ASSERT_TRUE(managed.ok());
-  EXPECT_EQ(*managed, test.app_folder() / kToolsFolder / "yt-dlp");
+  EXPECT_EQ(*managed, test.app_folder() / kToolsFolder / tool_file_name("yt-dlp"));
   EXPECT_TRUE(fs::is_directory(test.app_folder() / kToolsFolder));
   EXPECT_FALSE(fs::exists(*managed));
 

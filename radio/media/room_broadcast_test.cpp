@@ -72,7 +72,7 @@ class RoomBroadcastTest : public ::testing::Test {
   }
 
   void install_ffmpeg(const std::string& body) {
-    write_script(test_app_.app_folder() / kToolsFolder / "ffmpeg",
+    write_script(test_app_.app_folder() / kToolsFolder / tool_file_name("ffmpeg"),
                  "printf '%s\\n' \"$@\" > '" + arguments_file().string() + "'\n" + body);
   }
 
@@ -223,13 +223,13 @@ TEST_F(RoomBroadcastTest, TheDecodersEndDecidesTheOutcome) {
       {"cannot be started",
        [](auto& t) {
          t.install_ffmpeg("exit 0");
-         std::filesystem::permissions(t.test_app_.app_folder() / kToolsFolder / "ffmpeg",
+         std::filesystem::permissions(t.test_app_.app_folder() / kToolsFolder / tool_file_name("ffmpeg"),
                                       std::filesystem::perms::owner_read);
        },
        errc::ffmpeg_unavailable, 0},
       {"the real FFmpeg and a file with an audio name only",
        [](auto& t) {
-         std::filesystem::remove(t.test_app_.app_folder() / kToolsFolder / "ffmpeg");
+         std::filesystem::remove(t.test_app_.app_folder() / kToolsFolder / tool_file_name("ffmpeg"));
          std::filesystem::create_directories(t.test_app_.media());
          nubrel::testing::write_file(t.test_app_.media() / "song.mp3", std::string(40'000, 'x'));
        },

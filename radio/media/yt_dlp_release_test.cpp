@@ -30,7 +30,9 @@ TEST(PinnedYtDlpRelease, CarriesAWellFormedDigestForEachProgramAndPicksThisMachi
   }
   EXPECT_NE(assets["yt-dlp.exe"], assets["yt-dlp_linux"]);
   EXPECT_NE(assets["yt-dlp_linux"], assets["yt-dlp_linux_aarch64"]);
-#if defined(__x86_64__)
+#if defined(_WIN32)
+  EXPECT_EQ(release.asset, "yt-dlp.exe");
+#elif defined(__x86_64__)
   EXPECT_EQ(release.asset, "yt-dlp_linux");
 #elif defined(__aarch64__)
   EXPECT_EQ(release.asset, "yt-dlp_linux_aarch64");

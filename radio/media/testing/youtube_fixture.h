@@ -19,6 +19,7 @@
 #include "radio/media/yt_dlp_install.h"
 #include "radio/media_files.h"
 #include "radio/testing/test_app.h"
+#include "radio/tools.h"
 
 namespace nubrel::radio::media::testing {
 
@@ -48,7 +49,7 @@ class YoutubeTest : public ::testing::Test {
   }
 
   std::filesystem::path tools() const { return app_.app_folder() / "tools"; }
-  std::filesystem::path installed() const { return tools() / kYtDlpTool; }
+  std::filesystem::path installed() const { return tools() / tool_file_name(kYtDlpTool); }
   std::filesystem::path work() const { return app_.root() / "work"; }
 
   // The script becomes the managed yt-dlp, and the release pins its digest.
