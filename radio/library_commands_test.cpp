@@ -12,6 +12,7 @@
 #include "radio/testing/media.h"
 #include "radio/testing/test_app.h"
 #include "settings/testing/saved_in_memory.h"
+#include "radio/testing/host_tools.h"
 
 namespace nubrel::radio {
 namespace {
@@ -70,6 +71,8 @@ class LibraryCommands : public ::testing::Test {
 };
 
 TEST_F(LibraryCommands, AnswerTheStoresRecordsAndCodes) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   EXPECT_EQ(json_of(radio_library(*context_)), (Json{{"media", Json::array()}, {"playlists", Json::array()}}));
   Json media = imported("song.wav");
   EXPECT_EQ(media["source_type"], "LOCAL_FILE");
@@ -95,6 +98,8 @@ TEST_F(LibraryCommands, AnswerTheStoresRecordsAndCodes) {
 }
 
 TEST_F(LibraryCommands, AMediaGainReachesTheBroadcastOnlyForTheMediaOnAir) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   auto on_air = *parse_uuid(imported("on-air.wav")["id"].get<std::string>());
   testing::make_tone(app_.root() / "other.wav", "wav", 880);
   auto other = *parse_uuid(json_of(run(radio_import_file(context_, (app_.root() / "other.wav").string())))["id"].get<std::string>());
@@ -114,6 +119,8 @@ TEST_F(LibraryCommands, AMediaGainReachesTheBroadcastOnlyForTheMediaOnAir) {
 }
 
 TEST_F(LibraryCommands, RecordsAnswerInTheirOwnKeyOrderWithTheShortFormOfTheirFloats) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   auto id = *parse_uuid(imported("song.wav")["id"].get<std::string>());
   auto changed = run(radio_set_media_gain(context_, id, 0.1f));
   ASSERT_TRUE(changed.ok()) << code_of(changed);

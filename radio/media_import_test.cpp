@@ -16,6 +16,7 @@
 #include "radio/testing/media.h"
 #include "radio/testing/test_app.h"
 #include "radio/tools.h"
+#include "radio/testing/host_tools.h"
 
 namespace nubrel::radio {
 namespace {
@@ -43,6 +44,8 @@ RadioMedia import_ok(const TestApp& test, const fs::path& source,
 }
 
 TEST(MediaImport, RefusesFilesByKindSizeAndExtensionBeforeTouchingTheLibrary) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   TestApp test;
   fs::create_directories(test.root() / "in");
   write_file(test.root() / "in" / "empty.mp3", "");
@@ -76,6 +79,8 @@ TEST(MediaImport, RefusesFilesByKindSizeAndExtensionBeforeTouchingTheLibrary) {
 }
 
 TEST(MediaImport, CopiesTheFileUnderItsDigestAndRecordsIt) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   TestApp test;
   make_tone(test.root() / "Song.MP3", "mp3", 440);
   make_tone(test.root() / "other.m-p-3", "mp3", 550);
@@ -112,6 +117,8 @@ TEST(MediaImport, CopiesTheFileUnderItsDigestAndRecordsIt) {
 }
 
 TEST(MediaImport, TakesTitlesAndNamesFromTheCallersDetails) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   struct Case {
     RadioImportDetails details;
     std::string title;
@@ -157,6 +164,8 @@ TEST(MediaImport, TakesTitlesAndNamesFromTheCallersDetails) {
 }
 
 TEST(MediaImport, TheSameContentTwiceGivesTheFirstRecordAndSavesNothing) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   TestApp test;
   make_tone(test.root() / "first.flac", "flac");
   fs::copy_file(test.root() / "first.flac", test.root() / "second.flac");
@@ -172,6 +181,8 @@ TEST(MediaImport, TheSameContentTwiceGivesTheFirstRecordAndSavesNothing) {
 }
 
 TEST(MediaImport, AnExistingRecordWithoutAFileNameGainsOneAndKeepsTheRest) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   TestApp test;
   make_tone(test.root() / "named.wav", "wav");
   auto media = import_ok(test, test.root() / "named.wav");
@@ -189,6 +200,8 @@ TEST(MediaImport, AnExistingRecordWithoutAFileNameGainsOneAndKeepsTheRest) {
 }
 
 TEST(MediaImport, AVanishedFileComesBackUnderTheSameRecord) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   TestApp test;
   make_tone(test.root() / "song.opus", "opus");
   auto media = import_ok(test, test.root() / "song.opus");
@@ -217,6 +230,8 @@ TEST(MediaImport, AVanishedFileComesBackUnderTheSameRecord) {
 }
 
 TEST(MediaImport, AFileAlreadyAtTheTargetServesOnlyWhenItHoldsTheSameContent) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   TestApp test;
   make_tone(test.root() / "song.wav", "wav");
   auto target = test.media() / (sha256_of(test.root() / "song.wav") + ".wav");
@@ -240,6 +255,8 @@ TEST(MediaImport, AFileAlreadyAtTheTargetServesOnlyWhenItHoldsTheSameContent) {
 }
 
 TEST(MediaImport, AFailedSaveKeepsTheCopyForTheNextImport) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   TestApp test;
   make_tone(test.root() / "song.wav", "wav");
   // A library so close to the size limit that one more record cannot be saved.
@@ -270,6 +287,8 @@ TEST(MediaImport, AFailedSaveKeepsTheCopyForTheNextImport) {
 }
 
 TEST(MediaImport, ConcurrentImportsOfOneContentMakeOneRecord) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   TestApp test;
   make_tone(test.root() / "a.mka", "matroska");
   fs::copy_file(test.root() / "a.mka", test.root() / "b.mka");
@@ -288,6 +307,8 @@ TEST(MediaImport, ConcurrentImportsOfOneContentMakeOneRecord) {
 
 // The media folder keeps nothing of a refused file, and the library gains no record.
 TEST(MediaImport, RefusesWhatFfprobeFindsNoAcceptedAudioInAndTakesAudioWhateverItsName) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   TestApp test;
   const auto other = test.root() / "other.mp3";
   make_tone(other, "mp3");
@@ -312,6 +333,8 @@ TEST(MediaImport, RefusesWhatFfprobeFindsNoAcceptedAudioInAndTakesAudioWhateverI
 }
 
 TEST(MediaImport, AnFfprobeThatHangsIsKilledAfterTenSecondsAndTheImportGoesOn) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   TestApp test;
   make_tone(test.root() / "song.wav", "wav");
   platform::process::testing::write_script(test.app_folder() / kToolsFolder / tool_file_name("ffprobe"),

@@ -10,6 +10,7 @@
 #include "radio/testing/media.h"
 #include "radio/testing/test_app.h"
 #include "base/testing/environment.h"
+#include "radio/testing/host_tools.h"
 
 namespace nubrel::radio {
 namespace {
@@ -92,6 +93,8 @@ TEST_F(Tools, TheManagedPathMakesTheToolsFolderOnly) {
 }
 
 TEST_F(Tools, ReadsTheVerdictAndDurationThatFfprobePrints) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   using Verdict = MediaProbe::Verdict;
   struct Case {
     std::string_view script;
@@ -128,6 +131,8 @@ TEST_F(Tools, ReadsTheVerdictAndDurationThatFfprobePrints) {
 }
 
 TEST_F(Tools, PassesTheMediaAsAnAbsoluteFileReadOnlyByAnAudioDemuxer) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   TestApp test;
   fake_ffprobe(test, "printf '%s\\n' \"$@\" > \"$0.args\"; printf 'codec_type=audio\\nformat_name=mp3\\nduration=1.0\\n'");
   auto working_folder = fs::current_path();
@@ -142,6 +147,8 @@ TEST_F(Tools, PassesTheMediaAsAnAbsoluteFileReadOnlyByAnAudioDemuxer) {
 }
 
 TEST_F(Tools, MeasuresRealMediaWithTheInstalledFfprobe) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   TestApp test;
   testing::make_tone(test.root() / "tone.wav", "wav", 440, 2.0);
   auto probe = probe_media(test.app(), test.root() / "tone.wav");
@@ -153,6 +160,8 @@ TEST_F(Tools, MeasuresRealMediaWithTheInstalledFfprobe) {
 }
 
 TEST_F(Tools, TheRealFfprobeAcceptsTheAudioFormatsAndRefusesWhatReadsOtherFiles) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   using Verdict = MediaProbe::Verdict;
   TestApp test;
   struct Case {

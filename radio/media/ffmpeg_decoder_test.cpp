@@ -13,6 +13,7 @@
 #include "radio/testing/hostile_media.h"
 #include "radio/testing/media.h"
 #include "radio/testing/test_app.h"
+#include "radio/testing/host_tools.h"
 
 namespace nubrel::radio::media {
 namespace {
@@ -39,6 +40,8 @@ boost::asio::awaitable<Decoded> decode(const std::filesystem::path& media) {
 }
 
 TEST(FfmpegDecoder, PlaysTheOneFileAndNothingItNames) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   radio::testing::TestApp test;
   boost::asio::io_context io;
   const auto other = test.root() / "private" / "other.mp3";

@@ -25,6 +25,7 @@
 #include "radio/media/testing/scripted_room_client.h"
 #include "radio/testing/test_app.h"
 #include "radio/tools.h"
+#include "radio/testing/host_tools.h"
 
 namespace nubrel::radio::media {
 namespace {
@@ -112,6 +113,8 @@ class RoomBroadcastTest : public ::testing::Test {
 };
 
 TEST_F(RoomBroadcastTest, JoinsAndPublishesTheRadioTrackWithItsOptions) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   install_playing_ffmpeg(0);
   auto req = request();
   ASSERT_TRUE(run(req).ok());
@@ -137,6 +140,8 @@ TEST_F(RoomBroadcastTest, JoinsAndPublishesTheRadioTrackWithItsOptions) {
 }
 
 TEST_F(RoomBroadcastTest, HandsWholeBlocksAsFramesAndReportsLevelsAndProgress) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   struct Case {
     std::int64_t start_ms;
     std::vector<std::string> seek;
@@ -192,6 +197,8 @@ TEST_F(RoomBroadcastTest, HandsWholeBlocksAsFramesAndReportsLevelsAndProgress) {
 }
 
 TEST_F(RoomBroadcastTest, ReadsTheLiveVolumeAndGainForEveryFrame) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   install_playing_ffmpeg(kBlockSamples, 8192);
   client_->script.on_capture = [this](livekit::testing::FakeRoom&, int index) {
     if (index == 3) runtime_->media_gain_db = 20;  // heard as 12 dB
@@ -208,6 +215,8 @@ TEST_F(RoomBroadcastTest, ReadsTheLiveVolumeAndGainForEveryFrame) {
 }
 
 TEST_F(RoomBroadcastTest, TheDecodersEndDecidesTheOutcome) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   struct Case {
     const char* name;
     std::function<void(RoomBroadcastTest&)> install;
@@ -250,6 +259,8 @@ TEST_F(RoomBroadcastTest, TheDecodersEndDecidesTheOutcome) {
 }
 
 TEST_F(RoomBroadcastTest, AStopSeenBeforeABlockEndsInSuccessWithoutSound) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   install_ffmpeg("exec sleep 30");
   stop_.request_stop();
   auto req = request();
@@ -318,6 +329,8 @@ TEST_F(RoomBroadcastTest, CancelledWhilePublishingReleasesAndClosesTheRoomInTheB
 }
 
 TEST_F(RoomBroadcastTest, ARoomThatWillNotCloseGetsOneMoreTryInTheBackground) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   install_playing_ffmpeg(kBlockSamples);
   client_->script.hang_disconnect = true;
   BroadcastLimits limits = quick_limits();
@@ -335,6 +348,8 @@ TEST_F(RoomBroadcastTest, ARoomThatWillNotCloseGetsOneMoreTryInTheBackground) {
 }
 
 TEST_F(RoomBroadcastTest, TheMediaReachesFfmpegAsAnAbsolutePath) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   install_playing_ffmpeg(0);
   auto req = request();
   req.path = "concat:-y|other.mp3";  // a protocol and an option, were it passed as it is
@@ -347,6 +362,8 @@ TEST_F(RoomBroadcastTest, TheMediaReachesFfmpegAsAnAbsolutePath) {
 }
 
 TEST_F(RoomBroadcastTest, ARoomFailureWhileOnAirInterruptsTheBroadcast) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   struct Case {
     const char* name;
     std::function<void(RoomBroadcastTest&, livekit::testing::FakeRoom&)> at_frame_two;
@@ -385,6 +402,8 @@ TEST_F(RoomBroadcastTest, ARoomFailureWhileOnAirInterruptsTheBroadcast) {
 }
 
 TEST_F(RoomBroadcastTest, AnotherTracksMuteLeavesTheBroadcastOnAir) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   install_playing_ffmpeg(2 * kBlockSamples);
   client_->script.on_capture = [](livekit::testing::FakeRoom& room, int index) {
     if (index == 2) room.push_event(events::TrackMuted{"bob", "TR_bob"});
@@ -395,6 +414,8 @@ TEST_F(RoomBroadcastTest, AnotherTracksMuteLeavesTheBroadcastOnAir) {
 }
 
 TEST_F(RoomBroadcastTest, AFrameNotTakenWithinTwoSecondsIsAStall) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   install_playing_ffmpeg(kBlockSamples);
   client_->script.hang_capture_from = 3;
   auto req = request();
@@ -411,6 +432,8 @@ TEST_F(RoomBroadcastTest, AFrameNotTakenWithinTwoSecondsIsAStall) {
 // The runtime stops a transport by its stop signal and then its task's cancellation; shutting
 // down cancels only. Neither is a failure of the room, wherever the broadcast waits.
 TEST_F(RoomBroadcastTest, AStopOrCancellationIsNoFailureWhereverTheBroadcastWaits) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   struct Case {
     const char* name;
     bool stop;
@@ -457,6 +480,8 @@ TEST_F(RoomBroadcastTest, AStopOrCancellationIsNoFailureWhereverTheBroadcastWait
 }
 
 TEST_F(RoomBroadcastTest, AnEventWhileAFrameWaitsEndsTheWait) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   install_playing_ffmpeg(kBlockSamples);
   client_->script.hang_capture_from = 3;
   boost::asio::steady_timer later(io_);

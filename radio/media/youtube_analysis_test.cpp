@@ -10,6 +10,7 @@
 #include "base/json_codec.h"
 #include "platform/process/testing/process_watch.h"
 #include "radio/media/testing/youtube_fixture.h"
+#include "radio/testing/host_tools.h"
 
 namespace nubrel::radio::media {
 namespace {
@@ -144,6 +145,8 @@ class YoutubeAnalysis : public testing::YoutubeTest {
 };
 
 TEST_F(YoutubeAnalysis, ASingleVideo) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   fake("   \n{\"id\":\"abc\",\"title\":\"Song\",\"duration\":12.3456,\"thumbnail\":\"https://i/t.jpg\","
        "\"extractor\":\"youtube\"}\n");
   auto metadata = analyze();
@@ -163,6 +166,8 @@ TEST_F(YoutubeAnalysis, ASingleVideo) {
 }
 
 TEST_F(YoutubeAnalysis, APlaylistEmitsOneEventPerEntryInOrder) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   fake(R"({"id":"a","title":"One","duration":60,"playlist_title":"Mix","playlist_count":3,"playlist_index":1,"thumbnail":"t1"})"
        "\n"
        R"({"id":"b","title":"Two","playlist":"Other","playlist_index":2})"
@@ -186,6 +191,8 @@ TEST_F(YoutubeAnalysis, APlaylistEmitsOneEventPerEntryInOrder) {
 }
 
 TEST_F(YoutubeAnalysis, OneEntryWithAPlaylistTitleIsAPlaylist) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   fake(R"({"id":"a","title":"One","duration":2,"playlist_title":"Solo"})");
   auto metadata = analyze();
   ASSERT_TRUE(metadata.ok());
@@ -195,6 +202,8 @@ TEST_F(YoutubeAnalysis, OneEntryWithAPlaylistTitleIsAPlaylist) {
 }
 
 TEST_F(YoutubeAnalysis, FailuresAndTheirCodes) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   struct Case {
     const char* name;
     std::string listing;
@@ -230,6 +239,8 @@ TEST_F(YoutubeAnalysis, RefusesOtherLinksBeforeRunningAnything) {
 }
 
 TEST_F(YoutubeAnalysis, AListingThatOutrunsItsLimitIsKilled) {
+  if (!nubrel::radio::testing::host_tools_run())
+    GTEST_SKIP() << nubrel::radio::testing::kNoHostTools;
   fs::create_directories(work());
   analysis_limit_ = std::chrono::seconds(1);
   for (const char* idle : {"", "exec >/dev/null 2>&1\n"}) {

@@ -12,6 +12,7 @@
 #include "radio/media/testing/youtube_fixture.h"
 #include "radio/testing/media.h"
 #include "radio/tools.h"
+#include "radio/testing/host_tools.h"
 
 namespace nubrel::radio::media {
 namespace {
@@ -46,6 +47,7 @@ TEST(YtdlpDownloadArguments, EachOneArgumentWithTheFoldersPercentSignsDoubled) {
 class YoutubeDownload : public testing::YoutubeTest {
  protected:
   void SetUp() override {
+    if (!radio::testing::host_tools_run()) GTEST_SKIP() << radio::testing::kNoHostTools;
     fs::create_directories(work());
     radio::testing::make_tone(work() / "tone.mp3", "mp3");
   }
