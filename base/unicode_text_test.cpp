@@ -81,7 +81,8 @@ TEST(UnicodeText, StripsControlsAndBidiOverridesFromOutsideText) {
 }
 
 TEST(UnicodeText, APathIsTextOnlyWhenTheSystemsNameIsValid) {
-  EXPECT_EQ(path_text(std::filesystem::path(u8"caf\u00e9/\U0001F3B5.ogg")), "caf\xC3\xA9/\xF0\x9F\x8E\xB5.ogg");
+  EXPECT_EQ(path_text(std::filesystem::path(u8"caf\u00e9/\U0001F3B5.ogg")),
+            "caf\xC3\xA9/\xF0\x9F\x8E\xB5.ogg");
   EXPECT_EQ(path_text(std::filesystem::path()), "");
 #ifdef _WIN32
   const std::wstring invalid{L'b', static_cast<wchar_t>(0xD800), L'.', L'o'};
