@@ -10,22 +10,17 @@ function(nubrel_library name)
 endfunction()
 
 # nubrel_tests(NAME SOURCES ... [DEPS ...] [LABEL unit|integration|gui] [ENVIRONMENT ...]
-#              [RESOURCE_LOCK "name;..."] [LOCAL_SERVICE] [UNDER_WINE]): one GoogleTest binary per library; every
+#              [RESOURCE_LOCK "name;..."] [LOCAL_SERVICE]): one GoogleTest binary per library; every
 # test case becomes one CTest test. Cases that share a RESOURCE_LOCK never run at the same time; a
 # LOCAL_SERVICE case runs beside a local service of its own (scripts/with-local-service). Only the
-# labels in NUBREL_TEST_LABELS are built, so each build compiles the tests it runs; an UNDER_WINE
-# test is built by the Windows build too, whose tests run under Wine inside the test environment.
+# labels in NUBREL_TEST_LABELS are built, so each build compiles the tests it runs.
 function(nubrel_tests name)
-  cmake_parse_arguments(ARG "LOCAL_SERVICE;UNDER_WINE" "LABEL" "SOURCES;DEPS;ENVIRONMENT;RESOURCE_LOCK"
+  cmake_parse_arguments(ARG "LOCAL_SERVICE" "LABEL" "SOURCES;DEPS;ENVIRONMENT;RESOURCE_LOCK"
     ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
-  set(wanted FALSE)
-  if(ARG_LABEL IN_LIST NUBREL_TEST_LABELS OR (WIN32 AND ARG_UNDER_WINE))
-    set(wanted TRUE)
-  endif()
-  if(NUBREL_FUZZ OR NOT wanted)
+  if(NUBREL_FUZZ OR NOT ARG_LABEL IN_LIST NUBREL_TEST_LABELS)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
