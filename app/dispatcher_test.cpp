@@ -196,7 +196,7 @@ TEST_F(DispatcherTest, RegistrationChecksTheTable) {
   EXPECT_TRUE(registry_->add_sync("ptt", ptt).ok());
 }
 
-class FakeEngine final : public audio_engine::EngineLevels {
+class FakeLevels final : public audio_engine::EngineLevels {
  public:
   settings::LevelMeter level;
   bool refuse_monitor = false;
@@ -218,7 +218,7 @@ class FakeEngine final : public audio_engine::EngineLevels {
 };
 
 TEST_F(DispatcherTest, AudioCommandsAnswerFromTheEngine) {
-  auto engine = std::make_shared<FakeEngine>();
+  auto engine = std::make_shared<FakeLevels>();
   ASSERT_TRUE(register_audio_commands(*registry_, engine).ok());
 
   EXPECT_EQ(invoke(dispatcher_, "capture_meter", "{}").reply->answer(),

@@ -7,19 +7,12 @@
 #include "radio/media/room_broadcast.h"
 #include "radio/operators.h"
 #include "radio/state_refresh.h"
-#include "service/api_request.h"
 
 namespace nubrel::app {
 
 namespace {
 
 using Context = std::shared_ptr<radio::RadioContext>;
-
-Task<Result<Json>> api_request_for(std::shared_ptr<Native> native, std::string method, std::string path,
-                                   std::optional<Json> body) {
-  auto answer = co_await service::api_request(*native->service, std::move(method), std::move(path), std::move(body));
-  co_return answer;
-}
 
 // The commands without arguments that move the radio.
 Status add_plain(CommandRegistry& registry, const Context& context, std::string_view name,
@@ -45,8 +38,8 @@ void RadioWiring::attach(const std::shared_ptr<Native>& native, const std::share
   context_->runtime = native->radio_runtime;
   context_->prefs = std::shared_ptr<Guarded<settings::Preferences>>(native, &native->prefs);
   context_->events = native->app;
-  context_->api_request = [native](std::string method, std::string path, std::optional<Json> body) {
-    return api_request_for(native, std::move(method), std::move(path), std::move(body));
+  context_->api_request = [native, services](std::string method, std::string path, std::optional<Json> body) {
+    return services->api_request(native, std::move(method), std::move(path), std::move(body));
   };
   context_->refresh_organizations = [native, services] { return services->refresh_organizations(native); };
   context_->write_preferences = [native, services](const settings::PreferencesEdit& edit) {

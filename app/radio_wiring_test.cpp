@@ -10,6 +10,7 @@
 #include "app/testing/recording_app.h"
 #include "app/testing/recording_reply.h"
 #include "base/testing/run_task.h"
+#include "service/api_request.h"
 #include "service/testing/account_fixture.h"
 #include "settings/testing/saved_in_memory.h"
 
@@ -30,6 +31,10 @@ class RadioCommands : public nubrel::service::testing::AccountTest {
                                                    std::make_shared<radio::RadioRuntime>(1.0f), prefs, {}});
     services_->blocking = runtime_.blocking_executor();
     services_->refresh_organizations = [](std::shared_ptr<Native>) -> Task<Status> { co_return Status{}; };
+    services_->api_request = [](std::shared_ptr<Native> native, std::string method, std::string path,
+                                std::optional<Json> body) -> Task<Result<Json>> {
+      co_return co_await nubrel::service::api_request(*native->service, method, path, body);
+    };
     services_->write_preferences = [](Native& native, const settings::PreferencesEdit& edit) {
       return settings::testing::save_in_memory(native.prefs, edit, {});
     };

@@ -12,6 +12,7 @@
 #include "audio-engine/detail/capture_gain.h"
 #include "audio-engine/testing/fake_capture_engine.h"
 #include "audio-engine/testing/scripted_suppressor.h"
+#include "audio-engine/testing/test_networks.h"
 
 namespace nubrel::audio_engine {
 namespace {
@@ -19,8 +20,8 @@ namespace {
 using testing::FakeCaptureEngine;
 using testing::ScriptedSuppressor;
 
-const Uuid kNetworkA{{1}};
-const Uuid kNetworkB{{2}};
+using testing::kNetworkA;
+using testing::kNetworkB;
 
 CaptureFrame loud_frame(std::int16_t value = 3000) {
   CaptureFrame frame;

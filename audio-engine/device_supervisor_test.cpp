@@ -21,7 +21,7 @@ using platform::sound::testing::RecordingSoundSystem;
 
 platform::sound::Device device(std::string name, StreamConfig config) { return {std::move(name), Direction::input, config, {}}; }
 
-class DeviceSupervisorTest : public testing::Test {
+class DeviceSupervisorTest : public ::testing::Test {
  protected:
   DeviceSupervisorTest() {
     sound_->set_devices(Direction::input,

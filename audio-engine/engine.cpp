@@ -14,10 +14,6 @@ namespace nubrel::audio_engine {
 
 namespace {
 
-TransmitTarget transmit_target(const std::optional<Uuid>& network) {
-  return network ? TransmitTarget::to(*network) : TransmitTarget::none();
-}
-
 std::shared_ptr<platform::sound::SoundSystem> open_sound_system() {
   auto opened = platform::sound::open_sdl_sound_system();
   if (opened.ok()) return std::move(*opened);
@@ -91,11 +87,11 @@ std::shared_ptr<StartingEngine> start_engine(boost::asio::any_io_executor execut
 }
 
 void StartedEngine::set_voice_activation_network(std::optional<Uuid> network) {
-  parts_.engine->set_voice_activation_network(transmit_target(network));
+  parts_.engine->set_voice_activation_network(TransmitTarget::of(network));
 }
 
 void StartedEngine::set_ptt_target(std::optional<Uuid> network) {
-  parts_.engine->set_ptt_target(transmit_target(network));
+  parts_.engine->set_ptt_target(TransmitTarget::of(network));
 }
 
 Status StartedEngine::may_transmit_on(const Uuid& network) {

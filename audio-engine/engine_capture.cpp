@@ -110,10 +110,6 @@ class EngineCaptureView final : public CaptureEngine {
   std::shared_ptr<MicrophoneLane> lane_;
 };
 
-TransmitTarget transmit_target(const TransmitState& state) {
-  return state ? TransmitTarget::to(*state) : TransmitTarget::none();
-}
-
 // Ends when the broadcast closes, the engine is gone or the task is cancelled.
 boost::asio::awaitable<void> run_microphone_track_gate(std::weak_ptr<CaptureEngine> engine,
                                                        BroadcastReceiver<TransmitState> changes) {
@@ -124,7 +120,7 @@ boost::asio::awaitable<void> run_microphone_track_gate(std::weak_ptr<CaptureEngi
     if (!live) co_return;
     // After a lag the missed changes no longer matter: the state now does.
     const auto* state = std::get_if<TransmitState>(&item);
-    apply_microphone_gate(*live, state ? transmit_target(*state) : live->current_transmit_state());
+    apply_microphone_gate(*live, state ? TransmitTarget::of(*state) : live->current_transmit_state());
   }
 }
 

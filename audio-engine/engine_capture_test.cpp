@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "audio-engine/detail/mixer.h"
+#include "audio-engine/testing/test_networks.h"
 #include "platform/livekit/testing/fake_room_client.h"
 
 namespace nubrel::audio_engine {
@@ -17,8 +18,8 @@ using platform::livekit::testing::FakeAudioSource;
 using platform::livekit::testing::FakeLocalAudioTrack;
 using platform::livekit::testing::FakeRoom;
 
-const Uuid kNetworkA{{1}};
-const Uuid kNetworkB{{2}};
+using testing::kNetworkA;
+using testing::kNetworkB;
 
 struct FakeMicrophone {
   std::shared_ptr<FakeRoom> room;

@@ -22,7 +22,7 @@ namespace nubrel {
 namespace {
 
 using boost::asio::awaitable;
-using testing::ElementsAreArray;
+using ::testing::ElementsAreArray;
 
 // Waiters queue up behind a lock the test holds; some are cancelled before or after the lock is
 // handed to them. Whatever happens, the lock ends up free.
@@ -105,7 +105,7 @@ TEST(AsyncLock, TimedOutWaiterLeavesTheQueueAndTheLockPassesOn) {
       boost::asio::detached);
   context.run();
 
-  EXPECT_THAT(events, testing::ElementsAre("impatient timed out", "patient got the lock"));
+  EXPECT_THAT(events, ::testing::ElementsAre("impatient timed out", "patient got the lock"));
   EXPECT_TRUE(lock.try_lock());
 }
 
@@ -151,7 +151,7 @@ TEST(AsyncMutex, ValueIsReachedThroughTheHeldLock) {
   context.run();
   auto locked = numbers.try_lock();
   ASSERT_TRUE(locked);
-  EXPECT_THAT(**locked, testing::ElementsAre(0, 1, 2));
+  EXPECT_THAT(**locked, ::testing::ElementsAre(0, 1, 2));
   EXPECT_FALSE(numbers.try_lock());
 }
 

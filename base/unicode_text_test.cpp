@@ -24,7 +24,7 @@ TEST(UnicodeText, DecodesOnlyWellFormedUtf8) {
       {"a\xC3(", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(decode_utf8(c.bytes), c.scalars) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(decode_utf8(c.bytes), c.scalars) << ::testing::PrintToString(c.bytes);
     EXPECT_EQ(is_valid_utf8(c.bytes), c.scalars.has_value());
     if (c.scalars) {
       EXPECT_EQ(encode_utf8(*c.scalars), c.bytes);

@@ -13,8 +13,6 @@
 namespace nubrel::service {
 namespace {
 
-bool is_success(unsigned status) { return status >= 200 && status <= 299; }
-
 std::int64_t now_seconds() {
   using namespace std::chrono;
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
@@ -104,7 +102,7 @@ boost::asio::awaitable<Result<Json>> api_request(ServiceState& state, std::strin
   auto answer = parse_json_text(*response->body);
   if (!answer.ok()) co_return error(errc::invalid_response);
   if (state.session_generation.load() != snapshot) co_return error(errc::session_required);
-  if (is_success(response->status)) {
+  if (platform::http::is_success(response->status)) {
     Json value = std::move(answer).value();
     strip_controls_from_names(value);
     co_return value;
@@ -130,12 +128,12 @@ boost::asio::awaitable<Result<Session>> refresh_session(ServiceState& state, Ses
   request.url = state.api_base_url + "/api/v1/auth/session/refresh";
   const Json body = {{"refresh_token", current.refresh_token}};
   request.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-  const platform::http::WantBody when_accepted = [](unsigned status) { return is_success(status); };
+  const platform::http::WantBody when_accepted = [](unsigned status) { return platform::http::is_success(status); };
   auto response = co_await state.http.send(request, when_accepted);
   if (!response.ok()) co_return error(errc::api_unavailable);
 
   const unsigned status = response->status;
-  if (is_success(status)) {
+  if (platform::http::is_success(status)) {
     if (!response->body) co_return error(errc::invalid_response);
     auto fresh = read_session(*response->body);
     if (!fresh.ok()) co_return error(errc::invalid_response);

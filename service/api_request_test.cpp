@@ -216,7 +216,9 @@ TEST_F(ApiRequest, RefreshOutcomes) {
     EXPECT_EQ(!(*held)->has_value(), c.signed_out);
     EXPECT_EQ(state->session_generation.load(), c.signed_out ? 1u : 0u);
     EXPECT_EQ(ptt_cleared, c.signed_out ? 1 : 0);
-    if (!c.signed_out) EXPECT_EQ((**held)->access_token, session.access_token);
+    if (!c.signed_out) {
+      EXPECT_EQ((**held)->access_token, session.access_token);
+    }
     control("DELETE", "/control/faults");
   }
 }

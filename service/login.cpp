@@ -15,8 +15,6 @@
 namespace nubrel::service {
 namespace {
 
-bool is_success(unsigned status) { return status >= 200 && status <= 299; }
-
 platform::http::HttpRequest sign_in_request(const ServiceState& state, std::string_view path, const Json& body) {
   platform::http::HttpRequest request;
   request.method = "POST";
@@ -60,10 +58,10 @@ boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
 
   const platform::http::HttpRequest start = sign_in_request(
       state, "/api/v1/auth/discord/start", Json{{"client", "desktop"}, {"challenge", pkce.challenge}});
-  const platform::http::WantBody when_accepted = [](unsigned status) { return is_success(status); };
+  const platform::http::WantBody when_accepted = [](unsigned status) { return platform::http::is_success(status); };
   auto started = co_await state.http.send(start, when_accepted);
   if (!started.ok()) co_return error(errc::api_unavailable);
-  if (!is_success(started->status)) co_return error(errc::auth_unavailable);
+  if (!platform::http::is_success(started->status)) co_return error(errc::auth_unavailable);
   if (!started->body) co_return error(errc::invalid_response);
   auto answer = parse_json_text(*started->body);
   if (!answer.ok() || !answer->is_object()) co_return error(errc::invalid_response);
@@ -77,7 +75,7 @@ boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
 
   const platform::http::HttpRequest exchange = sign_in_request(
       state, "/api/v1/auth/exchange", Json{{"state", sign_in_state}, {"verifier", pkce.verifier}});
-  const platform::http::WantBody when_done = [](unsigned status) { return status != 202 && is_success(status); };
+  const platform::http::WantBody when_done = [](unsigned status) { return status != 202 && platform::http::is_success(status); };
   std::optional<Session> session;
   for (std::uint32_t attempts = 0; !session;) {
     if (attempts == state.timing.login_poll_attempts) co_return error(errc::auth_timeout);
@@ -86,7 +84,7 @@ boost::asio::awaitable<Result<Json>> login(ServiceState& state) {
     auto polled = co_await state.http.send(exchange, when_done);
     if (!polled.ok()) co_return error(errc::api_unavailable);
     if (polled->status == 202) continue;
-    if (!is_success(polled->status)) co_return error(errc::auth_failed);
+    if (!platform::http::is_success(polled->status)) co_return error(errc::auth_failed);
     if (!polled->body) co_return error(errc::invalid_response);
     auto read = read_session(*polled->body);
     if (!read.ok()) co_return error(errc::invalid_response);

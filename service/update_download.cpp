@@ -10,8 +10,6 @@ namespace {
 
 constexpr auto kStallLimit = std::chrono::seconds(30);
 
-bool is_success(unsigned status) { return status >= 200 && status <= 299; }
-
 }  // namespace
 
 boost::asio::awaitable<Result<std::vector<std::uint8_t>>> download_update_package(
@@ -31,8 +29,8 @@ boost::asio::awaitable<Result<std::vector<std::uint8_t>>> download_update_packag
     progress(static_cast<std::size_t>(received - told), announced);
     told = received;
   };
-  auto answer = co_await http.send(request, is_success);
-  if (!answer.ok() || !is_success(answer->status) || !answer->body) {
+  auto answer = co_await http.send(request, platform::http::is_success);
+  if (!answer.ok() || !platform::http::is_success(answer->status) || !answer->body) {
     co_return error(errc::download_failed);
   }
   co_return std::vector<std::uint8_t>(answer->body->begin(), answer->body->end());

@@ -9,11 +9,13 @@
 #include "platform/files/atomic_file.h"
 #include "settings/preferences_store.h"
 #include "settings/testing/app_folder_fixture.h"
+#include "settings/testing/preferences_text.h"
 #include "settings/testing/recording_services.h"
 
 namespace nubrel::settings {
 namespace {
 
+using testing::compact;
 using PreferenceCommands = nubrel::settings::testing::AppFolderTest;
 using platform::files::FileStep;
 using platform::files::inject_file_fault_for_testing;
@@ -21,12 +23,6 @@ using platform::files::inject_file_fault_for_testing;
 const Uuid kNetwork = *parse_uuid("0e3c9f5a-7b21-4d8e-9a6f-1c2b3d4e5f60");
 constexpr std::string_view kParticipant = "2f1c4e0a-9b7d-4c1e-8f3a-5d6b7c8d9e0f";
 constexpr std::string_view kParticipantUpperCase = "2F1C4E0A-9B7D-4C1E-8F3A-5D6B7C8D9E0F";
-
-std::string compact(const Preferences& preferences) {
-  std::string text;
-  preferences_to_json_text(preferences, Layout::compact, text);
-  return text;
-}
 
 TEST_F(PreferenceCommands, SaveRefusesEveryBrokenLimitAndChangesNothing) {
   struct Case {

@@ -5,11 +5,13 @@
 #include <limits>
 
 #include "base/testing/read_outcome.h"
+#include "settings/testing/preferences_text.h"
 
 namespace nubrel::settings {
 namespace {
 
 using nubrel::testing::ReadCase;
+using testing::compact;
 
 constexpr std::string_view kDefaultCompact =
     R"({"share_diagnostics":false,"setup_completed":false,"schema_version":1,"language":"en",)"
@@ -23,12 +25,6 @@ constexpr std::string_view kDefaultCompact =
     R"("border":"#e5c572","show_border":true,"font":"sans"},)"
     R"("dsp":{"noise_suppression":false,"automatic_gain":true,"gain":1.0,)"
     R"("voice_activation_threshold_db":-50.0,"tx_attenuation":false,"tx_attenuation_db":-12.0}})";
-
-std::string compact(const Preferences& preferences) {
-  std::string out;
-  preferences_to_json_text(preferences, Layout::compact, out);
-  return out;
-}
 
 std::string indented(const Preferences& preferences) {
   std::string out;

@@ -4,6 +4,7 @@
 
 #include "app/ptt/ptt_state.h"
 #include "app/ptt/testing/ptt_fixture.h"
+#include "app/ptt/testing/test_inputs.h"
 
 namespace nubrel::app::ptt {
 namespace {
@@ -12,13 +13,13 @@ using testing::binding;
 using testing::joined_network;
 using testing::network;
 using testing::PttFixture;
+using testing::kA;
+using testing::kCtrl;
+using testing::kKeyboard;
+using testing::kMouse;
+using testing::kOtherKeyboard;
+using testing::kShift;
 
-constexpr char kKeyboard[] = "raw:keyboard-1";
-constexpr char kOtherKeyboard[] = "raw:keyboard-2";
-constexpr char kMouse[] = "raw:mouse-1";
-constexpr std::uint16_t kA = 65;
-constexpr std::uint16_t kCtrl = 17;
-constexpr std::uint16_t kShift = 16;
 constexpr std::uint16_t kLeftButton = 0x100;
 constexpr std::uint16_t kFourthButton = 0x103;
 constexpr std::uint16_t kControllerButton = 0x203;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ptt/testing/ptt_fixture.h"
+#include "app/ptt/testing/test_inputs.h"
 
 namespace nubrel::app::ptt {
 namespace {
@@ -10,12 +11,13 @@ namespace {
 using input_engine::GlobalKeys;
 using input_engine::GlobalShortcut;
 using testing::binding;
+using testing::kKeyboard;
+using testing::kMouse;
+using testing::kOtherKeyboard;
+using testing::kPadButton1;
 
-constexpr char kKeyboard[] = "raw:keyboard-1";
-constexpr char kOtherKeyboard[] = "raw:keyboard-2";
-constexpr char kMouse[] = "raw:mouse";
 constexpr char kPad[] = "raw:pad";
-constexpr std::uint16_t kF9 = 120, kF10 = 121, kF11 = 122, kMouse4 = 0x103, kPadButton1 = 0x201;
+constexpr std::uint16_t kF9 = 120, kF10 = 121, kF11 = 122, kMouse4 = 0x103;
 
 TEST(GlobalShortcutsOf, OneShortcutPerCombinationDescribedInTheMembersLanguage) {
   auto prefs = settings::default_preferences();

@@ -4,6 +4,7 @@
 
 #include "app/ptt/ptt_state.h"
 #include "app/ptt/testing/ptt_fixture.h"
+#include "app/ptt/testing/test_inputs.h"
 
 namespace nubrel::app::ptt {
 namespace {
@@ -14,17 +15,17 @@ using testing::network;
 using testing::PttFixture;
 using testing::quoted;
 using testing::records_of;
+using testing::kA;
+using testing::kCtrl;
+using testing::kKeyboard;
+using testing::kOtherKeyboard;
+using testing::kShift;
+using testing::kX;
+using testing::kY;
 
-constexpr char kKeyboard[] = "raw:keyboard-1";
-constexpr char kOtherKeyboard[] = "raw:keyboard-2";
-constexpr std::uint16_t kA = 65;
 constexpr std::uint16_t kB = 66;
 constexpr std::uint16_t kN = 78;
-constexpr std::uint16_t kCtrl = 17;
-constexpr std::uint16_t kShift = 16;
 
-const Uuid kX = network(1);
-const Uuid kY = network(2);
 const Uuid kZ = network(3);
 
 // X and Y joined with the keys "alpha" and "bravo", both allowed, X active.

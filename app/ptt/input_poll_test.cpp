@@ -8,6 +8,7 @@
 
 #include "app/ptt/ptt_state.h"
 #include "app/ptt/testing/ptt_fixture.h"
+#include "app/ptt/testing/test_inputs.h"
 
 namespace nubrel::app::ptt {
 namespace {
@@ -17,12 +18,11 @@ using testing::binding;
 using testing::joined_network;
 using testing::network;
 using testing::PttFixture;
-
-constexpr char kKeyboard[] = "raw:keyboard-1";
-constexpr char kOtherKeyboard[] = "raw:keyboard-2";
-constexpr std::uint16_t kA = 65;
-constexpr std::uint16_t kCtrl = 17;
-constexpr std::uint16_t kControllerButton = 0x201;
+using testing::kA;
+using testing::kCtrl;
+using testing::kKeyboard;
+using testing::kOtherKeyboard;
+using testing::kPadButton1;
 
 TEST(PolledInputs, ModifiersOfAnyBindingAreFlaggedUnderTheNamingBindingsDevice) {
   const auto inputs = polled_inputs({binding(kKeyboard, kCtrl, "alpha"), binding(kKeyboard, kA, "bravo", {kCtrl}),
@@ -139,8 +139,8 @@ TEST(PollOnce, OneLookAtTheSystemServesEveryBindingOfACycle) {
 
 TEST(PollOnce, ControllerBindingsAreNeverPolled) {
   PolledFixture f;
-  f.set_prefs([](settings::Preferences& prefs) { prefs.bindings = {binding("raw:pad", kControllerButton, "alpha")}; });
-  f.press("raw:pad", kControllerButton);
+  f.set_prefs([](settings::Preferences& prefs) { prefs.bindings = {binding("raw:pad", kPadButton1, "alpha")}; });
+  f.press("raw:pad", kPadButton1);
   EXPECT_TRUE(poll_once(f.ports, f.state()).empty());
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/ptt/ptt_state.h"
 #include "app/ptt/testing/ptt_fixture.h"
+#include "app/ptt/testing/test_inputs.h"
 
 namespace nubrel::app::ptt {
 namespace {
@@ -13,11 +14,10 @@ using testing::joined_network;
 using testing::network;
 using testing::PttFixture;
 using testing::quoted;
-
-constexpr char kKeyboard[] = "raw:keyboard-1";
-constexpr std::uint16_t kA = 65;
-const Uuid kX = network(1);
-const Uuid kY = network(2);
+using testing::kA;
+using testing::kKeyboard;
+using testing::kX;
+using testing::kY;
 
 struct Commands : PttFixture {
   Commands() {

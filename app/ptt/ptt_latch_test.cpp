@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ptt/testing/test_inputs.h"
+
 namespace nubrel::app::ptt {
 namespace {
 
-Uuid network(unsigned char last) {
-  Uuid id{};
-  id.data[15] = last;
-  return id;
-}
+using testing::kX;
+using testing::kY;
 
-const Uuid kX = network(1);
-const Uuid kY = network(2);
 const PttLatch kEmpty{};
 
 PttLatch latched(std::string source, const Uuid& on) { return PttLatch{std::move(source), on}; }

@@ -12,6 +12,7 @@
 #include "app/app_services.h"
 #include "app/native.h"
 #include "app/testing/fake_engine.h"
+#include "app/testing/network_id.h"
 #include "app/testing/recording_app.h"
 #include "service/testing/memory_credential_store.h"
 
@@ -83,12 +84,5 @@ struct NativeFixture {
     return made;
   }
 };
-
-inline Uuid network(int n) {
-  Uuid id{};
-  id.data[15] = static_cast<std::uint8_t>(n);
-  id.data[14] = static_cast<std::uint8_t>(n >> 8);
-  return id;
-}
 
 }  // namespace nubrel::app::testing

@@ -1,6 +1,5 @@
 #include "platform/http/http_client.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/await_tuple.h"
 #include "base/error_codes.h"
 #include "base/timeout.h"
 #include "platform/http/http_target.h"
@@ -23,7 +23,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
-constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 
 namespace {
 

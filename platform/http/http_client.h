@@ -57,6 +57,9 @@ using WantBody = std::function<bool(unsigned status)>;
 
 inline bool always_read_body(unsigned) { return true; }
 
+// A 2xx status.
+inline bool is_success(unsigned status) { return status >= 200 && status <= 299; }
+
 class HttpClient {
  public:
   explicit HttpClient(std::chrono::steady_clock::duration request_limit);

@@ -1,6 +1,5 @@
 #include "platform/http/websocket_client.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -14,6 +13,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include "base/await_tuple.h"
 #include "base/timeout.h"
 #include "platform/http/http_target.h"
 #include "platform/http/tls_peer.h"
@@ -27,7 +27,6 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kFrameLimit = 16 * 1024 * 1024;
 
 using FrameChannel = asio::experimental::channel<void(boost::system::error_code, WebSocketFrame)>;

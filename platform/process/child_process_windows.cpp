@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/files/wide_text.h"
+#include "platform/files/windows_handle.h"
 #include "platform/process/detail/command_line.h"
 #include "platform/process/detail/windows_pipe.h"
 #include "platform/process/search_path.h"
@@ -22,7 +23,6 @@ using files::FileHandle;
 
 constexpr int kNoHang = 1;
 
-HANDLE handle_of(const FileHandle& handle) { return reinterpret_cast<HANDLE>(handle.native()); }
 FileHandle owned(HANDLE handle) { return FileHandle(reinterpret_cast<FileHandle::Native>(handle)); }
 
 // The null device, inheritable, for a child's standard stream.
@@ -65,10 +65,10 @@ class InheritedHandles {
 // A job that ends every process in it once its last handle closes.
 FileHandle make_job() {
   FileHandle job = owned(CreateJobObjectW(nullptr, nullptr));
-  if (handle_of(job) == nullptr) return FileHandle();
+  if (files::windows_handle(job) == nullptr) return FileHandle();
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (!SetInformationJobObject(handle_of(job), JobObjectExtendedLimitInformation, &limits,
+  if (!SetInformationJobObject(files::windows_handle(job), JobObjectExtendedLimitInformation, &limits,
                                sizeof limits)) {
     return FileHandle();
   }
@@ -114,17 +114,17 @@ Result<Child> Child::start(const Command& command) {
   auto connect = [&](Stream stream, std::optional<detail::ChildPipe>& pipe) -> HANDLE {
     if (stream == Stream::pipe) {
       pipe = detail::make_child_pipe();
-      return pipe ? handle_of(pipe->write) : INVALID_HANDLE_VALUE;
+      return pipe ? files::windows_handle(pipe->write) : INVALID_HANDLE_VALUE;
     }
     if (!nowhere) nowhere = open_null(GENERIC_WRITE);
-    return handle_of(nowhere);
+    return files::windows_handle(nowhere);
   };
   HANDLE standard_output = connect(command.output, output);
   HANDLE standard_error = connect(command.error, error_output);
   if (!input || standard_output == INVALID_HANDLE_VALUE || standard_error == INVALID_HANDLE_VALUE) {
     return error(kStartFailed);
   }
-  std::vector<HANDLE> handles{handle_of(input), standard_output};
+  std::vector<HANDLE> handles{files::windows_handle(input), standard_output};
   if (standard_error != standard_output) handles.push_back(standard_error);
   InheritedHandles inherited(std::move(handles));
   if (inherited.list() == nullptr) return error(kStartFailed);
@@ -144,7 +144,7 @@ Result<Child> Child::start(const Command& command) {
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = handle_of(input);
+  startup.StartupInfo.hStdInput = files::windows_handle(input);
   startup.StartupInfo.hStdOutput = standard_output;
   startup.StartupInfo.hStdError = standard_error;
   startup.lpAttributeList = inherited.list();
@@ -160,11 +160,11 @@ Result<Child> Child::start(const Command& command) {
   }
   FileHandle process = owned(started.hProcess);
   FileHandle thread = owned(started.hThread);
-  if (job && !AssignProcessToJobObject(handle_of(job), handle_of(process))) {
-    TerminateProcess(handle_of(process), kKilledExitCode);
+  if (job && !AssignProcessToJobObject(files::windows_handle(job), files::windows_handle(process))) {
+    TerminateProcess(files::windows_handle(process), kKilledExitCode);
     return error(kStartFailed);
   }
-  ResumeThread(handle_of(thread));
+  ResumeThread(files::windows_handle(thread));
 
   Child child(static_cast<int>(started.dwProcessId), command.own_process_group, std::move(process),
               output ? std::move(output->read) : FileHandle(),
@@ -177,7 +177,7 @@ void Child::detach() {
   // The job would end the group as its handle closes.
   if (job_) {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    SetInformationJobObject(handle_of(job_), JobObjectExtendedLimitInformation, &limits,
+    SetInformationJobObject(files::windows_handle(job_), JobObjectExtendedLimitInformation, &limits,
                             sizeof limits);
   }
   pid_ = -1;
@@ -199,7 +199,7 @@ void Child::release() {
 
 Result<std::optional<ExitStatus>> Child::learn_exit(int options) {
   if (status_) return status_;
-  switch (WaitForSingleObject(handle_of(exit_watch_), options == kNoHang ? 0 : INFINITE)) {
+  switch (WaitForSingleObject(files::windows_handle(exit_watch_), options == kNoHang ? 0 : INFINITE)) {
     case WAIT_OBJECT_0:
       break;
     case WAIT_TIMEOUT:
@@ -208,7 +208,7 @@ Result<std::optional<ExitStatus>> Child::learn_exit(int options) {
       return error(kWaitFailed);
   }
   DWORD code = 0;
-  if (!GetExitCodeProcess(handle_of(exit_watch_), &code)) return error(kWaitFailed);
+  if (!GetExitCodeProcess(files::windows_handle(exit_watch_), &code)) return error(kWaitFailed);
   status_ = ExitStatus::exited(static_cast<int>(code));
   return status_;
 }
@@ -224,7 +224,7 @@ boost::asio::awaitable<Result<ExitStatus>> Child::async_wait() {
   if (status_) co_return *status_;
   // The watch closes its own copy, so a wait abandoned mid-way leaves ours intact.
   HANDLE copy = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), handle_of(exit_watch_), GetCurrentProcess(), &copy,
+  if (!DuplicateHandle(GetCurrentProcess(), files::windows_handle(exit_watch_), GetCurrentProcess(), &copy,
                        SYNCHRONIZE, FALSE, 0)) {
     co_return error(kWaitFailed);
   }
@@ -244,9 +244,9 @@ boost::asio::awaitable<Result<ExitStatus>> Child::async_wait() {
 void Child::kill() {
   if (pid_ <= 0) return;
   if (job_) {
-    TerminateJobObject(handle_of(job_), kKilledExitCode);
+    TerminateJobObject(files::windows_handle(job_), kKilledExitCode);
   } else if (!status_) {
-    TerminateProcess(handle_of(exit_watch_), kKilledExitCode);
+    TerminateProcess(files::windows_handle(exit_watch_), kKilledExitCode);
   }
 }
 

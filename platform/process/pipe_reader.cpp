@@ -2,11 +2,12 @@
 
 #include <fcntl.h>
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <cerrno>
+
+#include "base/await_tuple.h"
 
 namespace nubrel::platform::process {
 
@@ -24,7 +25,6 @@ PipeReader& PipeReader::operator=(PipeReader&& other) noexcept = default;
 PipeReader::~PipeReader() = default;
 
 boost::asio::awaitable<Result<std::size_t>> PipeReader::read_some(std::span<char> buffer) {
-  constexpr auto kTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
   auto [failed, count] = co_await stream_->descriptor.async_read_some(
       boost::asio::buffer(buffer.data(), buffer.size()), kTuple);
   if (failed == boost::asio::error::eof) co_return std::size_t{0};

@@ -3,18 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/windows/stream_handle.hpp>
 
-namespace nubrel::platform::process {
+#include "base/await_tuple.h"
+#include "platform/files/windows_handle.h"
 
-namespace {
-HANDLE handle_of(const files::FileHandle& handle) {
-  return reinterpret_cast<HANDLE>(handle.native());
-}
-}  // namespace
+namespace nubrel::platform::process {
 
 // The pipe's end is overlapped (platform/process/detail/windows_pipe.h), so its reads go through
 // the executor's completion port.
@@ -32,7 +28,6 @@ PipeReader& PipeReader::operator=(PipeReader&& other) noexcept = default;
 PipeReader::~PipeReader() = default;
 
 boost::asio::awaitable<Result<std::size_t>> PipeReader::read_some(std::span<char> buffer) {
-  constexpr auto kTuple = boost::asio::as_tuple(boost::asio::use_awaitable);
   auto [failed, count] = co_await stream_->handle.async_read_some(
       boost::asio::buffer(buffer.data(), buffer.size()), kTuple);
   // Every writer gone is the end of a pipe here.
@@ -49,7 +44,7 @@ std::optional<std::string> read_ended_output(files::FileHandle pipe) {
   char buffer[4096];
   for (;;) {
     DWORD waiting = 0;
-    if (!PeekNamedPipe(handle_of(pipe), nullptr, 0, nullptr, &waiting, nullptr)) {
+    if (!PeekNamedPipe(files::windows_handle(pipe), nullptr, 0, nullptr, &waiting, nullptr)) {
       if (GetLastError() == ERROR_BROKEN_PIPE) return text;
       return std::nullopt;
     }
@@ -57,11 +52,11 @@ std::optional<std::string> read_ended_output(files::FileHandle pipe) {
     OVERLAPPED read{};
     DWORD count = 0;
     const auto size = static_cast<DWORD>(std::min<std::size_t>(waiting, sizeof buffer));
-    if (!ReadFile(handle_of(pipe), buffer, size, nullptr, &read) &&
+    if (!ReadFile(files::windows_handle(pipe), buffer, size, nullptr, &read) &&
         GetLastError() != ERROR_IO_PENDING) {
       return std::nullopt;
     }
-    if (!GetOverlappedResult(handle_of(pipe), &read, &count, TRUE)) return std::nullopt;
+    if (!GetOverlappedResult(files::windows_handle(pipe), &read, &count, TRUE)) return std::nullopt;
     text.append(buffer, count);
   }
 }

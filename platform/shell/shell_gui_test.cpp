@@ -70,9 +70,9 @@ TEST_F(ShellGuiTest, AFailedSetupEndsTheRun) {
   Shell shell(windowless_config("com.nubrel.shell-test.setup"));
   ShellCallbacks callbacks;
   callbacks.setup = [](Shell&) -> Status { return error("config_unavailable"); };
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   auto status = shell.run(1, test_argv, std::move(callbacks));
-  std::string output = testing::internal::GetCapturedStderr();
+  std::string output = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(status.ok());
   EXPECT_EQ(*status, 1);
   EXPECT_NE(output.find("Failed to setup app: config_unavailable\n"), std::string::npos);

@@ -9,12 +9,11 @@
 
 #include "base/testing/temp_folder.h"
 #include "platform/shell/single_instance.h"
+#include "platform/shell/testing/instance_name.h"
 #include "platform/shell/testing/socket_holder.h"
 
 namespace nubrel::platform::shell {
 namespace {
-
-std::string test_name() { return "com.nubrel.app.instance-test." + std::to_string(getpid()); }
 
 constexpr uid_t kNobody = 65534;
 
@@ -43,23 +42,23 @@ class RuntimeFolder {
 
 TEST(SingleInstance, ANameAnotherUserHoldsMovesToTheUsersRuntimeFolder) {
   if (getuid() != 0) GTEST_SKIP() << "only root can start a process as another user";
-  testing::SocketHolder squatter({.name = test_name(), .user = kNobody});
+  testing::SocketHolder squatter({.name = testing::test_instance_name(), .user = kNobody});
   ASSERT_TRUE(squatter.ready());
   nubrel::testing::TempFolder runtime;
   // As the session manager makes it: this user's alone.
   std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
   RuntimeFolder scope(runtime.path());
 
-  auto holder = SingleInstance::claim(test_name());
+  auto holder = SingleInstance::claim(testing::test_instance_name());
   ASSERT_TRUE(holder.ok()) << holder.error().text();
   ASSERT_TRUE((*holder)->first()) << "another user's name kept the client from starting";
-  EXPECT_TRUE(std::filesystem::is_socket(runtime / test_name()));
+  EXPECT_TRUE(std::filesystem::is_socket(runtime / testing::test_instance_name()));
   EXPECT_TRUE((*holder)->held_by(getpid()));
   EXPECT_TRUE((*holder)->held_by(squatter.pid())) << "the abstract name is held too, if not by us";
   std::promise<SecondStart> delivered;
   (*holder)->listen([&](SecondStart start) { delivered.set_value(std::move(start)); });
 
-  auto second = SingleInstance::claim(test_name());
+  auto second = SingleInstance::claim(testing::test_instance_name());
   ASSERT_TRUE(second.ok());
   EXPECT_FALSE((*second)->first());
   const std::vector<std::string> args{"/opt/nubrel", "nubrel://auth/complete"};
@@ -67,7 +66,7 @@ TEST(SingleInstance, ANameAnotherUserHoldsMovesToTheUsersRuntimeFolder) {
   EXPECT_EQ(delivered.get_future().get().args, args);
 
   holder->reset();
-  auto next = SingleInstance::claim(test_name());
+  auto next = SingleInstance::claim(testing::test_instance_name());
   ASSERT_TRUE(next.ok());
   EXPECT_TRUE((*next)->first()) << "the lock went with its holder";
 }
@@ -75,7 +74,7 @@ TEST(SingleInstance, ANameAnotherUserHoldsMovesToTheUsersRuntimeFolder) {
 // The runtime folder is the fallback only when no one else could have put a socket there.
 TEST(SingleInstance, WithoutAPrivateRuntimeFolderAnotherUsersNameIsNoInstance) {
   if (getuid() != 0) GTEST_SKIP() << "only root can start a process as another user";
-  testing::SocketHolder squatter({.name = test_name(), .user = kNobody});
+  testing::SocketHolder squatter({.name = testing::test_instance_name(), .user = kNobody});
   ASSERT_TRUE(squatter.ready());
   nubrel::testing::TempFolder open_folder;
   std::filesystem::permissions(open_folder.path(), std::filesystem::perms::all);
@@ -85,7 +84,7 @@ TEST(SingleInstance, WithoutAPrivateRuntimeFolderAnotherUsersNameIsNoInstance) {
                              std::optional(foreign_folder.path()), std::optional<std::filesystem::path>("relative")}) {
     SCOPED_TRACE(folder ? folder->string() : "unset");
     RuntimeFolder scope(folder);
-    auto claimed = SingleInstance::claim(test_name());
+    auto claimed = SingleInstance::claim(testing::test_instance_name());
     ASSERT_FALSE(claimed.ok());
     EXPECT_EQ(claimed.error(), "instance_lock_unavailable");
   }

@@ -17,6 +17,7 @@
 #include "base/contained.h"
 #include "platform/files/file_handle.h"
 #include "platform/files/wide_text.h"
+#include "platform/files/windows_handle.h"
 #include "platform/shell/detail/hand_over.h"
 #include "platform/shell/detail/instance_pipe.h"
 #include "platform/shell/single_instance.h"
@@ -37,8 +38,6 @@ constexpr auto kPoll = std::chrono::milliseconds(200);
 constexpr auto kHandOverLimit = std::chrono::seconds(10);
 constexpr auto kReadLimit = std::chrono::seconds(2);
 constexpr char kTaken = '1';
-
-HANDLE handle_of(const FileHandle& handle) { return reinterpret_cast<HANDLE>(handle.native()); }
 
 FileHandle owned(HANDLE handle) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};
@@ -83,7 +82,7 @@ bool transfer_all(HANDLE pipe, bool write, char* data, DWORD size, Clock::time_p
   if (!done) return false;
   while (size > 0) {
     OVERLAPPED io{};
-    io.hEvent = handle_of(done);
+    io.hEvent = files::windows_handle(done);
     BOOL started = write ? WriteFile(pipe, data, size, nullptr, &io)
                          : ReadFile(pipe, data, size, nullptr, &io);
     if (!started && GetLastError() != ERROR_IO_PENDING) return false;
@@ -132,7 +131,7 @@ bool await_client(HANDLE pipe, HANDLE stop) {
     FileHandle connected = owned(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!connected) return false;
     OVERLAPPED io{};
-    io.hEvent = handle_of(connected);
+    io.hEvent = files::windows_handle(connected);
     if (ConnectNamedPipe(pipe, &io)) return true;
     const DWORD failure = GetLastError();
     if (failure == ERROR_PIPE_CONNECTED) return true;
@@ -155,16 +154,16 @@ bool await_client(HANDLE pipe, HANDLE stop) {
 void serve(HANDLE pipe, std::stop_token stop, const std::function<void(SecondStart)>& deliver) {
   FileHandle stopped = owned(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!stopped) return;
-  std::stop_callback wake(stop, [&stopped] { SetEvent(handle_of(stopped)); });
-  while (await_client(pipe, handle_of(stopped))) {
-    if (auto start = read_message(pipe, handle_of(stopped))) {
+  std::stop_callback wake(stop, [&stopped] { SetEvent(files::windows_handle(stopped)); });
+  while (await_client(pipe, files::windows_handle(stopped))) {
+    if (auto start = read_message(pipe, files::windows_handle(stopped))) {
       deliver(std::move(*start));
       char answer = kTaken;
       const auto deadline = Clock::now() + kReadLimit;
-      if (transfer_all(pipe, true, &answer, 1, deadline, handle_of(stopped))) {
+      if (transfer_all(pipe, true, &answer, 1, deadline, files::windows_handle(stopped))) {
         // Disconnecting drops what the client has not read yet: wait for it to close its end.
         char rest;
-        (void)transfer_all(pipe, false, &rest, 1, deadline, handle_of(stopped));
+        (void)transfer_all(pipe, false, &rest, 1, deadline, files::windows_handle(stopped));
       }
     }
     DisconnectNamedPipe(pipe);
@@ -293,15 +292,15 @@ Status SingleInstance::hand_over(const std::vector<std::string>& args,
   if (!pipe) return failed();
   // Another user could have made the pipe first: the arguments (a sign-in link among them) stay
   // here then.
-  if (!owned_by(handle_of(pipe), OwnUser())) return failed();
+  if (!owned_by(files::windows_handle(pipe), OwnUser())) return failed();
   std::string message = message_of(args, cwd);
   if (message.size() > std::numeric_limits<DWORD>::max()) return failed();
-  if (!transfer_all(handle_of(pipe), true, message.data(), static_cast<DWORD>(message.size()),
+  if (!transfer_all(files::windows_handle(pipe), true, message.data(), static_cast<DWORD>(message.size()),
                     deadline)) {
     return failed();
   }
   char answer = 0;
-  if (!transfer_all(handle_of(pipe), false, &answer, 1, deadline) || answer != kTaken) {
+  if (!transfer_all(files::windows_handle(pipe), false, &answer, 1, deadline) || answer != kTaken) {
     return failed();
   }
   return {};
@@ -309,7 +308,7 @@ Status SingleInstance::hand_over(const std::vector<std::string>& args,
 
 void SingleInstance::listen(std::function<void(SecondStart)> deliver) {
   if (!first() || listener_.joinable()) return;
-  HANDLE pipe = handle_of(held_->listening);
+  HANDLE pipe = files::windows_handle(held_->listening);
   listener_ = std::jthread([pipe, deliver = std::move(deliver)](std::stop_token stop) {
     run_contained("single-instance listener", [&] { serve(pipe, stop, deliver); });
   });
@@ -319,7 +318,7 @@ bool SingleInstance::held_by(int pid) const {
   if (first()) return static_cast<DWORD>(pid) == GetCurrentProcessId();
   FileHandle pipe = connect_to(held_->pipe_name, Clock::now() + kReadLimit);
   ULONG server = 0;
-  return pipe && GetNamedPipeServerProcessId(handle_of(pipe), &server) &&
+  return pipe && GetNamedPipeServerProcessId(files::windows_handle(pipe), &server) &&
          server == static_cast<ULONG>(pid);
 }
 

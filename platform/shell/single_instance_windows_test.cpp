@@ -8,13 +8,10 @@
 
 #include "platform/shell/detail/instance_pipe.h"
 #include "platform/shell/single_instance.h"
+#include "platform/shell/testing/instance_name.h"
 
 namespace nubrel::platform::shell {
 namespace {
-
-std::string test_name() {
-  return "com.nubrel.app.instance-test." + std::to_string(GetCurrentProcessId());
-}
 
 std::wstring mutex_name() {
   return L"Local\\com.nubrel.app.instance-test." + std::to_wstring(GetCurrentProcessId());
@@ -55,14 +52,14 @@ bool mutex_exists() {
 
 TEST(SingleInstanceWindows, TheHolderHoldsTheMutexAndAPipeOnlyItsUserMayOpen) {
   EXPECT_EQ(program_instance_name(""), "com.nubrel.app.instance-v2") << "the mutex others look for";
-  auto holder = SingleInstance::claim(test_name());
+  auto holder = SingleInstance::claim(testing::test_instance_name());
   ASSERT_TRUE(holder.ok());
   ASSERT_TRUE((*holder)->first());
   EXPECT_TRUE(mutex_exists());
   EXPECT_TRUE((*holder)->held_by(static_cast<int>(GetCurrentProcessId())));
   EXPECT_FALSE((*holder)->held_by(static_cast<int>(GetCurrentProcessId()) + 4));
 
-  HANDLE client = CreateFileW(detail::instance_pipe_name(test_name()).c_str(), GENERIC_READ, 0,
+  HANDLE client = CreateFileW(detail::instance_pipe_name(testing::test_instance_name()).c_str(), GENERIC_READ, 0,
                               nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(client, INVALID_HANDLE_VALUE);
   PSID owner = nullptr;
@@ -84,7 +81,7 @@ TEST(SingleInstanceWindows, TheHolderHoldsTheMutexAndAPipeOnlyItsUserMayOpen) {
   CloseHandle(client);
 
   (*holder)->listen([](SecondStart) {});
-  auto second = SingleInstance::claim(test_name());
+  auto second = SingleInstance::claim(testing::test_instance_name());
   ASSERT_TRUE(second.ok());
   EXPECT_FALSE((*second)->first());
   EXPECT_TRUE((*second)->held_by(static_cast<int>(GetCurrentProcessId())))
@@ -93,7 +90,7 @@ TEST(SingleInstanceWindows, TheHolderHoldsTheMutexAndAPipeOnlyItsUserMayOpen) {
   second->reset();
   holder->reset();
   EXPECT_TRUE(mutex_exists()) << "the mutex lasts as long as the process";
-  auto next = SingleInstance::claim(test_name());
+  auto next = SingleInstance::claim(testing::test_instance_name());
   ASSERT_TRUE(next.ok());
   EXPECT_TRUE((*next)->first()) << "the pipe went with its holder";
 }
@@ -106,14 +103,14 @@ TEST(SingleInstanceWindows, AHandOverRefusesAPipeAnotherOwnerMadeFirst) {
   ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
       descriptor.c_str(), SDDL_REVISION_1, &security, nullptr));
   SECURITY_ATTRIBUTES attributes{sizeof attributes, security, FALSE};
-  HANDLE squatter = CreateNamedPipeW(detail::instance_pipe_name(test_name()).c_str(),
+  HANDLE squatter = CreateNamedPipeW(detail::instance_pipe_name(testing::test_instance_name()).c_str(),
                                      PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                      PIPE_TYPE_BYTE, 1, 4096, 4096, 0, &attributes);
   LocalFree(security);
   if (squatter == INVALID_HANDLE_VALUE)
     GTEST_SKIP() << "this token can make no object owned by its group";
 
-  auto second = SingleInstance::claim(test_name());
+  auto second = SingleInstance::claim(testing::test_instance_name());
   ASSERT_TRUE(second.ok());
   EXPECT_FALSE((*second)->first());
   EXPECT_EQ((*second)->hand_over({"C:\\nubrel.exe", "nubrel://auth/complete"}, "C:\\").error(),

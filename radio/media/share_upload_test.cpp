@@ -17,7 +17,7 @@ using testing::wav_bytes;
 const Uuid kBruno = parse_uuid(kBrunoId).value();
 
 // Each event as "phase bytes/total", and whether it carried the transfer's id.
-std::vector<std::string> phases(const std::vector<Json>& progress) {
+std::vector<std::string> upload_phases(const std::vector<Json>& progress) {
   std::vector<std::string> seen;
   for (const auto& event : progress) {
     EXPECT_EQ(event["direction"], "upload");
@@ -34,7 +34,7 @@ TEST_F(ShareUpload, SendsPiecesFromTheServicesCountThenOnlyAnnouncesWhatItAlread
   auto media = library_media(*alice, "Night Drive.mp3", wav_bytes(250'000));
   ASSERT_TRUE(run(radio_share_upload(alice->context, media.id, kBruno)).ok());
 
-  EXPECT_EQ(phases(alice->progress()),
+  EXPECT_EQ(upload_phases(alice->progress()),
             (std::vector<std::string>{"preparing 0/250000 no id", "transferring 0/250000", "transferring 98304/250000",
                                       "transferring 196608/250000", "transferring 250000/250000",
                                       "complete 250000/250000"}));
@@ -54,7 +54,7 @@ TEST_F(ShareUpload, SendsPiecesFromTheServicesCountThenOnlyAnnouncesWhatItAlread
   alice->events = std::make_shared<RecordingEventSink>();
   alice->context->events = alice->events;
   ASSERT_TRUE(run(radio_share_upload(alice->context, media.id, kBruno)).ok());
-  EXPECT_EQ(phases(alice->progress()), (std::vector<std::string>{"preparing 0/250000 no id", "complete 250000/250000"}));
+  EXPECT_EQ(upload_phases(alice->progress()), (std::vector<std::string>{"preparing 0/250000 no id", "complete 250000/250000"}));
   EXPECT_EQ(requests_to(kTransferChunkPath).size(), 3u);
 }
 
@@ -116,7 +116,7 @@ TEST_F(ShareUpload, EndsWhereTheServiceMisbehavesWithinABoundedNumberOfPieces) {
     ASSERT_FALSE(progress.empty());
     if (c.code.empty()) {
       EXPECT_TRUE(sent.ok()) << sent.error().text();
-      EXPECT_EQ(phases(progress).back(), "complete 250000/250000");
+      EXPECT_EQ(upload_phases(progress).back(), "complete 250000/250000");
       if (c.pieces > 0) {
         EXPECT_EQ(control("GET", "/control/state")["transfers"].begin().value()["state"], "AVAILABLE");
       }

@@ -19,7 +19,7 @@ TEST(TransferLocks, OneTransferWaitsForItsHolderWhileOthersGoOn) {
   const Uuid first = random_uuid();
   const Uuid other = random_uuid();
   auto held = std::make_shared<std::optional<TransferLocks::Held>>(
-      testing::run_task(runtime, locks.lock(first)));
+      nubrel::testing::run_task(runtime, locks.lock(first)));
 
   std::atomic<bool> second_got_it = false;
   std::promise<void> done;
@@ -32,7 +32,7 @@ TEST(TransferLocks, OneTransferWaitsForItsHolderWhileOthersGoOn) {
     done.set_value();
   };
   runtime.spawn("waiter", wait_for_first());
-  auto unrelated = testing::run_task(runtime, locks.lock(other));
+  auto unrelated = nubrel::testing::run_task(runtime, locks.lock(other));
   EXPECT_FALSE(second_got_it) << "the same transfer waits";
   held->reset();
   EXPECT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);

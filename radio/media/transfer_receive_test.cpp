@@ -19,7 +19,7 @@ namespace {
 
 using testing::wav_bytes;
 
-std::vector<std::string> phases(const std::vector<Json>& progress) {
+std::vector<std::string> download_phases(const std::vector<Json>& progress) {
   std::vector<std::string> seen;
   for (const auto& event : progress) {
     EXPECT_EQ(event["direction"], "download");
@@ -49,7 +49,7 @@ TEST_F(TransferReceive, DownloadsInPiecesVerifiesImportsAsSharedThenAcknowledges
   auto received = receive(transfer_id);
   ASSERT_TRUE(received.ok()) << received.error().text();
   EXPECT_EQ(offsets_of(requests_to(kReadTransferPath)), (std::vector<std::int64_t>{0, 98'304, 196'608}));
-  EXPECT_EQ(phases(bruno->progress()),
+  EXPECT_EQ(download_phases(bruno->progress()),
             (std::vector<std::string>{"transferring 98304/200000", "transferring 196608/200000",
                                       "transferring 200000/200000", "verifying 200000/200000",
                                       "importing 200000/200000", "complete 200000/200000"}));
