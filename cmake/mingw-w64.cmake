@@ -34,6 +34,10 @@ set(PKG_CONFIG_ARGN --static)
 
 # Beast's translation units outgrow the COFF section count without -mbig-obj.
 add_compile_definitions(_WIN32_WINNT=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN UNICODE _UNICODE _USE_MATH_DEFINES)
+# Without a futex, libstdc++'s own semaphores wait in a pool whose wake-ups get lost: a stop then
+# hangs the thread that destroys its stop_callback while the callback still runs. Winpthreads'
+# semaphores wake every time.
+add_compile_definitions(_GLIBCXX_USE_POSIX_SEMAPHORE=1)
 set(CMAKE_C_FLAGS_INIT "-Wa,-mbig-obj")
 set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${lld_driver} -static-libgcc -static-libstdc++")

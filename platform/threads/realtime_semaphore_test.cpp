@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stop_token>
 #include <thread>
 
 namespace nubrel::platform::threads {
@@ -33,6 +34,19 @@ TEST(RealtimeSemaphore, AReleaseFromAnotherThreadWakesTheWaiter) {
   semaphore.release();
   waiter.join();
   EXPECT_EQ(woken, 2);
+}
+
+// The capture pump's stop: a stop callback releases the semaphore the thread waits on, and the
+// woken thread ends at once, destroying its callback while the stopper may still be inside it.
+TEST(RealtimeSemaphore, AStopThatReleasesItNeverHangsTheWaiterOrTheStopper) {
+  for (int round = 0; round < 2000; ++round) {
+    RealtimeSemaphore semaphore;
+    std::jthread waiter([&](std::stop_token stop) {
+      const std::stop_callback wake(stop, [&] { semaphore.release(); });
+      semaphore.acquire();
+    });
+    waiter.request_stop();
+  }
 }
 
 }  // namespace
