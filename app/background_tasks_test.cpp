@@ -98,18 +98,19 @@ TEST(ControlStateWatcher, VoiceIsLeftOnlyPastTheOfflineLimitOrOnAnExpiredSession
 }
 
 TEST(ControlStateWatcher, SignedOutNothingIsRefreshedOrEmitted) {
-  NativeFixture fixture;
+  // Declared before the fixture: its end runs the tasks once more, and they still count.
   int refreshes = 0;
+  int clock_reads = 0;
+  int periods = 0;
+  const auto start = std::chrono::steady_clock::now();
+  NativeFixture fixture;
   fixture.services->refresh_organizations = [&](std::shared_ptr<Native>) -> Task<Status> {
     ++refreshes;
     co_return error("session_required");
   };
-  auto start = std::chrono::steady_clock::now();
-  int clock_reads = 0;
   fixture.services->now = [&] { return start + std::chrono::hours(++clock_reads); };
   fixture.spawn(control_state_watcher(fixture.native, fixture.services, std::nullopt, std::nullopt));
   // Beside it, a task of the same period lets the watcher go through many cycles.
-  int periods = 0;
   fixture.spawn([](int& count) -> Task<void> {
     for (;;) {
       co_await sleep_for(milliseconds(1));

@@ -186,7 +186,7 @@ TEST_F(LiveStatusGuiTest, EveryStatusSaysTheRoomIsDownWhileItsServerIsAndComesBa
   const auto killed = program.lines().size();
   auto down = shown_until(program, [](const Shown& s) {
     return s["header"] != "Connected" && s["sidebar"] == s["header"] && s["ptt"] == "disabled" &&
-           command_status(s) == s["header"] && s["quality"] != "Optimal connection quality";
+           s["header"] == command_status(s) && s["quality"] != "Optimal connection quality";
   }, 60s, killed);
   ASSERT_TRUE(down) << last_shown(program);
   screenshot("header-room-down.png");

@@ -224,7 +224,7 @@ TEST_F(StateRefresh, ReadsTheCredentialsRoomVolumeCapAndAddress) {
     if (c.cap) {
       ASSERT_TRUE(broadcast_->wait_for_runs(runs + 1));
       EXPECT_EQ(broadcast_->requests().back().max_volume, *c.cap);
-      EXPECT_EQ(broadcast_->requests().back().url, c.reply["url"]);
+      EXPECT_EQ(broadcast_->requests().back().url, c.reply["url"].get<std::string>());
     } else {
       ASSERT_EQ(events_->events_named("radio-error").size(), errors + 1);
       EXPECT_EQ(events_->events_named("radio-error").back().payload, "\"invalid_response\"");

@@ -6,7 +6,6 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 
 #include <algorithm>
 #include <optional>
@@ -142,7 +141,7 @@ asio::awaitable<Result<HttpResponse>> HttpClient::send(const HttpRequest& reques
     co_return co_await exchange(stream, message, request, deadlines, want_body);
   }
 
-  beast::ssl_stream<beast::tcp_stream> stream(executor, tls_client_context());
+  asio::ssl::stream<beast::tcp_stream> stream(executor, tls_client_context());
   if (!expect_tls_peer(stream.native_handle(), target.host)) co_return error(errc::api_unavailable);
   expire_at(stream, deadlines.next_step());
   auto [connect_error, endpoint] = co_await beast::get_lowest_layer(stream).async_connect(endpoints, kTuple);

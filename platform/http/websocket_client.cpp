@@ -9,7 +9,6 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
@@ -143,7 +142,7 @@ asio::awaitable<Result<std::shared_ptr<WebSocketConnection>>> connect_websocket(
     using Stream = websocket::stream<beast::tcp_stream>;
     co_return co_await open(std::make_shared<Connection<Stream>>(executor, executor), endpoints, deadline, *target);
   }
-  using Stream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+  using Stream = websocket::stream<asio::ssl::stream<beast::tcp_stream>>;
   auto connection = std::make_shared<Connection<Stream>>(executor, executor, tls_client_context());
   if (!expect_tls_peer(connection->socket().next_layer().native_handle(), target->host)) co_return failed();
   co_return co_await open(std::move(connection), endpoints, deadline, *target);
