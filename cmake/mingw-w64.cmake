@@ -6,8 +6,8 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 # GNU ar and ld take minutes over big-object files where LLVM's tools take a second.
-set(CMAKE_AR /usr/bin/llvm-ar-14)
-set(CMAKE_RANLIB /usr/bin/llvm-ranlib-14)
+set(CMAKE_AR /usr/bin/llvm-ar-16)
+set(CMAKE_RANLIB /usr/bin/llvm-ranlib-16)
 set(lld_driver "-B${CMAKE_CURRENT_LIST_DIR}/windows/lld/")
 
 # Asked at every configure (it answers at once once built), so a changed pin takes a new prefix.
