@@ -37,8 +37,11 @@ class InstalledTree : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new nubrel::testing::TempFolder();
-    const std::string command = "'" NUBREL_CMAKE "' --install '" NUBREL_BUILD_DIR "' --prefix '" +
-                                prefix().string() + "' >'" + (*folder_ / "install.log").string() + "' 2>&1";
+    // Other tests install and package this build too, each writing the build folder's manifest.
+    const std::string command = "flock '" NUBREL_INSTALL_LOCK "' '" NUBREL_CMAKE
+                                "' --install '" NUBREL_BUILD_DIR "' --prefix '" +
+                                prefix().string() + "' >'" + (*folder_ / "install.log").string() +
+                                "' 2>&1";
     installed_ = std::system(("timeout 300 " + command).c_str()) == 0;
   }
   static void TearDownTestSuite() {

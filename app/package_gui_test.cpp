@@ -101,7 +101,10 @@ struct UnpackedPackage {
 
   explicit UnpackedPackage(const std::string& cpack_config) {
     const fs::path out = folder / "package";
-    if (run_command({NUBREL_CPACK, "-G", "DEB", "--config", cpack_config, "-B", out.string()}, 600s) != 0) return;
+    // CPack installs the build as other tests do, each writing the build folder's manifest.
+    const std::vector<std::string> cpack{"flock", NUBREL_INSTALL_LOCK, NUBREL_CPACK, "-G", "DEB",
+                                         "--config", cpack_config, "-B", out.string()};
+    if (run_command(cpack, 600s) != 0) return;
     for (const auto& entry : fs::directory_iterator(out)) {
       if (entry.path().extension() == ".deb") file = entry.path();
     }

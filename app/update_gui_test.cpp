@@ -64,7 +64,8 @@ class UpdateGuiTest : public nubrel::app::testing::SignInRoomsGuiTest {
     std::ofstream(deb / "DEBIAN/control") << "Package: nubrel-desktop\nVersion: " << kNextVersion
                                           << "\nArchitecture: all\nMaintainer: Nubrel developers\nDescription: test\n";
     prepared_ =
-        ran("'" NUBREL_CMAKE "' --install '" NUBREL_BUILD_DIR "' --strip --prefix '" + pristine().string() + "'",
+        ran("flock '" NUBREL_INSTALL_LOCK "' '" NUBREL_CMAKE "' --install '" NUBREL_BUILD_DIR
+            "' --strip --prefix '" + pristine().string() + "'",
             *suite_ / "install.log") &&
         ran(python + " tree --prefix '" + pristine().string() + "' --key '" NUBREL_UPDATE_TEST_KEY_DIR "' --out '" +
                 tree_release().string() + "'",

@@ -1,5 +1,18 @@
 include(GoogleTest)
 
+# Programs that tests start side by side each run in a network namespace of their own
+# (scripts/with-own-desktop), where their stale-copy checks never meet. On a system that gives a test
+# no namespace, those tests take turns instead (NUBREL_DESKTOP_LOCK).
+set(NUBREL_DESKTOP_LOCK "")
+if(NOT WIN32)
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-own-desktop --check
+    RESULT_VARIABLE own_network_status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT own_network_status EQUAL 0)
+    message(STATUS "No network namespace for a test: the tests that start the program take turns")
+    set(NUBREL_DESKTOP_LOCK nubrel_desktop)
+  endif()
+endif()
+
 # nubrel_library(NAME SOURCES ... [DEPS ...]): one static library per folder, its public headers
 # reached as "folder/header.h" from the project root.
 function(nubrel_library name)
@@ -10,13 +23,13 @@ function(nubrel_library name)
 endfunction()
 
 # nubrel_tests(NAME SOURCES ... [DEPS ...] [LABEL unit|integration|gui] [ENVIRONMENT ...]
-#              [RESOURCE_LOCK "name;..."] [LOCAL_SERVICE]): one GoogleTest binary per library; every
-# test case becomes one CTest test. Cases that share a RESOURCE_LOCK never run at the same time; a
-# LOCAL_SERVICE case runs beside a local service of its own (scripts/with-local-service). Only the
-# labels in NUBREL_TEST_LABELS are built, so each build compiles the tests it runs.
+#              [RESOURCE_LOCK "name;..."] [LOCAL_SERVICE [OWN_LIVEKIT]] [OWN_DESKTOP]): one GoogleTest
+# binary per library; every test case becomes one CTest test. Cases that share a RESOURCE_LOCK never
+# run at the same time; the others run side by side, each with what nubrel_test_wrappers gives it.
+# Only the labels in NUBREL_TEST_LABELS are built, so each build compiles the tests it runs.
 function(nubrel_tests name)
-  cmake_parse_arguments(ARG "LOCAL_SERVICE" "LABEL" "SOURCES;DEPS;ENVIRONMENT;RESOURCE_LOCK"
-    ${ARGN})
+  cmake_parse_arguments(ARG "LOCAL_SERVICE;OWN_LIVEKIT;OWN_DESKTOP" "LABEL"
+    "SOURCES;DEPS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -25,8 +38,18 @@ function(nubrel_tests name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  if(ARG_LOCAL_SERVICE)
-    nubrel_with_local_service(${name})
+  set(wrapper_options)
+  foreach(option LOCAL_SERVICE OWN_LIVEKIT OWN_DESKTOP)
+    if(ARG_${option})
+      list(APPEND wrapper_options ${option})
+    endif()
+  endforeach()
+  if(wrapper_options)
+    nubrel_test_wrappers(wrappers ${wrapper_options})
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${wrappers}")
+  endif()
+  if(ARG_OWN_DESKTOP AND NUBREL_DESKTOP_LOCK)
+    list(APPEND ARG_RESOURCE_LOCK ${NUBREL_DESKTOP_LOCK})
   endif()
   # An empty property value would swallow the next property's name.
   set(properties LABELS ${ARG_LABEL})
@@ -47,11 +70,23 @@ function(nubrel_tests name)
   endif()
 endfunction()
 
-# nubrel_with_local_service(TARGET): each run of TARGET's cases, though not their listing, starts a
-# local service of its own on free ports.
-function(nubrel_with_local_service target)
-  set_target_properties(${target} PROPERTIES
-    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-local-service)
+# nubrel_test_wrappers(OUT [LOCAL_SERVICE [OWN_LIVEKIT]] [OWN_DESKTOP]): the commands a test case
+# runs inside, though its listing does not: a desktop of its own (scripts/with-own-desktop: display,
+# session bus, keyring, folders), a local service of its own on free ports, and beside that service
+# a livekit-server of its own (scripts/with-local-service).
+function(nubrel_test_wrappers out)
+  cmake_parse_arguments(ARG "LOCAL_SERVICE;OWN_LIVEKIT;OWN_DESKTOP" "" "" ${ARGN})
+  set(wrappers)
+  if(ARG_OWN_DESKTOP)
+    list(APPEND wrappers ${PROJECT_SOURCE_DIR}/scripts/with-own-desktop)
+  endif()
+  if(ARG_LOCAL_SERVICE)
+    list(APPEND wrappers ${PROJECT_SOURCE_DIR}/scripts/with-local-service)
+    if(ARG_OWN_LIVEKIT)
+      list(APPEND wrappers --livekit)
+    endif()
+  endif()
+  set(${out} "${wrappers}" PARENT_SCOPE)
 endfunction()
 
 # nubrel_benchmark(NAME SOURCES ... [DEPS ...]): built with the project, run by scripts/bench.

@@ -5,6 +5,7 @@
 #include <linux/input-event-codes.h>
 
 #include <boost/asio/thread_pool.hpp>
+#include <thread>
 
 #include "app/input_threads.h"
 #include "app/input_wiring.h"
@@ -141,8 +142,12 @@ class PushToTalkOnADesktop : public ::testing::Test {
   }
 
   void key(unsigned linux_key, bool pressed) { keyboard_.send(linux_key, pressed); }
+  // Held as briefly as a person's tap. A press and release sent back to back can come and go
+  // between two looks of the poll thread while a loaded machine still delivers their events: the
+  // poll makes up both, and the late press then acts once more.
   void tap(unsigned linux_key) {
     key(linux_key, true);
+    std::this_thread::sleep_for(80ms);
     key(linux_key, false);
   }
 

@@ -8,12 +8,19 @@
   await signInWithDevices();
   await joinAndSelect("Logistics");
 
-  const ptt = await until(() => {
+  // The button's centre is reported once it stays put between two looks and nothing covers it:
+  // a notice or a row arriving later moves it, and a press sent to the old place misses.
+  let last = null;
+  const centre = await until(() => {
     const found = document.querySelector(".ptt-compact");
-    return found && !found.disabled && document.querySelector(".transmission-network strong")?.textContent === "Logistics" ? found : null;
+    if (!found || found.disabled || document.querySelector(".transmission-network strong")?.textContent !== "Logistics") return null;
+    const box = found.getBoundingClientRect();
+    const at = { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+    const steady = last && last.x === at.x && last.y === at.y;
+    last = at;
+    return steady && document.elementFromPoint(at.x, at.y)?.closest(".ptt-compact") === found ? at : null;
   });
-  const box = ptt.getBoundingClientRect();
-  report("ptt-ready", { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) });
+  report("ptt-ready", centre);
 
   await until(() => document.querySelector(".ptt-compact.transmitting"));
   report("transmitting", document.querySelector(".speaker-chip.tx")?.textContent ?? "");
