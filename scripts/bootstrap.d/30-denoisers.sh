@@ -1,5 +1,7 @@
-# Builds the noise-suppressor libraries of scripts/denoisers into .cache/denoisers. Without cargo
-# the client keeps the pyrnnoise wheel's library alone.
+# Builds the noise-suppressor libraries of scripts/denoisers once per source and RNNoise wheel into
+# a cache shared by every checkout on the machine (NUBREL_TOOL_CACHE, ~/.cache/nubrel by default)
+# and copies them into .cache/denoisers. Without cargo the client keeps the pyrnnoise wheel's
+# library alone.
 denoisers() {
   local out=$root/.cache/denoisers
   local rnnoise
@@ -13,8 +15,19 @@ denoisers() {
   digest=$( (cat "$root"/scripts/denoisers/{Cargo.toml,Cargo.lock,build.sh,rnnoise_simd.c}; echo "$rnnoise") |
     sha256sum | cut -d' ' -f1)
   stamp_matches denoisers "$digest" && [ -f "$out/librnnoise-simd.so" ] && return 0
-  echo "bootstrap: building the noise suppressors"
-  "$root/scripts/denoisers/build.sh" "$out" "$rnnoise"
+  local cache=${NUBREL_TOOL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/nubrel}/denoisers
+  local built=$cache/$digest
+  if [ ! -f "$built/librnnoise-simd.so" ]; then
+    echo "bootstrap: building the noise suppressors"
+    mkdir -p "$cache"
+    local staging
+    staging=$(mktemp -d "$cache/.build-$digest.XXXXXX")
+    "$root/scripts/denoisers/build.sh" "$staging" "$rnnoise"
+    rm -rf "$staging/cargo"
+    # Another checkout may have finished the same build first.
+    mv -T "$staging" "$built" 2>/dev/null || rm -rf "$staging"
+  fi
+  rm -rf "$out" && mkdir -p "$out"
+  cp "$built"/*.so "$out/"
   echo "$digest" >"$stamps/denoisers"
 }
-denoisers

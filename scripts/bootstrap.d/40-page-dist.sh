@@ -20,4 +20,3 @@ page_dist() {
   (cd "$page" && npm run build --silent >"$root/.cache/page-build.log" 2>&1) ||
     { cat "$root/.cache/page-build.log" >&2; return 1; }
 }
-page_dist
