@@ -1,6 +1,8 @@
 #include "audio-engine/session/room_events.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,10 +17,16 @@ namespace {
 namespace lk = platform::livekit;
 namespace ev = platform::livekit::events;
 
+// Set once the loop has taken a pump's source and speaker away. A pump on another thread may hold
+// a frame already; it checks this under the lock it pushes under, so nothing it does afterwards
+// brings the departed peer back.
+using Retired = std::shared_ptr<std::atomic<bool>>;
+
 struct RemoteTrackEntry {
   std::string track_sid;
   std::string source_key;
   TaskHandle task;
+  Retired retired;
 };
 
 void send_state(const std::weak_ptr<AudioEngine>& engine, const Uuid& network, std::string state,
@@ -46,6 +54,7 @@ struct PumpParts {
   std::string identity;
   std::string name;
   std::string source_key;
+  Retired retired;
 };
 
 Task<void> remote_audio_pump(PumpParts parts) {
@@ -60,12 +69,14 @@ Task<void> remote_audio_pump(PumpParts parts) {
       const bool speaking = is_speaking(frame->samples);
       {
         std::lock_guard lock(parts.room.mixer->lock);
+        if (parts.retired->load()) co_return;
         parts.room.mixer->mixer.push_source_samples(parts.room.network, parts.source_key, parts.identity,
                                                     frame->samples);
       }
       std::optional<std::vector<std::string>> changed;
       {
         std::lock_guard lock(parts.room.speakers->lock);
+        if (parts.retired->load()) co_return;
         changed = update_speaker(parts.room.speakers->speakers, parts.identity, parts.name, speaking,
                                  std::chrono::steady_clock::now());
       }
@@ -87,8 +98,9 @@ class RoomEventLoop {
 
   void shut_down() {
     pumps_.cancel_all();
-    tracks_.clear();
     std::lock_guard lock(parts_.mixer->lock);
+    for (const auto& [identity, entry] : tracks_) entry.retired->store(true);
+    tracks_.clear();
     parts_.mixer->mixer.remove_bus_sources(parts_.network);
   }
 
@@ -107,13 +119,15 @@ class RoomEventLoop {
     if (subscribed.kind != lk::TrackKind::audio || !subscribed.audio) return true;
     const std::string identity = subscribed.participant.identity;
     drop_entry(identity);
+    auto retired = std::make_shared<std::atomic<bool>>(false);
     PumpParts pump{parts_, subscribed.audio, identity,
                    subscribed.participant.name.empty() ? identity : subscribed.participant.name,
-                   identity + ":" + subscribed.track_sid};
+                   identity + ":" + subscribed.track_sid, retired};
     const std::string source_key = pump.source_key;
     auto task = TaskHandle::spawn(parts_.executor, remote_audio_pump(std::move(pump)));
     pumps_.add(task);
-    tracks_.insert_or_assign(identity, RemoteTrackEntry{subscribed.track_sid, source_key, std::move(task)});
+    tracks_.insert_or_assign(identity,
+                             RemoteTrackEntry{subscribed.track_sid, source_key, std::move(task), std::move(retired)});
     return true;
   }
 
@@ -157,9 +171,11 @@ class RoomEventLoop {
     const auto found = tracks_.find(identity);
     if (found == tracks_.end()) return;
     found->second.task.cancel();
-    const std::string source_key = found->second.source_key;
+    RemoteTrackEntry entry = std::move(found->second);
     tracks_.erase(found);
-    remove_source(parts_, source_key);
+    std::lock_guard lock(parts_.mixer->lock);
+    entry.retired->store(true);
+    parts_.mixer->mixer.remove_remote_source(parts_.network, entry.source_key);
   }
 
   RoomLoopParts parts_;

@@ -1,5 +1,7 @@
 #include "audio-engine/session/room_events.h"
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "audio-engine/detail/mixer.h"
@@ -102,6 +104,32 @@ TEST_F(RoomEvents, AParticipantLeavingTakesItsSourceAndSpeakerAlong) {
   auto update = next_state();
   ASSERT_TRUE(update);
   EXPECT_EQ(update->state, "RECONNECTING");
+}
+
+// The pump runs on another thread than the loop: a frame it already holds when its participant
+// leaves must neither bring the source back nor name the speaker again.
+TEST_F(RoomEvents, AFrameInFlightWhenItsParticipantLeavesBringsNothingBack) {
+  for (int round = 0; round < 10; ++round) {
+    const std::string identity = "peer-" + std::to_string(round);
+    const std::string sid = "TR_" + std::to_string(round);
+    auto track = subscribe(identity, identity, sid);
+    track->stream->push_frame(frame(1000));
+    ASSERT_EQ(next_speakers(), (std::vector<std::string>{identity}));
+    {
+      std::lock_guard lock(voice->engine->mixer()->lock);
+      track->stream->push_frame(frame(1000));
+      // The pump takes the frame and waits for the mixer; then the departure waits for it too.
+      std::this_thread::sleep_for(20ms);
+      room()->push_event(ev::ParticipantLeft{identity});
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(next_speakers(), std::vector<std::string>{}) << identity;
+    room()->push_event(ev::Reconnecting{});
+    auto marker = next_state();
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->state, "RECONNECTING") << identity << " was named again";
+    EXPECT_FALSE(source_playing(identity + ":" + sid)) << identity << " plays on after leaving";
+  }
 }
 
 TEST_F(RoomEvents, VideoSubscriptionsAreIgnored) {
