@@ -210,15 +210,15 @@ describe("media transfers", () => {
     const splash = page.getByRole("dialog", { name: "dawn.mp3" });
     await splash.getByText("Sending audio file").waitFor();
     await splash.getByText("Grace Hopper").waitFor();
-    expect(await copy(fake)).toBe("Preparing transfer…0 KB / 4.0 MB");
-    expect(await bar(fake)).toEqual([null, "4194304"]);
+    await expect.poll(() => copy(fake)).toBe("Preparing transfer…0 KB / 4.0 MB");
+    await expect.poll(() => bar(fake)).toEqual([null, "4194304"]);
     expect(callsOf(await fake.calls(), "radio_share_media")).toEqual([{ mediaId: ids.dawn, recipientUserId: ids.grace }]);
 
     await fake.emit("radio-transfer-progress", { transfer_id: "t-in", filename: "other.mp3", direction: "download", phase: "transferring", bytes: 5, total: 5 });
     expect(await copy(fake)).toBe("Preparing transfer…0 KB / 4.0 MB");
     await fake.emit("radio-transfer-progress", { transfer_id: "t1", filename: "dawn.mp3", direction: "upload", phase: "transferring", bytes: 1_048_576, total: 4_194_304 });
-    expect(await copy(fake)).toBe("Transfer in progress…1.0 MB / 4.0 MB");
-    expect(await bar(fake)).toEqual(["1048576", "4194304"]);
+    await expect.poll(() => copy(fake)).toBe("Transfer in progress…1.0 MB / 4.0 MB");
+    await expect.poll(() => bar(fake)).toEqual(["1048576", "4194304"]);
     await fake.emit("radio-transfer-progress", { transfer_id: "t2", filename: "else.mp3", direction: "upload", phase: "transferring", bytes: 9, total: 9 });
     expect(await copy(fake)).toBe("Transfer in progress…1.0 MB / 4.0 MB");
     // Nothing closes it before the end.
@@ -227,7 +227,7 @@ describe("media transfers", () => {
 
     await fake.release("radio_share_media");
     await splash.getByText("Transfer complete").waitFor();
-    expect(await copy(fake)).toBe("Transfer complete4.0 MB / 4.0 MB");
+    await expect.poll(() => copy(fake)).toBe("Transfer complete4.0 MB / 4.0 MB");
     await splash.getByRole("button", { name: "Close" }).click();
     expect(await page.getByRole("dialog").count()).toBe(0);
     await fake.close();
@@ -250,10 +250,10 @@ describe("media transfers", () => {
     await fake.emit("radio-transfer-progress", { transfer_id: "t9", filename: "gift.ogg", direction: "upload", phase: "complete", bytes: 7, total: 7 });
     expect(await copy(fake)).toBe("Preparing transfer…0 KB / 2.0 MB");
     await fake.emit("radio-transfer-progress", { transfer_id: "t9", filename: "gift.ogg", direction: "download", phase: "transferring", bytes: 524_288, total: 2_097_152 });
-    expect(await copy(fake)).toBe("Transfer in progress…512 KB / 2.0 MB");
+    await expect.poll(() => copy(fake)).toBe("Transfer in progress…512 KB / 2.0 MB");
     await fake.emit("radio-transfer-progress", { transfer_id: "t9", filename: "gift.ogg", direction: "download", phase: "verifying", bytes: 2_097_152, total: 2_097_152 });
-    expect(await copy(fake)).toBe("Verifying file…2.0 MB / 2.0 MB");
-    expect(await bar(fake)).toEqual([null, "2097152"]);
+    await expect.poll(() => copy(fake)).toBe("Verifying file…2.0 MB / 2.0 MB");
+    await expect.poll(() => bar(fake)).toEqual([null, "2097152"]);
 
     await fake.release("radio_receive_transfer");
     await splash.getByText("Transfer failed").waitFor();
