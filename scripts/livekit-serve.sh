@@ -2,6 +2,10 @@
 # RTC over TCP and UDP on the two ports after it, with the key and secret of NUBREL_LIVEKIT_KEY and
 # NUBREL_LIVEKIT_SECRET, which the local service mints room tokens with. It returns once the server
 # answers, with livekit_pid set and NUBREL_LIVEKIT_URL exported, and fails when the server ended.
+# The local service mints room tokens with the same key and secret.
+export NUBREL_LIVEKIT_KEY=${NUBREL_LIVEKIT_KEY:-devkey}
+export NUBREL_LIVEKIT_SECRET=${NUBREL_LIVEKIT_SECRET:-secret}
+
 livekit_port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 livekit_serve() {

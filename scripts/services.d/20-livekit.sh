@@ -1,7 +1,4 @@
-# Starts livekit-server in dev mode on loopback. The local service mints room tokens with the same
-# key and secret, so both take them from NUBREL_LIVEKIT_KEY / NUBREL_LIVEKIT_SECRET.
-export NUBREL_LIVEKIT_KEY=${NUBREL_LIVEKIT_KEY:-devkey}
-export NUBREL_LIVEKIT_SECRET=${NUBREL_LIVEKIT_SECRET:-secret}
+# Starts livekit-server in dev mode on loopback.
 . "$root/scripts/livekit-serve.sh"
 
 livekit_start() {
