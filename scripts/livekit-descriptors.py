@@ -33,13 +33,21 @@ def varint(value: int) -> bytes:
             return bytes(out)
 
 
+# FileDescriptorProto.options (field 8) holding FileOptions.optimize_for (field 9) = CODE_SIZE (2).
+# Appended, it merges into whatever options the file has. The messages cross the library boundary
+# a few hundred times a second, where reflection's few microseconds per message do not count, and
+# their code compiles in half the time.
+OPTIMIZE_FOR_CODE_SIZE = b"\x42\x02\x48\x02"
+
+
 def main() -> None:
     proto_dir, output = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
     modules = sorted(proto_dir.glob("*_pb2.py"))
     if not modules:
         raise SystemExit(f"{proto_dir}: no *_pb2.py modules")
     # FileDescriptorSet: field 1, repeated FileDescriptorProto, length-delimited (tag 0x0a).
-    data = b"".join(b"\x0a" + varint(len(blob)) + blob for blob in map(serialized_file, modules))
+    blobs = [serialized_file(module) + OPTIMIZE_FOR_CODE_SIZE for module in modules]
+    data = b"".join(b"\x0a" + varint(len(blob)) + blob for blob in blobs)
     output.parent.mkdir(parents=True, exist_ok=True)
     temporary = output.with_suffix(".tmp")
     temporary.write_bytes(data)
