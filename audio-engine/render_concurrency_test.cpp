@@ -65,12 +65,14 @@ TEST(RenderConcurrencyTest, PushingAndControllingWhileTheOutputRenders) {
 // For every 10 ms block the output renders, the producer adds 16 sources on buses panned right or
 // removes them again, while a reference source panned left plays throughout. A block whose left
 // side is not exactly the reference was lost: to a busy lock, or to a half-changed source list.
-// The producer runs at most a few blocks ahead, so the reference neither runs dry nor overflows
-// however the threads are scheduled.
+// The producer runs at most three blocks ahead, so the reference neither runs dry nor overflows
+// however the threads are scheduled: while the output is slow, the drift correction spends the
+// lead down to the start fill, and once the output catches up it plays the lead's blocks out of
+// what is left (a lead of eight ran the reference dry).
 TEST(RenderConcurrencyTest, AddingAndRemovingSixteenSourcesEveryBlockLosesNoBlock) {
   constexpr int kBlocks = 10000;
   constexpr int kSources = 16;
-  constexpr int kLead = 8;
+  constexpr int kLead = 3;
   auto guarded = std::make_shared<GuardedMixer>();
   Mixer& mixer = guarded->mixer;
   const Uuid reference = bus(0);
