@@ -133,10 +133,25 @@ struct UnpackedPackage {
   }
 };
 
-const UnpackedPackage& unpacked_package() {
-  static const UnpackedPackage package(NUBREL_CPACK_CONFIG);
-  return package;
-}
+// Made once for every case of this program and removed at its tear-down: the program ends
+// through _Exit, past the destructors of statics, which left a package in the temporary folder
+// after every run.
+class PackageOfThisBuild : public ::testing::Environment {
+ public:
+  const UnpackedPackage& get() {
+    if (!package_) package_.emplace(NUBREL_CPACK_CONFIG);
+    return *package_;
+  }
+  void TearDown() override { package_.reset(); }
+
+ private:
+  std::optional<UnpackedPackage> package_;
+};
+
+PackageOfThisBuild* const package_of_this_build =
+    static_cast<PackageOfThisBuild*>(::testing::AddGlobalTestEnvironment(new PackageOfThisBuild));
+
+const UnpackedPackage& unpacked_package() { return package_of_this_build->get(); }
 
 // What apt would install with the package on a Debian that has nothing installed yet, resolved
 // against this machine's package lists; apt's own output when it cannot resolve it. Simulated,
