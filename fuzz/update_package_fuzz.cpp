@@ -1,16 +1,35 @@
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "fuzz/fuzz_check.h"
 #include "platform/install/tree_archive.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path scratch = [] {
+namespace {
+
+// One folder for the whole run, removed when the run ends.
+struct Scratch {
+  Scratch() {
     std::string pattern = (std::filesystem::temp_directory_path() / "nubrel-fuzz.XXXXXX").string();
-    return std::filesystem::path(::mkdtemp(pattern.data()));
-  }();
+    const char* made = ::mkdtemp(pattern.data());
+    if (made == nullptr) std::abort();
+    path = made;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const Scratch run;
+  const std::filesystem::path& scratch = run.path;
   const auto folder = scratch / "tree";
   std::filesystem::create_directory(folder);
   auto unpacked = nubrel::platform::install::unpack_tree_archive(std::span(data, size), folder);
