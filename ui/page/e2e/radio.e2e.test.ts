@@ -2,7 +2,7 @@ import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { callsOf, usePages } from "./fixtures";
 import { artifacts, type FakePage } from "./harness";
-import { ids, openRadio, putOnAir, radioConfig, sha, stationPath } from "./radio";
+import { clickBelowOnAir, ids, openRadio, putOnAir, radioConfig, sha, stationPath } from "./radio";
 
 const pages = usePages();
 
@@ -130,7 +130,7 @@ describe("radio console", () => {
     const fake = await pages.open(radioConfig({}, { library: { media: radioConfig().library!.media, playlists: [playlist] } }));
     const { page } = fake;
     await openRadio(fake);
-    await page.getByRole("button", { name: "Play playlist" }).click();
+    await clickBelowOnAir(fake, page.getByRole("button", { name: "Play playlist" }));
     await expect.poll(() => plays(fake)).toEqual([ids.dawn]);
     if (tick) {
       await page.getByLabel("Repeat playlist").check();
@@ -160,7 +160,7 @@ describe("radio console", () => {
     const fake = await pages.open(radioConfig());
     const { page } = fake;
     await openRadio(fake);
-    await page.getByRole("button", { name: "Play playlist" }).click();
+    await clickBelowOnAir(fake, page.getByRole("button", { name: "Play playlist" }));
     await expect.poll(() => plays(fake)).toEqual([ids.dawn]);
     await page.locator(".playlist-title").click();
     await page.locator(".playlist-item").first().getByRole("button", { name: "Move down" }).click();
@@ -177,7 +177,7 @@ describe("radio console", () => {
     const fake = await pages.open(radioConfig());
     const { page } = fake;
     await openRadio(fake);
-    await page.getByRole("button", { name: "Play playlist" }).click();
+    await clickBelowOnAir(fake, page.getByRole("button", { name: "Play playlist" }));
     await expect.poll(() => plays(fake)).toEqual([ids.dawn]);
     await fake.emit("radio-media-ended", { media_id: ids.dawn, sha256: sha.dawn, revision: 4 });
     await putOnAir(fake, { revision: 6, source_is_me: false });

@@ -1,4 +1,5 @@
 // An organisation with a radio station, a library of three media and one playlist of them.
+import type { Locator } from "playwright-core";
 import type { FakeConfig } from "./fakeNative";
 import { organization, signedInConfig } from "./fixtures";
 import type { FakePage } from "./harness";
@@ -81,6 +82,14 @@ export function radioConfig(stationFields: Record<string, unknown> = {}, overrid
 export async function openRadio(fake: FakePage): Promise<void> {
   await fake.page.locator(".sidebar nav").getByRole("button", { name: "Radio" }).click();
   await fake.page.locator(".media-table tbody tr").first().waitFor();
+}
+
+// Scrolled to, the sticky on-air panel turns compact and what lies below it moves up: a press that
+// began before that ends on another element and clicks nothing.
+export async function clickBelowOnAir(fake: FakePage, control: Locator): Promise<void> {
+  await control.scrollIntoViewIfNeeded();
+  await fake.page.locator(".radio-on-air.is-compact").waitFor();
+  await control.click();
 }
 
 // The service's next state, as the events socket and the refresh after an action both see it.
