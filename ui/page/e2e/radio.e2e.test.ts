@@ -39,7 +39,7 @@ describe("radio console", () => {
     expect(await rows.nth(0).getByRole("button", { name: "Delete" }).isDisabled()).toBe(true);
     expect(await rows.nth(1).getByRole("button", { name: "Delete" }).isEnabled()).toBe(true);
 
-    await page.locator(".playlist-title").click();
+    await clickBelowOnAir(fake, page.locator(".playlist-title"));
     expect(await page.locator(".playlist-item-text strong").allTextContents()).toEqual(["1. Dawn", "2. Noon", "3. Dusk"]);
 
     // The compact form follows the scroll event, which arrives after the scroll itself.
@@ -162,8 +162,8 @@ describe("radio console", () => {
     await openRadio(fake);
     await clickBelowOnAir(fake, page.getByRole("button", { name: "Play playlist" }));
     await expect.poll(() => plays(fake)).toEqual([ids.dawn]);
-    await page.locator(".playlist-title").click();
-    await page.locator(".playlist-item").first().getByRole("button", { name: "Move down" }).click();
+    await clickBelowOnAir(fake, page.locator(".playlist-title"));
+    await clickBelowOnAir(fake, page.locator(".playlist-item").first().getByRole("button", { name: "Move down" }));
     await expect.poll(async () => callsOf(await fake.calls(), "radio_save_playlist").at(-1)?.items).toEqual([ids.noon, ids.dawn, ids.dusk]);
     await expect.poll(() => page.locator(".playlist-item-text strong").first().textContent()).toBe("1. Noon");
 
@@ -198,7 +198,7 @@ describe("radio console", () => {
     const dawnGain = page.getByLabel("Audio gain · Dawn");
     for (const value of ["3", "5", "-2"]) await dawnGain.fill(value);
     await page.getByLabel("Audio gain · Noon").fill("4");
-    await page.locator(".media-table tbody tr").first().getByRole("button", { name: "Play now" }).click();
+    await clickBelowOnAir(fake, page.locator(".media-table tbody tr").first().getByRole("button", { name: "Play now" }));
 
     const gains = async () => callsOf(await fake.calls(), "radio_set_media_gain").map((args) => `${args.id === ids.dawn ? "dawn" : "noon"} ${args.gainDb}`);
     await expect.poll(gains).toEqual(["dawn 3", "noon 4"]);

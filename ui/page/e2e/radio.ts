@@ -84,11 +84,20 @@ export async function openRadio(fake: FakePage): Promise<void> {
   await fake.page.locator(".media-table tbody tr").first().waitFor();
 }
 
-// Scrolled to, the sticky on-air panel turns compact and what lies below it moves up: a press that
-// began before that ends on another element and clicks nothing.
+// Once the view is scrolled the sticky on-air panel turns compact and what lies below it moves
+// up: a press begun before the panel caught up with a scroll ends on another element and clicks
+// nothing. This presses once the panel has the form the view's scroll position gives it.
 export async function clickBelowOnAir(fake: FakePage, control: Locator): Promise<void> {
   await control.scrollIntoViewIfNeeded();
-  await fake.page.locator(".radio-on-air.is-compact").waitFor();
+  await fake.page.waitForFunction(() => {
+    const view = document.querySelector(".radio-console");
+    const panel = document.querySelector(".radio-on-air");
+    const scroller = view?.closest(".page-content");
+    if (!view || !panel || !scroller) return true;
+    const padding = parseFloat(getComputedStyle(scroller).paddingTop) || 0;
+    const scrolled = view.getBoundingClientRect().top < scroller.getBoundingClientRect().top + padding - 1;
+    return scrolled === panel.classList.contains("is-compact");
+  });
   await control.click();
 }
 

@@ -2,7 +2,7 @@ import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { callsOf, usePages } from "./fixtures";
 import { artifacts, type FakePage } from "./harness";
-import { ids, openRadio, radioConfig } from "./radio";
+import { clickBelowOnAir, ids, openRadio, radioConfig } from "./radio";
 
 const pages = usePages();
 
@@ -32,7 +32,7 @@ const rows = (fake: FakePage) => fake.page.locator(".youtube-playlist-entry .you
 
 async function startAnalysis(fake: FakePage, url = playlistUrl): Promise<string> {
   await fake.page.getByLabel("YouTube").fill(url);
-  await fake.page.getByRole("button", { name: "Analyze" }).click();
+  await clickBelowOnAir(fake, fake.page.getByRole("button", { name: "Analyze" }));
   await expect.poll(async () => callsOf(await fake.calls(), "radio_youtube_metadata").length).toBe(1);
   const [call] = callsOf(await fake.calls(), "radio_youtube_metadata");
   expect(call.url).toBe(url);
@@ -103,7 +103,7 @@ describe("YouTube import", () => {
 
     await fake.hold("radio_youtube_metadata");
     await page.getByLabel("YouTube").fill(playlistUrl);
-    await page.getByRole("button", { name: "Analyze" }).click();
+    await clickBelowOnAir(fake, page.getByRole("button", { name: "Analyze" }));
     await dialog(fake).waitFor();
     await fake.emit("yt-dlp-progress", { bytes: 1_048_576, total: 35_651_584, done: false });
     await dialog(fake).getByRole("status").getByText("1.0 MB / 34.0 MB").waitFor();
@@ -125,7 +125,7 @@ describe("YouTube import", () => {
     await fake.release("radio_youtube_metadata");
     await page.locator(".youtube-preview").getByText("2 items · — · Best audio quality").waitFor();
     expect(await page.getByRole("dialog").count()).toBe(0);
-    await page.locator(".youtube-preview").getByRole("button", { name: "Preload" }).click();
+    await clickBelowOnAir(fake, page.locator(".youtube-preview").getByRole("button", { name: "Preload" }));
     await dialog(fake).getByText("0 / 2 · Preloaded").waitFor();
     expect(callsOf(await fake.calls(), "radio_youtube_download")).toEqual([]);
     await fake.close();
@@ -186,7 +186,7 @@ describe("YouTube import", () => {
     await page.locator(".youtube-preview").getByText("3:20 · Best audio quality").waitFor();
     // The address looked like a playlist, the analysis said otherwise.
     expect(await page.getByRole("dialog").count()).toBe(0);
-    await page.locator(".youtube-preview").getByRole("button", { name: "Preload" }).click();
+    await clickBelowOnAir(fake, page.locator(".youtube-preview").getByRole("button", { name: "Preload" }));
     await page.locator(".youtube-preview").waitFor({ state: "detached" });
     expect(callsOf(await fake.calls(), "radio_youtube_download")).toEqual([{ url: `${playlistUrl}&index=2` }]);
     expect(await page.getByLabel("YouTube").inputValue()).toBe("");
@@ -205,7 +205,7 @@ describe("media transfers", () => {
     const dawn = page.locator(".media-table tbody tr").first();
     expect(await dawn.getByRole("button", { name: "Share" }).isDisabled()).toBe(true);
     await page.getByLabel("Choose an operator").selectOption(ids.grace);
-    await dawn.getByRole("button", { name: "Share" }).click();
+    await clickBelowOnAir(fake, dawn.getByRole("button", { name: "Share" }));
 
     const splash = page.getByRole("dialog", { name: "dawn.mp3" });
     await splash.getByText("Sending audio file").waitFor();
@@ -243,7 +243,7 @@ describe("media transfers", () => {
     await openRadio(fake);
     const offers = page.locator(".radio-transfers .summary-row");
     expect(await offers.nth(1).getByRole("button", { name: "Receive" }).isDisabled()).toBe(true);
-    await offers.first().getByRole("button", { name: "Receive" }).click();
+    await clickBelowOnAir(fake, offers.first().getByRole("button", { name: "Receive" }));
 
     const splash = page.getByRole("dialog", { name: "gift.ogg" });
     await splash.getByText("Receiving audio file").waitFor();
