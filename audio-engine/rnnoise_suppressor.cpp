@@ -14,6 +14,7 @@ namespace {
 
 using platform::libraries::DynamicLibrary;
 using platform::libraries::library_file_name;
+using platform::libraries::Need;
 using platform::libraries::open_private_library;
 using platform::libraries::private_library_candidates;
 
@@ -48,6 +49,7 @@ class RnnoiseSuppressor final : public NoiseSuppressor {
 };
 
 // The libraries' names, of which platform/libraries makes the files' (librnnoise.so, rnnoise.dll).
+// The SIMD build is made only where the bootstrap has cargo: the generic one stands in for it.
 constexpr char kSimdLibrary[] = "rnnoise-simd";
 constexpr char kGenericLibrary[] = "rnnoise";
 
@@ -67,8 +69,8 @@ Result<std::unique_ptr<NoiseSuppressor>> suppressor_from(std::shared_ptr<Rnnoise
   return std::unique_ptr<NoiseSuppressor>(new RnnoiseSuppressor(std::move(library), state));
 }
 
-Result<std::unique_ptr<NoiseSuppressor>> shipped_suppressor(const char* name) {
-  const DynamicLibrary* shipped = open_private_library(name);
+Result<std::unique_ptr<NoiseSuppressor>> shipped_suppressor(const char* name, Need need) {
+  const DynamicLibrary* shipped = open_private_library(name, need);
   if (!shipped) return error(errc::noise_suppressor_unavailable);
   auto library = std::make_shared<RnnoiseLibrary>();
   library->library = shipped;
@@ -113,17 +115,17 @@ std::unique_ptr<NoiseSuppressor> create_capture_denoiser() {
     auto suppressor = create_rnnoise_suppressor(path);
     if (suppressor.ok()) return std::move(suppressor).value();
     std::fprintf(stderr, "nubrel: cannot load the noise suppressor %s\n", path);
-  } else if (auto suppressor = shipped_suppressor(kSimdLibrary); suppressor.ok()) {
+  } else if (auto suppressor = shipped_suppressor(kSimdLibrary, Need::optional); suppressor.ok()) {
     return std::move(suppressor).value();
   }
-  if (auto suppressor = shipped_suppressor(kGenericLibrary); suppressor.ok()) return std::move(suppressor).value();
+  if (auto suppressor = shipped_suppressor(kGenericLibrary, Need::required); suppressor.ok()) return std::move(suppressor).value();
   std::fprintf(stderr, "nubrel: noise suppression off\n");
   return nullptr;
 }
 
 void load_noise_suppressor_library() {
   if (chosen_library()) return;
-  if (!open_private_library(kSimdLibrary)) (void)open_private_library(kGenericLibrary);
+  if (!open_private_library(kSimdLibrary, Need::optional)) (void)open_private_library(kGenericLibrary);
 }
 
 }  // namespace nubrel::audio_engine

@@ -39,7 +39,7 @@ std::vector<std::filesystem::path> private_library_candidates(std::string_view n
   return candidates;
 }
 
-const DynamicLibrary* open_private_library(std::string_view name) {
+const DynamicLibrary* open_private_library(std::string_view name, Need need) {
   auto& all = loads();
   std::lock_guard lock(all.mutex);
   // A library that did not load is not tried again: one diagnostic per library and process.
@@ -51,7 +51,11 @@ const DynamicLibrary* open_private_library(std::string_view name) {
     LibraryLoad attempt{library_file_name(name), candidate.string(), library.ok(), ""};
     if (!library.ok()) {
       attempt.error = library.error().text();
-      std::fprintf(stderr, "nubrel: cannot load %s: %s\n", attempt.path.c_str(), attempt.error.c_str());
+      std::error_code unknown;
+      const bool absent = !std::filesystem::exists(candidate, unknown) && !unknown;
+      if (need == Need::required || !absent) {
+        std::fprintf(stderr, "nubrel: cannot load %s: %s\n", attempt.path.c_str(), attempt.error.c_str());
+      }
     }
     all.attempts.push_back(std::move(attempt));
     if (library.ok()) {

@@ -29,11 +29,14 @@ std::filesystem::path program_prefix();
 // order.
 std::vector<std::filesystem::path> private_library_candidates(std::string_view name);
 
+// Whether the program does without the library: an optional one that is not there is no news.
+enum class Need { required, optional };
+
 // Any thread. Loads the library `name` from the first candidate that opens and keeps it for the life of the process, so
 // every later call (and a package update of the files on disk) gets the same code. Each failed
-// candidate is written to standard error and recorded; null when none opens, and the callers
-// name their own failure.
-const DynamicLibrary* open_private_library(std::string_view name);
+// candidate is recorded and written to standard error, but for an optional library's absent
+// files; null when none opens, and the callers name their own failure.
+const DynamicLibrary* open_private_library(std::string_view name, Need need = Need::required);
 
 // Every attempt so far, in order, for the diagnostics snapshot.
 std::vector<LibraryLoad> private_library_loads();

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <fstream>
 
 namespace nubrel::platform::libraries {
 namespace {
@@ -44,6 +45,44 @@ TEST(PrivateLibrary, AMissingLibraryIsNamedOnceWithTheLoadersReason) {
     if (load.name != kMissingFile) continue;
     EXPECT_FALSE(load.loaded);
     EXPECT_NE(load.error.find(kMissingFile), std::string::npos) << load.error;
+  }
+}
+
+// An optional library (the SIMD noise suppressor, built only where cargo is) being absent is no
+// news; a file that is there and will not load is, and so is every miss of a required one.
+TEST(PrivateLibrary, StandardErrorNamesEveryMissButAnOptionalLibrarysAbsence) {
+  struct Case {
+    const char* name;
+    Need need;
+    bool broken_file;
+    bool named;
+  };
+  const Case cases[] = {
+      {"nubrel-required-absent", Need::required, false, true},
+      {"nubrel-optional-absent", Need::optional, false, false},
+      {"nubrel-optional-broken", Need::optional, true, true},
+  };
+  for (const auto& c : cases) {
+    const auto file = private_library_candidates(c.name).front();
+    if (c.broken_file) {
+      std::filesystem::create_directories(file.parent_path());
+      std::ofstream(file) << "not a library";
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(open_private_library(c.name, c.need), nullptr) << c.name;
+    const auto written = ::testing::internal::GetCapturedStderr();
+    if (c.broken_file) {
+      std::filesystem::remove(file);
+      std::error_code not_empty;  // folders that hold something else stay
+      std::filesystem::remove(file.parent_path(), not_empty);
+      std::filesystem::remove(file.parent_path().parent_path(), not_empty);
+    }
+    EXPECT_EQ(written.find("cannot load") != std::string::npos, c.named) << c.name << ": " << written;
+
+    const auto loads = private_library_loads();
+    const auto file_name = library_file_name(c.name);
+    EXPECT_TRUE(std::any_of(loads.begin(), loads.end(), [&](const LibraryLoad& load) { return load.name == file_name; }))
+        << c.name << " is still in the diagnostics";
   }
 }
 
