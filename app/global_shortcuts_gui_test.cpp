@@ -102,7 +102,8 @@ TEST_F(WaylandSessionGuiTest,
 
   backend.activate(kCtrlShiftF9);
   auto heard = peer->next_line(60s);
-  ASSERT_TRUE(heard && heard->contains("prominence")) << (heard ? heard->dump() : "no output");
+  ASSERT_TRUE(heard && heard->contains("prominence"))
+      << (heard ? heard->dump() : "no output") << "; the program printed:\n" << program.output();
   EXPECT_GT((*heard)["prominence"].get<double>(), 100.0) << heard->dump();
   EXPECT_TRUE(program.probe("main", "transmitting", 30s));
   backend.deactivate(kCtrlShiftF9);
@@ -124,7 +125,8 @@ TEST_F(WaylandSessionGuiTest,
 
   backend.activate(kCtrlShiftF10);
   heard = peer->next_line(60s);
-  ASSERT_TRUE(heard && heard->contains("prominence")) << (heard ? heard->dump() : "no output");
+  ASSERT_TRUE(heard && heard->contains("prominence"))
+      << (heard ? heard->dump() : "no output") << "; the program printed:\n" << program.output();
   EXPECT_GT((*heard)["prominence"].get<double>(), 100.0) << heard->dump();
   backend.deactivate(kCtrlShiftF10);
   quiet = peer->next_line(30s);

@@ -112,8 +112,7 @@ TEST_F(InstalledTree, ItsProgramLoadsItsLibrariesFromTheInstalledTree) {
   const std::string shipped = (prefix() / "lib/nubrel").string();
   EXPECT_NE(loads.find("file=" + shipped + "/liblivekit_ffi.so "), std::string::npos);
   EXPECT_NE(loads.find("file=" + shipped + "/librnnoise"), std::string::npos);
-  std::string output;
-  for (const auto& line : program.lines()) output += line + "\n";
+  const std::string output = program.output();
   EXPECT_EQ(output.find("cannot load"), std::string::npos) << output;
 }
 

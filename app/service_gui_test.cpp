@@ -61,9 +61,8 @@ TEST_F(ServiceGuiTest, WithoutABrowserThePageShowsTheAddressAndAnApprovalFromASh
   ASSERT_GT(program.pid(), 0);
   ASSERT_TRUE(program.probe("main", "clicked"));
   auto address = program.probe("main", "address");
-  std::string printed;
-  for (const auto& line : program.lines()) printed += line + "\n";
-  ASSERT_TRUE(address) << "the page never showed the sign-in address; the program printed:\n" << printed;
+  ASSERT_TRUE(address) << "the page never showed the sign-in address; the program printed:\n"
+                        << program.output();
   EXPECT_TRUE(program.wait_for("Failed to launch system browser", std::chrono::seconds(1)));
 
   const nubrel::Json pending = control("GET", "/control/auth/pending");

@@ -88,6 +88,13 @@ class Program {
     return lines_;
   }
 
+  // Everything printed so far, one line after the other: what a failure message shows.
+  std::string output() const {
+    std::string text;
+    for (const auto& line : lines()) text += line + "\n";
+    return text;
+  }
+
   // The JSON value a probe line carries: "probe <window> <key> <json>", waiting at most `limit`.
   std::optional<nlohmann::json> probe(const std::string& window, const std::string& key,
                                       std::chrono::seconds limit = kStartLimit) {
