@@ -1,6 +1,6 @@
 // Runs at document end in the main window of a test build, after probe_helpers.js: signs in
 // through the page, waits for onboarding, starts capturing the common binding's primary slot, and
-// reports the binding that the next key press becomes.
+// reports the binding that the next key press becomes, as shown and as stored.
 (async () => {
   if (new URLSearchParams(location.search).get("overlay") === "1") return;
   const slotButton = () => document.querySelector(".setup .binding-slot .binding-control button");
@@ -18,6 +18,12 @@
   await until(() => (slotButton().textContent === "Press a button…" ? slotButton() : null));
   report("capturing", true);
   await until(() => (slotButton().textContent !== "Press a button…" ? slotButton() : null));
-  const stored = await window.nubrelNative.invoke("preferences", {});
+  // The page shows the binding as its save starts; the stored record has it once the file is
+  // written, which a busy disk delays.
+  let stored = await window.nubrelNative.invoke("preferences", {});
+  for (let waited = 0; stored.bindings.length === 0 && waited < 100; waited++) {
+    await pause();
+    stored = await window.nubrelNative.invoke("preferences", {});
+  }
   report("bound", { shown: slotButton().textContent, bindings: stored.bindings });
 })();
