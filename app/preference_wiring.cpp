@@ -38,6 +38,20 @@ Task<CommandResult> finish_save(boost::asio::any_io_executor blocking, Result<se
   co_return Json(nullptr);
 }
 
+// Only the file work blocks a pool thread: the refresh may itself need the pool (a token refresh
+// stores the new session there), so it is awaited here.
+Task<CommandResult> finish_whole_save(std::shared_ptr<Native> native, std::shared_ptr<const AppServices> services,
+                                      Result<settings::QueuedPreferencesSave> queued) {
+  auto saved = co_await finish_save(services->blocking, std::move(queued));
+  if (!saved.ok()) co_return saved;
+  // The mixer follows the saved record at once, whatever the service answers.
+  native->audio_engine->apply_network_settings(native->prefs.copy());
+  services->preferences_saved(*native);
+  // The answer is the save's: the refresh's own failures reach the page as its state and events.
+  (void)co_await services->refresh_organizations(native);
+  co_return Json(nullptr);
+}
+
 CommandResult json_answer(const Result<std::string>& text) {
   if (!text.ok()) return text.error();
   return JsonReply::written(*text);
@@ -51,18 +65,9 @@ Status register_preference_commands(CommandRegistry& registry, std::shared_ptr<N
   NUBREL_TRY_STATUS(registry.add_sync("preferences", [wiring] {
     return json_answer(preferences_command(wiring->commands));
   }));
-  NUBREL_TRY_STATUS(registry.add_task("save_preferences", [wiring, native, services](PreferencesArgs args) -> Task<CommandResult> {
-    // Only the file work blocks a pool thread: the refresh may itself need the pool (a token
-    // refresh stores the new session there), so it is awaited here.
-    auto save = [wiring, value = std::move(args.value)] { return save_preferences_command(wiring->commands, value); };
-    auto saved = co_await run_blocking(services->blocking, std::move(save));
-    if (!saved.ok()) co_return saved.error();
-    // The mixer follows the saved record at once, whatever the service answers.
-    native->audio_engine->apply_network_settings(native->prefs.copy());
-    services->preferences_saved(*native);
-    // The answer is the save's: the refresh's own failures reach the page as its state and events.
-    (void)co_await services->refresh_organizations(native);
-    co_return Json(nullptr);
+  NUBREL_TRY_STATUS(registry.add_task("save_preferences", [wiring, native, services](PreferencesArgs args) {
+    // Queued here, on the main thread as the call arrives, so the saves keep the page's order.
+    return finish_whole_save(native, services, queue_saved_preferences(wiring->commands, std::move(args.value)));
   }));
   NUBREL_TRY_STATUS(registry.add_task("set_participant_volume", [wiring, services](ParticipantVolumeArgs args) {
     // Queued here, on the main thread as the call arrives, so the saves keep the slider's order.

@@ -41,11 +41,15 @@ class SavePreferences : public nubrel::service::testing::AccountTest {
     dispatcher_.emplace(registry, [this] { return runtime_.task_executor(); });
   }
 
-  std::optional<Answer> save(const settings::Preferences& value) {
+  std::shared_ptr<testing::RecordingReply> send(const settings::Preferences& value) {
     auto reply = std::make_shared<testing::RecordingReply>();
     const Json args = {{"value", preferences_to_json_value(value)}};
     EXPECT_TRUE(dispatcher_->invoke_handler({"save_preferences", args.dump(), "main", reply}));
-    return reply->wait(std::chrono::seconds(30));
+    return reply;
+  }
+
+  std::optional<Answer> save(const settings::Preferences& value) {
+    return send(value)->wait(std::chrono::seconds(30));
   }
 
   settings::Preferences chosen() const {
@@ -91,6 +95,25 @@ TEST_F(SavePreferences, AStoredRecordIsASuccessWhateverTheRefreshAndTheMixerFoll
     ASSERT_FALSE(engine_->network_settings.empty());
     EXPECT_EQ(engine_->network_settings.back(), value.network_settings);
   }
+}
+
+// Each save is queued as its call arrives: two calls end on the second record whichever of their
+// pool threads and tasks runs first.
+TEST_F(SavePreferences, SavesKeepTheOrderOfTheirCalls) {
+  start(std::nullopt);
+  settings::Preferences first = chosen();
+  first.language = "de";
+  const settings::Preferences second = chosen();
+  auto first_reply = send(first);
+  auto second_reply = send(second);
+  // A write made now carries every save queued by then.
+  ASSERT_TRUE(settings::write_preferences(native_->prefs, {}).ok());
+  EXPECT_EQ(native_->prefs.copy(), second);
+
+  EXPECT_EQ(first_reply->wait(std::chrono::seconds(30)), (Answer{true, "null"}));
+  EXPECT_EQ(second_reply->wait(std::chrono::seconds(30)), (Answer{true, "null"}));
+  EXPECT_EQ(native_->prefs.copy(), second);
+  EXPECT_EQ(saved_preferences(), second);
 }
 
 TEST_F(SavePreferences, ThePreferencesAnswerIsTheRecordAsItsWriterWritesIt) {

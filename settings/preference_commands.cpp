@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "base/unicode_text.h"
 #include "input-engine/key_names.h"
@@ -65,26 +66,26 @@ std::string preferences_command(PreferenceServices& services) {
   return compact_text(preferences);
 }
 
-Status save_preferences_command(PreferenceServices& services, Preferences value) {
+Result<QueuedPreferencesSave> queue_saved_preferences(PreferenceServices& services, Preferences value) {
   if (!preferences_within_limits(value)) return error(errc::invalid_preferences);
   value.overlay = normalized_overlay_mode(value.overlay);
 
-  Preferences old_value;
-  bool play_cue = false;
+  // Whichever waiter writes the batch runs the edit, so what it keeps is shared with it.
+  auto replaced = std::make_shared<Preferences>();
   PreferencesEdit edit;
-  edit.change = [&](Preferences& stored) {
-    old_value = stored;
+  edit.change = [replaced, value](Preferences& stored) {
+    *replaced = stored;
     stored = value;
   };
   // Nothing reaches the running parts before the record is on disk: a save that fails changes
   // nothing at all.
-  edit.stored = [&](const Preferences& stored) {
+  edit.stored = [&services, replaced, value](const Preferences& stored) {
+    const Preferences& old_value = *replaced;
     bool network_changed = active_network_changed(old_value, value);
     if (network_changed || old_value.voice_activation != value.voice_activation) {
       services.transmit.set_voice_activation_network(std::nullopt);
     }
     if (network_changed) {
-      play_cue = value.active_network.has_value() && value.network_change_sound;
       services.ptt_latch.clear_ptt_latch();
       services.transmit.set_ptt_target(std::nullopt);
       services.events.emit(page_event::ptt_state, "null");
@@ -94,10 +95,16 @@ Status save_preferences_command(PreferenceServices& services, Preferences value)
     services.audio_engine.set_tx_attenuation(stored.dsp.tx_attenuation, stored.dsp.tx_attenuation_db);
     services.audio_engine.apply_participant_volumes(stored.participant_volumes);
     services.audio_engine.set_capture_settings(stored.dsp);
+    if (network_changed && value.active_network.has_value() && value.network_change_sound) {
+      services.audio_engine.play_network_change_cue();
+    }
   };
-  NUBREL_TRY_STATUS(write_preferences(services.prefs, edit));
-  if (play_cue) services.audio_engine.play_network_change_cue();
-  return {};
+  return queue_preferences_save(services.prefs, std::move(edit));
+}
+
+Status save_preferences_command(PreferenceServices& services, Preferences value) {
+  NUBREL_TRY(auto queued, queue_saved_preferences(services, std::move(value)));
+  return queued.wait();
 }
 
 Result<QueuedPreferencesSave> queue_participant_volume(PreferenceServices& services, std::string_view participant_id,

@@ -13,9 +13,13 @@ namespace nubrel::settings {
 // The stored record with the binding texts filled in; the stored record is not changed.
 std::string preferences_command(PreferenceServices& services);
 
-// Validates and saves a whole record, then stores, announces and applies it: the blocking part
-// of "save_preferences", whose task then waits for the organisation refresh. Fails with
-// "invalid_preferences" or "config_unavailable", and then nothing has changed.
+// The part of "save_preferences" that runs as the call arrives: validates a whole record and
+// queues its save in the order of the calls; once written it is stored, announced and applied.
+// Fails with "invalid_preferences", and then nothing has changed.
+Result<QueuedPreferencesSave> queue_saved_preferences(PreferenceServices& services, Preferences value);
+
+// Queues and waits: blocking file work. Fails with "invalid_preferences" or
+// "config_unavailable", and then nothing has changed.
 Status save_preferences_command(PreferenceServices& services, Preferences value);
 
 // The part of "set_participant_volume" that runs as the call arrives: checks it, gives the mixer
