@@ -38,6 +38,14 @@ bool has_shortcut(const std::vector<RequestedShortcut>& shortcuts, const std::st
   return std::any_of(shortcuts.begin(), shortcuts.end(), [&](const auto& s) { return s.id == id; });
 }
 
+// What tells a lost activation from a lost transmission when the peer heard nothing.
+std::string unheard(const std::optional<Json>& heard, const ShortcutsBackend& backend,
+                    const Program& program) {
+  return (heard ? heard->dump() : "no output") + "; the backend saw " +
+         std::to_string(backend.sessions()) + " sessions and " + std::to_string(backend.binds()) +
+         " binds; the program printed:\n" + program.output();
+}
+
 class WaylandSessionGuiTest : public nubrel::app::testing::SignInRoomsGuiTest {
  protected:
   explicit WaylandSessionGuiTest(const char* probe = NUBREL_SHORTCUTS_PROBE)
@@ -102,8 +110,7 @@ TEST_F(WaylandSessionGuiTest,
 
   backend.activate(kCtrlShiftF9);
   auto heard = peer->next_line(60s);
-  ASSERT_TRUE(heard && heard->contains("prominence"))
-      << (heard ? heard->dump() : "no output") << "; the program printed:\n" << program.output();
+  ASSERT_TRUE(heard && heard->contains("prominence")) << unheard(heard, backend, program);
   EXPECT_GT((*heard)["prominence"].get<double>(), 100.0) << heard->dump();
   EXPECT_TRUE(program.probe("main", "transmitting", 30s));
   backend.deactivate(kCtrlShiftF9);
@@ -125,8 +132,7 @@ TEST_F(WaylandSessionGuiTest,
 
   backend.activate(kCtrlShiftF10);
   heard = peer->next_line(60s);
-  ASSERT_TRUE(heard && heard->contains("prominence"))
-      << (heard ? heard->dump() : "no output") << "; the program printed:\n" << program.output();
+  ASSERT_TRUE(heard && heard->contains("prominence")) << unheard(heard, backend, program);
   EXPECT_GT((*heard)["prominence"].get<double>(), 100.0) << heard->dump();
   backend.deactivate(kCtrlShiftF10);
   quiet = peer->next_line(30s);
