@@ -21,9 +21,11 @@ file(MAKE_DIRECTORY ${shared_headers})
 foreach(folder boost nlohmann)
   file(CREATE_LINK /usr/include/${folder} ${shared_headers}/${folder} SYMBOLIC)
 endforeach()
+# Autolinking is for MSVC. Every file gets the define, as the precompiled header has it.
+add_compile_definitions(BOOST_ALL_NO_LIB)
 add_library(Boost::headers INTERFACE IMPORTED)
 set_target_properties(Boost::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${shared_headers}
-  INTERFACE_COMPILE_DEFINITIONS BOOST_ALL_NO_LIB INTERFACE_LINK_LIBRARIES "ws2_32;mswsock")
+  INTERFACE_LINK_LIBRARIES "ws2_32;mswsock")
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${shared_headers})
