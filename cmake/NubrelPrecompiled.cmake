@@ -9,7 +9,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 else()
   set(precompiled_default OFF)
 endif()
-option(NUBREL_PRECOMPILED_HEADERS "Parse the common third-party headers once per build" ${precompiled_default})
+option(NUBREL_PRECOMPILED_HEADERS "Parse the common third-party headers once per build (clang only)"
+  ${precompiled_default})
 
 # nubrel_precompiled_host(NAME PIC|PIE HEADERS ... [DEPS ...])
 function(nubrel_precompiled_host name code)
